@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "common/rangearray.h"
+
+namespace melvo {
+
+/// Settings read from melvo.ini and the file paths derived from the program's folder.
+struct AppPaths {
+    std::string sourceFileName = "source200608.txt";
+    std::string observerFileName = "observer200608.txt";
+    std::string srCombPath;                     ///< folder/SRcomb.txt
+    RangeArray<std::string, 1, 5> gbufferPath;  ///< folder/gbuffer1.png .. gbuffer5.png
+    std::string zansMapPath;                    ///< folder/ZZ_ZansMap.tbl
+    std::string xyMapPath;                      ///< folder/ZZ_xyMap.tbl
+};
+
+}  // namespace melvo

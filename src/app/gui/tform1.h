@@ -1,0 +1,175 @@
+#pragma once
+#include <QCheckBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+
+#include "app/apppaths.h"
+#include "common/gui/controls.h"
+#include "common/gui/seams.h"
+#include "common/gui/timage.h"
+#include "common/textfile.h"
+#include "data/stations.h"
+#include "model/modeltables.h"
+#include "model/srcomb.h"
+#include "plot/georef.h"
+#include "search/scanstore.h"
+#include "wavefront/wavefrontstate.h"
+
+class TFormRyuseiSetter;
+
+/// The main window: five pages of controls, the module state of the fitting run, and the
+/// handlers of every control. Controls are reached by their object names (ed("edMx")).
+/// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(const melvo::AppContext& ctx, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ------------------------------------------------------------ controls by name
+    /// The control called name, of type T; std::logic_error when there is none.
+    template <class T>
+    T* ctl(const QString& name) const {
+        auto it = controls_.find(name);
+        if (it == controls_.end()) throw std::logic_error("no control " + name.toStdString());
+        T* w = qobject_cast<T*>(it.value());
+        if (!w) throw std::logic_error("control " + name.toStdString() + " has another type");
+        return w;
+    }
+    QWidget* w(const QString& name) const { return ctl<QWidget>(name); }
+    QLineEdit* ed(const QString& name) const { return ctl<QLineEdit>(name); }
+    QLabel* lbl(const QString& name) const { return ctl<QLabel>(name); }
+    QPushButton* btn(const QString& name) const { return ctl<QPushButton>(name); }
+    QCheckBox* cbx(const QString& name) const { return ctl<QCheckBox>(name); }
+    melvo::TMemo* memo(const QString& name) const { return ctl<melvo::TMemo>(name); }
+    melvo::TRadioGroup* rg(const QString& name) const { return ctl<melvo::TRadioGroup>(name); }
+    melvo::TCheckListBox* clb(const QString& name) const { return ctl<melvo::TCheckListBox>(name); }
+    melvo::TStringGrid* grid(const QString& name) const { return ctl<melvo::TStringGrid>(name); }
+    QTabWidget* pages(const QString& name) const { return ctl<QTabWidget>(name); }
+    QScrollBar* sbr(const QString& name) const { return ctl<QScrollBar>(name); }
+    QProgressBar* progress(const QString& name) const { return ctl<QProgressBar>(name); }
+    melvo::TImage* Image1() const { return ctl<melvo::TImage>("Image1"); }
+    /// Text of an edit or caption of a label/button/check box as UTF-8.
+    std::string Text(const QString& name) const;
+    void SetText(const QString& name, const std::string& text);
+    bool Checked(const QString& name) const { return cbx(name)->isChecked(); }
+    /// Runs a handler as the event loop does: an error that escapes it is shown as one
+    /// message box, and the program goes on.
+    void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
+
+    const melvo::AppContext& Context() const { return ctx_; }
+    melvo::IUiSeams& Seams() const { return *ctx_.seams; }
+    void SetRyuseiSetter(TFormRyuseiSetter* f) { FormRyuseiSetter = f; }
+    /// Repaints the window at once (long runs call this between steps).
+    void RepaintNow();
+
+    // ------------------------------------------------------------ start-up and shell
+    void FormCreate(QObject* Sender);
+    void btnGoFittingClick(QObject* Sender);
+    void btnClearLogClick(QObject* Sender);
+
+    // ------------------------------------------------------------ stations, conversions
+    void btnReadSOClick(QObject* Sender);
+    void btnChangeSOClick(QObject* Sender);
+    void btn2DegClick(QObject* Sender);
+    void btn2DoFunByoClick(QObject* Sender);
+    void btnLonLat2xyClick(QObject* Sender);
+
+    // ------------------------------------------------------------ echo table, combinations
+    void btnSaveTblClick(QObject* Sender);
+    void btnLoadClick(QObject* Sender);
+    void btnClearStringGrid1Click(QObject* Sender);
+    void btnReadFSRcombClick(QObject* Sender);
+
+    // ------------------------------------------------------------ plane wavefront
+    void btnMakeCombinationClick(QObject* Sender);
+    void btnLSQClick(QObject* Sender);
+    void btnCalculateClick(QObject* Sender);
+    void btnDeselectClick(QObject* Sender);
+    void btnDrawVelClick(QObject* Sender);
+    void btnDrawHamenClick(QObject* Sender);
+    void btnAnimHamenClick(QObject* Sender);
+
+    // ------------------------------------------------------------ trail model
+    void btnCalThetaClick(QObject* Sender);
+    void btnClear6Click(QObject* Sender);
+    void BtnCalTechoClick(QObject* Sender);
+
+    // ------------------------------------------------------------ search
+    void btnScanXYClick(QObject* Sender);
+    void btnResetXYClick(QObject* Sender);
+    void btnResetDxyzpClick(QObject* Sender);
+    void btnClear8Click(QObject* Sender);
+    void cbxSuccessiveScanClick(QObject* Sender);
+    void sbrZtryChange(QObject* Sender);
+    void bntTestRangeClick(QObject* Sender);
+    void btn1DscanClick(QObject* Sender);
+    void rg1DscanClick(QObject* Sender);
+    void btn3scansClick(QObject* Sender);
+    void btnAutoFitClick(QObject* Sender);
+
+    // ------------------------------------------------------------ map and pictures
+    void btnLoadImageClick(QObject* Sender);
+    void rgImageChoiceClick(QObject* Sender);
+    void btnShowXYClick(QObject* Sender);
+    void btnShowSourceClick(QObject* Sender);
+    void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void btnSaveG1Click(QObject* Sender);
+    void btnShowG1Click(QObject* Sender);
+    void btnGsaveClick(QObject* Sender);
+    void btnGloadClick(QObject* Sender);
+
+    // ------------------------------------------------------------ drawings of the solution
+    void btnDrawContourClick(QObject* Sender);
+    void btnDrawHisekiClick(QObject* Sender);
+    void btnDrawFPClick(QObject* Sender);
+    void btnFWDClick(QObject* Sender);
+
+    // ------------------------------------------------------------ known meteors
+    void btnShowRyuseiSetterClick(QObject* Sender);
+
+    // ------------------------------------------------------------ state (module tables)
+    melvo::AppPaths paths;
+    melvo::RunLog runLog;
+    Ulonlat::Stations stations;
+    UryuseiNew::SRcombTables combs;
+    UryuseiNew::ModelTables model;
+    Ulonlat::WavefrontState wavefront;
+    melvo::ScanStore scan;
+    melvo::MapGeoref georef;
+    bool mapReady = false;
+    std::string pictureFolder;
+    int pictureNumber = 1;
+    melvo::RangeArray<melvo::RangeArray<QColor, 1, 5>, 1, 5> gbufferButtonColours;
+
+    melvo::TFileDialog OpenDialog1{"OpenDialog1", false, "source.txt", "",
+                                   "S/O files|*.txt|all files|*.*", "", false};
+    melvo::TFileDialog OpenDialog2{"OpenDialog2", false, "range_20060801_2108_23.tbl", "",
+                                   "tbl files|*.tbl|all files|*.*", "", false};
+    melvo::TFileDialog SaveDialog2{"SaveDialog2", true, "", "", "table files|*.tbl|all files|*.*",
+                                   "上書き保存", true};
+    melvo::TFileDialog SaveDialog3{"SaveDialog3", true, "test.png", "",
+                                   "png files|*.png|all files|*.*", "上書き保存", true};
+    melvo::TFileDialog OpenDialog3{"OpenDialog3", false, "", "", "png files|*.png|all files|*.*",
+                                   "", false};
+
+    TFormRyuseiSetter* FormRyuseiSetter = nullptr;
+
+private:
+    void BuildLayout();
+    void ConnectHandlers();
+    void Register(QWidget* w);
+    friend struct LayoutBuilder;
+
+    melvo::AppContext ctx_;
+    QHash<QString, QWidget*> controls_;
+};

@@ -1,0 +1,5 @@
+#include "app/gui/tform1.h"
+
+void TForm1::FormCreate(QObject* /*Sender*/) {}
+void TForm1::btnGoFittingClick(QObject* /*Sender*/) {}
+void TForm1::btnClearLogClick(QObject* /*Sender*/) {}

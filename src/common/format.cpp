@@ -1,0 +1,220 @@
+#include "common/format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/errors.h"
+
+namespace melvo {
+namespace {
+
+[[noreturn]] void FormatError(std::string_view fmt) {
+    throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+}
+
+const char* NonFinite(double v) {
+    if (std::isnan(v)) return "NAN";
+    return v < 0 ? "-INF" : "INF";
+}
+
+// Adds one unit in the last place to a string of decimal digits; returns true on overflow
+// (all nines), in which case digits become "1" followed by zeros.
+bool IncrementDigits(std::string& digits) {
+    for (int k = static_cast<int>(digits.size()) - 1; k >= 0; --k) {
+        if (digits[k] == '9') {
+            digits[k] = '0';
+        } else {
+            ++digits[k];
+            return false;
+        }
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+// Texts are UTF-8: widths and cuts count characters, never split one.
+std::size_t CharCount(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char ch : s)
+        if ((ch & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+void CutChars(std::string& s, std::size_t maxChars) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) {
+            if (n == maxChars) {
+                s.resize(k);
+                return;
+            }
+            ++n;
+        }
+    }
+}
+
+std::string Pad(std::string s, int width, bool left) {
+    const std::size_t len = CharCount(s);
+    if (width > 0 && len < static_cast<std::size_t>(width)) {
+        const std::string fill(static_cast<std::size_t>(width) - len, ' ');
+        s = left ? s + fill : fill + s;
+    }
+    return s;
+}
+
+// General format with up to 18 significant digits, used by fixed-point output of huge numbers.
+std::string FormatGeneral18(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+    std::string s(buf);
+    const auto epos = s.find('e');
+    std::string mant = s.substr(0, epos);
+    const int exp10 = std::atoi(s.c_str() + epos + 1);
+    while (!mant.empty() && mant.back() == '0') mant.pop_back();
+    if (!mant.empty() && mant.back() == '.') mant.pop_back();
+    return (v < 0 ? "-" : "") + mant + "E" + std::to_string(exp10);
+}
+
+}  // namespace
+
+std::string FormatFixed(double v, int prec) {
+    if (!std::isfinite(v)) return NonFinite(v);
+    if (prec < 0) prec = 0;
+    if (prec > 30) prec = 30;
+    if (std::fabs(v) >= 1e18) return FormatGeneral18(v);
+    const bool neg = std::signbit(v) && v != 0.0;
+    // Exact digits well beyond the requested ones, then rounding by hand so that a decimal
+    // tie goes away from zero (printf would round it to even).
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", prec + 30, std::fabs(v));
+    std::string s(buf);
+    const auto point = s.find('.');
+    std::string intPart = s.substr(0, point);
+    std::string frac = s.substr(point + 1);
+    const bool up = frac[static_cast<std::size_t>(prec)] >= '5';
+    std::string digits = intPart + frac.substr(0, static_cast<std::size_t>(prec));
+    if (up) IncrementDigits(digits);
+    const std::size_t nInt = digits.size() - static_cast<std::size_t>(prec);
+    std::string out = digits.substr(0, nInt);
+    if (prec > 0) out += "." + digits.substr(nInt);
+    bool allZero = true;
+    for (char c : digits)
+        if (c != '0') allZero = false;
+    return (neg && !allZero ? "-" : "") + out;
+}
+
+std::string FormatExponent(double v, int digits, int expDigits) {
+    if (!std::isfinite(v)) return NonFinite(v);
+    if (digits < 1) digits = 1;
+    if (digits > 18) digits = 18;
+    const bool neg = std::signbit(v) && v != 0.0;
+    std::string mant;
+    int exp10 = 0;
+    if (v == 0.0) {
+        mant = std::string(static_cast<std::size_t>(digits), '0');
+    } else {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.*e", digits + 29, std::fabs(v));
+        std::string s(buf);
+        const auto epos = s.find('e');
+        exp10 = std::atoi(s.c_str() + epos + 1);
+        std::string all = s.substr(0, 1) + s.substr(2, epos - 2);
+        mant = all.substr(0, static_cast<std::size_t>(digits));
+        if (all[static_cast<std::size_t>(digits)] >= '5' && IncrementDigits(mant)) {
+            mant.pop_back();
+            ++exp10;
+        }
+    }
+    std::string out = mant.substr(0, 1);
+    if (digits > 1) out += "." + mant.substr(1);
+    std::string e = std::to_string(std::abs(exp10));
+    while (static_cast<int>(e.size()) < expDigits) e.insert(e.begin(), '0');
+    out += (exp10 < 0 ? "E-" : "E+") + e;
+    return (neg ? "-" : "") + out;
+}
+
+std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
+    std::string out;
+    std::size_t argi = 0;
+    std::size_t k = 0;
+    const std::size_t n = fmt.size();
+    while (k < n) {
+        const char c = fmt[k];
+        if (c != '%') {
+            out += c;
+            ++k;
+            continue;
+        }
+        ++k;
+        if (k < n && fmt[k] == '%') {
+            out += '%';
+            ++k;
+            continue;
+        }
+        bool left = false;
+        if (k < n && fmt[k] == '-') {
+            left = true;
+            ++k;
+        }
+        int width = -1;
+        while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
+            width = (width < 0 ? 0 : width * 10) + (fmt[k] - '0');
+            ++k;
+        }
+        int prec = -1;
+        if (k < n && fmt[k] == '.') {
+            ++k;
+            prec = 0;
+            while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
+                prec = prec * 10 + (fmt[k] - '0');
+                ++k;
+            }
+        }
+        if (k >= n) FormatError(fmt);
+        const char type = static_cast<char>(fmt[k] | 0x20);  // lower case
+        ++k;
+        if (argi >= args.size()) FormatError(fmt);
+        const FmtArg& a = args[argi++];
+        std::string field;
+        switch (type) {
+            case 'd': {
+                if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
+                const bool neg = a.i < 0;
+                const unsigned long long mag = neg ? 0ULL - static_cast<unsigned long long>(a.i)
+                                                   : static_cast<unsigned long long>(a.i);
+                std::string digits = std::to_string(mag);
+                while (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(digits.begin(), '0');
+                field = (neg ? "-" : "") + digits;
+                break;
+            }
+            case 'x': {
+                if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(a.i));
+                field = buf;
+                while (prec > 0 && static_cast<int>(field.size()) < prec) field.insert(field.begin(), '0');
+                break;
+            }
+            case 'f':
+                if (a.kind != FmtArg::Kind::Float) FormatError(fmt);
+                field = FormatFixed(a.f, prec < 0 ? 2 : prec);
+                break;
+            case 'e':
+                if (a.kind != FmtArg::Kind::Float) FormatError(fmt);
+                field = FormatExponent(a.f, prec < 0 ? 15 : prec, 3);
+                break;
+            case 's':
+                if (a.kind != FmtArg::Kind::Text) FormatError(fmt);
+                field = a.s;
+                if (prec >= 0) CutChars(field, static_cast<std::size_t>(prec));
+                break;
+            default:
+                FormatError(fmt);
+        }
+        out += Pad(std::move(field), width, left);
+    }
+    return out;
+}
+
+}  // namespace melvo

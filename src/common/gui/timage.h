@@ -1,0 +1,83 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <string>
+
+namespace melvo {
+
+class TImage;
+
+/// Drawing on a picture the way the map drawings are written: pen colour and width, brush
+/// colour and solid style, move-to/line-to with a current pen position, ellipse in a
+/// bounding box, text at a pixel position in the current font colour. Painting is not
+/// anti-aliased, so pixels are where the drawing says.
+class TCanvas {
+public:
+    explicit TCanvas(TImage& image) : image_(image) {}
+
+    void SetPenColor(QColor c) { penColor_ = c; }
+    QColor PenColor() const { return penColor_; }
+    void SetPenWidth(int w) { penWidth_ = w; }
+    int PenWidth() const { return penWidth_; }
+    void SetBrushColor(QColor c) { brushColor_ = c; }
+    QColor BrushColor() const { return brushColor_; }
+    void SetBrushSolid(bool solid) { brushSolid_ = solid; }
+    void SetFontColor(QColor c) { fontColor_ = c; }
+    QColor FontColor() const { return fontColor_; }
+    QPoint PenPos() const { return penPos_; }
+
+    void MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
+    /// A line from the pen position to (x, y), which becomes the pen position.
+    void LineTo(int x, int y);
+    /// The ellipse inscribed in the box (x1, y1)-(x2, y2), outlined with the pen and filled
+    /// with the brush when the brush is solid.
+    void Ellipse(int x1, int y1, int x2, int y2);
+    /// Text with its top-left corner at (x, y).
+    void TextOut(int x, int y, const std::string& text);
+
+private:
+    TImage& image_;
+    QColor penColor_ = Qt::black;
+    int penWidth_ = 1;
+    QColor brushColor_ = Qt::white;
+    bool brushSolid_ = true;
+    QColor fontColor_ = Qt::black;
+    QPoint penPos_;
+};
+
+/// The map image: a picture shown one to one, with a canvas to draw on and a mouse-down
+/// signal in picture pixels.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(int width, int height, QWidget* parent = nullptr);
+
+    QImage& Picture() { return picture_; }
+    const QImage& Picture() const { return picture_; }
+    TCanvas& Canvas() { return canvas_; }
+    /// Replaces the picture with the file's, whose format is told by its content (not its
+    /// name). Raises EPictureError when the file is missing or unreadable; the old picture
+    /// then stays.
+    void LoadFromFile(const std::string& path);
+    /// Writes the picture as PNG (or the format of the file's extension). EPictureError on failure.
+    void SaveToFile(const std::string& path) const;
+    void SetPicture(const QImage& img);
+    int PictureWidth() const { return picture_.width(); }
+    int PictureHeight() const { return picture_.height(); }
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(class QMouseEvent* e) override;
+
+private:
+    QImage picture_;
+    TCanvas canvas_;
+};
+
+}  // namespace melvo

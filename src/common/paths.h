@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace melvo {
+
+/// The platform's path separator.
+#ifdef _WIN32
+inline constexpr char kPathSep = '\\';
+#else
+inline constexpr char kPathSep = '/';
+#endif
+
+bool FileExists(const std::string& path);
+/// Folder part of a path, without a trailing separator ("" for a bare name).
+std::string ExtractFileDir(const std::string& path);
+/// Name part of a path (after the last separator).
+std::string ExtractFileName(const std::string& path);
+/// folder + separator + name.
+std::string PathJoin(const std::string& folder, std::string_view name);
+/// The name with its extension (from the last point of the name part) replaced by ext.
+std::string ChangeFileExt(const std::string& path, std::string_view ext);
+
+}  // namespace melvo

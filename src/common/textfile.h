@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melvo {
+
+/// Reads a text file the way the system's files are read: numbers separated by blanks, tabs
+/// or line ends, and rest-of-line strings. CR LF, LF and a lone CR all end a line.
+/// A number read at the end of the file counts as 0; a number that cannot be read raises
+/// EInOutError ("Invalid numeric input").
+class TextFileReader {
+public:
+    /// Opens and reads the whole file; EInOutError when it cannot be opened.
+    explicit TextFileReader(const std::string& path);
+    /// Reads from a text held in memory (tests, conversions already done).
+    static TextFileReader FromText(std::string text, std::string name = "text");
+
+    double ReadReal();    ///< skips blanks and line ends, then one number token
+    int ReadInteger();    ///< the same for a decimal integer
+    /// The rest of the current line, without its line end, which stays unread.
+    std::string ReadRest();
+    /// Skips the rest of the current line and its line end.
+    void ReadLn();
+    /// The rest of the current line, then skips its line end.
+    std::string ReadLine() {
+        std::string s = ReadRest();
+        ReadLn();
+        return s;
+    }
+    bool Eof() const { return pos_ >= text_.size(); }
+    bool Eoln() const { return Eof() || text_[pos_] == '\n' || text_[pos_] == '\r'; }
+    /// 1-based number of the line the reader stands on (for messages).
+    int LineNumber() const;
+    const std::string& Name() const { return name_; }
+
+private:
+    TextFileReader() = default;
+    std::string NextToken();
+
+    std::string name_;
+    std::string text_;
+    std::size_t pos_ = 0;
+};
+
+/// Writes a text file whole or not at all: the lines go to a temporary file beside the
+/// target, which then replaces it. Every line ends in CR LF.
+/// Raises EInOutError when the file cannot be written; the old file is then untouched.
+void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines);
+
+/// Text of a file that exists (binary-exact); EInOutError when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+/// An append-only log opened once, flushed line by line so nothing is lost if the
+/// program dies. Writing to a log that could not be opened does nothing.
+class RunLog {
+public:
+    RunLog() = default;
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    /// Creates or truncates the file; false when that fails.
+    bool Open(const std::string& path);
+    void WriteLine(std::string_view line);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace melvo

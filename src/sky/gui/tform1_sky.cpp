@@ -1,0 +1,3 @@
+#include "app/gui/tform1.h"
+
+void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {}

@@ -1,0 +1,71 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gui/tform1.h"
+#include "common/gui/seams.h"
+
+namespace melvo::test {
+
+/// Seams for tests: dialogs answered from a queue (by dialog object name), messages
+/// collected, no waiting.
+class ScriptedSeams : public IUiSeams {
+public:
+    struct Answer {
+        std::string dialog;    ///< object name expected ("" = any)
+        std::string fileName;  ///< chosen file; empty = cancel
+    };
+    void ShowErrorMessage(const std::string& text) override { messages.push_back(text); }
+    bool ExecuteDialog(TFileDialog& dialog) override;
+    void Wait(int ms) override { waitedMs += ms; }
+
+    /// Queues the next dialog's answer: choose fileName, or cancel when it is empty.
+    void Answer(const std::string& dialog, const std::string& fileName) {
+        answers.push_back({dialog, fileName});
+    }
+
+    std::deque<struct Answer> answers;
+    std::vector<std::string> messages;
+    std::vector<TFileDialog> shown;  ///< the dialogs as they were when shown
+    int waitedMs = 0;
+};
+
+/// A temporary program folder and working directory, removed afterwards.
+class TempFolders {
+public:
+    TempFolders();
+    ~TempFolders();
+    const std::string& programFolder() const { return program_; }
+    const std::string& workingDir() const { return work_; }
+    /// Copies a file shipped beside the built program (samples, maps) into the program folder.
+    void CopyFromBin(const std::string& name) const;
+    /// Copies every sample and map file into the program folder.
+    void CopyAllData() const;
+    void Write(const std::string& path, const std::string& text) const;
+    static std::string Read(const std::string& path);
+
+private:
+    std::string root_, program_, work_;
+};
+
+/// A main window in temporary folders, created as at start-up (FormCreate run through the
+/// handler boundary) unless asked otherwise.
+struct GuiFixture : public ::testing::Test {
+    TempFolders folders;
+    ScriptedSeams seams;
+    std::unique_ptr<TForm1> form;
+
+    /// Creates the window; with data, every sample and map file is placed first.
+    void Start(bool withData = true, bool runFormCreate = true);
+    /// Clicks a button (or check box) by name through the handler boundary, as a user does.
+    void Click(const QString& name);
+    std::vector<std::string> MemoLines(const QString& name) const;
+};
+
+}  // namespace melvo::test
