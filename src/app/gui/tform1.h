@@ -164,6 +164,48 @@ public:
 
     TFormRyuseiSetter* FormRyuseiSetter = nullptr;
 
+    // Subsystem helpers and extra state: each subsystem adds its own below its marker only.
+    // ---- app (private helpers / extra state)
+
+
+
+    // ---- stations (private helpers / extra state)
+
+
+
+    // ---- echo table (private helpers / extra state)
+
+
+
+    // ---- wavefront (private helpers / extra state)
+
+
+
+    // ---- model (private helpers / extra state)
+
+
+
+    // ---- search (private helpers / extra state)
+
+
+
+    // ---- auto fit (private helpers / extra state)
+
+
+
+    // ---- map (private helpers / extra state)
+
+
+
+    // ---- drawings (private helpers / extra state)
+
+
+
+    // ---- sky (private helpers / extra state)
+
+
+
+
 private:
     void BuildLayout();
     void ConnectHandlers();
