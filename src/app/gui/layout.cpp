@@ -325,7 +325,7 @@ void TForm1::BuildLayout() {
             b.label(t, "", "show if zansa<", 250, 24);
             b.edit(t, "edZansaShow", "1", 350, 22, 90);
             b.label(t, "", "ZansaMin Previous", 250, 50);
-            b.edit(t, "edZansaMinPrevious", "1", 350, 48, 130);
+            b.edit(t, "edZansaMinPrevious", "1", 370, 48, 110);
             b.check(t, "cbxSuccessiveScan", "succesive scan", true, 250, 76);
             b.label(t, "lblShiborikomiFCTR", "shiborikomi Fctr", 250, 100)->setVisible(false);
             b.edit(t, "edShiborikomiFCTR", "0.9", 350, 98, 60)->setVisible(false);
@@ -341,11 +341,11 @@ void TForm1::BuildLayout() {
             b.label(t, "", "Nxy", 286, 134);
             b.edit(t, "edNxyDraw", "30", 314, 132, 40);
             b.label(t, "", "Nph(<=15)", 60, 160);
-            b.edit(t, "edNphiDraw", "0", 126, 158, 40);
-            b.label(t, "", "Dphi", 172, 160);
-            b.edit(t, "edDphiDraw", "2", 204, 158, 40);
-            b.label(t, "", "dXYmax", 286, 160);
-            b.edit(t, "edDXYmax", "2", 334, 158, 40);
+            b.edit(t, "edNphiDraw", "0", 136, 158, 40);
+            b.label(t, "", "Dphi", 182, 160);
+            b.edit(t, "edDphiDraw", "2", 214, 158, 40);
+            b.label(t, "", "dXYmax", 290, 160);
+            b.edit(t, "edDXYmax", "2", 346, 158, 40);
 
             b.tip(b.button(t, "btnScanXY", "scan XY", 4, 186, 80), "One scan of the grid above");
             b.button(t, "btnResetXY", "reset XY", 88, 186, 80);
@@ -359,7 +359,9 @@ void TForm1::BuildLayout() {
                                 " phi           theta          XM            YM            ZM       "
                                 "     zansa                     vel",
                                 4, 562, 478);
-            l28->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            QFont small = l28->font();
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+            l28->setFont(small);
         }
         {
             QWidget* t = b.tab(pc2, "tsCalKido", "CalKido");
