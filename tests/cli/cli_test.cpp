@@ -238,3 +238,33 @@ TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
     EXPECT_NE(text.out.find("RA =    3.1000 h"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("hoikaku="), std::string::npos) << text.out;
 }
+
+#include "plot/trailradiant.h"
+#include "sky/ucelestialnew.h"
+
+TEST(TrailRadiant, RadiantSeenUnderTheMirrorPointGivesTheTrailDirectionBack) {
+    Ulonlat::Tgeopos fukui;
+    fukui.lon = 136.18;
+    fukui.lat = 35.95;
+    // phi 240 is folded to -120 first; the place is the one under M, not the origin.
+    const melvo::TrailRadiant r =
+        melvo::RadiantOfTrail(31.518, -32.289, 240.0, 35.0, fukui, 2006, 8, 1, 21, 8, 23.0);
+    EXPECT_NEAR(r.latDeg, 35.95 - 32.289 / 111.317099692198340416, 1e-9);
+    EXPECT_GT(r.lonDeg, 136.18);
+    UcelestialNew::TCelestial cel;
+    cel.latitude = r.latDeg;
+    cel.longitude = r.lonDeg;
+    cel.timeZone = UcelestialNew::jstHours;
+    cel.year = 2006;
+    cel.month = 8;
+    cel.day = 1;
+    cel.hour = 21;
+    cel.minute = 8;
+    cel.second = 23.0;
+    cel.RA = r.raHours;
+    cel.Dec = r.decDeg;
+    double hoikaku = 0, fukkaku = 0;
+    UcelestialNew::RADEC2HoiFukkaku(cel, hoikaku, fukkaku);
+    EXPECT_NEAR(hoikaku, -120.0, 1e-9);
+    EXPECT_NEAR(fukkaku, 35.0, 1e-9);
+}

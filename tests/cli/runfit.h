@@ -96,9 +96,13 @@ inline std::vector<std::string> JsonStringArray(const std::string& json, const s
     return items;
 }
 
-/// The number after "key": in a JSON text; NaN for null or a missing key.
-inline double JsonNumber(const std::string& json, const std::string& key) {
-    const std::size_t at = json.find("\"" + key + "\": ");
+/// The number after "key": in a JSON text (the first after "section": when one is named);
+/// NaN for null or a missing key.
+inline double JsonNumber(const std::string& json, const std::string& key,
+                         const std::string& section = "") {
+    const std::size_t from = section.empty() ? 0 : json.find("\"" + section + "\": ");
+    if (from == std::string::npos) return std::nan("");
+    const std::size_t at = json.find("\"" + key + "\": ", from);
     if (at == std::string::npos) return std::nan("");
     const std::string rest = json.substr(at + key.size() + 4);
     if (rest.rfind("null", 0) == 0) return std::nan("");
