@@ -82,9 +82,9 @@ CombinationListing MakeCombinations(const std::string& sourceName,
                 }
                 out.lines.push_back(Format("phi=%8.1f V=%8.1f", s.phiDeg, s.velKmPerSec));
                 if (static_cast<int>(out.stored.size()) < kMaxThreePointSolutions)
-                    out.stored.push_back({s.phiDeg, s.velKmPerSec,
-                                          sourceName + "+" + first.name + "/" + second.name + "/" +
-                                              third.name});
+                    out.stored.push_back(
+                        {s.phiDeg, s.velKmPerSec,
+                         sourceName + "+" + first.name + "/" + second.name + "/" + third.name});
                 else
                     ++out.unstored;
             }

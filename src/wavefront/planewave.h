@@ -21,9 +21,9 @@ inline constexpr double kDetRelativeTolerance = 1e-10;
 
 /// One observer's position and echo time.
 struct EchoPoint {
-    double xKm = 0.0;  ///< km east of the origin
-    double yKm = 0.0;  ///< km north of the origin
-    double tSec = 0.0; ///< echo time, s
+    double xKm = 0.0;   ///< km east of the origin
+    double yKm = 0.0;   ///< km north of the origin
+    double tSec = 0.0;  ///< echo time, s
 };
 
 /// One observer as the echo table shows it for the chosen source.
@@ -38,7 +38,7 @@ struct ObserverEcho {
 /// A plane-wavefront direction and speed.
 struct PlaneSolution {
     bool ok = false;
-    double phiDeg = 0.0;       ///< direction of travel, degrees counter-clockwise from east, -180..180
+    double phiDeg = 0.0;  ///< direction of travel, degrees counter-clockwise from east, -180..180
     double velKmPerSec = 0.0;  ///< speed, km/s
 };
 
@@ -55,9 +55,9 @@ PlaneSolution Solve3Point(const EchoPoint& i, const EchoPoint& j, const EchoPoin
 
 /// What "make combination" lists and keeps.
 struct CombinationListing {
-    std::vector<std::string> lines;       ///< for the listing pane, the title first
-    std::vector<Ulonlat::Tryusei> stored; ///< at most kMaxThreePointSolutions, in listing order
-    int unstored = 0;                     ///< solvable triples listed but not kept
+    std::vector<std::string> lines;        ///< for the listing pane, the title first
+    std::vector<Ulonlat::Tryusei> stored;  ///< at most kMaxThreePointSolutions, in listing order
+    int unstored = 0;                      ///< solvable triples listed but not kept
 };
 
 /// Every triple i < j < k of checked observers (1-based, ascending), solved with Solve3Point.
@@ -69,12 +69,12 @@ CombinationListing MakeCombinations(const std::string& sourceName,
 
 /// What "LSQ fit" yields for one source.
 struct LsqFitResult {
-    bool anyUsed = false;      ///< at least one checked observer had a time (lsqReady)
-    double centreXKm = 0.0;    ///< mean position of the observers used; (0, 0) when none
+    bool anyUsed = false;    ///< at least one checked observer had a time (lsqReady)
+    double centreXKm = 0.0;  ///< mean position of the observers used; (0, 0) when none
     double centreYKm = 0.0;
     std::vector<std::string> lines;  ///< normal equations and result, after the title line
     bool ok = false;
-    Ulonlat::Tryusei solution;       ///< phi, vel, "LSQ (A B C)" when ok
+    Ulonlat::Tryusei solution;  ///< phi, vel, "LSQ (A B C)" when ok
 };
 
 /// Least-squares slowness over the checked observers with a non-blank time (only when there

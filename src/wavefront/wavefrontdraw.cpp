@@ -47,8 +47,8 @@ PixelSegment ArrowPixels(const MapGeoref& georef, const Ulonlat::Tgeopos& origin
                          const Ulonlat::Tgeopos& centre, double phiDeg, double velKmPerSec) {
     PixelSegment seg;
     georef.XY2Pixel(centre, seg.x1, seg.y1);
-    const double kmPerPixel = KmRightOfCentre(georef, origin, centre, kArrowScalePixels) /
-                              kArrowScalePixels;
+    const double kmPerPixel =
+        KmRightOfCentre(georef, origin, centre, kArrowScalePixels) / kArrowScalePixels;
     const PointKm tip = ArrowEndKm({centre.x, centre.y}, phiDeg, velKmPerSec, kmPerPixel);
     georef.XY2Pixel(AtKm(tip), seg.x2, seg.y2);
     return seg;
@@ -77,9 +77,10 @@ AnimationPlan PlanAnimation(double t1Sec, double t2Sec, double dtSec) {
     do {
         if (static_cast<int>(plan.timesSec.size()) == kMaxAnimationFrames) {
             plan.timesSec.clear();
-            plan.refusal = Format("animate: more than %d frames from time1 to time2; choose a "
-                                  "larger dt",
-                                  kMaxAnimationFrames);
+            plan.refusal = Format(
+                "animate: more than %d frames from time1 to time2; choose a "
+                "larger dt",
+                kMaxAnimationFrames);
             return plan;
         }
         plan.timesSec.push_back(t);

@@ -21,8 +21,8 @@ std::vector<ObserverEcho> Abc(const char* ta, const char* tb, const char* tc) {
 
 /// Echo time of a plane front through (0, 0) at t0, moving toward phiDeg at velKmPerSec.
 double PlaneTime(double x, double y, double phiDeg, double velKmPerSec, double t0) {
-    return t0 + (x * std::cos(phiDeg * kRadPerDeg) + y * std::sin(phiDeg * kRadPerDeg)) /
-                    velKmPerSec;
+    return t0 +
+           (x * std::cos(phiDeg * kRadPerDeg) + y * std::sin(phiDeg * kRadPerDeg)) / velKmPerSec;
 }
 
 std::string TimeText(double t) {
@@ -46,7 +46,9 @@ std::vector<ObserverEcho> RandomObservers(std::mt19937& rng, int n, double phiDe
     return obs;
 }
 
-double AngleDiffDeg(double a, double b) { return std::remainder(a - b, 360.0); }
+double AngleDiffDeg(double a, double b) {
+    return std::remainder(a - b, 360.0);
+}
 
 }  // namespace
 
@@ -79,9 +81,8 @@ TEST(Solve3Point, ObserversOnOneLineHaveNoSolution) {
     // Exactly on the x axis the determinant is 0; on a slanted line through awkward decimal
     // positions it is rounding noise, which must not yield a direction either.
     const double px = 12.3, py = -45.6, ux = 0.37, uy = 0.91;
-    const EchoPoint slanted[3] = {{px, py, 10.0},
-                                  {px + 1.7 * ux, py + 1.7 * uy, 10.3},
-                                  {px + 3.1 * ux, py + 3.1 * uy, 10.1}};
+    const EchoPoint slanted[3] = {
+        {px, py, 10.0}, {px + 1.7 * ux, py + 1.7 * uy, 10.3}, {px + 3.1 * ux, py + 3.1 * uy, 10.1}};
     const double a11 = slanted[1].xKm - slanted[0].xKm, a12 = slanted[1].yKm - slanted[0].yKm;
     const double a21 = slanted[2].xKm - slanted[0].xKm, a22 = slanted[2].yKm - slanted[0].yKm;
     ASSERT_NE(a11 * a22 - a12 * a21, 0.0) << "the case must carry rounding noise";
@@ -127,9 +128,9 @@ TEST(MakeCombinations, EnumeratesCheckedTriplesInAscendingOrder) {
         for (std::size_t k = 1; k < l.lines.size(); k += 2) t.push_back(l.lines[k]);
         return t;
     };
-    EXPECT_EQ(tripleLines(MakeCombinations("S", obs)),
-              (std::vector<std::string>{"1 2 3 A B C ", "1 2 4 A B D ", "1 3 4 A C D ",
-                                        "2 3 4 B C D "}));
+    EXPECT_EQ(
+        tripleLines(MakeCombinations("S", obs)),
+        (std::vector<std::string>{"1 2 3 A B C ", "1 2 4 A B D ", "1 3 4 A C D ", "2 3 4 B C D "}));
     EXPECT_EQ(MakeCombinations("S", obs).stored.size(), 4u);
 
     obs[1].checked = false;

@@ -41,8 +41,11 @@ TEST(ArrowEndKm, PointsInTheDirectionOfTravel) {
         double phi, ex, ey;
     };
     const Case cases[] = {
-        {"east", 0.0, 12.0, 3.0}, {"north", 90.0, 2.0, 13.0}, {"west", 180.0, -8.0, 3.0},
-        {"south", -90.0, 2.0, -7.0}, {"north-east", 45.0, 2.0 + 5 * std::sqrt(2.0), 3.0 + 5 * std::sqrt(2.0)},
+        {"east", 0.0, 12.0, 3.0},
+        {"north", 90.0, 2.0, 13.0},
+        {"west", 180.0, -8.0, 3.0},
+        {"south", -90.0, 2.0, -7.0},
+        {"north-east", 45.0, 2.0 + 5 * std::sqrt(2.0), 3.0 + 5 * std::sqrt(2.0)},
     };
     for (const Case& c : cases) {
         const PointKm e = ArrowEndKm({2.0, 3.0}, c.phi, 20.0, 0.5);

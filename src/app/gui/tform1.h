@@ -182,6 +182,11 @@ public:
 
 
     // ---- model (private helpers / extra state)
+    /// The check marks of CheckListBox5 (item k = srComb[k]; the header item 0 left out).
+    UryuseiNew::CombSelection CombSelectionFromList() const;
+    /// The texts of the trail model's fields, and writing back those that changed.
+    UryuseiNew::ModelTexts ReadModelTexts() const;
+    void WriteModelTexts(const UryuseiNew::ModelTexts& texts);
 
 
 

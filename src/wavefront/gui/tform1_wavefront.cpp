@@ -24,7 +24,9 @@ constexpr int kAnimationFrameMs = 200;
 constexpr int kMapPageIndex = 2;
 
 /// The chosen source's echo column (1-based source number).
-int ChosenSource(const TForm1& f) { return f.rg("rgChooseSource")->ItemIndex() + 1; }
+int ChosenSource(const TForm1& f) {
+    return f.rg("rgChooseSource")->ItemIndex() + 1;
+}
 
 /// The observers 1..nObserver with their check marks and the grid cells of source s.
 std::vector<wf::ObserverEcho> ObserverEchoes(const TForm1& f, int source) {
@@ -33,8 +35,8 @@ std::vector<wf::ObserverEcho> ObserverEchoes(const TForm1& f, int source) {
     const auto* checks = f.clb("CheckListBox1");
     for (int j = 1; j <= f.stations.nObserver; ++j) {
         const Ulonlat::Tgeopos& o = f.stations.observerList[j];
-        out.push_back({o.name, o.x, o.y, checks->Checked(j - 1),
-                       grid->Cell(source, j).toStdString()});
+        out.push_back(
+            {o.name, o.x, o.y, checks->Checked(j - 1), grid->Cell(source, j).toStdString()});
     }
     return out;
 }
@@ -155,8 +157,8 @@ void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
         c.SetPenWidth(k == 0 ? kLsqArrowWidth : 1);
         c.SetPenColor(Qt::red);
         const Ulonlat::Tryusei& sol = st.ryuseiList[k];
-        DrawSegment(c, wf::ArrowPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi,
-                                       sol.vel));
+        DrawSegment(
+            c, wf::ArrowPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi, sol.vel));
     }
     c.SetPenColor(Qt::black);
     DrawLegend(*this, first, last);
