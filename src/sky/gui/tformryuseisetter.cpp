@@ -122,35 +122,35 @@ void TFormRyuseiSetter::BuildLayout() {
         b.label(p, "速度", 8, 172);
         b.edit(p, "edVelocity", "edVelocity", 62, 170, 90);
 
-        auto* m1 = b.memo(p, "Memo1", 8, 198, 325, 62);
+        auto* m1 = b.memo(p, "Memo1", 8, 198, 325, 76);
         m1->setReadOnly(true);
-        b.tip(b.button(p, "btnShowMeteor", "パラメタ確認", 8, 266, 110),
+        b.tip(b.button(p, "btnShowMeteor", "パラメタ確認", 8, 280, 110),
               "Show the applied shower, radiant and place");
-        b.tip(b.button(p, "btnSetStar", "流星パラメタを変更する", 124, 266, 170, false),
+        b.tip(b.button(p, "btnSetStar", "流星パラメタを変更する", 124, 280, 170, false),
               "Apply the shower's name, radiant and velocity");
 
-        b.label(p, "流星を選ぶ", 8, 300);
-        auto* s = b.place(new QScrollBar(Qt::Horizontal, p), "sbrChangeMeteor", 80, 300, 250, 18);
+        b.label(p, "流星を選ぶ", 8, 314);
+        auto* s = b.place(new QScrollBar(Qt::Horizontal, p), "sbrChangeMeteor", 80, 314, 250, 18);
         s->setRange(1, 5);
         s->setValue(1);
         s->setPageStep(1);
         b.tip(s, "Pick a shower of the list");
 
-        b.label(p, "群名", 8, 328);
-        b.edit(p, "edMeteorName", "しし群", 62, 326, 170, false);
-        b.label(p, "赤経", 8, 356);
-        b.edit(p, "edRA", "10.1333", 40, 354, 80, false);
-        b.label(p, "赤緯", 126, 356);
-        b.edit(p, "edDEC", "22.0", 158, 354, 70, false);
-        b.label(p, "速度", 234, 356);
-        b.edit(p, "edVelocityTry", "71", 266, 354, 64, false);
-        b.tip(b.check(p, "cbxChangeMeteor", "流星変更許可", false, 8, 382),
+        b.label(p, "群名", 8, 342);
+        b.edit(p, "edMeteorName", "しし群", 62, 340, 170, false);
+        b.label(p, "赤経", 8, 370);
+        b.edit(p, "edRA", "10.1333", 36, 368, 78, false);
+        b.label(p, "赤緯", 118, 370);
+        b.edit(p, "edDEC", "22.0", 146, 368, 78, false);
+        b.label(p, "速度", 228, 370);
+        b.edit(p, "edVelocityTry", "71", 256, 368, 78, false);
+        b.tip(b.check(p, "cbxChangeMeteor", "流星変更許可", false, 8, 396),
               "Allow the shower's parameters to be edited");
 
-        b.placeRow(p, "edObsLon", "edObsLat", 414, false);
-        b.tip(b.check(p, "cbxChangeObs", "観測点変更許可", false, 8, 444),
+        b.placeRow(p, "edObsLon", "edObsLat", 428, false);
+        b.tip(b.check(p, "cbxChangeObs", "観測点変更許可", false, 8, 458),
               "Allow the observer's place to be edited");
-        b.tip(b.button(p, "btnChangeObs", "観測点を変更する", 150, 442, 140, false),
+        b.tip(b.button(p, "btnChangeObs", "観測点を変更する", 150, 456, 140, false),
               "Apply the observer's place");
     }
 
