@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QShowEvent>
-
 #include <algorithm>
 
 #include "app/gui/tform1.h"
@@ -157,7 +156,8 @@ void TFormRyuseiSetter::BuildLayout() {
     // ---------------------------------------------------------------- TabSheet2: check
     {
         QWidget* p = b.tab(pc, "TabSheet2");
-        const char* names[] = {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"};
+        const char* names[] = {"edYear2", "edMonth2",  "edDay2",
+                               "edHour2", "edMinute2", "edSecond2"};
         const char* texts[] = {"2005", "11", "1", "00", "00", "00"};
         b.dateTimeRow(p, names, texts, 8);
         b.placeRow(p, "edObsLon2", "edObsLat2", 60, true);
@@ -245,8 +245,7 @@ void TFormRyuseiSetter::SetText(const QString& name, const std::string& text) {
     }
 }
 
-void TFormRyuseiSetter::RunHandler(void (TFormRyuseiSetter::*handler)(QObject*),
-                                   QObject* sender) {
+void TFormRyuseiSetter::RunHandler(void (TFormRyuseiSetter::*handler)(QObject*), QObject* sender) {
     try {
         (this->*handler)(sender);
     } catch (const std::exception& e) {
@@ -281,9 +280,9 @@ void TFormRyuseiSetter::FormCreate(QObject* Sender) {
     sbrChangeMeteorChange(Sender);
     btnSetStarClick(Sender);
 
-    const char* from[] = {"edYEAR", "edMONTH", "edDAY",  "edHOUR",   "edMINUTE",
-                          "edSECOND", "edRA",  "edDEC", "edObsLon", "edObsLat"};
-    const char* to[] = {"edYear2",   "edMonth2", "edDay2",  "edHour2",    "edMinute2",
+    const char* from[] = {"edYEAR",   "edMONTH", "edDAY", "edHOUR",   "edMINUTE",
+                          "edSECOND", "edRA",    "edDEC", "edObsLon", "edObsLat"};
+    const char* to[] = {"edYear2",   "edMonth2", "edDay2", "edHour2",   "edMinute2",
                         "edSecond2", "edRA2",    "edDEC2", "edObsLon2", "edObsLat2"};
     for (int k = 0; k < 10; ++k) SetText(to[k], Text(from[k]));
     pages("PageControl1")->setCurrentIndex(0);
@@ -384,9 +383,9 @@ void TFormRyuseiSetter::btnGetHoshatenClick(QObject* /*Sender*/) {
 
     // The decimal day is local time: no offset applied.
     const double decimalDay = day + (hour + (minute + second / 60.0) / 60.0) / 24.0;
-    form1_.memo("MemoLOG")->Add(Format("%.4d %.2d %.2d %.2d %.2d %.2d %15.7f %s %s %s", year,
-                                       month, day, hour, minute, second, decimalDay,
-                                       Text("edHoikaku"), Text("edFukkaku"), Text("edVelocity")));
+    form1_.memo("MemoLOG")->Add(Format("%.4d %.2d %.2d %.2d %.2d %.2d %15.7f %s %s %s", year, month,
+                                       day, hour, minute, second, decimalDay, Text("edHoikaku"),
+                                       Text("edFukkaku"), Text("edVelocity")));
 }
 
 void TFormRyuseiSetter::btnFWDClick(QObject* Sender) {
@@ -439,8 +438,8 @@ void TFormRyuseiSetter::btnHoiFukkaku2RADECClick(QObject* /*Sender*/) {
         return;
     double ra = 0, dec = 0, dist2 = 0;
     UcelestialNew::HoiFukkaku2RADEC(cel, ra, dec, hoikaku, fukkaku, dist2);
-    memo("MemoCheck")->Add(Format(" (%10.4f,%10.4f) -> (%8.4f %8.4f) %15.7e", hoikaku, fukkaku,
-                                  ra, dec, dist2));
+    memo("MemoCheck")
+        ->Add(Format(" (%10.4f,%10.4f) -> (%8.4f %8.4f) %15.7e", hoikaku, fukkaku, ra, dec, dist2));
     SetText("edRA3", Format("%9.4f", ra));
     SetText("edDEC3", Format("%9.4f", dec));
 }

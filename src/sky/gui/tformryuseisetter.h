@@ -23,7 +23,7 @@ class QShowEvent;
 /// both ways on its second page. Created hidden after the main window; closing only hides it.
 class TFormRyuseiSetter : public QWidget {
     Q_OBJECT
-public:
+  public:
     /// celestial: the application's celestial unit; form1: the main window, whose MemoLOG,
     /// edGunName, program folder and seams this window uses. Both outlive the window.
     TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, TForm1& form1,
@@ -68,10 +68,10 @@ public:
     void btnRADEC2HoiFukkakuClick(QObject* Sender);
     void btnHoiFukkaku2RADECClick(QObject* Sender);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void BuildLayout();
     void ConnectHandlers();
     void Register(QWidget* widget);

@@ -1,8 +1,8 @@
 #include <QAbstractButton>
-#include <cmath>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <cmath>
 
 #include "common/parse.h"
 #include "support/guitest.h"
@@ -42,9 +42,7 @@ struct SetterFixture : GuiFixture {
         ASSERT_EQ(T("edMeteorName"), "しし群");
         ClickSetter("btnSetStar");
     }
-    std::string ProgramFile(const char* name) const {
-        return folders.programFolder() + "/" + name;
-    }
+    std::string ProgramFile(const char* name) const { return folders.programFolder() + "/" + name; }
 
     int logBefore = 0;
 };
@@ -68,23 +66,47 @@ TEST_F(SetterFixture, WindowHasItsPagesControlsAndDesignTexts) {
         bool enabled;
     };
     const Ctl controls[] = {
-        {"btnGetHoshaten", "放射点を求める", true}, {"edYEAR", "2005", true},
-        {"edMONTH", "11", true}, {"edDAY", "1", true}, {"edHOUR", "00", true},
-        {"edMINUTE", "00", true}, {"edSECOND", "00", true}, {"btnFWD", ">", true},
-        {"btnBack", "<", true}, {"edDt", "60", true}, {"cbxFukkakuJoken", "伏角正のみ", true},
-        {"edHoikaku", "edHoikaku", true}, {"edFukkaku", "edFukkaku", true},
-        {"edVelocity", "edVelocity", true}, {"btnShowMeteor", "パラメタ確認", true},
-        {"btnSetStar", "流星パラメタを変更する", false}, {"edMeteorName", "しし群", false},
-        {"edRA", "10.1333", false}, {"edDEC", "22.0", false}, {"edVelocityTry", "71", false},
-        {"cbxChangeMeteor", "流星変更許可", true}, {"edObsLon", "139.7687", false},
-        {"edObsLat", "35.7121", false}, {"cbxChangeObs", "観測点変更許可", true},
-        {"btnChangeObs", "観測点を変更する", false}, {"edYear2", "2005", true},
-        {"edMonth2", "11", true}, {"edDay2", "1", true}, {"edHour2", "00", true},
-        {"edMinute2", "00", true}, {"edSecond2", "00", true}, {"edObsLon2", "139.7687", true},
-        {"edObsLat2", "35.7121", true}, {"edRA2", "10.1333", true}, {"edDEC2", "22.0", true},
-        {"btnRADEC2HoiFukkaku", "↓", true}, {"btnHoiFukkaku2RADEC", "↑", true},
-        {"edHoikaku2", "edHoikaku", true}, {"edFukkaku2", "edFukkaku", true},
-        {"edRA3", "10.1333", true}, {"edDEC3", "22.0", true},
+        {"btnGetHoshaten", "放射点を求める", true},
+        {"edYEAR", "2005", true},
+        {"edMONTH", "11", true},
+        {"edDAY", "1", true},
+        {"edHOUR", "00", true},
+        {"edMINUTE", "00", true},
+        {"edSECOND", "00", true},
+        {"btnFWD", ">", true},
+        {"btnBack", "<", true},
+        {"edDt", "60", true},
+        {"cbxFukkakuJoken", "伏角正のみ", true},
+        {"edHoikaku", "edHoikaku", true},
+        {"edFukkaku", "edFukkaku", true},
+        {"edVelocity", "edVelocity", true},
+        {"btnShowMeteor", "パラメタ確認", true},
+        {"btnSetStar", "流星パラメタを変更する", false},
+        {"edMeteorName", "しし群", false},
+        {"edRA", "10.1333", false},
+        {"edDEC", "22.0", false},
+        {"edVelocityTry", "71", false},
+        {"cbxChangeMeteor", "流星変更許可", true},
+        {"edObsLon", "139.7687", false},
+        {"edObsLat", "35.7121", false},
+        {"cbxChangeObs", "観測点変更許可", true},
+        {"btnChangeObs", "観測点を変更する", false},
+        {"edYear2", "2005", true},
+        {"edMonth2", "11", true},
+        {"edDay2", "1", true},
+        {"edHour2", "00", true},
+        {"edMinute2", "00", true},
+        {"edSecond2", "00", true},
+        {"edObsLon2", "139.7687", true},
+        {"edObsLat2", "35.7121", true},
+        {"edRA2", "10.1333", true},
+        {"edDEC2", "22.0", true},
+        {"btnRADEC2HoiFukkaku", "↓", true},
+        {"btnHoiFukkaku2RADEC", "↑", true},
+        {"edHoikaku2", "edHoikaku", true},
+        {"edFukkaku2", "edFukkaku", true},
+        {"edRA3", "10.1333", true},
+        {"edDEC3", "22.0", true},
     };
     for (const auto& c : controls) {
         EXPECT_EQ(setter->Text(c.name), c.text) << c.name;
@@ -376,6 +398,9 @@ TEST_F(SetterFixture, MainWindowButtonsShowTheWindowWithTheObservationTime) {
     EXPECT_TRUE(setter->isVisible());
     EXPECT_EQ(T("edYEAR"), "2009");
     EXPECT_TRUE(seams.messages.empty());
+
+    Click("btnClearLog");
+    EXPECT_TRUE(form->memo("MemoLOG")->Lines().empty());
 }
 
 TEST_F(SetterFixture, GunNameNamesTheColumns) {
@@ -384,6 +409,7 @@ TEST_F(SetterFixture, GunNameNamesTheColumns) {
     ClickSetter("btnShowMeteor");
     ClickSetter("cbxChangeMeteor");
     ClickSetter("btnSetStar");
-    EXPECT_EQ(LastLog(),
-              "yyyy_LEO mn_LEO md_LEO hh_LEO mm_LEO ss_LEO JST_LEO hoikaku_LEO fukkaku_LEO vel_LEO");
+    EXPECT_EQ(
+        LastLog(),
+        "yyyy_LEO mn_LEO md_LEO hh_LEO mm_LEO ss_LEO JST_LEO hoikaku_LEO fukkaku_LEO vel_LEO");
 }
