@@ -9,6 +9,15 @@
 #include "common/rounding.h"
 
 namespace melvo {
+namespace {
+
+bool OnlyBlanksRemain(TextFileReader probe) {
+    while (!probe.Eof())
+        if (!Trim(probe.ReadLine()).empty()) return false;
+    return true;
+}
+
+}  // namespace
 
 Settings ReadSettingsFile(const std::string& path) {
     Settings s;
@@ -17,6 +26,9 @@ Settings ReadSettingsFile(const std::string& path) {
     TextFileReader in(path);
     s.sourceFileName = in.ReadLine();
     s.observerFileName = in.ReadLine();
+    // A file that ends before its height gives no height: the height keeps its default
+    // instead of the 0 that a number read at the end of a file would give.
+    if (OnlyBlanksRemain(in)) return s;
     try {
         const double z = in.ReadReal();
         s.zKm = z;

@@ -53,8 +53,9 @@ TEST(Settings, FileCases) {
          "o.txt", 95, "20060801"},
         {"height not a number", "s.txt\no.txt\neighty\n20060801\n", true, "s.txt", "o.txt", 80,
          ""},
-        {"two lines only: height at the end reads 0", "s.txt\no.txt\n", true, "s.txt", "o.txt", 0,
-         ""},
+        {"two lines only", "s.txt\no.txt\n \r\n\n", true, "s.txt", "o.txt", 80, ""},
+        {"one line only", "s.txt", true, "s.txt", "", 80, ""},
+        {"height 0 at the end", "s.txt\no.txt\n0", true, "s.txt", "o.txt", 0, ""},
     };
     for (const auto& c : cases) {
         WorkDir d;

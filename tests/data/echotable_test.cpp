@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "common/errors.h"
+#include "common/parse.h"
+#include "model/uryuseinew.h"
 
 using melvo::EchoCells;
 using melvo::EventDate;
@@ -239,4 +245,70 @@ TEST(CombinationFile, RangeMarkersAndBadTimes) {
     ASSERT_TRUE(melvo::FindBadEchoTime(2, 2, cells, i, j));
     EXPECT_EQ(i, 2);
     EXPECT_EQ(j, 1);
+}
+
+namespace {
+
+/// Stations of a sample file in km, as the station lists hold them.
+std::vector<Ulonlat::Tgeopos> SampleStations(const std::string& name) {
+    auto in = TextFileReader(std::string(MELVO_SOURCE_DIR) + "/samples/" + name);
+    in.ReadLn();
+    std::vector<Ulonlat::Tgeopos> out;
+    while (!in.Eof()) {
+        Ulonlat::Tgeopos p;
+        p.lon = in.ReadReal();
+        p.lat = in.ReadReal();
+        p.name = melvo::Trim(in.ReadLine());
+        if (p.name == "STOP") break;
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SampleTable, ItsTrueTrailMakesEveryEchoSpecularInTheTrailModel) {
+    auto sources = SampleStations("source200608.txt");
+    auto observers = SampleStations("observer200608.txt");
+    ASSERT_EQ(sources.size(), 3u);
+    ASSERT_EQ(observers.size(), 10u);
+    const Ulonlat::Tgeopos origin = sources[0];
+    for (auto& p : sources) Ulonlat::LonLat2xy(p, origin);
+    for (auto& p : observers) Ulonlat::LonLat2xy(p, origin);
+
+    auto in = TextFileReader(std::string(MELVO_SOURCE_DIR) + "/samples/echo_20060801_2108_23.tbl");
+    TableFileContents c;
+    melvo::ReadTableFile(in, 3, 10, c);
+    EXPECT_EQ(melvo::FormatTableHeader(c.date), "2006 08 01 21 08 23");
+    EXPECT_EQ(c.trailer, std::vector<std::string>{melvo::kTableTerminator});
+
+    // The true trail written in samples/README.md.
+    const UryuseiNew::TVector mirror{31.518, -32.289, 94.605, 0.0};
+    constexpr double phiDeg = 240.0, thetaDeg = 35.0, speedKmS = 40.0, refSec = 23.400;
+    const double th = thetaDeg * std::numbers::pi / 180.0, ph = phiDeg * std::numbers::pi / 180.0;
+    const double e[3] = {std::cos(th) * std::cos(ph), std::cos(th) * std::sin(ph), -std::sin(th)};
+
+    int heard = 0;
+    double earliest = 1e9;
+    for (const auto& entry : c.times) {
+        if (entry.text.empty()) continue;
+        ++heard;
+        const double t = std::stod(entry.text);
+        earliest = std::min(earliest, t);
+        // The trail point the meteor passes at the echo time must be the pair's specular point:
+        // the model's elevation for it is the trail's own dip.
+        const double s = (t - refSec) * speedKmS;
+        const UryuseiNew::TVector p{mirror.x + s * e[0], mirror.y + s * e[1], mirror.z + s * e[2],
+                                    0};
+        const auto& src = sources[static_cast<std::size_t>(entry.i - 1)];
+        const auto& obs = observers[static_cast<std::size_t>(entry.j - 1)];
+        EXPECT_NEAR(UryuseiNew::CalThetaSR({src.x, src.y, 0, 0}, p, {obs.x, obs.y, 0, 0}, phiDeg),
+                    thetaDeg, 0.02)
+            << entry.label;
+        EXPECT_GT(p.z, 70.0) << entry.label;
+        EXPECT_EQ(entry.label, " " + src.name + "-" + obs.name);
+    }
+    EXPECT_EQ(heard, 16);
+    EXPECT_EQ(earliest, refSec);
+    EXPECT_NEAR(std::hypot(mirror.x, mirror.y), 45.0, 15.0);  // within reach of a scan from (0, 0)
 }

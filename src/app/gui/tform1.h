@@ -199,6 +199,10 @@ public:
 
 
     // ---- map (private helpers / extra state)
+    /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
+    int GraphBufferNumber(QObject* Sender, const char* prefix) const;
+    /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.
+    void SetBufferButtonColours(const char* prefix, int k);
 
 
 
