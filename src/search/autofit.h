@@ -30,7 +30,7 @@ struct AutoFitSettings {
     double coarseStepKm = 15.0;  ///< smallest coarse grid step, km (widened for large areas)
     int maxCoarseCells = 61;     ///< at most this many grid points per axis
     double coarsePhiStepDeg = 10.0;
-    int candidates = 12;         ///< distinct coarse minima refined
+    int candidates = 24;         ///< distinct coarse minima refined
 };
 
 /// One trail: mirror point, azimuth, elevation from CalThetaSR, residual and speed.
