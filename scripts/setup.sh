@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+# Compiler and build tool; Qt 6 Widgets/Gui/Test (with its platform plugins); GoogleTest and
+# Google Benchmark; a CJK font for the Japanese captions; Xvfb to look at the window headless.
+PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
           libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth)
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -12,9 +14,16 @@ for p in "${PACKAGES[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+      echo "Missing packages: ${missing[*]}. Run this as root or install sudo." >&2
+      exit 1
+    fi
+    SUDO="sudo"
+  fi
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "common/rangearray.h"
 #include "data/ulonlat.h"
 
@@ -6,13 +9,57 @@ namespace Ulonlat {
 
 inline constexpr int kMaxStations = 10;
 
+using StationTable = melvo::RangeArray<Tgeopos, 1, kMaxStations>;
+
 /// The sources and observers read from the two station files. sourceList[1] is the origin of
 /// the km frame. Entries beyond the counts keep older contents with inUse false.
 struct Stations {
-    melvo::RangeArray<Tgeopos, 1, kMaxStations> sourceList;
-    melvo::RangeArray<Tgeopos, 1, kMaxStations> observerList;
+    StationTable sourceList;
+    StationTable observerList;
     int nSource = 0;
     int nObserver = 0;
 };
+
+/// What one S/O file gave.
+struct StationFileResult {
+    bool found = false;  ///< the file exists
+    int count = 0;       ///< stations stored in entries 1..count
+    int dropped = 0;     ///< stations after the tenth, which do not fit and were left out
+};
+
+/// Reads the stations of an S/O text: a header line, then "lon lat name" records (degrees,
+/// east and north positive; the name is the rest of the line, trimmed and upper-cased). The
+/// list ends at the end of the text or after the first name that contains "STOP"; a name that
+/// is exactly "STOP" is not a station. Blank lines at the end are not a station. Stations
+/// beyond the tenth are counted in dropped, not stored. Entries 1..count get lon, lat, name
+/// and inUse true; x, y, z are not touched. Raises EInOutError for a number that cannot be
+/// read; the table is then unchanged. name tells the file in messages.
+StationFileResult ReadStationList(std::string text, const std::string& name, StationTable& list);
+
+/// The same for a file; a missing file gives count 0 and found false.
+StationFileResult ReadStationFile(const std::string& path, StationTable& list);
+
+/// The outcome of reading both files.
+struct StationsReading {
+    StationFileResult sources;
+    StationFileResult observers;
+};
+
+/// Rebuilds the station tables from the two files: inUse false everywhere, both counts 0,
+/// then the sources (converted to km against sourceList[1], whose x and y are 0, z 0), then the
+/// observers against the same origin. A missing file gives an empty list of its kind. A
+/// number that cannot be read raises EInOutError; the failing kind's count stays 0 (after a
+/// failing source file both are 0) and its table is unchanged.
+StationsReading ReadStationFiles(Stations& stations, const std::string& sourcePath,
+                                 const std::string& observerPath);
+
+/// The Memo1 listing of the stations read: "source", the column header, one line per
+/// source, an empty line, "observer", the header again, one line per observer.
+std::vector<std::string> StationListing(const Stations& stations);
+
+/// The one-line notice for a file that held more stations than the table holds ("" when
+/// nothing was left out). kind is "source" or "observer".
+std::string StationsDroppedNotice(const std::string& kind, const std::string& path,
+                                  const StationFileResult& result);
 
 }  // namespace Ulonlat

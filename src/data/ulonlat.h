@@ -35,12 +35,23 @@ void LonLat2xy(Tgeopos& point, Tgeopos origin);
 /// always that of the origin's latitude).
 void XY2LonLat(Tgeopos& point, Tgeopos origin);
 
-/// True when the text, upper-cased, contains "E" or "N" (so "1.5e3" counts).
+/// True when the text, upper-cased, contains "E" or "N" (so "1.5e3" counts): the letter marks a
+/// degree-minute-second text, it is not a hemisphere sign.
 bool IsDoFunByo(const std::string& text);
-/// Decimal degrees text to DMS text ("139.538444" -> "139E32.18.3984"); values above 90
-/// are marked E, others N. Raises EConvertError for a text that is not a number.
+
+/// Decimal degrees text to DMS text: the integer part as written, "E" when it is above 90 (a
+/// longitude) else "N", then minutes, seconds and ten-thousandths of a second as
+/// "%.2d.%.2d.%.4d" ("139.538444" -> "139E32.18.3984", ".5" -> "0N30.00.0000").
+/// A negative value keeps its sign in the integer part; the fraction counts as positive.
+/// Ticks that round up to a whole second carry into the seconds, the minutes and the degrees,
+/// so 60 never shows. Raises EConvertError when the integer part is not an integer ("1e5")
+/// or the fraction is not a number below one.
 std::string Deg2DoFunByo(const std::string& text);
-/// DMS text ("139E32.18.4", either case) to decimal degrees "%15.7f" trimmed, or "???".
+
+/// DMS text ("139E32.18.4", "35n40.23.6"; minutes, a point, seconds with an optional
+/// fraction) to decimal degrees written "%15.7f" and trimmed ("139.5384444"). A sign before
+/// the degrees covers minutes and seconds too. Gives "???" for a text without E or N, without
+/// a point after the letter, or with a part that is not a number; never raises.
 std::string DoFunByo2Deg(const std::string& text);
 
 }  // namespace Ulonlat

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/rangearray.h"
+#include "model/modeltexts.h"
 #include "model/srcomb.h"
 
 namespace UryuseiNew {

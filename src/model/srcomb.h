@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "common/rangearray.h"
+#include "common/textfile.h"
 
 namespace UryuseiNew {
 
@@ -9,18 +11,18 @@ inline constexpr int kMaxSRcomb = 100;
 
 /// One observed echo of one source-observer pair.
 struct TSRcomb {
-    int num = 0;          ///< number in the combination file (1, 2, ... as written)
-    int src = 0;          ///< source index, 1-based
-    int obs = 0;          ///< observer index, 1-based
-    double srcX = 0.0;    ///< km east
-    double srcY = 0.0;    ///< km north
+    int num = 0;        ///< number in the combination file (1, 2, ... as written)
+    int src = 0;        ///< source index, 1-based
+    int obs = 0;        ///< observer index, 1-based
+    double srcX = 0.0;  ///< km east
+    double srcY = 0.0;  ///< km north
     double obsX = 0.0;
     double obsY = 0.0;
     double techo = 0.0;   ///< echo time, s; in srComb relative to srComb[1]
     double rngCal = 0.0;  ///< computed echo range source -> specular point -> observer, km
     double range = 0.0;   ///< echo range, km; -800 none given, -888 not a number
     bool loaded = false;
-    std::string ID;       ///< rest of the file line after the range, untrimmed
+    std::string ID;  ///< rest of the file line after the range, untrimmed
 };
 
 /// The combinations in file order (srCombOrg) and sorted by echo time (srComb).
@@ -29,5 +31,34 @@ struct SRcombTables {
     melvo::RangeArray<TSRcomb, 1, kMaxSRcomb> srComb;
     int nSRcomb = 0;
 };
+
+/// Text lines of one reading of SRcomb.txt, gathered as they are read.
+struct SRcombListing {
+    std::string header;                 ///< line 1 of the file, trimmed
+    std::vector<std::string> orgLines;  ///< one FormatSRcombOrgLine per record, file order
+};
+
+/// First line of the file-order listing (Memo4): "           org" + the trimmed header.
+std::string OrgListingHeader(const std::string& header);
+/// Header item of the sorted listing (CheckListBox5): "sortedNUM  org" + the trimmed header.
+std::string SortedListingHeader(const std::string& header);
+/// A record in the file-order listing: positions, time (s) and range (km) with three decimals.
+std::string FormatSRcombOrgLine(const TSRcomb& c);
+/// Record k of srComb in the sorted listing (Memo9, CheckListBox5).
+std::string FormatSRcombSortedLine(int k, const TSRcomb& c);
+
+/// Reads SRcomb.txt into t.srCombOrg (file order) and sets t.nSRcomb, then sorts (SortSRcomb).
+/// Line 1 is a header; every further record is num, src, obs (integers), srcX, srcY, obsX,
+/// obsY (km), techo (s), range (km) and the rest of its line as ID. Blank lines at the end of
+/// the file (or a file holding only its header) yield no record. t.nSRcomb is 0 from the start
+/// of the reading and stays 0 when it fails. Raises EInOutError for a number that cannot be
+/// read, for a station index outside 1..10 (no record may address station 0) and for more
+/// than 100 records; listing then holds what was read before.
+void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& listing);
+
+/// Rebuilds t.srComb from t.srCombOrg[1..t.nSRcomb]: ascending echo time (equal times keep file
+/// order), then the first record with a range > 0 km swapped to position 1, then every time
+/// made relative to srComb[1]. srCombOrg keeps the times as read. Nothing when nSRcomb <= 0.
+void SortSRcomb(SRcombTables& t);
 
 }  // namespace UryuseiNew

@@ -1,21 +1,6 @@
 #include "model/uryuseinew.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace UryuseiNew {
-namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-}
-
-double VecLen(const TVector& A) { return std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z); }
-
-double Naisek(const TVector& A, const TVector& B) { return A.x * B.x + A.y * B.y + A.z * B.z; }
-
-double VecDist(const TVector& A, const TVector& B) {
-    const double dx = A.x - B.x, dy = A.y - B.y, dz = A.z - B.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 void VecCross(const TVector& A, const TVector& B, TVector& result) {
     TVector c;
@@ -30,7 +15,7 @@ void UnitCross(const TVector& A, const TVector& B, TVector& result) {
     TVector c;
     VecCross(A, B, c);
     // Parallel or zero inputs: divide by 1 instead of 0, which leaves the zero vector.
-    const double d = c.len > 0 ? c.len : 1.0;
+    const double d = PositiveOr1(c.len);
     result.x = c.x / d;
     result.y = c.y / d;
     result.z = c.z / d;
@@ -43,7 +28,7 @@ void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U) {
     d.y = A.y - B.y;
     d.z = A.z - B.z;
     d.len = VecDist(A, B);
-    const double div = d.len > 0 ? d.len : 1.0;
+    const double div = PositiveOr1(d.len);
     U.x = d.x / div;
     U.y = d.y / div;
     U.z = d.z / div;
@@ -52,26 +37,21 @@ void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U) {
 }
 
 double CalThetaSR(const TVector& S, const TVector& M, const TVector& R, double phi) {
-    const double dS = VecDist(S, M);
-    const double dR = VecDist(R, M);
-    const double den = (dS + dR) * M.z;
-    if (!(den > 0)) return kCalThetaUndefined;
-    const double p = phi * kDegToRad;
-    const double num = std::cos(p) * ((M.x - S.x) * dR + (M.x - R.x) * dS) +
-                       std::sin(p) * ((M.y - S.y) * dR + (M.y - R.y) * dS);
-    return std::atan(num / den) / kDegToRad;
+    double cp = 1.0, sp = 0.0;
+    PhiCosSin(phi, cp, sp);
+    return CalThetaSRDir(S, M, R, cp, sp);
 }
 
 void PerpFoot(const TVector& P, const TVector& M, TVector& H, double phi, double theta, double& t,
               double& dist, double& chk) {
-    const double cp = std::cos(phi * kDegToRad), sp = std::sin(phi * kDegToRad);
-    const double ct = std::cos(theta * kDegToRad), st = std::sin(theta * kDegToRad);
-    t = (P.x - M.x) * ct * cp + (P.y - M.y) * ct * sp + M.z * st;
-    H.x = M.x + t * ct * cp;
-    H.y = M.y + t * ct * sp;
-    H.z = M.z - t * st;
-    dist = VecDist(P, H);
-    chk = (H.x - P.x) * ct * cp + (H.y - P.y) * ct * sp - (H.z - P.z) * st;
+    double cp = 1.0, sp = 0.0;
+    PhiCosSin(phi, cp, sp);
+    const TrailDir d = MakeTrailDir(cp, sp, theta);
+    TVector h = H;  // P or M may be the same object as H
+    PerpFootDir(P, M, d, h, t, dist, chk);
+    H.x = h.x;
+    H.y = h.y;
+    H.z = h.z;
 }
 
 }  // namespace UryuseiNew

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+#include <numbers>
 
 /// Vector and specular geometry of the trail model. Frame: x km east, y km north, z km up;
 /// phi degrees counter-clockwise from east (direction of travel), theta degrees below the
@@ -15,6 +17,7 @@ struct TVector {
 };
 
 inline constexpr double kCalThetaUndefined = 888.0;
+inline constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 /// D = A - B with D.len = |A - B|; U = D / |D| with U.len = 1 (U = 0 when A equals B).
 void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U);
@@ -22,10 +25,68 @@ void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U);
 void UnitCross(const TVector& A, const TVector& B, TVector& result);
 /// A x B with len = its length.
 void VecCross(const TVector& A, const TVector& B, TVector& result);
-double VecLen(const TVector& A);
+inline double VecLen(const TVector& A) { return std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z); }
 /// Inner product A . B.
-double Naisek(const TVector& A, const TVector& B);
-double VecDist(const TVector& A, const TVector& B);
+inline double Naisek(const TVector& A, const TVector& B) {
+    return A.x * B.x + A.y * B.y + A.z * B.z;
+}
+inline double VecDist(const TVector& A, const TVector& B) {
+    const double dx = A.x - B.x, dy = A.y - B.y, dz = A.z - B.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+/// The direction of a trail of azimuth phi and elevation theta (degrees), with the sines
+/// and cosines the geometry needs. Scans compute it once per trial trail instead of once
+/// per station; every routine below goes through it, so results agree to the last bit.
+struct TrailDir {
+    double cp = 1.0, sp = 0.0;  ///< cos phi, sin phi
+    double ct = 1.0, st = 0.0;  ///< cos theta, sin theta
+    double ex = 1.0, ey = 0.0;  ///< horizontal components of e: ct cp, ct sp (e.z = -st)
+};
+
+/// cos and sin of an azimuth phi in degrees.
+inline void PhiCosSin(double phi, double& cp, double& sp) {
+    cp = std::cos(phi * kDegToRad);
+    sp = std::sin(phi * kDegToRad);
+}
+
+/// The trail direction for azimuth cos/sin (from PhiCosSin) and elevation theta in degrees.
+inline TrailDir MakeTrailDir(double cp, double sp, double theta) {
+    TrailDir d;
+    d.cp = cp;
+    d.sp = sp;
+    d.ct = std::cos(theta * kDegToRad);
+    d.st = std::sin(theta * kDegToRad);
+    d.ex = d.ct * cp;
+    d.ey = d.ct * sp;
+    return d;
+}
+
+/// CalThetaSR with the azimuth given by its cosine and sine.
+inline double CalThetaSRDir(const TVector& S, const TVector& M, const TVector& R, double cp,
+                            double sp) {
+    const double dS = VecDist(S, M);
+    const double dR = VecDist(R, M);
+    const double den = (dS + dR) * M.z;
+    // M on or below the ground (or NaN input): no trail of this azimuth is specular at M.
+    if (!(den > 0)) return kCalThetaUndefined;
+    const double num = cp * ((M.x - S.x) * dR + (M.x - R.x) * dS) +
+                       sp * ((M.y - S.y) * dR + (M.y - R.y) * dS);
+    return std::atan(num / den) / kDegToRad;
+}
+
+/// Along-trail position t (km from M, positive in the direction of travel) and distance
+/// dist (km) of ground station P from the trail through M with direction d; H is the foot.
+/// chk = (H - P) . e, 0 within rounding for a ground station.
+inline void PerpFootDir(const TVector& P, const TVector& M, const TrailDir& d, TVector& H,
+                        double& t, double& dist, double& chk) {
+    t = (P.x - M.x) * d.ex + (P.y - M.y) * d.ey + M.z * d.st;
+    H.x = M.x + t * d.ex;
+    H.y = M.y + t * d.ey;
+    H.z = M.z - t * d.st;
+    dist = VecDist(P, H);
+    chk = (H.x - P.x) * d.ex + (H.y - P.y) * d.ey - (H.z - P.z) * d.st;
+}
 
 /// Elevation theta (degrees, in (-90, 90)) of a trail of azimuth phi (degrees) that makes M
 /// the specular point of source S and receiver R (both on the ground, z = 0). Returns 888.0
@@ -37,5 +98,19 @@ double CalThetaSR(const TVector& S, const TVector& M, const TVector& R, double p
 /// chk = (H - P) . e (0 within rounding for a ground station). Only x, y, z of H are written.
 void PerpFoot(const TVector& P, const TVector& M, TVector& H, double phi, double theta, double& t,
               double& dist, double& chk);
+
+/// Specular position (km along the trail from M) of a pair whose feet lie at tS and tR with
+/// perpendicular distances dS and dR: the point dividing the feet in the ratio dS : dR,
+/// where the path source -> trail -> observer is shortest. False, q untouched, when
+/// dS + dR is not positive (both stations on the trail line): the position is undefined.
+inline bool SpecularPosition(double tS, double dS, double tR, double dR, double& q) {
+    const double sum = dS + dR;
+    if (!(sum > 0)) return false;
+    q = tS + (tR - tS) * dS / sum;
+    return true;
+}
+
+/// v, or 1.0 when v is not greater than 0: the guard every scale and divisor goes through.
+inline double PositiveOr1(double v) { return v > 0 ? v : 1.0; }
 
 }  // namespace UryuseiNew

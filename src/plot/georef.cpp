@@ -4,6 +4,22 @@
 
 namespace melvo {
 
+void MapGeoref::SetFromReferencePoints(const Ulonlat::Tgeopos& refA, const Ulonlat::Tgeopos& refB,
+                                       const Ulonlat::Tgeopos& origin) {
+    mapRefA = refA;
+    mapRefB = refB;
+    mapRefAkm = refA;
+    mapRefBkm = refB;
+    Ulonlat::LonLat2xy(mapRefAkm, origin);
+    Ulonlat::LonLat2xy(mapRefBkm, origin);
+    double dc = mapRefA.x - mapRefB.x;
+    double dr = mapRefA.y - mapRefB.y;
+    if (dc == 0.0) dc = 1.0;
+    if (dr == 0.0) dr = 1.0;
+    kmPerPixelX = (mapRefAkm.x - mapRefBkm.x) / dc;
+    kmPerPixelY = (mapRefAkm.y - mapRefBkm.y) / dr;
+}
+
 void MapGeoref::XY2Pixel(const Ulonlat::Tgeopos& point, int& column, int& row) const {
     column = Round((point.x - mapRefBkm.x) / kmPerPixelX + mapRefB.x);
     row = Round((point.y - mapRefBkm.y) / kmPerPixelY + mapRefB.y);

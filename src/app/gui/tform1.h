@@ -182,6 +182,11 @@ public:
 
 
     // ---- model (private helpers / extra state)
+    /// The check marks of CheckListBox5 (item k = srComb[k]; the header item 0 left out).
+    UryuseiNew::CombSelection CombSelectionFromList() const;
+    /// The texts of the trail model's fields, and writing back those that changed.
+    UryuseiNew::ModelTexts ReadModelTexts() const;
+    void WriteModelTexts(const UryuseiNew::ModelTexts& texts);
 
 
 
@@ -200,6 +205,10 @@ public:
 
 
     // ---- map (private helpers / extra state)
+    /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
+    int GraphBufferNumber(QObject* Sender, const char* prefix) const;
+    /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.
+    void SetBufferButtonColours(const char* prefix, int k);
 
 
 

@@ -1,5 +1,91 @@
-#include "app/gui/tform1.h"
+#include <algorithm>
+#include <cstdint>
 
-void TForm1::FormCreate(QObject* /*Sender*/) {}
-void TForm1::btnGoFittingClick(QObject* /*Sender*/) {}
-void TForm1::btnClearLogClick(QObject* /*Sender*/) {}
+#include "app/gui/tform1.h"
+#include "app/settings.h"
+#include "common/format.h"
+#include "common/paths.h"
+
+void TForm1::FormCreate(QObject* Sender) {
+    using namespace melvo;
+    const AppContext& ctx = Context();
+
+    // 1. The run log and the settings. A log that cannot be created leaves the program
+    // without one: the start goes on and Memo1 says so once the stations are listed.
+    const std::string logPath = PathJoin(ctx.workingDir, kRunLogFileName);
+    const bool logOpen = runLog.Open(logPath);
+    const Settings settings =
+        ReadSettings(PathJoin(ctx.workingDir, kSettingsFileName), kSettingsFileName, runLog);
+    paths.sourceFileName = settings.sourceFileName;
+    paths.observerFileName = settings.observerFileName;
+
+    SetText("edZtry", Format("%8.1f", settings.zKm));
+    if (const auto pos = ZtryPosition(settings.zKm)) {
+        QScrollBar* s = sbr("sbrZtry");
+        // A change of position runs sbrZtryChange, as a user's move does.
+        s->setValue(static_cast<int>(std::clamp<std::int64_t>(*pos, s->minimum(), s->maximum())));
+    }
+    SetText("lblZtry", ZtryCaption(settings.zKm));
+    LogStationFileNames(settings, runLog);
+    if (const auto date = SplitStartDate(settings.dateText)) {
+        SetText("edYYYYMM", date->year + date->month);
+        SetText("edYear", date->year);
+        SetText("edMonth", date->month);
+        SetText("edDay", date->day);
+    }
+
+    // 2. Paths beside the program.
+    const std::string& folder = ctx.programFolder;
+    paths.srCombPath = PathJoin(folder, "SRcomb.txt");
+    for (int k = 1; k <= 5; ++k) paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
+    paths.zansMapPath = PathJoin(folder, "ZZ_ZansMap.tbl");
+    paths.xyMapPath = PathJoin(folder, "ZZ_xyMap.tbl");
+    for (int k = 1; k <= 5; ++k)
+        for (int j = 1; j <= 5; ++j)
+            gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    pictureFolder.clear();
+
+    // 3.-4. The station lists.
+    SetText("edSourceF", PathJoin(folder, paths.sourceFileName));
+    SetText("edObserverF", PathJoin(folder, paths.observerFileName));
+    const auto noteLogOff = [&] {
+        if (!logOpen)
+            memo("Memo1")->Add(Format("run log %s could not be created: going on without it", logPath));
+    };
+    try {
+        btnReadSOClick(Sender);
+    } catch (...) {
+        noteLogOff();
+        throw;
+    }
+    noteLogOff();
+
+    // 5.
+    mapReady = false;
+    wavefront.combReady = false;
+    wavefront.lsqReady = false;
+
+    // 6. Echo grid cells: five columns and twelve rows fill the grid.
+    TStringGrid* g = grid("StringGrid1");
+    g->SetDefaultColWidth((g->width() - 30) / 5);
+    g->SetDefaultRowHeight((g->height() - 30) / 12);
+
+    // 7. The map with its station markers.
+    btnLoadImageClick(Sender);
+
+    // 8.-9.
+    pages("PageControl1")->setCurrentIndex(1);
+    pages("PageControl2")->setCurrentIndex(0);
+    pages("PageControl3")->setCurrentIndex(0);
+    wavefront.velSource = 1;
+    scan.scanCounter = 0;
+}
+
+void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
+    QTabWidget* pc = pages("PageControl1");
+    pc->setCurrentIndex(3);
+    repaint();
+    pc->repaint();
+}
+
+void TForm1::btnClearLogClick(QObject* /*Sender*/) { memo("MemoLOG")->Clear(); }

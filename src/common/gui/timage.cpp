@@ -5,18 +5,36 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "common/errors.h"
 
 namespace melvo {
 
+namespace {
+
+/// True when the centre of pixel (i, j) lies inside the ellipse of centre (cx, cy) and
+/// semi-axes a, b (all in pixel-edge coordinates).
+bool CentreInside(std::int64_t i, std::int64_t j, double cx, double cy, double a, double b) {
+    if (a <= 0.0 || b <= 0.0) return false;
+    const double u = (static_cast<double>(i) + 0.5 - cx) / a;
+    const double v = (static_cast<double>(j) + 0.5 - cy) / b;
+    return u * u + v * v <= 1.0;
+}
+
+}  // namespace
+
 void TCanvas::LineTo(int x, int y) {
     {
         QPainter p(&image_.Picture());
         p.setRenderHint(QPainter::Antialiasing, false);
         QPen pen(penColor_);
-        pen.setWidth(penWidth_);
+        // Width 0 is Qt's cosmetic one-pixel pen, whose lines cover both end pixels.
+        pen.setWidth(penWidth_ <= 1 ? 0 : penWidth_);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
         p.drawLine(penPos_, QPoint(x, y));
     }
@@ -25,14 +43,30 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    {
-        QPainter p(&image_.Picture());
-        p.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(penColor_);
-        pen.setWidth(penWidth_);
-        p.setPen(pen);
-        p.setBrush(brushSolid_ ? QBrush(brushColor_) : QBrush(Qt::NoBrush));
-        p.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+    // The box in 64 bits, so that no corner arithmetic overflows, with x1 <= x2, y1 <= y2.
+    const std::int64_t left = std::min<std::int64_t>(x1, x2), right = std::max<std::int64_t>(x1, x2);
+    const std::int64_t top = std::min<std::int64_t>(y1, y2), bottom = std::max<std::int64_t>(y1, y2);
+    QImage& pic = image_.Picture();
+    const double cx = 0.5 * static_cast<double>(left + right);
+    const double cy = 0.5 * static_cast<double>(top + bottom);
+    const double a = 0.5 * static_cast<double>(right - left);
+    const double b = 0.5 * static_cast<double>(bottom - top);
+    const double band = std::max(penWidth_, 1);
+    const QRgb pen = penColor_.rgb();
+    const QRgb brush = brushColor_.rgb();
+    const std::int64_t i0 = std::max<std::int64_t>(left, 0);
+    const std::int64_t i1 = std::min<std::int64_t>(right, pic.width());
+    const std::int64_t j0 = std::max<std::int64_t>(top, 0);
+    const std::int64_t j1 = std::min<std::int64_t>(bottom, pic.height());
+    for (std::int64_t j = j0; j < j1; ++j) {
+        auto* line = reinterpret_cast<QRgb*>(pic.scanLine(static_cast<int>(j)));
+        for (std::int64_t i = i0; i < i1; ++i) {
+            if (!CentreInside(i, j, cx, cy, a, b)) continue;
+            if (!CentreInside(i, j, cx, cy, a - band, b - band))
+                line[i] = pen;
+            else if (brushSolid_)
+                line[i] = brush;
+        }
     }
     image_.update();
 }
@@ -40,10 +74,13 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     {
         QPainter p(&image_.Picture());
-        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        QFont font = image_.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        p.setFont(font);
         p.setPen(fontColor_);
-        p.setFont(image_.font());
-        const QFontMetrics fm(image_.font());
+        const QFontMetrics fm(font);
         p.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text));
     }
     image_.update();
@@ -57,8 +94,9 @@ TImage::TImage(int width, int height, QWidget* parent)
 
 void TImage::LoadFromFile(const std::string& path) {
     QImageReader reader(QString::fromStdString(path));
+    // The global map's file name has no picture extension: the content tells the format.
     reader.setDecideFormatFromContent(true);
-    QImage img = reader.read();
+    const QImage img = reader.read();
     if (img.isNull())
         throw EPictureError("Cannot load picture \"" + path + "\": " +
                             reader.errorString().toStdString());
@@ -66,7 +104,16 @@ void TImage::LoadFromFile(const std::string& path) {
 }
 
 void TImage::SetPicture(const QImage& img) {
-    picture_ = img.convertToFormat(QImage::Format_RGB32);
+    if (img.hasAlphaChannel()) {
+        QImage flat(img.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.drawImage(0, 0, img);
+        p.end();
+        picture_ = flat;
+    } else {
+        picture_ = img.convertToFormat(QImage::Format_RGB32);
+    }
     update();
 }
 
@@ -76,8 +123,11 @@ void TImage::SaveToFile(const std::string& path) const {
     if (fmt.isEmpty() || !QImageWriter::supportedImageFormats().contains(fmt)) fmt = "png";
     // Whole or not at all: write beside the target, then replace it.
     const std::string tmp = path + ".tmp";
-    if (!picture_.save(QString::fromStdString(tmp), fmt.constData()))
+    if (!picture_.save(QString::fromStdString(tmp), fmt.constData())) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
         throw EPictureError("Cannot save picture \"" + path + "\"");
+    }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     if (ec) {

@@ -1,5 +1,69 @@
-#include "app/gui/tform1.h"
+#include <algorithm>
+#include <vector>
 
-void TForm1::btnCalThetaClick(QObject* /*Sender*/) {}
-void TForm1::btnClear6Click(QObject* /*Sender*/) {}
-void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {}
+#include "app/gui/tform1.h"
+#include "model/caltecho.h"
+#include "model/caltheta.h"
+
+namespace {
+
+struct ModelField {
+    const char* name;
+    std::string UryuseiNew::ModelTexts::*text;
+};
+
+constexpr ModelField kModelFields[] = {
+    {"edMx", &UryuseiNew::ModelTexts::edMx},
+    {"edMy", &UryuseiNew::ModelTexts::edMy},
+    {"edMz", &UryuseiNew::ModelTexts::edMz},
+    {"edPhi", &UryuseiNew::ModelTexts::edPhi},
+    {"edTheta", &UryuseiNew::ModelTexts::edTheta},
+    {"edNsr", &UryuseiNew::ModelTexts::edNsr},
+    {"lblTechoKekka", &UryuseiNew::ModelTexts::lblTechoKekka},
+};
+
+}  // namespace
+
+UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
+    UryuseiNew::CombSelection sel;
+    const melvo::TCheckListBox* list = clb("CheckListBox5");
+    sel.n = std::clamp(list->Count() - 1, 0, UryuseiNew::kMaxSRcomb);
+    for (int k = 1; k <= sel.n; ++k) sel.checked[k] = list->Checked(k);
+    return sel;
+}
+
+UryuseiNew::ModelTexts TForm1::ReadModelTexts() const {
+    UryuseiNew::ModelTexts t;
+    for (const auto& f : kModelFields) t.*f.text = Text(f.name);
+    return t;
+}
+
+void TForm1::WriteModelTexts(const UryuseiNew::ModelTexts& texts) {
+    for (const auto& f : kModelFields)
+        if (Text(f.name) != texts.*f.text) SetText(f.name, texts.*f.text);
+}
+
+void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
+    UryuseiNew::ModelTexts t = ReadModelTexts();
+    std::vector<std::string> report;
+    const bool silent = Checked("cbxSilentMode");
+    if (!UryuseiNew::RunCalTheta(t, combs, silent, &report)) return;
+    WriteModelTexts(t);
+    for (const auto& line : report) memo("Memo6")->Add(line);
+}
+
+void TForm1::btnClear6Click(QObject* /*Sender*/) { memo("Memo6")->Clear(); }
+
+void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {
+    UryuseiNew::ModelTexts t = ReadModelTexts();
+    std::vector<std::string> report;
+    const bool silent = Checked("cbxSilentMode");
+    if (!UryuseiNew::RunCalTecho(t, stations, combs, CombSelectionFromList(), Checked("cbxSxRmode"),
+                                 silent, model, windowTitle().toStdString(), &report))
+        return;
+    WriteModelTexts(t);
+    melvo::TMemo* m = memo("Memo6");
+    m->BeginUpdate();
+    for (const auto& line : report) m->Add(line);
+    m->EndUpdate();
+}

@@ -1,6 +1,158 @@
-#include "app/gui/tform1.h"
+#include <QColor>
 
-void TForm1::btnDrawContourClick(QObject* /*Sender*/) {}
+#include "app/gui/tform1.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "plot/contour.h"
+#include "plot/fp.h"
+
+namespace {
+
+QColor ContourQColor(melvo::ContourColour c) {
+    switch (c) {
+        case melvo::ContourColour::Black: return QColor(0, 0, 0);
+        case melvo::ContourColour::Green: return QColor(0, 128, 0);
+        case melvo::ContourColour::Blue: return QColor(0, 0, 255);
+        case melvo::ContourColour::Aqua: return QColor(0, 255, 255);
+        case melvo::ContourColour::Yellow: return QColor(255, 255, 0);
+        case melvo::ContourColour::Red: return QColor(255, 0, 0);
+    }
+    return QColor(255, 0, 0);
+}
+
+/// The colour of the chosen source's dots and label: the first three sources green, blue,
+/// red, any other black.
+QColor SourceQColor(int k) {
+    switch (k) {
+        case 0: return QColor(0, 128, 0);
+        case 1: return QColor(0, 0, 255);
+        case 2: return QColor(255, 0, 0);
+        default: return QColor(0, 0, 0);
+    }
+}
+
+constexpr int kFpLabelX = 20;
+constexpr int kFpLabelY[] = {250, 265, 280};
+
+}  // namespace
+
+void TForm1::btnDrawContourClick(QObject* Sender) {
+    if (!Checked("cbxContourDataReady")) return;
+    double level1 = 0, level2 = 0, interval = 0;
+    if (!melvo::TryStrToFloat(Text("edLevel1"), level1) ||
+        !melvo::TryStrToFloat(Text("edLevel2"), level2) ||
+        !melvo::TryStrToFloat(Text("edKankak"), interval))
+        return;
+    const melvo::ContourLevels levels = melvo::MakeContourLevels(level1, level2, interval);
+    if (levels.tooMany) {
+        Seams().ShowErrorMessage("draw Contour: more than " +
+                                 std::to_string(melvo::kMaxContourLevels) +
+                                 " levels between level1 and level2; choose a larger kankak");
+        return;
+    }
+
+    if (Checked("cbxAutoErase")) btnLoadImageClick(Sender);
+
+    const melvo::ContourExtremes ex = melvo::ScanExtremes(scan);
+    SetText("lblZnsminmax", melvo::ExtremesLabel(ex));
+    melvo::FillMinimumMap(scan);
+
+    melvo::TCanvas& canvas = Image1()->Canvas();
+    canvas.SetPenWidth(1);
+    Ulonlat::Tgeopos p, q;
+    melvo::TraceContours(scan, levels, ex.vmin, [&](const melvo::ContourPiece& piece) {
+        p.x = piece.px;
+        p.y = piece.py;
+        q.x = piece.qx;
+        q.y = piece.qy;
+        int pc = 0, pr = 0, qc = 0, qr = 0;
+        georef.XY2Pixel(p, pc, pr);
+        georef.XY2Pixel(q, qc, qr);
+        canvas.SetPenColor(ContourQColor(piece.colour));
+        canvas.MoveTo(pc, pr);
+        canvas.LineTo(qc, qr);
+    });
+
+    if (Checked("cbxWithHiseki")) btnDrawHisekiClick(Sender);
+    if (Checked("cbxWithVLSQ")) btnDrawVelClick(Sender);
+    if (Checked("cbxWithFP")) {
+        btnFWDClick(w("btnResetTFP"));
+        btnDrawFPClick(w("btnDrawFP"));
+    }
+}
+
 void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {}
-void TForm1::btnDrawFPClick(QObject* /*Sender*/) {}
-void TForm1::btnFWDClick(QObject* /*Sender*/) {}
+
+void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
+    double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, tMs = 0;
+    if (!melvo::TryStrToFloat(Text("edXdraw"), mx) || !melvo::TryStrToFloat(Text("edYdraw"), my) ||
+        !melvo::TryStrToFloat(Text("edZdraw"), mz) ||
+        !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
+        !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
+        !melvo::TryStrToFloat(Text("edVelDraw"), vel) ||
+        !melvo::TryStrToFloat(Text("edTimeForFP"), tMs))
+        return;
+
+    melvo::TMemo* report = memo("MemoFP");
+    melvo::TRadioGroup* sources = rg("rgSource");
+    const int k = sources->ItemIndex();
+    // Without a chosen source there is no ray to reflect; say so instead of drawing the FP of
+    // whatever the first table entry holds.
+    if (k < 0 || k + 1 > stations.nSource || k + 1 > Ulonlat::kMaxStations) {
+        report->Clear();
+        report->Add("draw FP: no source chosen");
+        return;
+    }
+    const Ulonlat::Tgeopos& source = stations.sourceList[k + 1];
+
+    report->Clear();
+    UryuseiNew::TVector M;
+    M.x = mx;
+    M.y = my;
+    M.z = mz;
+    const melvo::FpGeometry g =
+        melvo::MakeFpGeometry(M, phi, theta, vel, tMs, source.x, source.y);
+    for (const std::string& line : melvo::FpReportLines(g, source.name)) report->Add(line);
+
+    melvo::TCanvas& canvas = Image1()->Canvas();
+    const QColor dotColour = SourceQColor(k);
+    Ulonlat::Tgeopos ground;
+    melvo::ForEachFpGroundPoint(g, [&](double xKm, double yKm) {
+        ground.x = xKm;
+        ground.y = yKm;
+        int column = 0, row = 0;
+        georef.XY2Pixel(ground, column, row);
+        canvas.SetPenColor(dotColour);
+        canvas.SetBrushColor(dotColour);
+        canvas.SetPenWidth(1);
+        canvas.SetBrushSolid(true);
+        canvas.Ellipse(column - 1, row - 1, column + 1, row + 1);
+        canvas.SetPenColor(Qt::black);
+        canvas.SetBrushColor(Qt::black);
+    });
+    report->Add(melvo::FpMeteorLine(g));
+
+    for (int item = 0; item < 3 && item < sources->Count(); ++item) {
+        canvas.SetFontColor(SourceQColor(item));
+        canvas.TextOut(kFpLabelX, kFpLabelY[item], sources->Item(item).toStdString());
+    }
+    canvas.SetFontColor(Qt::black);
+}
+
+void TForm1::btnFWDClick(QObject* Sender) {
+    if (Sender == w("btnResetTFP")) {
+        SetText("edTimeForFP", "0");
+        SetText("edDtimeForFP", "200");
+        return;
+    }
+    double t = 0, dt = 0;
+    if (!melvo::TryStrToFloat(Text("edTimeForFP"), t) ||
+        !melvo::TryStrToFloat(Text("edDtimeForFP"), dt))
+        return;
+    if (Sender == w("btnFWD"))
+        t += dt;
+    else if (Sender == w("btnBKWD"))
+        t -= dt;
+    SetText("edTimeForFP", melvo::Format("%6.1f", t));
+    btnDrawFPClick(Sender);
+}

@@ -1,11 +1,144 @@
-#include "app/gui/tform1.h"
+// Map page: the map picture and its georeference, station markers, the coordinate readout,
+// the graph buffers g1..g5 and the "gsave"/"gload" picture files.
+#include <QPalette>
 
-void TForm1::btnLoadImageClick(QObject* /*Sender*/) {}
-void TForm1::rgImageChoiceClick(QObject* /*Sender*/) {}
-void TForm1::btnShowXYClick(QObject* /*Sender*/) {}
-void TForm1::btnShowSourceClick(QObject* /*Sender*/) {}
-void TForm1::btnSaveG1Click(QObject* /*Sender*/) {}
-void TForm1::btnShowG1Click(QObject* /*Sender*/) {}
-void TForm1::btnGsaveClick(QObject* /*Sender*/) {}
-void TForm1::btnGloadClick(QObject* /*Sender*/) {}
-void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+#include "app/gui/tform1.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "plot/maptable.h"
+
+namespace {
+
+/// Marker colour by rgColor item index.
+QColor MarkerColour(int index) {
+    switch (index) {
+        case 0: return QColor(255, 0, 0);
+        case 1: return QColor(0, 128, 0);
+        case 2: return QColor(0, 0, 255);
+        case 4: return QColor(255, 255, 255);
+        default: return QColor(0, 0, 0);
+    }
+}
+
+}  // namespace
+
+void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
+    const std::string folder = Context().programFolder;
+    const melvo::MapTableRow& map = melvo::MapTableEntry(rg("rgImageChoice")->ItemIndex());
+    mapReady = true;
+    melvo::SetMapGeoref(map, stations.sourceList[1], georef);
+    // Loading replaces the picture and so clears every drawing; a picture that cannot be
+    // read raises here, with the new georeference already in force.
+    Image1()->LoadFromFile(melvo::PathJoin(folder, map.pictureFile));
+    if (Checked("cbxShowSource")) btnShowSourceClick(w("btnShowSource"));
+    if (Checked("cbxShowObs")) btnShowSourceClick(w("btnShowObs"));
+}
+
+void TForm1::rgImageChoiceClick(QObject* Sender) { btnLoadImageClick(Sender); }
+
+void TForm1::btnShowXYClick(QObject* /*Sender*/) {
+    if (!mapReady) return;
+    double xKm = 0.0, yKm = 0.0;
+    int size = 0;
+    if (!melvo::TryStrToFloat(Text("edXkm"), xKm) || !melvo::TryStrToFloat(Text("edYkm"), yKm) ||
+        !melvo::TryStrToInt(Text("edSize"), size))
+        return;
+    int half = size / 2;
+    if (half <= 0) half = 1;
+    Ulonlat::Tgeopos point;
+    point.x = xKm;
+    point.y = yKm;
+    int column = 0, row = 0;
+    georef.XY2Pixel(point, column, row);
+    const QColor colour = MarkerColour(rg("rgColor")->ItemIndex());
+    melvo::TImage* image = Image1();
+    // Only a disc that lies wholly inside the image is drawn.
+    if (column < half || column > image->width() - half || row < half ||
+        row > image->height() - half)
+        return;
+    melvo::TCanvas& canvas = image->Canvas();
+    canvas.SetPenColor(colour);
+    canvas.SetBrushColor(colour);
+    canvas.SetBrushSolid(true);
+    canvas.Ellipse(column - half, row - half, column + half, row + half);
+    canvas.SetPenColor(Qt::black);
+    canvas.SetBrushColor(Qt::black);
+}
+
+void TForm1::btnShowSourceClick(QObject* Sender) {
+    if (!mapReady) return;
+    SetText("edSize", "6");
+    const bool sources = Sender == w("btnShowSource");
+    rg("rgColor")->SetItemIndex(sources ? 2 : 0);
+    const auto& list = sources ? stations.sourceList : stations.observerList;
+    const int count = sources ? stations.nSource : stations.nObserver;
+    // The position goes through the edits and is therefore rounded to 0.1 km.
+    for (int k = 1; k <= count; ++k) {
+        SetText("edXkm", melvo::Format("%8.1f", list[k].x));
+        SetText("edYkm", melvo::Format("%8.1f", list[k].y));
+        btnShowXYClick(Sender);
+    }
+}
+
+void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton /*Button*/,
+                             Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
+    if (!mapReady) return;
+    Ulonlat::Tgeopos p;
+    georef.Pixel2XY(X, Y, p, stations.sourceList[1]);
+    int cx = 0, cy = 0;
+    georef.XY2Pixel(p, cx, cy);
+    const std::string latText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lat));
+    const std::string lonText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lon));
+    SetText("lblYpos", melvo::Format("Y %.3d(->%.3d) %8.2f (%12.7f %s)", Y, cy, p.y, p.lat, latText));
+    SetText("lblXpos", melvo::Format("X %.3d(->%.3d) %8.2f (%12.7f %s)", X, cx, p.x, p.lon, lonText));
+}
+
+// ---------------------------------------------------------------- graph buffers and files
+
+int TForm1::GraphBufferNumber(QObject* Sender, const char* prefix) const {
+    for (int k = 1; k <= 5; ++k)
+        if (Sender == w(QString("%1%2").arg(prefix).arg(k))) return k;
+    return 0;
+}
+
+void TForm1::SetBufferButtonColours(const char* prefix, int k) {
+    for (int j = 1; j <= 5; ++j) {
+        QPushButton* b = btn(QString("%1%2").arg(prefix).arg(j));
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText, gbufferButtonColours[k][j]);
+        b->setPalette(pal);
+    }
+}
+
+void TForm1::btnSaveG1Click(QObject* Sender) {
+    const int k = GraphBufferNumber(Sender, "btnSaveG");
+    if (k == 0) return;
+    Image1()->SaveToFile(paths.gbufferPath[k]);
+    SetBufferButtonColours("btnSaveG", k);
+}
+
+void TForm1::btnShowG1Click(QObject* Sender) {
+    const int k = GraphBufferNumber(Sender, "btnShowG");
+    if (k == 0 || !melvo::FileExists(paths.gbufferPath[k])) return;
+    Image1()->LoadFromFile(paths.gbufferPath[k]);
+    SetBufferButtonColours("btnShowG", k);
+}
+
+void TForm1::btnGsaveClick(QObject* /*Sender*/) {
+    const std::string proposed = melvo::Format("%s_%.3d.png", Text("edHHMMSS"), pictureNumber);
+    // Before any table was loaded or saved there is no folder to propose; the program's
+    // folder (where the graph buffers lie) is a place a save can use.
+    const std::string folder = pictureFolder.empty() ? Context().programFolder : pictureFolder;
+    SaveDialog3.fileName = melvo::PathJoin(folder, proposed);
+    if (!Seams().ExecuteDialog(SaveDialog3)) return;
+    const std::string chosen = SaveDialog3.fileName;
+    if (melvo::ExtractFileName(chosen) == proposed) ++pictureNumber;
+    pictureFolder = melvo::ExtractFileDir(chosen);
+    Image1()->SaveToFile(chosen);
+}
+
+void TForm1::btnGloadClick(QObject* /*Sender*/) {
+    if (!Seams().ExecuteDialog(OpenDialog3)) return;
+    Image1()->LoadFromFile(OpenDialog3.fileName);
+}

@@ -1,12 +1,164 @@
 #include "app/gui/tform1.h"
+#include "common/format.h"
+#include "common/paths.h"
+#include "search/fitrun.h"
+#include "search/fittexts.h"
+#include "search/xyscan.h"
 
-void TForm1::btnScanXYClick(QObject* /*Sender*/) {}
-void TForm1::btnResetXYClick(QObject* /*Sender*/) {}
-void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {}
-void TForm1::btnClear8Click(QObject* /*Sender*/) {}
-void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {}
-void TForm1::sbrZtryChange(QObject* /*Sender*/) {}
+namespace {
+
+using melvo::FitTexts;
+
+FitTexts ReadFitTexts(const TForm1& f) {
+    FitTexts t;
+    for (const auto& field : melvo::kFitTextFields) t.*field.text = f.Text(field.name);
+    return t;
+}
+
+/// Writes the texts that differ from what the window shows.
+void WriteFitTexts(TForm1& f, const FitTexts& t) {
+    for (const auto& field : melvo::kFitTextFields)
+        if (f.Text(field.name) != t.*field.text) f.SetText(field.name, t.*field.text);
+}
+
+melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
+    melvo::FitSwitches sw;
+    sw.silentScan = f.Checked("cbxSilent");
+    sw.successiveScan = f.Checked("cbxSuccessiveScan");
+    sw.fixPhi = f.Checked("cbxFixPhi");
+    sw.silentMode = f.Checked("cbxSilentMode");
+    sw.sxrMode = f.Checked("cbxSxRmode");
+    return sw;
+}
+
+/// The window's side of a scan: memo panes, the progress bar, repaints, and the fields
+/// shown while a long run goes on.
+class WindowSink : public melvo::FitSink {
+public:
+    explicit WindowSink(TForm1& f) : f_(f) {}
+    void Memo6Clear() override { f_.btnClear6Click(nullptr); }
+    void Memo6Add(const std::string& line) override { f_.memo("Memo6")->Add(line); }
+    void Memo6BeginUpdate() override { f_.memo("Memo6")->BeginUpdate(); }
+    void Memo6EndUpdate() override { f_.memo("Memo6")->EndUpdate(); }
+    void Memo7Clear() override { f_.memo("Memo7")->Clear(); }
+    void Memo7Add(const std::string& line) override { f_.memo("Memo7")->Add(line); }
+    void Memo7BeginUpdate() override { f_.memo("Memo7")->BeginUpdate(); }
+    void Memo7EndUpdate() override { f_.memo("Memo7")->EndUpdate(); }
+    void Memo8Clear() override { f_.memo("Memo8")->Clear(); }
+    void Memo8Add(const std::string& line) override { f_.memo("Memo8")->Add(line); }
+    void Memo9Add(const std::string& line) override { f_.memo("Memo9")->Add(line); }
+    void Repaint() override { f_.RepaintNow(); }
+    void Progress(int position, int maximum) override {
+        QProgressBar* bar = f_.progress("ProgressBar1");
+        bar->setVisible(true);
+        if (maximum >= 0) bar->setMaximum(maximum);
+        bar->setValue(position);
+        // The bar moves during a batch even with "silent scan".
+        if (position > 0) f_.RepaintNow();
+    }
+    void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
+
+private:
+    TForm1& f_;
+};
+
+std::string ProgramFile(const TForm1& f, const std::string& path, const char* name) {
+    return path.empty() ? melvo::PathJoin(f.Context().programFolder, name) : path;
+}
+
+}  // namespace
+
+void TForm1::btnScanXYClick(QObject* Sender) {
+    FitTexts t = ReadFitTexts(*this);
+    const melvo::FitSwitches sw = ReadFitSwitches(*this);
+    WindowSink sink(*this);
+    const melvo::ScanRole role =
+        Sender == w("btnMkTable") ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
+    const melvo::ScanTablePaths files{ProgramFile(*this, paths.xyMapPath, "ZZ_xyMap.tbl"),
+                                      ProgramFile(*this, paths.zansMapPath, "ZZ_ZansMap.tbl")};
+    const melvo::ScanModel m = melvo::PrepareScanModel(combs, stations, CombSelectionFromList());
+    melvo::ScanOutcome o;
+    try {
+        o = melvo::RunScan(role, t, sw, m, scan, sink, &files);
+    } catch (...) {
+        WriteFitTexts(*this, t);
+        throw;
+    }
+    WriteFitTexts(*this, t);
+    if (role == melvo::ScanRole::Contour && o.ran) {
+        cbx("cbxContourDataReady")->setChecked(true);
+        pages("PageControl1")->setCurrentIndex(2);
+        pages("PageControl3")->setCurrentIndex(1);
+    }
+}
+
+void TForm1::btnResetXYClick(QObject* /*Sender*/) {
+    FitTexts t = ReadFitTexts(*this);
+    WindowSink sink(*this);
+    melvo::ResetXY(t, sbr("sbrZtry")->value(), Checked("cbxFixPhi"), sink);
+    WriteFitTexts(*this, t);
+}
+
+void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
+    FitTexts t = ReadFitTexts(*this);
+    melvo::ResetDxyzp(t);
+    WriteFitTexts(*this, t);
+}
+
+void TForm1::btnClear8Click(QObject* /*Sender*/) {
+    memo("Memo7")->Clear();
+    memo("Memo8")->Clear();
+}
+
+void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
+    const bool on = Checked("cbxSuccessiveScan");
+    lbl("lblShiborikomiFCTR")->setVisible(on);
+    ed("edShiborikomiFCTR")->setVisible(on);
+}
+
+void TForm1::sbrZtryChange(QObject* Sender) {
+    btnResetXYClick(Sender);
+    SetText("lblZtry", melvo::Format("%d", sbr("sbrZtry")->value() * 5));
+    SetText("edZtry", Text("lblZtry"));
+}
+
 void TForm1::bntTestRangeClick(QObject* /*Sender*/) {}
-void TForm1::btn1DscanClick(QObject* /*Sender*/) {}
-void TForm1::rg1DscanClick(QObject* /*Sender*/) {}
-void TForm1::btn3scansClick(QObject* /*Sender*/) {}
+
+void TForm1::btn1DscanClick(QObject* /*Sender*/) {
+    const int index = rg("rg1Dscan")->ItemIndex();
+    if (index < 0 || index > 3) return;
+    FitTexts t = ReadFitTexts(*this);
+    melvo::FitSwitches sw = ReadFitSwitches(*this);
+    WindowSink sink(*this);
+    const UryuseiNew::CombSelection sel = CombSelectionFromList();
+    melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
+    const auto showSwitch = [&] {
+        if (sw.silentMode) cbx("cbxSilentMode")->setChecked(true);
+    };
+    try {
+        melvo::Run1DScan(static_cast<melvo::Scan1DParam>(index), Context().programFolder, t, sw,
+                         fit, sink);
+    } catch (...) {
+        showSwitch();
+        throw;
+    }
+    showSwitch();
+    WriteFitTexts(*this, t);
+}
+
+void TForm1::rg1DscanClick(QObject* /*Sender*/) {
+    const int index = rg("rg1Dscan")->ItemIndex();
+    if (index < 0 || index > 3) return;
+    SetText("ed1DscanMin", melvo::kScan1DChoices[index].minText);
+    SetText("ed1DscanMax", melvo::kScan1DChoices[index].maxText);
+}
+
+void TForm1::btn3scansClick(QObject* /*Sender*/) {
+    FitTexts t = ReadFitTexts(*this);
+    const melvo::FitSwitches sw = ReadFitSwitches(*this);
+    WindowSink sink(*this);
+    const UryuseiNew::CombSelection sel = CombSelectionFromList();
+    melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
+    melvo::RunBatch(t, sw, fit, sink);
+    WriteFitTexts(*this, t);
+}

@@ -1,9 +1,235 @@
-#include "app/gui/tform1.h"
+#include <algorithm>
 
-void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {}
-void TForm1::btnLSQClick(QObject* /*Sender*/) {}
-void TForm1::btnCalculateClick(QObject* /*Sender*/) {}
-void TForm1::btnDeselectClick(QObject* /*Sender*/) {}
-void TForm1::btnDrawVelClick(QObject* /*Sender*/) {}
-void TForm1::btnDrawHamenClick(QObject* /*Sender*/) {}
-void TForm1::btnAnimHamenClick(QObject* /*Sender*/) {}
+#include "app/gui/tform1.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "wavefront/planewave.h"
+#include "wavefront/wavefrontdraw.h"
+
+namespace wf = melvo::wavefront;
+
+namespace {
+
+constexpr int kLsqArrowWidth = 5;
+constexpr int kLsqWavefrontWidth = 3;
+constexpr int kLegendX = 10;
+constexpr int kLegendTimeY = 20;
+constexpr int kLegendHeaderY = 35;
+constexpr int kLegendFirstItemY = 50;
+constexpr int kEchoListX = 400;
+constexpr int kEchoListHeaderY = 30;
+constexpr int kEchoListFirstY = 45;
+constexpr int kTextLineStep = 15;
+constexpr int kAnimationFrameMs = 200;
+constexpr int kMapPageIndex = 2;
+
+/// The chosen source's echo column (1-based source number).
+int ChosenSource(const TForm1& f) {
+    return f.rg("rgChooseSource")->ItemIndex() + 1;
+}
+
+/// The observers 1..nObserver with their check marks and the grid cells of source s.
+std::vector<wf::ObserverEcho> ObserverEchoes(const TForm1& f, int source) {
+    std::vector<wf::ObserverEcho> out;
+    const auto* grid = f.grid("StringGrid1");
+    const auto* checks = f.clb("CheckListBox1");
+    for (int j = 1; j <= f.stations.nObserver; ++j) {
+        const Ulonlat::Tgeopos& o = f.stations.observerList[j];
+        out.push_back(
+            {o.name, o.x, o.y, checks->Checked(j - 1), grid->Cell(source, j).toStdString()});
+    }
+    return out;
+}
+
+/// The last solution-list item a drawing may read: the list is rebuilt only by "calculate",
+/// so entries beyond its items are never drawn.
+int LastListedSolution(const TForm1& f, int last) {
+    return std::min(last, f.clb("CheckListBox2")->Count() - 1);
+}
+
+/// The legend: observation time, column header, then each checked item first..last.
+void DrawLegend(TForm1& f, int first, int last) {
+    melvo::TCanvas& c = f.Image1()->Canvas();
+    c.SetFontColor(Qt::black);
+    c.TextOut(kLegendX, kLegendTimeY, f.Text("edHHMMSS"));
+    c.TextOut(kLegendX, kLegendHeaderY, "   phi   vel      comment");
+    const auto* list = f.clb("CheckListBox2");
+    int y = kLegendFirstItemY;
+    for (int k = first; k <= LastListedSolution(f, last); ++k) {
+        if (!list->Checked(k)) continue;
+        c.TextOut(kLegendX, y, list->ItemText(k).toStdString());
+        y += kTextLineStep;
+    }
+}
+
+void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
+    c.MoveTo(s.x1, s.y1);
+    c.LineTo(s.x2, s.y2);
+}
+
+}  // namespace
+
+void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
+    auto& st = wavefront;
+    st.nComb = 0;
+    st.combReady = false;
+    const int s = ChosenSource(*this);
+    const wf::CombinationListing listing =
+        wf::MakeCombinations(stations.sourceList[s].name, ObserverEchoes(*this, s));
+    for (const std::string& line : listing.lines) memo("Memo2")->Add(line);
+    int count = 0;
+    for (const Ulonlat::Tryusei& sol : listing.stored) st.ryuseiList[++count] = sol;
+    st.nComb = count;
+    st.combReady = count > 0;
+}
+
+void TForm1::btnLSQClick(QObject* /*Sender*/) {
+    auto& st = wavefront;
+    memo("Memo3")->Add("Least Square Fitting");
+    const int s = ChosenSource(*this);
+    // A failed conversion leaves the state of a fit that used no observer.
+    st.lsqReady = false;
+    st.lsqCentre.x = 0.0;
+    st.lsqCentre.y = 0.0;
+    const wf::LsqFitResult fit = wf::LsqFit(ObserverEchoes(*this, s));
+    st.lsqReady = fit.anyUsed;
+    st.lsqCentre.x = fit.centreXKm;
+    st.lsqCentre.y = fit.centreYKm;
+    for (const std::string& line : fit.lines) memo("Memo3")->Add(line);
+    if (!fit.ok) return;
+    const std::string phiText = melvo::Format("%8.1f", fit.solution.phi);
+    for (const char* name : {"edPhiLSEQ", "edPhiTry", "edPhi"}) SetText(name, phiText);
+    st.ryuseiList[0] = fit.solution;
+}
+
+void TForm1::btnCalculateClick(QObject* Sender) {
+    memo("Memo2")->Clear();
+    memo("Memo3")->Clear();
+    auto* choose = rg("rgChooseSource");
+    const bool autoDraw = Checked("cbxAutoDraw");
+    int firstItem = choose->ItemIndex();
+    int lastItem = firstItem;
+    if (autoDraw) {
+        firstItem = 0;
+        lastItem = choose->Count() - 1;
+        btnLoadImageClick(Sender);
+    }
+    const char* enabled[] = {"cbxSRCE1on", "cbxSRCE2on", "cbxSRCE3on"};
+    auto* list = clb("CheckListBox2");
+    for (int v = firstItem; v <= lastItem; ++v) {
+        if (!stations.sourceList[v + 1].inUse) continue;
+        if (v <= 2 && !Checked(enabled[v])) continue;
+        choose->SetItemIndex(v);
+        btnLSQClick(Sender);
+        list->ClearItems();
+        wavefront.velSource = v + 1;
+        for (int n = 0; n <= wavefront.nComb; ++n)
+            list->Add(QString::fromStdString(wf::SolutionListText(wavefront.ryuseiList[n])), false);
+        list->SetChecked(0, true);
+        if (autoDraw) btnDrawVelClick(Sender);
+    }
+    cbx("cbxFixPhi")->setChecked(false);
+    btnResetXYClick(Sender);
+    if (autoDraw) {
+        pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+        RepaintNow();
+    }
+}
+
+void TForm1::btnDeselectClick(QObject* Sender) {
+    auto* list = clb("CheckListBox2");
+    if (Sender == w("btnDeselect")) {
+        for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, false);
+    } else {
+        for (int k = 0; k < list->Count(); ++k) list->SetChecked(k, true);
+    }
+}
+
+void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
+    if (!mapReady) return;
+    const auto& st = wavefront;
+    const int first = st.lsqReady ? 0 : 1;
+    const int last = st.combReady ? st.nComb : 0;
+    melvo::TCanvas& c = Image1()->Canvas();
+    const auto* list = clb("CheckListBox2");
+    for (int k = first; k <= LastListedSolution(*this, last); ++k) {
+        if (!list->Checked(k)) continue;
+        c.SetPenWidth(k == 0 ? kLsqArrowWidth : 1);
+        c.SetPenColor(Qt::red);
+        const Ulonlat::Tryusei& sol = st.ryuseiList[k];
+        DrawSegment(
+            c, wf::ArrowPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi, sol.vel));
+    }
+    c.SetPenColor(Qt::black);
+    DrawLegend(*this, first, last);
+}
+
+void TForm1::btnDrawHamenClick(QObject* Sender) {
+    if (!mapReady) return;
+    const auto& st = wavefront;
+    melvo::TCanvas& c = Image1()->Canvas();
+    const auto* list = clb("CheckListBox2");
+
+    if (Sender != w("btnDrawHamen")) {
+        double t = 0.0;
+        if (!melvo::TryStrToFloat(Text("edTime"), t)) return;
+        if (!list->Checked(0)) return;
+        const Ulonlat::Tryusei& sol = st.ryuseiList[0];
+        c.SetPenWidth(1);
+        c.SetPenColor(Qt::blue);
+        DrawSegment(c, wf::WavefrontPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi,
+                                           sol.vel, t));
+        c.SetPenColor(Qt::black);
+        return;
+    }
+
+    const int s = ChosenSource(*this);
+    for (int k = 0; k <= LastListedSolution(*this, st.nComb); ++k) {
+        if (!list->Checked(k)) continue;
+        c.SetPenWidth(k == 0 ? kLsqWavefrontWidth : 1);
+        c.SetPenColor(Qt::blue);
+        DrawSegment(c, wf::WavefrontPixels(georef, stations.sourceList[1], st.lsqCentre,
+                                           st.ryuseiList[k].phi, 0.0, 0.0));
+    }
+    c.SetPenColor(Qt::black);
+    DrawLegend(*this, 0, st.nComb);
+
+    c.SetFontColor(Qt::black);
+    c.TextOut(kEchoListX, kEchoListHeaderY, "SRC OBS Time");
+    const auto* grid1 = grid("StringGrid1");
+    const auto* observers = clb("CheckListBox1");
+    int y = kEchoListFirstY;
+    for (int j = 1; j <= stations.nObserver; ++j) {
+        if (!observers->Checked(j - 1)) continue;
+        c.TextOut(kEchoListX, y,
+                  melvo::Format("%s-%s %s", stations.sourceList[s].name,
+                                stations.observerList[j].name, grid1->Cell(s, j).toStdString()));
+        y += kTextLineStep;
+    }
+}
+
+void TForm1::btnAnimHamenClick(QObject* Sender) {
+    double t1 = 0.0, t2 = 0.0, dt = 0.0;
+    const bool numbers = melvo::TryStrToFloat(Text("edTime1"), t1) &&
+                         melvo::TryStrToFloat(Text("edTime2"), t2) &&
+                         melvo::TryStrToFloat(Text("edDT"), dt);
+    wf::AnimationPlan plan;
+    if (numbers) {
+        plan = wf::PlanAnimation(t1, t2, dt);
+        // A step that never reaches the end is refused before the map is cleared.
+        if (!plan.refusal.empty()) {
+            memo("Memo2")->Add(plan.refusal);
+            return;
+        }
+    }
+    btnLoadImageClick(Sender);
+    if (!mapReady || !numbers) return;
+    QObject* atTime = w("btnDrawHamenAtTime");
+    for (double t : plan.timesSec) {
+        SetText("edTime", melvo::Format("%10.3f", t));
+        btnDrawHamenClick(atTime);
+        RepaintNow();
+        Seams().Wait(kAnimationFrameMs);
+    }
+    if (Checked("cbxAutoVel")) btnDrawVelClick(Sender);
+}

@@ -1,0 +1,200 @@
+#include "cli/options.h"
+
+#include <cstdio>
+
+#include "common/parse.h"
+#include "common/rounding.h"
+
+namespace melvo::cli {
+namespace {
+
+double NumberArg(const std::string& option, const std::string& text) {
+    double v = 0;
+    if (!TryStrToFloat(text, v)) throw UsageError(option + ": '" + text + "' is not a number");
+    return v;
+}
+
+int IntegerArg(const std::string& option, const std::string& text) {
+    int v = 0;
+    if (!TryStrToInt(text, v)) throw UsageError(option + ": '" + text + "' is not an integer");
+    return v;
+}
+
+struct ArgCursor {
+    const std::vector<std::string>& args;
+    std::size_t k = 0;
+    bool More() const { return k < args.size(); }
+    const std::string& Next(const std::string& option) {
+        if (k >= args.size()) throw UsageError(option + " needs a value");
+        return args[k++];
+    }
+    bool NextIsValue() const {
+        if (k >= args.size()) return false;
+        const std::string& a = args[k];
+        double v = 0;
+        return a.rfind("--", 0) != 0 || TryStrToFloat(a, v);
+    }
+};
+
+// "2005-11-18T05:00:00" -> fields; seconds may have a fraction.
+void ParseTime(const std::string& text, RadiantOptions& o) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    char secText[32] = {0};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%31s", &y, &mo, &d, &h, &mi, secText) != 6)
+        throw UsageError("--time: '" + text + "' is not YYYY-MM-DDTHH:MM:SS");
+    double s = 0;
+    if (!TryStrToFloat(secText, s)) throw UsageError("--time: '" + text + "' has bad seconds");
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+        s >= 60)
+        throw UsageError("--time: '" + text + "' is not a valid local time");
+    o.year = y;
+    o.month = mo;
+    o.day = d;
+    o.hour = h;
+    o.minute = mi;
+    o.second = s;
+}
+
+FitOptions ParseFit(ArgCursor& c) {
+    FitOptions o;
+    while (c.More()) {
+        const std::string a = c.Next("");
+        if (a == "--sources") {
+            o.sources = c.Next(a);
+        } else if (a == "--observers") {
+            o.observers = c.Next(a);
+        } else if (a == "--height") {
+            const double h = NumberArg(a, c.Next(a));
+            if (h < 30 || h > 200) throw UsageError("--height: must lie within 30..200 km");
+            // The chooser moves in 5 km steps: the nearest step, a half to the even one.
+            o.heightKm = Round(h / 5.0) * 5;
+            o.heightGiven = true;
+        } else if (a == "--scans") {
+            o.scans = IntegerArg(a, c.Next(a));
+        } else if (a == "--batches") {
+            o.batches = IntegerArg(a, c.Next(a));
+            if (o.batches < 1) throw UsageError("--batches: must be at least 1");
+        } else if (a == "--exclude") {
+            std::string list = c.Next(a);
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const auto comma = list.find(',', start);
+                const std::string item =
+                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const int k = IntegerArg(a, item);
+                if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
+                o.exclude.push_back(k);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (a == "--start") {
+            o.startX = NumberArg(a, c.Next(a));
+            o.startY = NumberArg(a, c.Next(a));
+            if (c.NextIsValue()) o.startPhi = NumberArg(a, c.Next(a));
+        } else if (a == "--contour-first") {
+            o.contourFirst = true;
+        } else if (a == "--auto") {
+            o.autoFit = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--workdir") {
+            o.workDir = c.Next(a);
+        } else if (a.rfind("--", 0) == 0) {
+            throw UsageError("unknown option " + a);
+        } else {
+            if (!o.table.empty()) throw UsageError("more than one table file: " + a);
+            o.table = a;
+        }
+    }
+    if (o.sources.empty()) throw UsageError("fit needs --sources FILE");
+    if (o.observers.empty()) throw UsageError("fit needs --observers FILE");
+    if (o.table.empty()) throw UsageError("fit needs a table file (TABLE.tbl)");
+    return o;
+}
+
+RadiantOptions ParseRadiant(ArgCursor& c) {
+    RadiantOptions o;
+    bool lat = false, lon = false, time = false, conv = false;
+    while (c.More()) {
+        const std::string a = c.Next("");
+        if (a == "--lat") {
+            o.latDeg = NumberArg(a, c.Next(a));
+            lat = true;
+        } else if (a == "--lon") {
+            o.lonDeg = NumberArg(a, c.Next(a));
+            lon = true;
+        } else if (a == "--time") {
+            ParseTime(c.Next(a), o);
+            time = true;
+        } else if (a == "--radec" || a == "--direction") {
+            if (conv) throw UsageError("give either --radec or --direction, once");
+            o.toDirection = a == "--radec";
+            o.a = NumberArg(a, c.Next(a));
+            o.b = NumberArg(a, c.Next(a));
+            conv = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else {
+            throw UsageError("unknown option " + a);
+        }
+    }
+    if (!lat || !lon || !time) throw UsageError("radiant needs --lat, --lon and --time");
+    if (!conv) throw UsageError("radiant needs --radec RA DEC or --direction HOIKAKU FUKKAKU");
+    return o;
+}
+
+}  // namespace
+
+Command ParseCommandLine(const std::vector<std::string>& args) {
+    Command cmd;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return cmd;
+    ArgCursor c{args, 1};
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") return cmd;
+    if (args[0] == "fit") {
+        cmd.kind = Command::Kind::Fit;
+        cmd.fit = ParseFit(c);
+    } else if (args[0] == "radiant") {
+        cmd.kind = Command::Kind::Radiant;
+        cmd.radiant = ParseRadiant(c);
+    } else {
+        throw UsageError("unknown command " + args[0] + " (use fit or radiant; --help)");
+    }
+    return cmd;
+}
+
+std::string HelpText() {
+    return R"(melvo-fit: the meteor trail fit of melvo without its window.
+
+Usage:
+  melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
+  melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
+                    (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
+  melvo-fit --help
+
+fit: reads the station lists, loads the echo table (its combination file is written in a
+work folder of the command's own), runs "calculate" to seed the azimuth, sets the search
+height, and runs batches of "1. N scans" exactly as the window does; then reports the
+summary line of every batch and the best trail with its radiant.
+  --sources FILE       source (transmitter) list
+  --observers FILE     observer (receiver) list
+  --height KM          search height, 30..200 km in 5 km steps (default 80)
+  --scans N            scans per batch (default 200)
+  --batches B          batches of scans (default 1)
+  --exclude K,...      leave these combinations (echo-time order, 1-based) unchecked
+  --start X Y [PHI]    start the scans at x, y km (and azimuth PHI degrees)
+  --contour-first      run "2. contour" first and start at its best x, y
+  --auto               the automatic fit from a cold start, with uncertainties
+  --workdir DIR        keep the work files (SRcomb.txt, scan tables) in DIR
+  --json               print one JSON object instead of the text report
+
+radiant: converts a radiant (RA hours, Dec degrees) into the direction of motion of its
+meteors (hoikaku: azimuth, east 0, north 90; fukkaku: dip below the horizontal), or back,
+for a place and a local time (UTC+9).
+
+Exit status: 0 success, 1 bad input (missing file, bad number, too many stations or
+combinations), 2 a command line that cannot be understood.
+)";
+}
+
+}  // namespace melvo::cli

@@ -1,0 +1,54 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace melvo::cli {
+
+/// A command line that cannot be understood; the message is one line for the user.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// `melvo-fit fit ...`: what a user does in the window after start-up with default settings.
+struct FitOptions {
+    std::string sources;
+    std::string observers;
+    std::string table;
+    int heightKm = 80;            ///< the search height chooser: 30..200 km in 5 km steps
+    bool heightGiven = false;
+    int scans = 200;              ///< scans per batch ("1. N scans")
+    int batches = 1;
+    std::vector<int> exclude;     ///< combinations (in echo-time order, 1-based) left unchecked
+    std::optional<double> startX, startY, startPhi;
+    bool contourFirst = false;
+    bool autoFit = false;
+    bool json = false;
+    std::string workDir;          ///< empty: a temporary folder of the command's own
+};
+
+/// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.
+struct RadiantOptions {
+    double latDeg = 0, lonDeg = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0;
+    bool toDirection = false;     ///< --radec RA DEC given
+    double a = 0, b = 0;          ///< RA (h), Dec (deg) or hoikaku, fukkaku (deg)
+    bool json = false;
+};
+
+struct Command {
+    enum class Kind { Help, Fit, Radiant } kind = Kind::Help;
+    FitOptions fit;
+    RadiantOptions radiant;
+};
+
+/// Parses argv (without the program name). Raises UsageError with a one-line message.
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+/// The text of --help.
+std::string HelpText();
+
+}  // namespace melvo::cli

@@ -1,0 +1,144 @@
+#include "data/echotable.h"
+
+#include <algorithm>
+
+#include "common/format.h"
+#include "common/parse.h"
+
+namespace melvo {
+
+namespace {
+
+int ClampCount(int n) {
+    return std::clamp(n, 0, Ulonlat::kMaxStations);
+}
+
+/// Reads one two-line entry; false (line A consumed) when its first number is negative.
+bool ReadEntry(TextFileReader& in, int i, int j, std::vector<TableEntry>& into) {
+    const int first = in.ReadInteger();
+    in.ReadInteger();
+    std::string label = in.ReadRest();
+    in.ReadLn();
+    if (first < 0) return false;
+    const std::string lineB = in.ReadLine();
+    into.push_back({i, j, std::move(label), Trim(lineB)});
+    return true;
+}
+
+}  // namespace
+
+std::string MakeEventName(const std::string& year, const std::string& month, const std::string& day,
+                          const std::string& hour, const std::string& minute,
+                          const std::string& second) {
+    return "echo_" + year + month + day + "_" + hour + minute + "_" + second;
+}
+
+std::string FormatTableHeader(const EventDate& d) {
+    return Format("%4d %.2d %.2d %.2d %.2d %.2d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
+}
+
+std::vector<std::string> MakeTableFileLines(
+    const EventDate& date, int nSource, int nObserver,
+    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& sourceNames,
+    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& observerNames,
+    const EchoCells& cells) {
+    const int ns = ClampCount(nSource);
+    const int no = ClampCount(nObserver);
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(2 * ns * no + 2));
+    lines.push_back(FormatTableHeader(date));
+    for (int i = 1; i <= ns; ++i) {
+        for (int j = 1; j <= no; ++j) {
+            lines.push_back(Format("%d %d %s", i, j, sourceNames[i] + "-" + observerNames[j]));
+            lines.push_back(cells.time(i, j));
+        }
+    }
+    lines.emplace_back(kTableTerminator);
+    return lines;
+}
+
+void ReadTableFile(TextFileReader& in, int nSource, int nObserver, TableFileContents& out) {
+    const int ns = ClampCount(nSource);
+    const int no = ClampCount(nObserver);
+
+    EventDate d;
+    d.year = in.ReadInteger();
+    d.month = in.ReadInteger();
+    d.day = in.ReadInteger();
+    d.hour = in.ReadInteger();
+    d.minute = in.ReadInteger();
+    d.second = in.ReadInteger();
+    in.ReadLn();
+    out.date = d;
+    out.headerRead = true;
+
+    // Entries go to the pairs in the order of the save for the stations loaded now; a table
+    // saved with other station counts is therefore spread over the grid in file order.
+    bool more = true;
+    for (int i = 1; i <= ns && more; ++i)
+        for (int j = 1; j <= no && more; ++j) more = ReadEntry(in, i, j, out.times);
+
+    // The trailer always yields one line, an empty one when the file has already ended.
+    do {
+        out.trailer.push_back(in.ReadLine());
+        if (UpperCase(out.trailer.back()).find("START") != std::string::npos) break;
+    } while (!in.Eof());
+
+    if (in.Eof()) return;
+    more = true;
+    for (int i = 1; i <= ns && more; ++i)
+        for (int j = 1; j <= no && more; ++j) more = !in.Eof() && ReadEntry(in, i, j, out.ranges);
+}
+
+double RangeCellValue(const std::string& text) {
+    const std::string t = Trim(text);
+    if (t.empty()) return kRangeNotGivenKm;
+    double v = 0.0;
+    return TryStrToFloat(t, v) ? v : kRangeNotNumberKm;
+}
+
+std::string SRcombFileHeader() {
+    return Format("%8s %8s %8s %8s %8s %8s %8s %8s %8s", "", "NUM", "srcX", "srcY", "obsX", "obsY",
+                  "techo", "range", "ID");
+}
+
+std::vector<std::string> MakeSRcombLines(int nSource, int nObserver,
+                                         const Ulonlat::Stations& stations,
+                                         const EchoCells& cells) {
+    const int ns = ClampCount(nSource);
+    const int no = ClampCount(nObserver);
+    std::vector<std::string> lines{SRcombFileHeader()};
+    int count = 0;
+    for (int i = 1; i <= ns; ++i) {
+        for (int j = 1; j <= no; ++j) {
+            if (Trim(cells.time(i, j)).empty()) continue;
+            ++count;
+            const auto& s = stations.sourceList[i];
+            const auto& o = stations.observerList[j];
+            lines.push_back(Format("%8s %2d %2d %2d %12.5f %12.5f %12.5f %12.5f %8s %8.3f %8s", "",
+                                   count, i, j, s.x, s.y, o.x, o.y, cells.time(i, j),
+                                   RangeCellValue(cells.range(i, j)), cells.label(i, j)));
+        }
+    }
+    return lines;
+}
+
+bool FindBadEchoTime(int nSource, int nObserver, const EchoCells& cells, int& i, int& j) {
+    const int ns = ClampCount(nSource);
+    const int no = ClampCount(nObserver);
+    for (int a = 1; a <= ns; ++a) {
+        for (int b = 1; b <= no; ++b) {
+            const std::string t = Trim(cells.time(a, b));
+            double v = 0.0;
+            if (!t.empty() && !TryStrToFloat(t, v)) {
+                i = a;
+                j = b;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace melvo

@@ -1,0 +1,105 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/rangearray.h"
+#include "common/textfile.h"
+#include "data/stations.h"
+
+/// The echo table's file forms: the table file (.tbl) as saved and read back, and the lines of
+/// the combination file SRcomb.txt built from the echo grids.
+namespace melvo {
+
+/// Date and time of the event as six integers (local time, as typed).
+struct EventDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+/// Cell texts of the echo grids for the pairs (source i, observer j), i, j = 1..10.
+struct EchoCells {
+    RangeTable2<std::string, 1, Ulonlat::kMaxStations, 1, Ulonlat::kMaxStations>
+        time;  ///< s, as typed
+    RangeTable2<std::string, 1, Ulonlat::kMaxStations, 1, Ulonlat::kMaxStations>
+        range;  ///< km, as typed
+    RangeTable2<std::string, 1, Ulonlat::kMaxStations, 1, Ulonlat::kMaxStations>
+        label;  ///< pair label from the file
+};
+
+/// The last line of the time section of a saved table (two blanks between the numbers).
+inline constexpr const char* kTableTerminator = "-900  -900 INPUT END";
+
+/// Event name "echo_" + year + month + day + "_" + hour + minute + "_" + second, built from the
+/// six texts as they stand (no trimming, no padding): echo_20090728_0545_05.
+std::string MakeEventName(const std::string& year, const std::string& month, const std::string& day,
+                          const std::string& hour, const std::string& minute,
+                          const std::string& second);
+
+/// Header line of a table file: "%4d %.2d %.2d %.2d %.2d %.2d" (2009 07 28 05 45 05).
+std::string FormatTableHeader(const EventDate& date);
+
+/// The lines of a table file as the save writes them: the header, for each source
+/// i = 1..nSource (outer) and observer j = 1..nObserver (inner) the line "i j label" with label
+/// = source name + "-" + observer name and the time text unchanged, then the terminator.
+/// Counts outside 0..10 are taken as 0..10.
+std::vector<std::string> MakeTableFileLines(
+    const EventDate& date, int nSource, int nObserver,
+    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& sourceNames,
+    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& observerNames, const EchoCells& cells);
+
+/// One entry of a table file, assigned to pair (i, j) by its place in the file.
+struct TableEntry {
+    int i = 0;          ///< source, 1-based
+    int j = 0;          ///< observer, 1-based
+    std::string label;  ///< rest of line A after the two numbers, untrimmed (leading blank kept)
+    std::string text;   ///< line B trimmed: echo time (s) or range (km)
+};
+
+/// What a table file held, filled in reading order so that a reading that fails part-way
+/// leaves here exactly what was read before the failure.
+struct TableFileContents {
+    bool headerRead = false;
+    EventDate date;
+    std::vector<TableEntry> times;     ///< time section entries, file order
+    std::vector<std::string> trailer;  ///< lines after the time section, up to the START line
+    std::vector<TableEntry> ranges;    ///< range section entries, file order
+};
+
+/// Reads a table file for the stations loaded now (nSource x nObserver pairs, 0..10 each).
+/// Header: six integers, then the rest of the line is skipped. Time section: per pair, line A
+/// (integer, integer, label) and line B; a negative first integer ends the section (that line
+/// is consumed); the numbers are not used as indices. Trailer: lines until the end of the file
+/// or the first line containing "START" in any case (that line included); at least one line is
+/// taken, an empty one at the end of the file. Range section (only when the file has not
+/// ended): entries like the time section, ended also by the end of the file.
+/// Entries missing at the end of the file count as empty (label and text ""), as numbers read
+/// there count as 0. Raises EInOutError for a number that cannot be read; out then holds what
+/// was read before.
+void ReadTableFile(TextFileReader& in, int nSource, int nObserver, TableFileContents& out);
+
+/// Range value of a range cell for SRcomb.txt, km: -800.0 when the trimmed text is empty,
+/// -888.0 when it is not a number.
+double RangeCellValue(const std::string& text);
+
+inline constexpr double kRangeNotGivenKm = -800.0;
+inline constexpr double kRangeNotNumberKm = -888.0;
+
+/// Header line of SRcomb.txt as the load writes it.
+std::string SRcombFileHeader();
+
+/// The lines of SRcomb.txt: the header, then one line per pair (source-major) whose trimmed time
+/// text is not empty, with NUM counting from 1, the station positions in km, the time text
+/// untrimmed, the range (RangeCellValue) and the pair label. Counts outside 0..10 are taken
+/// as 0..10.
+std::vector<std::string> MakeSRcombLines(int nSource, int nObserver,
+                                         const Ulonlat::Stations& stations, const EchoCells& cells);
+
+/// First pair (source-major, as MakeSRcombLines visits them) whose trimmed time text is not
+/// empty and not a number; false when every filled time is a number.
+bool FindBadEchoTime(int nSource, int nObserver, const EchoCells& cells, int& i, int& j);
+
+}  // namespace melvo

@@ -1,0 +1,123 @@
+#include "data/stations.h"
+
+#include <algorithm>
+
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+
+namespace Ulonlat {
+namespace {
+
+constexpr const char* kStopWord = "STOP";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// 1-based number of the last line that holds anything but blanks; 0 for a blank text.
+int LastContentLine(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    if (end == 0) return 0;
+    int line = 1;
+    for (std::size_t k = 0; k < end; ++k) {
+        if (text[k] == '\n') ++line;
+        else if (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n')) ++line;
+    }
+    return line;
+}
+
+StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine,
+                                  StationTable& list) {
+    in.ReadLn();  // the header
+    std::vector<Tgeopos> read;
+    // A record is read only while something but blanks remains: otherwise the numbers of a
+    // file that ends in blank lines would read 0 and make a nameless station at 0, 0.
+    while (!in.Eof() && in.LineNumber() <= lastContentLine) {
+        Tgeopos g;
+        g.lon = in.ReadReal();
+        g.lat = in.ReadReal();
+        g.name = melvo::UpperCase(melvo::Trim(in.ReadLine()));
+        g.inUse = true;
+        const bool last = g.name.find(kStopWord) != std::string::npos;
+        if (!(last && g.name == kStopWord)) read.push_back(std::move(g));
+        if (last) break;
+    }
+    StationFileResult r;
+    r.found = true;
+    r.count = std::min(static_cast<int>(read.size()), kMaxStations);
+    r.dropped = static_cast<int>(read.size()) - r.count;
+    for (int k = 1; k <= r.count; ++k) {
+        const Tgeopos& g = read[static_cast<std::size_t>(k - 1)];
+        list[k].name = g.name;
+        list[k].lon = g.lon;
+        list[k].lat = g.lat;
+        list[k].inUse = true;
+    }
+    return r;
+}
+
+}  // namespace
+
+StationFileResult ReadStationList(std::string text, const std::string& name, StationTable& list) {
+    const int lastLine = LastContentLine(text);
+    melvo::TextFileReader in = melvo::TextFileReader::FromText(std::move(text), name);
+    return ReadStationText(in, lastLine, list);
+}
+
+StationFileResult ReadStationFile(const std::string& path, StationTable& list) {
+    if (!melvo::FileExists(path)) return {};
+    return ReadStationList(melvo::ReadWholeFile(path), path, list);
+}
+
+StationsReading ReadStationFiles(Stations& stations, const std::string& sourcePath,
+                                 const std::string& observerPath) {
+    for (auto& g : stations.sourceList) g.inUse = false;
+    for (auto& g : stations.observerList) g.inUse = false;
+    stations.nSource = 0;
+    stations.nObserver = 0;
+
+    StationsReading r;
+    r.sources = ReadStationFile(sourcePath, stations.sourceList);
+    stations.nSource = r.sources.count;
+    stations.sourceList[1].x = 0.0;
+    stations.sourceList[1].y = 0.0;
+    for (int k = 1; k <= stations.nSource; ++k) {
+        LonLat2xy(stations.sourceList[k], stations.sourceList[1]);
+        stations.sourceList[k].z = 0.0;
+    }
+
+    r.observers = ReadStationFile(observerPath, stations.observerList);
+    stations.nObserver = r.observers.count;
+    for (int k = 1; k <= stations.nObserver; ++k) {
+        LonLat2xy(stations.observerList[k], stations.sourceList[1]);
+        stations.observerList[k].z = 0.0;
+    }
+    return r;
+}
+
+std::vector<std::string> StationListing(const Stations& stations) {
+    const std::string header = melvo::Format("%s %6s %12s %12s %8s %8s %8s", "#", "chimei",
+                                             "longitude", "latitude", "x(E) km", "y(N) km",
+                                             "z(H) km");
+    const auto line = [](int k, const Tgeopos& g) {
+        return melvo::Format("%d %6s %12.7f %12.7f %8.1f %8.1f %8.1f", k, g.name, g.lon, g.lat,
+                             g.x, g.y, g.z);
+    };
+    std::vector<std::string> out{"source", header};
+    for (int k = 1; k <= stations.nSource; ++k) out.push_back(line(k, stations.sourceList[k]));
+    out.push_back("");
+    out.push_back("observer");
+    out.push_back(header);
+    for (int k = 1; k <= stations.nObserver; ++k) out.push_back(line(k, stations.observerList[k]));
+    return out;
+}
+
+std::string StationsDroppedNotice(const std::string& kind, const std::string& path,
+                                  const StationFileResult& result) {
+    if (result.dropped <= 0) return "";
+    return melvo::Format("%s file %s holds %d stations: only the first %d are used", kind, path,
+                         result.count + result.dropped, kMaxStations);
+}
+
+}  // namespace Ulonlat

@@ -1,0 +1,113 @@
+#include "model/srcomb.h"
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "common/format.h"
+#include "common/parse.h"
+
+namespace UryuseiNew {
+
+namespace {
+
+/// Highest station index a record may address (the station tables hold 10 of each kind).
+constexpr int kMaxStationIndex = 10;
+
+/// Search start of the sort: above every echo time.
+constexpr double kSortStartSec = 9.99e99;
+
+}  // namespace
+
+std::string OrgListingHeader(const std::string& header) {
+    return "           org" + melvo::Trim(header);
+}
+
+std::string SortedListingHeader(const std::string& header) {
+    return "sortedNUM  org" + melvo::Trim(header);
+}
+
+std::string FormatSRcombOrgLine(const TSRcomb& c) {
+    return melvo::Format("%8s %2d %2d %2d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8s", "", c.num,
+                         c.src, c.obs, c.srcX, c.srcY, c.obsX, c.obsY, c.techo, c.range, c.ID);
+}
+
+std::string FormatSRcombSortedLine(int k, const TSRcomb& c) {
+    return melvo::Format("%8d %2d %2d %2d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8s", k, c.num, c.src,
+                         c.obs, c.srcX, c.srcY, c.obsX, c.obsY, c.techo, c.range, c.ID);
+}
+
+void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& listing) {
+    t.nSRcomb = 0;
+    listing.header = melvo::Trim(in.ReadLine());
+    int k = 0;
+    while (true) {
+        const int line = in.LineNumber();
+        TSRcomb c;
+        c.num = in.ReadInteger();
+        // Only blanks were left: a header without records or blank lines at the end, not a
+        // record (it would address station 0).
+        if (c.num == 0 && in.Eof()) break;
+        if (k == kMaxSRcomb)
+            throw melvo::EInOutError("Too many combinations in " + in.Name() + ": at most " +
+                                     std::to_string(kMaxSRcomb));
+        c.src = in.ReadInteger();
+        c.obs = in.ReadInteger();
+        c.srcX = in.ReadReal();
+        c.srcY = in.ReadReal();
+        c.obsX = in.ReadReal();
+        c.obsY = in.ReadReal();
+        c.techo = in.ReadReal();
+        c.range = in.ReadReal();
+        c.ID = in.ReadLine();
+        if (c.src < 1 || c.src > kMaxStationIndex || c.obs < 1 || c.obs > kMaxStationIndex)
+            throw melvo::EInOutError("Invalid station index in " + in.Name() + ", line " +
+                                     std::to_string(line) + ": source " + std::to_string(c.src) +
+                                     ", observer " + std::to_string(c.obs));
+        c.loaded = true;
+        t.srCombOrg[++k] = c;
+        listing.orgLines.push_back(FormatSRcombOrgLine(c));
+        if (in.Eof()) break;
+    }
+    t.nSRcomb = k;
+    SortSRcomb(t);
+}
+
+void SortSRcomb(SRcombTables& t) {
+    const int n = std::min(t.nSRcomb, kMaxSRcomb);
+    if (n <= 0) return;
+
+    melvo::RangeArray<bool, 1, kMaxSRcomb> placed{};
+    for (int k = 1; k <= n; ++k) {
+        t.srComb[k].techo = 888.0;
+        t.srComb[k].ID = "not sorted";
+    }
+
+    // Selection by passes: a record replaces the best only when strictly earlier, so equal
+    // times keep their file order.
+    for (int r = 1; r <= n; ++r) {
+        int best = 0;
+        double bestSec = kSortStartSec;
+        for (int k = 1; k <= n; ++k) {
+            if (!placed[k] && t.srCombOrg[k].techo < bestSec) {
+                best = k;
+                bestSec = t.srCombOrg[k].techo;
+            }
+        }
+        if (best == 0) break;
+        t.srComb[r] = t.srCombOrg[best];
+        placed[best] = true;
+    }
+
+    // The reference echo is the earliest ranged one; it trades places with the earliest echo.
+    for (int k = 1; k <= n; ++k) {
+        if (t.srComb[k].range > 0.0) {
+            if (k > 1) std::swap(t.srComb[1], t.srComb[k]);
+            break;
+        }
+    }
+
+    const double t0 = t.srComb[1].techo;
+    for (int k = 1; k <= n; ++k) t.srComb[k].techo -= t0;
+}
+
+}  // namespace UryuseiNew

@@ -1,0 +1,140 @@
+#include "search/fitrun.h"
+
+#include <vector>
+
+#include "common/format.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "model/caltheta.h"
+#include "model/inputlimits.h"
+
+namespace melvo {
+
+namespace {
+
+constexpr double kResetBelowDphiDeg = 0.5;
+constexpr double kThresholdOverBest = 1.5;
+
+void Forward(std::vector<std::string>& lines, FitSink& sink) {
+    for (const auto& l : lines) sink.Memo6Add(l);
+    lines.clear();
+}
+
+}  // namespace
+
+void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+    std::vector<std::string> report;
+    std::vector<std::string>* r = sw.silentMode ? nullptr : &report;
+    UryuseiNew::RunCalTheta(texts, data.combs, sw.silentMode, r);
+    Forward(report, sink);
+    UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode, sw.silentMode,
+                            data.model, data.windowTitle, r);
+    Forward(report, sink);
+}
+
+BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+    BatchOutcome out;
+    int N = 0;
+    if (!TryStrToInt(texts.edNscans, N)) return out;
+    if (N < 1) N = 1;
+    out.ran = true;
+    sink.Progress(0, N);
+    // The residual's inputs do not change during a batch; gather them once.
+    const ScanModel model = PrepareScanModel(data.combs, data.stations, data.sel);
+    for (int k = 1; k <= N; ++k) {
+        sink.Progress(k, N);
+        data.store.scanCounter = k - 1;
+        const ScanOutcome s = RunScan(ScanRole::Normal, texts, sw, model, data.store, sink);
+        ++out.scans;
+        if (s.narrowed) ++out.accepted;
+        sink.TextsChanged(texts);
+    }
+    data.store.scanCounter = 0;
+
+    double Dphi = 0, Prev = 0;
+    if (!UryuseiNew::ReadBounded(texts.edDphi, Dphi) ||
+        !UryuseiNew::ReadBounded(texts.edZansaMinPrevious, Prev))
+        return out;
+    out.summarised = true;
+    if (!(Dphi > kResetBelowDphiDeg)) {
+        ResetDxyzp(texts);
+        out.stepsReset = true;
+    }
+    texts.edZansaShow = Format("%12.3e", Prev * kThresholdOverBest);
+    RunCalThetaAndTecho(texts, sw, data, sink);
+    out.memo9Line = Format("%s %s %s %s %s %s", texts.edMx, texts.edMy, texts.edMz, texts.edPhi,
+                           texts.edTheta, texts.lblTechoKekka);
+    sink.Memo9Add(out.memo9Line);
+    sink.TextsChanged(texts);
+    return out;
+}
+
+Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
+                        FitSwitches& sw, FitData& data, FitSink& sink) {
+    using UryuseiNew::ReadBounded;
+    Scan1DOutcome out;
+    const int index = static_cast<int>(param);
+    if (index < 0 || index > 3) return out;
+    double x0 = 0, y0 = 0, z0 = 0, phi0 = 0, vmin = 0, vmax = 0;
+    int N = 0;
+    if (!ReadBounded(texts.edMx, x0) || !ReadBounded(texts.edMy, y0) ||
+        !ReadBounded(texts.edMz, z0) || !ReadBounded(texts.edPhi, phi0) ||
+        !ReadBounded(texts.ed1DscanMin, vmin) || !ReadBounded(texts.ed1DscanMax, vmax) ||
+        !TryStrToInt(texts.edN1dscan, N))
+        return out;
+    if (N < 1) N = 1;
+    const std::string keptX = texts.edMx, keptY = texts.edMy, keptZ = texts.edMz,
+                      keptPhi = texts.edPhi;
+    const Scan1DChoice& choice = kScan1DChoices[index];
+    const std::string suf = choice.suffix;
+    const double step = (vmax - vmin) / N;
+    sw.silentMode = true;
+
+    std::vector<std::string> lines;
+    auto add = [&](std::string line) {
+        sink.Memo6Add(line);
+        lines.push_back(std::move(line));
+    };
+    const std::string heading =
+        Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z", suf, "phi", suf,
+               "theta", suf) +
+        Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq", suf, "IbLsq", suf,
+               "Vzns", suf, "VLsq", suf, "gbLsq", suf);
+    sink.Memo6Clear();
+    add(data.windowTitle);
+    add(std::string("1D scan for ") + choice.item);
+    add(heading);
+    sink.Memo6BeginUpdate();
+    for (int k = 0; k <= N; ++k) {
+        const double v = k * step + vmin;
+        double x = x0, y = y0, z = z0, phi = phi0;
+        switch (param) {
+            case Scan1DParam::X: x = v; break;
+            case Scan1DParam::Y: y = v; break;
+            case Scan1DParam::Z: z = v; break;
+            case Scan1DParam::Phi: phi = v; break;
+        }
+        texts.edMx = Format("%8.3f", x);
+        texts.edMy = Format("%8.3f", y);
+        texts.edMz = Format("%8.3f", z);
+        texts.edPhi = Format("%8.3f", phi);
+        RunCalThetaAndTecho(texts, sw, data, sink);
+        sink.TextsChanged(texts);
+        sink.Repaint();
+        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.edTheta) +
+            texts.lblTechoKekka);
+        ++out.values;
+    }
+    add(heading);
+    sink.Memo6EndUpdate();
+    out.fileName = PathJoin(folder, "scan1Dout" + suf + ".txt");
+    WriteTextFileAtomic(out.fileName, lines);
+    texts.edMx = keptX;
+    texts.edMy = keptY;
+    texts.edMz = keptZ;
+    texts.edPhi = keptPhi;
+    out.ran = true;
+    return out;
+}
+
+}  // namespace melvo

@@ -1,0 +1,81 @@
+#pragma once
+#include <string>
+
+#include "data/stations.h"
+#include "model/caltecho.h"
+#include "model/modeltables.h"
+#include "model/modeltexts.h"
+#include "model/srcomb.h"
+#include "search/fittexts.h"
+#include "search/scanstore.h"
+#include "search/xyscan.h"
+
+namespace melvo {
+
+/// The module tables a fitting run reads and writes, besides the field texts.
+struct FitData {
+    const Ulonlat::Stations& stations;
+    UryuseiNew::SRcombTables& combs;
+    const UryuseiNew::CombSelection& sel;  ///< check marks of the combination list
+    UryuseiNew::ModelTables& model;
+    ScanStore& store;
+    std::string windowTitle;  ///< the main window's title ("Form1: " + table path)
+};
+
+/// "cal theta" then "cal Techo" on the texts edMx, edMy, edMz, edPhi (edNsr, edTheta), as
+/// the handlers run them: each ends silently when its fields are not numbers. Their
+/// Memo6 lines go to the sink unless sw.silentMode.
+void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
+
+/// What one batch did.
+struct BatchOutcome {
+    bool ran = false;         ///< edNscans was a number
+    int scans = 0;            ///< scans run
+    int accepted = 0;         ///< scans whose best point was accepted (narrowed)
+    bool summarised = false;  ///< the steps after the scans ran (edDphi and Prev numbers)
+    bool stepsReset = false;  ///< the azimuth step had fallen to 0.5 degrees or below
+    std::string memo9Line;    ///< the summary line (when summarised)
+};
+
+/// "1. N scans": N = edNscans (at least 1) normal scans in a row, scanCounter 0..N-1 and 0
+/// afterwards; then, when edDphi and edZansaMinPrevious are numbers: the steps reset when
+/// the azimuth step is not above 0.5 degrees, edZansaShow = "%12.3e" of 1.5 * Prev, "cal
+/// theta" and "cal Techo" at the best point, and the line "%s %s %s %s %s %s" of edMx, edMy,
+/// edMz, edPhi, edTheta and the caption of lblTechoKekka added to Memo9.
+BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
+
+/// What a one-dimensional scan did.
+struct Scan1DOutcome {
+    bool ran = false;
+    int values = 0;        ///< parameter values scanned (N + 1)
+    std::string fileName;  ///< the listing written
+};
+
+/// The parameter a one-dimensional scan varies (rg1Dscan's item index).
+enum class Scan1DParam { X = 0, Y = 1, Z = 2, Phi = 3 };
+
+/// Suffix ("_X", "_Y", "_Z", "_phi") and default range of each parameter.
+struct Scan1DChoice {
+    const char* item;
+    const char* suffix;
+    const char* minText;
+    const char* maxText;
+};
+inline constexpr Scan1DChoice kScan1DChoices[] = {
+    {"x", "_X", "-300", "300"},
+    {"y", "_Y", "-300", "300"},
+    {"z", "_Z", "  50", "150"},
+    {"phi", "_phi", "   0", "360"},
+};
+
+/// "1D scan": varies one of x, y, z (km) or phi (degrees) from ed1DscanMin to ed1DscanMax
+/// in edN1dscan steps (at least 1), running "cal theta" and "cal Techo" in silent mode at
+/// each value (sw.silentMode is set, as the window checks its box). Memo6 is cleared and
+/// gets the caption, the title line, the heading, one line per value and the heading again;
+/// the same lines are saved to folder/scan1Dout<suffix>.txt (EInOutError when that fails,
+/// the fields then hold the last value's texts). The four fields get their texts back.
+/// A field that is not a number: nothing happens.
+Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
+                        FitSwitches& sw, FitData& data, FitSink& sink);
+
+}  // namespace melvo

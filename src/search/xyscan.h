@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "search/fittexts.h"
+#include "search/scanresidual.h"
+#include "search/scanstore.h"
+
+namespace melvo {
+
+/// The two roles of the XY scan: the narrowing scan ("scan XY", "1. N scans") and the wide
+/// contour scan ("2. contour") that fills the residual map and writes its tables.
+enum class ScanRole { Normal, Contour };
+
+/// The two table files of the contour role; an empty path is not written.
+struct ScanTablePaths {
+    std::string xyMapPath;    ///< ZZ_xyMap.tbl
+    std::string zansMapPath;  ///< ZZ_ZansMap.tbl
+};
+
+/// What one scan did.
+struct ScanOutcome {
+    bool ran = false;          ///< every field was a number (else nothing changed)
+    bool found = false;        ///< a point came within the listing threshold
+    bool narrowed = false;     ///< the best point was accepted and the grid re-centred
+    bool nphiLimited = false;  ///< the azimuth half-width was cut to 15
+    long long points = 0;      ///< grid points visited
+    double zmin = 0.0;         ///< best residual (when found)
+    double x = 0.0, y = 0.0, z = 0.0;  ///< best mirror point, km
+    double phi = 0.0;          ///< best azimuth, degrees, brought into -180..180
+    double theta = 0.0, vel = 0.0;     ///< its elevation (degrees) and speed (km/s)
+};
+
+/// The largest azimuth half-width the residual map can hold (layers -15..15).
+inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
+
+/// One XY scan over the grid given by the texts (edXtry .. edZansaMinPrevious, and in the
+/// contour role the contour fields). Visits every point in the order azimuth, height, x, y;
+/// fills zansaMap (log10 of the residual, -10.0 where none), xGrid, yGrid, nGridX, nGridY
+/// and nPhiScan; sends the listed points to Memo7 (unless silentScan) and the best line to
+/// Memo8; in the normal role with successiveScan and an accepted best, writes the best point
+/// and the narrowed steps into the texts with their fixed formats. In the contour role the
+/// two tables are written to paths (when given).
+///
+/// A field that is not a number, or beyond +-1e6, ends the scan with nothing changed; in the
+/// contour role its own six fields raise EConvertError instead, as unguarded conversions.
+/// An azimuth half-width above 15 is limited to 15 (the field is rewritten and Memo8 told).
+/// A point whose elevation is undefined (mirror point on or below the ground) gives no
+/// residual. No allocation per point; with silentScan none per scan beyond the best line.
+ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
+                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr);
+
+/// The lines of ZZ_xyMap.tbl and ZZ_ZansMap.tbl for the last scan in the store. The xyMap
+/// rows join their first pair ("%8.3f %8.3f") to the following pairs ("%8.3f %8.3f ")
+/// without a blank, as the file has always been written; a reader must split by width.
+std::vector<std::string> XyMapLines(const ScanStore& store);
+std::vector<std::string> ZansMapLines(const ScanStore& store);
+
+/// "reset XY": centre (0, 0) at the chooser's height (sbrPosition * 5 km), steps and counts
+/// back to their start values, azimuth from edPhiLSEQ unless fixPhi, bars at 1. Clears
+/// Memo7 and Memo8.
+void ResetXY(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink);
+
+/// "reset Dphi": steps back to their start values (x/y step from edDXYmax), threshold 1.
+void ResetDxyzp(FitTexts& texts);
+
+}  // namespace melvo

@@ -1,0 +1,93 @@
+#include <fstream>
+#include <sstream>
+
+#include "common/parse.h"
+#include "common/paths.h"
+#include "data/ulonlat.h"
+#include "support/guitest.h"
+
+using melvo::test::GuiFixture;
+
+namespace {
+
+/// Reads one sample station file ("lon lat name" lines after a header, up to STOP) into the
+/// window as a reading of the S/O files leaves it, for a start-up that did not read them.
+int PlaceStations(TForm1& f, const std::string& path, bool sources) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    int n = 0;
+    auto& st = f.stations;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        Ulonlat::Tgeopos p;
+        ls >> p.lon >> p.lat >> p.name;
+        if (p.name.empty() || p.name == "STOP") break;
+        p.inUse = true;
+        ++n;
+        (sources ? st.sourceList[n] : st.observerList[n]) = p;
+        f.grid("StringGrid1")
+            ->SetCell(sources ? n : 0, sources ? 0 : n, QString::fromStdString(p.name));
+        if (sources) f.rg("rgSource")->AddItem(QString::fromStdString(p.name));
+    }
+    (sources ? st.nSource : st.nObserver) = n;
+    return n;
+}
+
+class SampleTableWindow : public GuiFixture {
+  protected:
+    void SetUp() override {
+        Start(true);
+        if (form->paths.srCombPath.empty())
+            form->paths.srCombPath = melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
+        auto& st = form->stations;
+        if (st.nSource == 0) {
+            form->rg("rgSource")->ClearItems();
+            PlaceStations(*form, melvo::PathJoin(folders.programFolder(), "source200608.txt"),
+                          true);
+            PlaceStations(*form, melvo::PathJoin(folders.programFolder(), "observer200608.txt"),
+                          false);
+            const Ulonlat::Tgeopos origin = st.sourceList[1];
+            for (int k = 1; k <= st.nSource; ++k) Ulonlat::LonLat2xy(st.sourceList[k], origin);
+            for (int k = 1; k <= st.nObserver; ++k) Ulonlat::LonLat2xy(st.observerList[k], origin);
+        }
+        seams.messages.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleTableWindow, SampleTableLoadsOnTheSampleStationsAndFillsTheFitList) {
+    ASSERT_EQ(form->stations.nSource, 3);
+    ASSERT_EQ(form->stations.nObserver, 10);
+    const std::string path = melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl");
+    seams.Answer("OpenDialog2", path);
+    Click("btnLoad");  // as a new user does: "auto draw" stays on
+
+    EXPECT_TRUE(seams.messages.empty()) << seams.messages.front();
+    // The event name built from the file's date is the file's own name.
+    EXPECT_EQ(form->Text("edHHMMSS") + ".tbl", melvo::ExtractFileName(path));
+
+    const auto& c = form->combs;
+    ASSERT_EQ(c.nSRcomb, 16);
+    auto* list = form->clb("CheckListBox5");
+    ASSERT_EQ(list->Count(), 17);
+    EXPECT_FALSE(list->Checked(0));
+    for (int k = 1; k <= 16; ++k) EXPECT_TRUE(list->Checked(k)) << k;
+
+    // The reference is the earliest echo, FUKUI-UTSUNOMIYA; the others follow within a second.
+    EXPECT_EQ(c.srComb[1].src, 1);
+    EXPECT_EQ(c.srComb[1].obs, 5);
+    EXPECT_EQ(melvo::Trim(c.srComb[1].ID), "FUKUI-UTSUNOMIYA");
+    EXPECT_EQ(c.srComb[1].techo, 0.0);
+    for (int k = 2; k <= 16; ++k) EXPECT_GT(c.srComb[k].techo, c.srComb[k - 1].techo) << k;
+    EXPECT_NEAR(c.srComb[16].techo, 0.983, 1e-9);
+    EXPECT_EQ(form->rg("rgSource")->ItemIndex(), 0);
+
+    // Positions come from the station lists: HAMAMATSU about 139 km east, 138 km south.
+    for (int k = 1; k <= 16; ++k) {
+        if (c.srComb[k].src != 3) continue;
+        EXPECT_NEAR(c.srComb[k].srcX, 139.4, 0.1);
+        EXPECT_NEAR(c.srComb[k].srcY, -137.9, 0.1);
+    }
+}
