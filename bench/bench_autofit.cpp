@@ -23,7 +23,7 @@ void BM_ColdAutoFit(benchmark::State& state) {
     s.draws = 0;
     s.threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        auto r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
+        auto r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
         benchmark::DoNotOptimize(r.best.zansa);
     }
 }
@@ -34,12 +34,12 @@ void BM_MonteCarlo200(benchmark::State& state) {
     melvo::autofit::AutoFitSettings s;
     s.heightKm = sim.z;
     s.draws = 0;
-    const auto fit = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
-    const auto built = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.checked);
+    const auto fit = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
+    const auto built = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.sel);
     s.draws = 200;
     s.threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        auto u = melvo::autofit::MonteCarlo(built.problem, fit.best, s);
+        auto u = melvo::autofit::MonteCarlo(built, fit.best, s);
         benchmark::DoNotOptimize(u.xKm);
     }
 }

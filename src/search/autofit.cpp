@@ -42,17 +42,16 @@ struct Bounds {
 
 /// The box around every station of the problem, widened by widenKm on each side.
 Bounds StationBox(const FitProblem& p, double widenKm) {
-    Bounds b{std::min(p.refSrcX, p.refObsX), std::max(p.refSrcX, p.refObsX),
-             std::min(p.refSrcY, p.refObsY), std::max(p.refSrcY, p.refObsY)};
-    auto widen = [&](const FitStation& st) {
-        if (!st.inUse) return;
-        b.xMin = std::min(b.xMin, st.x);
-        b.xMax = std::max(b.xMax, st.x);
-        b.yMin = std::min(b.yMin, st.y);
-        b.yMax = std::max(b.yMax, st.y);
+    Bounds b{std::min(p.S1.x, p.O1.x), std::max(p.S1.x, p.O1.x), std::min(p.S1.y, p.O1.y),
+             std::max(p.S1.y, p.O1.y)};
+    auto widen = [&](double x, double y) {
+        b.xMin = std::min(b.xMin, x);
+        b.xMax = std::max(b.xMax, x);
+        b.yMin = std::min(b.yMin, y);
+        b.yMax = std::max(b.yMax, y);
     };
-    for (const auto& st : p.sources) widen(st);
-    for (const auto& st : p.observers) widen(st);
+    for (int k = 0; k < p.nSrc; ++k) widen(p.srcX[static_cast<std::size_t>(k)], p.srcY[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < p.nObs; ++k) widen(p.obsX[static_cast<std::size_t>(k)], p.obsY[static_cast<std::size_t>(k)]);
     b.xMin -= widenKm;
     b.xMax += widenKm;
     b.yMin -= widenKm;
@@ -339,11 +338,9 @@ Uncertainty MonteCarlo(const FitProblem& problem, const TrailFit& best,
         DrawRandom rng(settings.seed, static_cast<std::uint64_t>(i));
         // The reference echo's own error shifts every relative time.
         const double refErr = settings.sigmaSec * rng.Normal();
-        for (int k = 0; k < draw.nEcho; ++k) {
-            FitEcho& e = draw.echoes[static_cast<std::size_t>(k)];
-            const double err = (k == 0 && draw.firstChecked) ? refErr
-                                                             : settings.sigmaSec * rng.Normal();
-            e.techo += err - refErr;
+        for (int k = 0; k < draw.nItems; ++k) {
+            const double err = k == draw.firstItem ? refErr : settings.sigmaSec * rng.Normal();
+            draw.itemT[static_cast<std::size_t>(k)] += err - refErr;
         }
         fits[static_cast<std::size_t>(i)] = RefineTrail(draw, best, settings);
         Tick(control);
@@ -404,9 +401,10 @@ Uncertainty MonteCarlo(const FitProblem& problem, const TrailFit& best,
 AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& settings,
                          AutoFitControl* control) {
     AutoFitResult res;
-    res.nEchoes = problem.nEcho;
+    res.nEchoes = problem.nItems;
+    res.nLeftOut = problem.nLeftOut;
     res.nParameters = settings.freeHeight ? 5 : 4;
-    if (problem.nEcho < 2) {
+    if (problem.nItems < 2) {
         res.message = "auto fit needs at least two checked combinations";
         return res;
     }
@@ -511,12 +509,9 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
 }
 
 AutoFitResult RunAutoFit(const Ulonlat::Stations& stations, const UryuseiNew::SRcombTables& combs,
-                         const std::vector<bool>& checked, const AutoFitSettings& settings,
+                         const UryuseiNew::CombSelection& sel, const AutoFitSettings& settings,
                          AutoFitControl* control) {
-    const ProblemBuild b = BuildFitProblem(stations, combs, checked);
-    AutoFitResult r = RunAutoFit(b.problem, settings, control);
-    r.leftOut = b.leftOut;
-    return r;
+    return RunAutoFit(BuildFitProblem(stations, combs, sel), settings, control);
 }
 
 }  // namespace melvo::autofit

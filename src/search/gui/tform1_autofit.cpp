@@ -63,9 +63,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     job->settings.freeHeight = Checked("cbxAutoFitFreeZ");
     job->settings.sigmaSec = sigmaSec;
     job->settings.draws = draws;
-    std::vector<bool> checked;
-    melvo::TCheckListBox* list = clb("CheckListBox5");
-    for (int k = 1; k < list->Count(); ++k) checked.push_back(list->Checked(k));
+    UryuseiNew::CombSelection sel = CombSelectionFromList();
 
     SetText("btnAutoFit", kStopCaption);
     QProgressBar* bar = progress("ProgressBar1");
@@ -87,8 +85,8 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         }
     });
     autoFitJob = job;
-    job->worker = std::thread([raw, st = stations, cb = combs, checked = std::move(checked)] {
-        raw->result = melvo::autofit::RunAutoFit(st, cb, checked, raw->settings, &raw->control);
+    job->worker = std::thread([raw, st = stations, cb = combs, sel] {
+        raw->result = melvo::autofit::RunAutoFit(st, cb, sel, raw->settings, &raw->control);
         raw->finished = true;
     });
     job->poll->start(kPollMs);
@@ -115,11 +113,9 @@ void TForm1::AutoFitDeliver() {
         m9->Add("auto fit stopped");
         return;
     }
-    if (!r.leftOut.empty()) {
-        std::string nums;
-        for (int k : r.leftOut) nums += Format(" %d", k);
-        m9->Add("auto fit: left out combinations that name a station not in use:" + nums);
-    }
+    if (r.nLeftOut > 0)
+        m9->Add(Format("auto fit: %d checked combinations left out: they name a station not in use",
+                       r.nLeftOut));
     if (!r.found) {
         m9->Add(r.message);
         return;
