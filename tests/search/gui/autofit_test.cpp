@@ -50,6 +50,7 @@ protected:
         for (int k = 1; k <= sim.combs.nSRcomb; ++k)
             list->Add(QString::fromStdString(sim.combs.srComb[k].ID), true);
         form->SetText("edAutoFitDraws", "20");
+        form->sbr("sbrZtry")->setValue(18);  // the chooser at 90 km
     }
     double Number(const char* name) const { return melvo::StrToFloat(form->Text(name)); }
     std::vector<std::string> Memo9() const { return MemoLines("Memo9"); }
