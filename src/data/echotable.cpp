@@ -20,8 +20,9 @@ bool ReadEntry(TextFileReader& in, int i, int j, std::vector<TableEntry>& into) 
     std::string label = in.ReadRest();
     in.ReadLn();
     if (first < 0) return false;
+    const int lineNumber = in.LineNumber();
     const std::string lineB = in.ReadLine();
-    into.push_back({i, j, std::move(label), Trim(lineB)});
+    into.push_back({i, j, std::move(label), Trim(lineB), lineNumber});
     return true;
 }
 

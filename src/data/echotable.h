@@ -57,6 +57,7 @@ struct TableEntry {
     int j = 0;          ///< observer, 1-based
     std::string label;  ///< rest of line A after the two numbers, untrimmed (leading blank kept)
     std::string text;   ///< line B trimmed: echo time (s) or range (km)
+    int line = 0;       ///< 1-based line number of line B in the file (for messages)
 };
 
 /// What a table file held, filled in reading order so that a reading that fails part-way

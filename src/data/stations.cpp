@@ -31,20 +31,27 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
                                   StationTable& list) {
     in.ReadLn();  // the header
     std::vector<Tgeopos> read;
+    int firstDroppedLine = 0;
     // A record is read only while something but blanks remains: otherwise the numbers of a
     // file that ends in blank lines would read 0 and make a nameless station at 0, 0.
     while (!in.Eof() && in.LineNumber() <= lastContentLine) {
         Tgeopos g;
         g.lon = in.ReadReal();
+        const int line = in.LineNumber();
         g.lat = in.ReadReal();
         g.name = melvo::UpperCase(melvo::Trim(in.ReadLine()));
         g.inUse = true;
         const bool last = g.name.find(kStopWord) != std::string::npos;
-        if (!(last && g.name == kStopWord)) read.push_back(std::move(g));
+        if (!(last && g.name == kStopWord)) {
+            if (static_cast<int>(read.size()) == kMaxStations && firstDroppedLine == 0)
+                firstDroppedLine = line;
+            read.push_back(std::move(g));
+        }
         if (last) break;
     }
     StationFileResult r;
     r.found = true;
+    r.firstDroppedLine = firstDroppedLine;
     r.count = std::min(static_cast<int>(read.size()), kMaxStations);
     r.dropped = static_cast<int>(read.size()) - r.count;
     for (int k = 1; k <= r.count; ++k) {

@@ -25,6 +25,7 @@ struct StationFileResult {
     bool found = false;  ///< the file exists
     int count = 0;       ///< stations stored in entries 1..count
     int dropped = 0;     ///< stations after the tenth, which do not fit and were left out
+    int firstDroppedLine = 0;  ///< 1-based line of the first station left out (0: none)
 };
 
 /// Reads the stations of an S/O text: a header line, then "lon lat name" records (degrees,

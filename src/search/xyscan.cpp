@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kAcceptMargin = 0.00001;  ///< a best may exceed Prev by this and be accepted
 constexpr double kNoBestYet = 9.9e50;
+constexpr int kChooserKmPerStep = 5;  ///< the height chooser moves in 5 km steps
 
 /// An unguarded conversion of a contour field: EConvertError for a text that is not a
 /// number or one beyond the field bound.
@@ -182,8 +183,18 @@ std::vector<std::string> ZansMapLines(const ScanStore& store) {
     return {Format("%d %d  zansa", store.nGridX, store.nGridY)};
 }
 
+std::string ChooserHeightText(int sbrPosition) {
+    return Format("%d", sbrPosition * kChooserKmPerStep);
+}
+
+std::string ChangeScanHeight(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink) {
+    ResetXY(texts, sbrPosition, fixPhi, sink);
+    texts.edZtry = ChooserHeightText(sbrPosition);
+    return texts.edZtry;
+}
+
 void ResetXY(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink) {
-    texts.edZtry = Format("%d", sbrPosition * 5);
+    texts.edZtry = ChooserHeightText(sbrPosition);
     texts.edDz = "10";
     if (fixPhi) {
         texts.edNphi = "0";

@@ -61,6 +61,14 @@ std::vector<std::string> ZansMapLines(const ScanStore& store);
 /// Memo7 and Memo8.
 void ResetXY(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink);
 
+/// The search height the height chooser stands for at sbrPosition, as lblZtry and edZtry
+/// show it: "%d" of 5 * sbrPosition km.
+std::string ChooserHeightText(int sbrPosition);
+
+/// The height chooser moved to sbrPosition: "reset XY" there (ResetXY), then edZtry shows
+/// the chooser's height. Returns that text, which is also lblZtry's caption.
+std::string ChangeScanHeight(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink);
+
 /// "reset Dphi": steps back to their start values (x/y step from edDXYmax), threshold 1.
 void ResetDxyzp(FitTexts& texts);
 

@@ -157,4 +157,21 @@ std::string SolutionListText(const Ulonlat::Tryusei& solution) {
     return Format("%7.1f %7.2f %s", solution.phi, solution.vel, solution.comment);
 }
 
+std::string FittedPhiText(double phiDeg) { return Format("%8.1f", phiDeg); }
+
+std::vector<int> CalculateItems(bool autoDraw, int chosenItem, int itemCount,
+                                const Ulonlat::Stations& stations,
+                                const bool (&enabled)[kSourcesWithEnableBox]) {
+    const int first = autoDraw ? 0 : chosenItem;
+    const int last = autoDraw ? itemCount - 1 : chosenItem;
+    std::vector<int> items;
+    for (int v = first; v <= last; ++v) {
+        if (v < 0 || v + 1 > Ulonlat::kMaxStations) continue;
+        if (!stations.sourceList[v + 1].inUse) continue;
+        if (v < kSourcesWithEnableBox && !enabled[v]) continue;
+        items.push_back(v);
+    }
+    return items;
+}
+
 }  // namespace melvo::wavefront

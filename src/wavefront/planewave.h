@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "data/stations.h"
 #include "data/ulonlat.h"
 
 /// The plane-wavefront method: the echo time of one source over the ground is taken as a
@@ -86,5 +87,20 @@ LsqFitResult LsqFit(const std::vector<ObserverEcho>& observers);
 
 /// A solution's line in the solution list: "%7.1f %7.2f %s" of phi, vel and comment.
 std::string SolutionListText(const Ulonlat::Tryusei& solution);
+
+/// The text a successful fit writes into the azimuth fields (edPhiLSEQ, edPhiTry, edPhi),
+/// from which the trail model and the scans start: "%8.1f" of phi in degrees.
+std::string FittedPhiText(double phiDeg);
+
+/// Sources with an enable box in "calculate" ("srce1" .. "srce3").
+inline constexpr int kSourcesWithEnableBox = 3;
+
+/// The source-chooser items (0-based; the source is item + 1) that "calculate" fits, in
+/// ascending order: with auto draw every item 0..itemCount-1, otherwise the chosen item only.
+/// An item is skipped when its source is not in use (or beyond the station table) or when
+/// its enable box (items 0..2) is off.
+std::vector<int> CalculateItems(bool autoDraw, int chosenItem, int itemCount,
+                                const Ulonlat::Stations& stations,
+                                const bool (&enabled)[kSourcesWithEnableBox]);
 
 }  // namespace melvo::wavefront

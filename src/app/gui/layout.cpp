@@ -295,6 +295,14 @@ void TForm1::BuildLayout() {
         b.check(p, "cbxSilent", "silent scan", true, 736, 7);
         b.tip(b.button(p, "btnAutoFit", "auto fit", 840, 4, 90),
               "Find the trail from a cold start, with uncertainties");
+        b.label(p, "", "sigma(s)", 252, 8);
+        b.tip(b.edit(p, "edAutoFitSigma", "0.010", 302, 6, 44),
+              "Echo-time error of the auto fit's Monte Carlo, s");
+        b.label(p, "", "draws", 350, 8);
+        b.tip(b.edit(p, "edAutoFitDraws", "200", 386, 6, 36),
+              "Monte Carlo draws of the auto fit (0: none)");
+        b.tip(b.check(p, "cbxAutoFitFreeZ", "free z", false, 426, 7),
+              "Let the auto fit free the height within 30-200 km");
         b.place(new QProgressBar(p), "ProgressBar1", 490, 34, 486, 16);
         progress("ProgressBar1")->setValue(0);
         b.label(p, "", "search height (km)", 490, 56);

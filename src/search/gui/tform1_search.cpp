@@ -116,10 +116,13 @@ void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
     ed("edShiborikomiFCTR")->setVisible(on);
 }
 
-void TForm1::sbrZtryChange(QObject* Sender) {
-    btnResetXYClick(Sender);
-    SetText("lblZtry", melvo::Format("%d", sbr("sbrZtry")->value() * 5));
-    SetText("edZtry", Text("lblZtry"));
+void TForm1::sbrZtryChange(QObject* /*Sender*/) {
+    FitTexts t = ReadFitTexts(*this);
+    WindowSink sink(*this);
+    const std::string height =
+        melvo::ChangeScanHeight(t, sbr("sbrZtry")->value(), Checked("cbxFixPhi"), sink);
+    WriteFitTexts(*this, t);
+    SetText("lblZtry", height);
 }
 
 void TForm1::bntTestRangeClick(QObject* /*Sender*/) {}

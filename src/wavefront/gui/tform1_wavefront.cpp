@@ -97,7 +97,7 @@ void TForm1::btnLSQClick(QObject* /*Sender*/) {
     st.lsqCentre.y = fit.centreYKm;
     for (const std::string& line : fit.lines) memo("Memo3")->Add(line);
     if (!fit.ok) return;
-    const std::string phiText = melvo::Format("%8.1f", fit.solution.phi);
+    const std::string phiText = wf::FittedPhiText(fit.solution.phi);
     for (const char* name : {"edPhiLSEQ", "edPhiTry", "edPhi"}) SetText(name, phiText);
     st.ryuseiList[0] = fit.solution;
 }
@@ -107,18 +107,11 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     memo("Memo3")->Clear();
     auto* choose = rg("rgChooseSource");
     const bool autoDraw = Checked("cbxAutoDraw");
-    int firstItem = choose->ItemIndex();
-    int lastItem = firstItem;
-    if (autoDraw) {
-        firstItem = 0;
-        lastItem = choose->Count() - 1;
-        btnLoadImageClick(Sender);
-    }
-    const char* enabled[] = {"cbxSRCE1on", "cbxSRCE2on", "cbxSRCE3on"};
+    if (autoDraw) btnLoadImageClick(Sender);
+    const bool enabled[] = {Checked("cbxSRCE1on"), Checked("cbxSRCE2on"), Checked("cbxSRCE3on")};
     auto* list = clb("CheckListBox2");
-    for (int v = firstItem; v <= lastItem; ++v) {
-        if (!stations.sourceList[v + 1].inUse) continue;
-        if (v <= 2 && !Checked(enabled[v])) continue;
+    for (const int v :
+         wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(), stations, enabled)) {
         choose->SetItemIndex(v);
         btnLSQClick(Sender);
         list->ClearItems();
