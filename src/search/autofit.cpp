@@ -487,7 +487,9 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
     res.found = true;
     res.best = refined.front();
 
-    if (res.nEchoes - 1 < res.nParameters) res.flags.push_back(AutoFitFlag::FewerEchoesThanParameters);
+    // n echoes give n - 1 time differences against the reference echo.
+    if (res.nEchoes - 1 < res.nParameters)
+        res.flags.push_back(AutoFitFlag::FewerEchoesThanParameters);
     if (res.best.theta < kDipEdgeDeg) res.flags.push_back(AutoFitFlag::DipZeroEdge);
 
     if (draws > 0) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "model/uryuseinew.h"
 #include "search/scanresidual.h"
 

@@ -296,7 +296,7 @@ void TForm1::BuildLayout() {
         b.tip(b.button(p, "btnAutoFit", "auto fit", 840, 4, 90),
               "Find the trail from a cold start, with uncertainties");
         b.label(p, "", "sigma(s)", 252, 8);
-        b.tip(b.edit(p, "edAutoFitSigma", "0.010", 302, 6, 44),
+        b.tip(b.edit(p, "edAutoFitSigma", "0.010", 306, 6, 40),
               "Echo-time error of the auto fit's Monte Carlo, s");
         b.label(p, "", "draws", 350, 8);
         b.tip(b.edit(p, "edAutoFitDraws", "200", 386, 6, 36),
