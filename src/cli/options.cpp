@@ -3,10 +3,15 @@
 #include <cstdio>
 
 #include "common/parse.h"
-#include "common/rounding.h"
+#include "model/inputlimits.h"
+#include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
 namespace {
+
+constexpr int kHeightMinKm = 30;   ///< the height chooser's range and step
+constexpr int kHeightMaxKm = 200;
+constexpr int kHeightStepKm = 5;
 
 double NumberArg(const std::string& option, const std::string& text) {
     double v = 0;
@@ -20,6 +25,14 @@ int IntegerArg(const std::string& option, const std::string& text) {
     return v;
 }
 
+// A text for a field of the scans: a number within the fields' bound, kept as typed.
+std::string FieldArg(const std::string& option, const std::string& text) {
+    double v = 0;
+    if (!UryuseiNew::ReadBounded(text, v))
+        throw UsageError(option + ": '" + text + "' is not a number within +-1e6");
+    return text;
+}
+
 struct ArgCursor {
     const std::vector<std::string>& args;
     std::size_t k = 0;
@@ -28,11 +41,10 @@ struct ArgCursor {
         if (k >= args.size()) throw UsageError(option + " needs a value");
         return args[k++];
     }
-    bool NextIsValue() const {
-        if (k >= args.size()) return false;
-        const std::string& a = args[k];
+    /// The next argument is a number (so that "--start X Y TABLE.tbl" leaves the table alone).
+    bool NextIsNumber() const {
         double v = 0;
-        return a.rfind("--", 0) != 0 || TryStrToFloat(a, v);
+        return k < args.size() && TryStrToFloat(args[k], v);
     }
 };
 
@@ -44,8 +56,8 @@ void ParseTime(const std::string& text, RadiantOptions& o) {
         throw UsageError("--time: '" + text + "' is not YYYY-MM-DDTHH:MM:SS");
     double s = 0;
     if (!TryStrToFloat(secText, s)) throw UsageError("--time: '" + text + "' has bad seconds");
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
-        s >= 60)
+    if (!UcelestialNew::IsCalendarDate(y, mo, d) || h < 0 || h > 23 || mi < 0 || mi > 59 ||
+        !(s >= 0 && s < 60))
         throw UsageError("--time: '" + text + "' is not a valid local time");
     o.year = y;
     o.month = mo;
@@ -53,6 +65,7 @@ void ParseTime(const std::string& text, RadiantOptions& o) {
     o.hour = h;
     o.minute = mi;
     o.second = s;
+    o.timeText = text;
 }
 
 FitOptions ParseFit(ArgCursor& c) {
@@ -64,13 +77,17 @@ FitOptions ParseFit(ArgCursor& c) {
         } else if (a == "--observers") {
             o.observers = c.Next(a);
         } else if (a == "--height") {
-            const double h = NumberArg(a, c.Next(a));
-            if (h < 30 || h > 200) throw UsageError("--height: must lie within 30..200 km");
-            // The chooser moves in 5 km steps: the nearest step, a half to the even one.
-            o.heightKm = Round(h / 5.0) * 5;
+            const std::string text = c.Next(a);
+            const int h = IntegerArg(a, text);
+            // The chooser moves in 5 km steps; a height between them is refused rather than
+            // moved to a step the user did not ask for.
+            if (h < kHeightMinKm || h > kHeightMaxKm || h % kHeightStepKm != 0)
+                throw UsageError("--height: " + text + " is not one of 30, 35, ..., 200 km");
+            o.heightKm = h;
             o.heightGiven = true;
         } else if (a == "--scans") {
             o.scans = IntegerArg(a, c.Next(a));
+            if (o.scans < 1) throw UsageError("--scans: must be at least 1");
         } else if (a == "--batches") {
             o.batches = IntegerArg(a, c.Next(a));
             if (o.batches < 1) throw UsageError("--batches: must be at least 1");
@@ -88,9 +105,10 @@ FitOptions ParseFit(ArgCursor& c) {
                 start = comma + 1;
             }
         } else if (a == "--start") {
-            o.startX = NumberArg(a, c.Next(a));
-            o.startY = NumberArg(a, c.Next(a));
-            if (c.NextIsValue()) o.startPhi = NumberArg(a, c.Next(a));
+            o.startGiven = true;
+            o.startX = FieldArg(a, c.Next(a));
+            o.startY = FieldArg(a, c.Next(a));
+            if (c.NextIsNumber()) o.startPhi = FieldArg(a, c.Next(a));
         } else if (a == "--contour-first") {
             o.contourFirst = true;
         } else if (a == "--auto") {

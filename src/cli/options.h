@@ -22,7 +22,11 @@ struct FitOptions {
     int scans = 200;              ///< scans per batch ("1. N scans")
     int batches = 1;
     std::vector<int> exclude;     ///< combinations (in echo-time order, 1-based) left unchecked
-    std::optional<double> startX, startY, startPhi;
+    /// --start: the texts typed into edXtry, edYtry (km) and edPhiTry (degrees), as given;
+    /// each is a number.
+    bool startGiven = false;
+    std::string startX, startY;
+    std::optional<std::string> startPhi;
     bool contourFirst = false;
     bool autoFit = false;
     bool json = false;
@@ -34,6 +38,7 @@ struct RadiantOptions {
     double latDeg = 0, lonDeg = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
+    std::string timeText;         ///< --time as given
     bool toDirection = false;     ///< --radec RA DEC given
     double a = 0, b = 0;          ///< RA (h), Dec (deg) or hoikaku, fukkaku (deg)
     bool json = false;

@@ -1,0 +1,118 @@
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "cli/fitsession.h"
+#include "cli/options.h"
+#include "cli/report.h"
+#include "common/errors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace melvo::cli;
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 1;
+constexpr int kExitUsage = 2;
+
+/// A work folder of the command's own under the system's temporary folder, removed with
+/// everything in it when the command ends.
+class TempWorkDir {
+public:
+    TempWorkDir() {
+        std::random_device rd;
+        std::error_code ec;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const fs::path p = fs::temp_directory_path() /
+                               ("melvo-fit-" + std::to_string(rd()) + std::to_string(attempt));
+            if (fs::create_directory(p, ec)) {
+                path_ = p.string();
+                return;
+            }
+        }
+        throw melvo::EInOutError("cannot create a work folder in " +
+                                 fs::temp_directory_path().string());
+    }
+    ~TempWorkDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempWorkDir(const TempWorkDir&) = delete;
+    TempWorkDir& operator=(const TempWorkDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+/// "batch b/B  scan k/N" on standard error, rewritten in place; only on a terminal.
+class TerminalProgress : public FitProgress {
+public:
+    void Scan(int batch, int batches, int scan, int scans) override {
+        std::fprintf(stderr, "\rbatch %d/%d  scan %d/%d ", batch, batches, scan, scans);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void Done() override {
+        if (shown_) std::fprintf(stderr, "\r%40s\r", "");
+        std::fflush(stderr);
+    }
+
+private:
+    bool shown_ = false;
+};
+
+int RunFit(const FitOptions& o) {
+    std::string workDir = o.workDir;
+    std::unique_ptr<TempWorkDir> temp;
+    if (workDir.empty()) {
+        temp = std::make_unique<TempWorkDir>();
+        workDir = temp->path();
+    } else {
+        std::error_code ec;
+        fs::create_directories(workDir, ec);
+        if (!fs::is_directory(workDir))
+            throw InputError("--workdir: cannot create the folder " + workDir);
+    }
+    TerminalProgress terminal;
+    FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
+    const FitReport report = RunFitSession(o, workDir, progress);
+    std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
+    return kExitOk;
+}
+
+int RunRadiantCommand(const RadiantOptions& o) {
+    const RadiantResult r = RunRadiant(o);
+    std::cout << (o.json ? RadiantJson(o, r) : RadiantText(o, r));
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Command cmd;
+    try {
+        cmd = ParseCommandLine(args);
+    } catch (const UsageError& e) {
+        std::cerr << "melvo-fit: " << e.what() << " (melvo-fit --help)\n";
+        return kExitUsage;
+    }
+    try {
+        switch (cmd.kind) {
+            case Command::Kind::Help: std::cout << HelpText(); return kExitOk;
+            case Command::Kind::Fit: return RunFit(cmd.fit);
+            case Command::Kind::Radiant: return RunRadiantCommand(cmd.radiant);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "melvo-fit: " << e.what() << "\n";
+        return kExitBadInput;
+    }
+    return kExitOk;
+}

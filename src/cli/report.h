@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "cli/fitsession.h"
+#include "cli/options.h"
+
+namespace melvo::cli {
+
+/// The text report of `melvo-fit fit`: the table, the combinations in echo-time order (the
+/// numbers --exclude takes), the seed azimuth, every batch's Memo9 line as the window writes
+/// it, then the best trail with the place under it and its radiant.
+std::string FitText(const FitOptions& options, const FitReport& report);
+
+/// The same as one JSON object: {"inputs", "memo9", "trail", "radiant"}; a value that does
+/// not exist is null.
+std::string FitJson(const FitOptions& options, const FitReport& report);
+
+/// The result of `melvo-fit radiant`: the radiant (RA hours, Dec degrees) and the direction
+/// of motion (hoikaku, fukkaku degrees) for the place and local time.
+struct RadiantResult {
+    double raHours = 0, decDeg = 0;
+    double hoikakuDeg = 0, fukkakuDeg = 0;
+    double dist2 = 0;  ///< closeness of the inverse conversion (direction -> radiant only)
+};
+
+/// Runs the conversion the options ask for.
+RadiantResult RunRadiant(const RadiantOptions& options);
+
+std::string RadiantText(const RadiantOptions& options, const RadiantResult& result);
+std::string RadiantJson(const RadiantOptions& options, const RadiantResult& result);
+
+}  // namespace melvo::cli

@@ -1,0 +1,37 @@
+#include "plot/trailradiant.h"
+
+#include "plot/trailgeometry.h"
+#include "sky/ucelestialnew.h"
+
+namespace melvo {
+
+TrailRadiant RadiantOfTrail(double xKm, double yKm, double phiDeg, double thetaDeg,
+                            const Ulonlat::Tgeopos& origin, int year, int month, int day,
+                            int hour, int minute, double second) {
+    Ulonlat::Tgeopos under;
+    under.x = xKm;
+    under.y = yKm;
+    Ulonlat::XY2LonLat(under, origin);
+
+    UcelestialNew::TCelestial cel;
+    cel.name = "unknown";
+    cel.latitude = under.lat;
+    cel.longitude = under.lon;
+    cel.timeZone = UcelestialNew::jstHours;
+    cel.year = year;
+    cel.month = month;
+    cel.day = day;
+    cel.hour = hour;
+    cel.minute = minute;
+    cel.second = second;
+
+    TrailRadiant r;
+    r.lonDeg = under.lon;
+    r.latDeg = under.lat;
+    double dist2 = 0.0;
+    UcelestialNew::HoiFukkaku2RADEC(cel, r.raHours, r.decDeg, FoldPhiOnce(phiDeg), thetaDeg,
+                                    dist2);
+    return r;
+}
+
+}  // namespace melvo
