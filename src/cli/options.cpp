@@ -111,8 +111,6 @@ FitOptions ParseFit(ArgCursor& c) {
             if (c.NextIsNumber()) o.startPhi = FieldArg(a, c.Next(a));
         } else if (a == "--contour-first") {
             o.contourFirst = true;
-        } else if (a == "--auto") {
-            o.autoFit = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--workdir") {
@@ -158,6 +156,10 @@ RadiantOptions ParseRadiant(ArgCursor& c) {
     }
     if (!lat || !lon || !time) throw UsageError("radiant needs --lat, --lon and --time");
     if (!conv) throw UsageError("radiant needs --radec RA DEC or --direction HOIKAKU FUKKAKU");
+    if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
+    if (!(o.b >= -90 && o.b <= 90))
+        throw UsageError(o.toDirection ? "--radec: DEC must lie within -90..90"
+                                       : "--direction: FUKKAKU must lie within -90..90");
     return o;
 }
 
@@ -190,28 +192,53 @@ Usage:
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
   melvo-fit --help
 
-fit: reads the station lists, loads the echo table (its combination file is written in a
-work folder of the command's own), runs "calculate" to seed the azimuth, sets the search
-height, and runs batches of "1. N scans" exactly as the window does; then reports the
-summary line of every batch and the best trail with its radiant.
-  --sources FILE       source (transmitter) list
-  --observers FILE     observer (receiver) list
-  --height KM          search height, 30..200 km in 5 km steps (default 80)
-  --scans N            scans per batch (default 200)
-  --batches B          batches of scans (default 1)
-  --exclude K,...      leave these combinations (echo-time order, 1-based) unchecked
-  --start X Y [PHI]    start the scans at x, y km (and azimuth PHI degrees)
-  --contour-first      run "2. contour" first and start at its best x, y
-  --auto               the automatic fit from a cold start, with uncertainties
-  --workdir DIR        keep the work files (SRcomb.txt, scan tables) in DIR
-  --json               print one JSON object instead of the text report
+fit: does what a user does in the window after start-up with default settings: reads the
+station lists, loads the echo table (its combination file SRcomb.txt is written and read
+back in a work folder of the command's own, removed afterwards), runs "calculate" with
+"auto draw" to seed the azimuth, sets the search height, unchecks excluded combinations,
+optionally types a start point or runs "2. contour", then runs batches of "1. N scans".
+It reports every batch's summary line exactly as the window writes it into Memo9, then the
+best trail (mirror point x, y, z km with the longitude and latitude under it, phi, theta,
+zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local time (JST).
+  --sources FILE       source (transmitter) list: a header line, then "lon lat name" lines
+  --observers FILE     observer (receiver) list, the same format; at most 10 of each
+  --height KM          search height as the height chooser sets it: 30, 35, ..., 200 km
+                       (default 80, as at start-up without melvo.ini)
+  --scans N            scans per batch, typed into edNscans (default 200)
+  --batches B          batches of "1. N scans", each continuing the last (default 1)
+  --exclude K,...      uncheck these combinations; K counts in echo-time order from 1, as
+                       the report's combination list numbers them
+  --start X Y [PHI]    type X and Y (km) into edXtry and edYtry, and PHI (degrees
+                       counter-clockwise from east) into edPhiTry, before the scans
+  --contour-first      run "2. contour" with the window's contour settings first, and type
+                       its best x and y ("%8.3f") into edXtry and edYtry
+  --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
+                       DIR, created when missing, instead of a removed temporary folder
+  --json               print one JSON object instead of the text report:
+                       {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
+                       "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",
+                       "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
+                       that does not exist (1/bLsq when bLsq <= 0) is null
 
-radiant: converts a radiant (RA hours, Dec degrees) into the direction of motion of its
-meteors (hoikaku: azimuth, east 0, north 90; fukkaku: dip below the horizontal), or back,
-for a place and a local time (UTC+9).
+radiant: converts a radiant into the direction of motion of its meteors, or back, for a
+place and a local time.
+  --lat DEG            latitude, degrees north
+  --lon DEG            longitude, degrees east
+  --time T             local time (JST, UTC+9), YYYY-MM-DDTHH:MM:SS
+  --radec RA DEC       radiant: right ascension (hours), declination (degrees) -> direction
+  --direction H F      direction of motion: hoikaku (azimuth, degrees counter-clockwise from
+                       east, east 0, north 90) and fukkaku (dip below the horizontal,
+                       degrees) -> radiant
+  --json               print one JSON object: {"inputs", "radiant": {"ra_h", "dec_deg"},
+                       "direction": {"hoikaku_deg", "fukkaku_deg"}}
 
-Exit status: 0 success, 1 bad input (missing file, bad number, too many stations or
-combinations), 2 a command line that cannot be understood.
+  --help, -h           this text
+
+Long runs show their progress on standard error when it is a terminal.
+Exit status: 0 success; 1 bad input (a missing file, a number that cannot be read, more
+stations than the tables hold, an echo table without echoes, an excluded combination that
+does not exist); 2 a command line that cannot be understood. Errors are one line on
+standard error, naming the file and line where there is one.
 )";
 }
 

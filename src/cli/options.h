@@ -28,7 +28,6 @@ struct FitOptions {
     std::string startX, startY;
     std::optional<std::string> startPhi;
     bool contourFirst = false;
-    bool autoFit = false;
     bool json = false;
     std::string workDir;          ///< empty: a temporary folder of the command's own
 };

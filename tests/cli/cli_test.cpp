@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "cli/runfit.h"
+
+using namespace melvo::clitest;
+
+namespace {
+
+const std::vector<std::string> kSampleFit = {"fit", "--sources", "source200608.txt",
+                                             "--observers", "observer200608.txt"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& more) {
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::string StationLines(int n, double lat0) {
+    std::string s = "lon lat name\n";
+    for (int k = 0; k < n; ++k)
+        s += std::to_string(138.0 + 0.1 * k) + " " + std::to_string(lat0 + 0.05 * k) + " ST" +
+             std::to_string(k + 1) + "\n";
+    return s;
+}
+
+/// Every file below folder with its size and modification time.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> Listing(const fs::path& d) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> m;
+    for (const auto& e : fs::recursive_directory_iterator(d))
+        m[fs::relative(e.path(), d).string()] = {e.is_regular_file() ? e.file_size() : 0,
+                                                 e.last_write_time()};
+    return m;
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> prepare;  ///< spoils a sample file, or nothing
+    int status;
+    std::vector<std::string> inMessage;  ///< parts the one-line message must hold
+};
+
+}  // namespace
+
+TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
+    const auto none = [](const fs::path&) {};
+    const std::vector<BadInput> cases = {
+        {"missing table", With(kSampleFit, {"nosuch.tbl"}), none, 1,
+         {"nosuch.tbl", "no such file"}},
+        {"missing observer list",
+         {"fit", "--sources", "source200608.txt", "--observers", "gone.txt",
+          "echo_20060801_2108_23.tbl"},
+         none, 1, {"gone.txt", "no such file"}},
+        {"bad number in the source list", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) {
+             Write(d / "source200608.txt",
+                   "lon lat name\n136.18 35.95 FUKUI\n140.O99 36.083 TSUKUBA\n0 0 STOP\n");
+         },
+         1, {"source200608.txt", "line 3", "140.O99"}},
+        {"bad number in the table header", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) {
+             std::string t = ReadText(d / "echo_20060801_2108_23.tbl");
+             t.replace(0, 4, "2OO6");
+             Write(d / "echo_20060801_2108_23.tbl", t);
+         },
+         1, {"echo_20060801_2108_23.tbl", "line 1", "2OO6"}},
+        {"bad echo time in the table", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) {
+             // Entry (1, 2) is FUKUI-YOKOHAMA; its time is on line 5.
+             std::string t = ReadText(d / "echo_20060801_2108_23.tbl");
+             const auto at = t.find("23.971");
+             t.replace(at, 6, "23,971");
+             Write(d / "echo_20060801_2108_23.tbl", t);
+         },
+         1, {"echo_20060801_2108_23.tbl", "line 5", "23,971", "source 1, observer 2"}},
+        {"too many observers", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) { Write(d / "observer200608.txt", StationLines(12, 35.0)); },
+         1, {"observer200608.txt", "line 12", "more than 10 observers"}},
+        {"too many sources", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) { Write(d / "source200608.txt", StationLines(11, 36.0)); },
+         1, {"source200608.txt", "line 12", "more than 10 sources"}},
+        {"table without echoes", With(kSampleFit, {"empty.tbl"}),
+         [](const fs::path& d) { Write(d / "empty.tbl", "2006 08 01 21 08 23\n-900  -900 INPUT END\n"); },
+         1, {"empty.tbl", "no echo times"}},
+        {"excluded combination beyond the table",
+         With(kSampleFit, {"--exclude", "2,17", "echo_20060801_2108_23.tbl"}), none, 1,
+         {"combination 17", "gives 16"}},
+        {"every combination excluded",
+         With(kSampleFit, {"--exclude", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+                           "echo_20060801_2108_23.tbl"}),
+         none, 1, {"no combination"}},
+        {"unknown option", With(kSampleFit, {"--hieght", "90", "echo_20060801_2108_23.tbl"}),
+         none, 2, {"unknown option --hieght"}},
+        {"unknown command", {"fitt"}, none, 2, {"unknown command fitt"}},
+        {"scans not a number", With(kSampleFit, {"--scans", "2OO", "echo_20060801_2108_23.tbl"}),
+         none, 2, {"--scans", "2OO"}},
+        {"height between the chooser's steps",
+         With(kSampleFit, {"--height", "82", "echo_20060801_2108_23.tbl"}), none, 2,
+         {"--height", "82"}},
+        {"start point not a number",
+         With(kSampleFit, {"--start", "10", "y", "echo_20060801_2108_23.tbl"}), none, 2,
+         {"--start", "'y'"}},
+        {"no table named", kSampleFit, none, 2, {"table file"}},
+        {"radiant time not a date",
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-30T10:00:00", "--radec",
+          "1", "2"},
+         none, 2, {"--time", "2006-02-30T10:00:00"}},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir d;
+        CopySamples(d.path());
+        c.prepare(d.path());
+        const RunResult r = RunMelvoFit(c.args, d.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("melvo-fit: ", 0), 0u) << r.err;
+        for (const auto& part : c.inMessage) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    }
+}
+
+TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
+    const TempDir d;
+    const RunResult r = RunMelvoFit({"--help"}, d.path());
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    // Each option is in the help, and the parser knows it (a known option never reads as
+    // "unknown option", whatever else is wrong with the line).
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"fit", "--sources"},  {"fit", "--observers"},     {"fit", "--height"},
+        {"fit", "--scans"},    {"fit", "--batches"},       {"fit", "--exclude"},
+        {"fit", "--start"},    {"fit", "--contour-first"}, {"fit", "--workdir"},
+        {"fit", "--json"},     {"radiant", "--lat"},       {"radiant", "--lon"},
+        {"radiant", "--time"}, {"radiant", "--radec"},     {"radiant", "--direction"},
+        {"radiant", "--json"},
+    };
+    for (const auto& [command, option] : options) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(r.out.find("  " + option), std::string::npos);
+        const RunResult use = RunMelvoFit({command, option}, d.path());
+        EXPECT_EQ(use.err.find("unknown option"), std::string::npos) << use.err;
+    }
+    // And the other way round: every option the help names is accepted.
+    for (std::size_t p = r.out.find("\n  --"); p != std::string::npos;
+         p = r.out.find("\n  --", p + 1)) {
+        const std::string option = r.out.substr(p + 3, r.out.find(' ', p + 3) - p - 3);
+        const bool known = std::any_of(options.begin(), options.end(),
+                                       [&](const auto& o) { return o.second == option; });
+        EXPECT_TRUE(known || option == "--help,") << option;
+    }
+}
+
+TEST(MelvoFitFiles, NothingIsWrittenBesideTheUsersFilesAndTheWorkFolderGoes) {
+    const TempDir data, tmp;
+    CopySamples(data.path());
+    const auto before = Listing(data.path());
+    // --contour-first makes the run write all three work files.
+    const RunResult r =
+        RunMelvoFit(With(kSampleFit, {"--contour-first", "--scans", "5", "echo_20060801_2108_23.tbl"}),
+                    data.path(), "TMPDIR=" + ShellQuote(tmp.path().string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << "no progress when standard error is not a terminal: " << r.err;
+    EXPECT_EQ(Listing(data.path()), before);
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "the work folder is removed";
+
+    // Asked to keep them, the command writes them where it is told.
+    const fs::path keep = tmp / "keep";
+    const RunResult k = RunMelvoFit(
+        With(kSampleFit, {"--contour-first", "--scans", "5", "--workdir", keep.string(),
+                          "echo_20060801_2108_23.tbl"}),
+        data.path());
+    ASSERT_EQ(k.status, 0) << k.err;
+    EXPECT_EQ(Listing(data.path()), before);
+    for (const char* name : {"SRcomb.txt", "ZZ_xyMap.tbl", "ZZ_ZansMap.tbl"})
+        EXPECT_TRUE(fs::exists(keep / name)) << name;
+    // The combination file holds one line per echo of the table after its header.
+    const std::string srcomb = ReadText(keep / "SRcomb.txt");
+    EXPECT_EQ(std::count(srcomb.begin(), srcomb.end(), '\n'), 17);
+}
+
+TEST(MelvoFitReport, JsonCarriesTheBatchesAndAFullTableOfPairsIsAccepted) {
+    // Ten sources and ten observers fill the combination table exactly (100 pairs).
+    const TempDir d;
+    Write(d / "s.txt", StationLines(10, 36.0));
+    Write(d / "o.txt", StationLines(10, 35.0));
+    std::string t = "2006 08 01 21 08 23\n";
+    for (int i = 1; i <= 10; ++i)
+        for (int j = 1; j <= 10; ++j)
+            t += std::to_string(i) + " " + std::to_string(j) + " P\n" +
+                 std::to_string(10.0 + 0.01 * (i + 3 * j)) + "\n";
+    t += "-900  -900 INPUT END\n";
+    Write(d / "full.tbl", t);
+    const RunResult r = RunMelvoFit({"fit", "--sources", "s.txt", "--observers", "o.txt",
+                                     "--scans", "2", "--batches", "3", "--json", "full.tbl"},
+                                    d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JsonStringArray(r.out, "memo9").size(), 3u);
+    for (const char* key : {"\"inputs\"", "\"trail\"", "\"radiant\"", "\"x_km\"", "\"lon_deg\"",
+                            "\"inv_blsq_kms\"", "\"ra_h\"", "\"dec_deg\""})
+        EXPECT_NE(r.out.find(key), std::string::npos) << key;
+    EXPECT_EQ(JsonNumber(r.out, "batches"), 3.0);
+}
+
+TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
+    const TempDir d;
+    const std::vector<std::string> place = {"radiant", "--lat", "35.7121", "--lon", "139.7687",
+                                            "--time", "2006-08-12T02:30:00", "--json"};
+    // Perseids-like radiant, and one near RA 0/24 h.
+    for (const auto& [ra, dec] : std::vector<std::pair<double, double>>{{3.1, 58.0}, {23.95, 10.0}}) {
+        SCOPED_TRACE(ra);
+        const RunResult to = RunMelvoFit(
+            With(place, {"--radec", std::to_string(ra), std::to_string(dec)}), d.path());
+        ASSERT_EQ(to.status, 0) << to.err;
+        const double h = JsonNumber(to.out, "hoikaku_deg"), f = JsonNumber(to.out, "fukkaku_deg");
+        ASSERT_FALSE(std::isnan(h));
+        char hText[40], fText[40];
+        std::snprintf(hText, sizeof hText, "%.17g", h);
+        std::snprintf(fText, sizeof fText, "%.17g", f);
+        const RunResult back = RunMelvoFit(With(place, {"--direction", hText, fText}), d.path());
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_NEAR(JsonNumber(back.out, "ra_h"), ra, 1e-9);
+        EXPECT_NEAR(JsonNumber(back.out, "dec_deg"), dec, 1e-9);
+    }
+    // The text report gives both with four decimals.
+    const RunResult text = RunMelvoFit({"radiant", "--lat", "35.7121", "--lon", "139.7687",
+                                        "--time", "2006-08-12T02:30:00", "--radec", "3.1", "58"},
+                                       d.path());
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("RA =    3.1000 h"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("hoikaku="), std::string::npos) << text.out;
+}
