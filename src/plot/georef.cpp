@@ -20,9 +20,18 @@ void MapGeoref::SetFromReferencePoints(const Ulonlat::Tgeopos& refA, const Ulonl
     kmPerPixelY = (mapRefAkm.y - mapRefBkm.y) / dr;
 }
 
+namespace {
+int SaturatedPixel(double v) {
+    constexpr double limit = kPixelLimit;
+    if (!(v < limit)) return kPixelLimit;  // also NaN
+    if (v < -limit) return -kPixelLimit;
+    return Round(v);
+}
+}  // namespace
+
 void MapGeoref::XY2Pixel(const Ulonlat::Tgeopos& point, int& column, int& row) const {
-    column = Round((point.x - mapRefBkm.x) / kmPerPixelX + mapRefB.x);
-    row = Round((point.y - mapRefBkm.y) / kmPerPixelY + mapRefB.y);
+    column = SaturatedPixel((point.x - mapRefBkm.x) / kmPerPixelX + mapRefB.x);
+    row = SaturatedPixel((point.y - mapRefBkm.y) / kmPerPixelY + mapRefB.y);
 }
 
 void MapGeoref::Pixel2XY(int column, int row, Ulonlat::Tgeopos& point,

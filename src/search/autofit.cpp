@@ -26,6 +26,13 @@ constexpr double kRefineHeightStepKm = 10.0;
 constexpr double kDrawStepKm = 3.0;
 constexpr double kDrawStepDeg = 2.0;
 constexpr double kDrawHeightStepKm = 5.0;
+// The finer look around the best few refined trails.
+constexpr int kLocalRegions = 3;
+constexpr int kLocalHalfCells = 10;
+constexpr double kLocalStepKm = 5.0;
+constexpr int kLocalHalfPhiCells = 6;
+constexpr double kLocalStepDeg = 2.5;
+constexpr int kLocalStarts = 8;
 
 /// The region a trail may lie in: the coarse search area widened once more by the margin, so
 /// that the refinement may leave the grid but cannot run off along a valley to infinity.
@@ -35,17 +42,16 @@ struct Bounds {
 
 /// The box around every station of the problem, widened by widenKm on each side.
 Bounds StationBox(const FitProblem& p, double widenKm) {
-    Bounds b{std::min(p.refSrcX, p.refObsX), std::max(p.refSrcX, p.refObsX),
-             std::min(p.refSrcY, p.refObsY), std::max(p.refSrcY, p.refObsY)};
-    auto widen = [&](const FitStation& st) {
-        if (!st.inUse) return;
-        b.xMin = std::min(b.xMin, st.x);
-        b.xMax = std::max(b.xMax, st.x);
-        b.yMin = std::min(b.yMin, st.y);
-        b.yMax = std::max(b.yMax, st.y);
+    Bounds b{std::min(p.S1.x, p.O1.x), std::max(p.S1.x, p.O1.x), std::min(p.S1.y, p.O1.y),
+             std::max(p.S1.y, p.O1.y)};
+    auto widen = [&](double x, double y) {
+        b.xMin = std::min(b.xMin, x);
+        b.xMax = std::max(b.xMax, x);
+        b.yMin = std::min(b.yMin, y);
+        b.yMax = std::max(b.yMax, y);
     };
-    for (const auto& st : p.sources) widen(st);
-    for (const auto& st : p.observers) widen(st);
+    for (int k = 0; k < p.nSrc; ++k) widen(p.srcX[static_cast<std::size_t>(k)], p.srcY[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < p.nObs; ++k) widen(p.obsX[static_cast<std::size_t>(k)], p.obsY[static_cast<std::size_t>(k)]);
     b.xMin -= widenKm;
     b.xMax += widenKm;
     b.yMin -= widenKm;
@@ -127,6 +133,8 @@ bool StopAsked(const AutoFitControl* control) {
 struct CoarseGrid {
     double x0 = 0.0, y0 = 0.0, stepX = 0.0, stepY = 0.0, phi0 = -180.0, stepPhi = 10.0;
     int nx = 1, ny = 1, nphi = 1;
+    bool cyclicPhi = true;  ///< the azimuths go once round the circle
+    double zKm = 90.0;
     std::size_t Index(int ip, int ix, int iy) const {
         return (static_cast<std::size_t>(ip) * static_cast<std::size_t>(nx) +
                 static_cast<std::size_t>(ix)) *
@@ -154,6 +162,7 @@ CoarseGrid MakeGrid(const FitProblem& p, const AutoFitSettings& s) {
     g.nphi = std::max(1, static_cast<int>(std::lround(360.0 / std::max(s.coarsePhiStepDeg, 0.5))));
     g.stepPhi = 360.0 / g.nphi;
     g.phi0 = -180.0;
+    g.zKm = s.heightKm;
     return g;
 }
 
@@ -162,7 +171,8 @@ struct Cell {
     int ip, ix, iy;
 };
 
-/// Local minima of the coarse grid (azimuth cyclic), smallest first, kept only when no
+/// Local minima of a grid (azimuth cyclic when the grid goes round), smallest first, kept
+/// only when no
 /// better one lies within two cells in x and y and one azimuth step.
 std::vector<Cell> CoarseMinima(const CoarseGrid& g, const std::vector<double>& z, int keep) {
     constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -175,7 +185,9 @@ std::vector<Cell> CoarseMinima(const CoarseGrid& g, const std::vector<double>& z
                 if (v == kNone) continue;
                 bool isMin = true;
                 for (int dp = -1; dp <= 1 && isMin; ++dp) {
-                    const int jp = (ip + dp + g.nphi) % g.nphi;
+                    int jp = ip + dp;
+                    if (g.cyclicPhi) jp = (jp + g.nphi) % g.nphi;
+                    if (jp < 0 || jp >= g.nphi) continue;
                     for (int dx = -1; dx <= 1 && isMin; ++dx) {
                         const int jx = ix + dx;
                         if (jx < 0 || jx >= g.nx) continue;
@@ -205,7 +217,7 @@ std::vector<Cell> CoarseMinima(const CoarseGrid& g, const std::vector<double>& z
         bool near = false;
         for (const Cell& k : kept) {
             int dp = std::abs(m.ip - k.ip);
-            dp = std::min(dp, g.nphi - dp);
+            if (g.cyclicPhi) dp = std::min(dp, g.nphi - dp);
             if (std::abs(m.ix - k.ix) <= 2 && std::abs(m.iy - k.iy) <= 2 && dp <= 1) {
                 near = true;
                 break;
@@ -228,6 +240,50 @@ void Direction(double phiDeg, double thetaDeg, double e[3]) {
     e[0] = std::cos(t) * std::cos(p);
     e[1] = std::cos(t) * std::sin(p);
     e[2] = -std::sin(t);
+}
+
+
+/// Residuals of every grid point at the grid's height (infinity where no descending trail
+/// exists), one azimuth layer per work item.
+std::vector<double> ScanGrid(const FitProblem& problem, const CoarseGrid& g, int threads,
+                             const std::atomic<bool>& stop, AutoFitControl* control) {
+    std::vector<double> z(static_cast<std::size_t>(g.nphi) * static_cast<std::size_t>(g.nx) *
+                              static_cast<std::size_t>(g.ny),
+                          std::numeric_limits<double>::infinity());
+    ParallelFor(g.nphi, threads, stop, [&](int ip) {
+        const double phi = g.phi0 + ip * g.stepPhi;
+        for (int ix = 0; ix < g.nx; ++ix) {
+            const double x = g.x0 + ix * g.stepX;
+            for (int iy = 0; iy < g.ny; ++iy) {
+                const double y = g.y0 + iy * g.stepY;
+                const PointResult r = EvaluateTrail(problem, x, y, g.zKm, phi);
+                if (r.valid) z[g.Index(ip, ix, iy)] = r.zansa;
+            }
+        }
+        Tick(control);
+    });
+    return z;
+}
+
+/// Each start cell refined on its own; the simplex starts at half the cell size, and a
+/// second pass with smaller steps gives narrow valleys less chance to stop it early.
+std::vector<TrailFit> RefineCells(const FitProblem& problem, const CoarseGrid& g,
+                                  const std::vector<Cell>& starts, const AutoFitSettings& settings,
+                                  int threads, const std::atomic<bool>& stop,
+                                  AutoFitControl* control) {
+    const double stepKm = std::max(g.stepX, g.stepY);
+    std::vector<TrailFit> refined(starts.size());
+    ParallelFor(static_cast<int>(starts.size()), threads, stop, [&](int i) {
+        const Cell& c = starts[static_cast<std::size_t>(i)];
+        const TrailFit s = MakeTrail(problem, g.x0 + c.ix * g.stepX, g.y0 + c.iy * g.stepY,
+                                     g.zKm, g.phi0 + c.ip * g.stepPhi);
+        const TrailFit r =
+            Refine(problem, s, settings, stepKm / 2, g.stepPhi / 2, kRefineHeightStepKm);
+        refined[static_cast<std::size_t>(i)] = Refine(problem, r, settings, stepKm / 20,
+                                                      g.stepPhi / 20, kRefineHeightStepKm / 4);
+        Tick(control);
+    });
+    return refined;
 }
 
 }  // namespace
@@ -282,11 +338,9 @@ Uncertainty MonteCarlo(const FitProblem& problem, const TrailFit& best,
         DrawRandom rng(settings.seed, static_cast<std::uint64_t>(i));
         // The reference echo's own error shifts every relative time.
         const double refErr = settings.sigmaSec * rng.Normal();
-        for (int k = 0; k < draw.nEcho; ++k) {
-            FitEcho& e = draw.echoes[static_cast<std::size_t>(k)];
-            const double err = (k == 0 && draw.firstChecked) ? refErr
-                                                             : settings.sigmaSec * rng.Normal();
-            e.techo += err - refErr;
+        for (int k = 0; k < draw.nItems; ++k) {
+            const double err = k == draw.firstItem ? refErr : settings.sigmaSec * rng.Normal();
+            draw.itemT[static_cast<std::size_t>(k)] += err - refErr;
         }
         fits[static_cast<std::size_t>(i)] = RefineTrail(draw, best, settings);
         Tick(control);
@@ -347,9 +401,10 @@ Uncertainty MonteCarlo(const FitProblem& problem, const TrailFit& best,
 AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& settings,
                          AutoFitControl* control) {
     AutoFitResult res;
-    res.nEchoes = problem.nEcho;
+    res.nEchoes = problem.nItems;
+    res.nLeftOut = problem.nLeftOut;
     res.nParameters = settings.freeHeight ? 5 : 4;
-    if (problem.nEcho < 2) {
+    if (problem.nItems < 2) {
         res.message = "auto fit needs at least two checked combinations";
         return res;
     }
@@ -369,21 +424,7 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
         control->done.store(0);
         control->total.store(g.nphi + nCand + draws);
     }
-    std::vector<double> z(static_cast<std::size_t>(g.nphi) * static_cast<std::size_t>(g.nx) *
-                              static_cast<std::size_t>(g.ny),
-                          std::numeric_limits<double>::infinity());
-    ParallelFor(g.nphi, threads, stop, [&](int ip) {
-        const double phi = g.phi0 + ip * g.stepPhi;
-        for (int ix = 0; ix < g.nx; ++ix) {
-            const double x = g.x0 + ix * g.stepX;
-            for (int iy = 0; iy < g.ny; ++iy) {
-                const double y = g.y0 + iy * g.stepY;
-                const PointResult r = EvaluateTrail(problem, x, y, settings.heightKm, phi);
-                if (r.valid) z[g.Index(ip, ix, iy)] = r.zansa;
-            }
-        }
-        Tick(control);
-    });
+    const std::vector<double> z = ScanGrid(problem, g, threads, stop, control);
     if (StopAsked(control)) {
         res.stopped = true;
         return res;
@@ -393,26 +434,50 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
         res.message = "auto fit found no descending trail in the search area";
         return res;
     }
-    if (control) control->total.store(g.nphi + static_cast<int>(starts.size()) + draws);
-
-    // Each candidate refined on its own; the step starts at the coarse cell size.
-    const double stepKm = std::max(g.stepX, g.stepY);
-    std::vector<TrailFit> refined(starts.size());
-    ParallelFor(static_cast<int>(starts.size()), threads, stop, [&](int i) {
-        const Cell& c = starts[static_cast<std::size_t>(i)];
-        TrailFit s = MakeTrail(problem, g.x0 + c.ix * g.stepX, g.y0 + c.iy * g.stepY,
-                               settings.heightKm, g.phi0 + c.ip * g.stepPhi);
-        TrailFit r = Refine(problem, s, settings, stepKm / 2, g.stepPhi / 2, kRefineHeightStepKm);
-        // A second pass from the refined point with smaller steps leaves narrow valleys less
-        // chance to stop the simplex early.
-        refined[static_cast<std::size_t>(i)] = Refine(problem, r, settings, stepKm / 20,
-                                                      g.stepPhi / 20, kRefineHeightStepKm / 4);
-        Tick(control);
-    });
+    if (control)
+        control->total.store(g.nphi + static_cast<int>(starts.size()) + kLocalRegions + draws);
+    std::vector<TrailFit> refined = RefineCells(problem, g, starts, settings, threads, stop, control);
     if (StopAsked(control)) {
         res.stopped = true;
         return res;
     }
+    std::stable_sort(refined.begin(), refined.end(), Better);
+
+    // A true minimum can sit in a basin narrower than the coarse cells, next to a false one
+    // that catches the simplex; a finer grid around the best few results looks for it.
+    std::vector<TrailFit> local;
+    std::vector<const TrailFit*> regions;
+    for (const TrailFit& t : refined) {
+        if (static_cast<int>(regions.size()) >= kLocalRegions) break;
+        if (!t.valid) continue;
+        bool near = false;
+        for (const TrailFit* r : regions)
+            near = near || (std::hypot(t.x - r->x, t.y - r->y) < kLocalStepKm &&
+                            std::fabs(WrapDeg(t.phi - r->phi)) < kLocalStepDeg);
+        if (!near) regions.push_back(&t);
+    }
+    for (const TrailFit* r : regions) {
+        CoarseGrid lg;
+        lg.nx = lg.ny = 2 * kLocalHalfCells + 1;
+        lg.stepX = lg.stepY = kLocalStepKm;
+        lg.x0 = r->x - kLocalHalfCells * kLocalStepKm;
+        lg.y0 = r->y - kLocalHalfCells * kLocalStepKm;
+        lg.nphi = 2 * kLocalHalfPhiCells + 1;
+        lg.stepPhi = kLocalStepDeg;
+        lg.phi0 = r->phi - kLocalHalfPhiCells * kLocalStepDeg;
+        lg.cyclicPhi = false;
+        lg.zKm = r->z;
+        const std::vector<double> lz = ScanGrid(problem, lg, threads, stop, nullptr);
+        const std::vector<Cell> ls = CoarseMinima(lg, lz, kLocalStarts);
+        const std::vector<TrailFit> lr = RefineCells(problem, lg, ls, settings, threads, stop, nullptr);
+        local.insert(local.end(), lr.begin(), lr.end());
+        Tick(control);
+    }
+    if (StopAsked(control)) {
+        res.stopped = true;
+        return res;
+    }
+    refined.insert(refined.end(), local.begin(), local.end());
     std::stable_sort(refined.begin(), refined.end(), Better);
     res.candidates = refined;
     if (!refined.front().valid) {
@@ -422,7 +487,9 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
     res.found = true;
     res.best = refined.front();
 
-    if (res.nEchoes - 1 < res.nParameters) res.flags.push_back(AutoFitFlag::FewerEchoesThanParameters);
+    // n echoes give n - 1 time differences against the reference echo.
+    if (res.nEchoes - 1 < res.nParameters)
+        res.flags.push_back(AutoFitFlag::FewerEchoesThanParameters);
     if (res.best.theta < kDipEdgeDeg) res.flags.push_back(AutoFitFlag::DipZeroEdge);
 
     if (draws > 0) {
@@ -444,12 +511,9 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
 }
 
 AutoFitResult RunAutoFit(const Ulonlat::Stations& stations, const UryuseiNew::SRcombTables& combs,
-                         const std::vector<bool>& checked, const AutoFitSettings& settings,
+                         const UryuseiNew::CombSelection& sel, const AutoFitSettings& settings,
                          AutoFitControl* control) {
-    const ProblemBuild b = BuildFitProblem(stations, combs, checked);
-    AutoFitResult r = RunAutoFit(b.problem, settings, control);
-    r.leftOut = b.leftOut;
-    return r;
+    return RunAutoFit(BuildFitProblem(stations, combs, sel), settings, control);
 }
 
 }  // namespace melvo::autofit

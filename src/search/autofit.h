@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/stations.h"
+#include "model/modeltexts.h"
 #include "model/srcomb.h"
 #include "search/autofit_problem.h"
 
@@ -30,7 +31,7 @@ struct AutoFitSettings {
     double coarseStepKm = 15.0;  ///< smallest coarse grid step, km (widened for large areas)
     int maxCoarseCells = 61;     ///< at most this many grid points per axis
     double coarsePhiStepDeg = 10.0;
-    int candidates = 12;         ///< distinct coarse minima refined
+    int candidates = 24;         ///< distinct coarse minima refined
 };
 
 /// One trail: mirror point, azimuth, elevation from CalThetaSR, residual and speed.
@@ -82,23 +83,24 @@ struct AutoFitResult {
     std::vector<AutoFitFlag> flags;
     int nEchoes = 0;
     int nParameters = 0;   ///< x, y, phi and speed, and z when the height is free
-    std::vector<int> leftOut;  ///< checked combinations that name a station not in use
+    int nLeftOut = 0;      ///< checked combinations left out: they name a station not in use
     bool HasFlag(AutoFitFlag f) const;
 };
 
 /// The fit from a cold start on a built problem: a coarse grid over every azimuth and the
 /// stations' area widened by marginKm, several distinct coarse minima refined by a simplex
-/// search over (x, y, phi) (and z when free) with theta from CalThetaSR, the best kept; then
-/// the Monte Carlo. A problem with fewer than two echoes, or no descending trail anywhere,
+/// search over (x, y, phi) (and z when free) with theta from CalThetaSR, a finer grid around
+/// the best three looked at again (a narrow true basin beside a false one), the best kept;
+/// then the Monte Carlo. A problem with fewer than two echoes, or no descending trail anywhere,
 /// gives found = false with a message.
 AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& settings,
                          AutoFitControl* control = nullptr);
 
 /// The same from the program's tables: station lists, sorted combinations and their check
-/// marks (checked[k - 1] for srComb[k]). This is the entry point of "auto fit" and of
-/// melvo-fit's --auto.
+/// marks (item k = srComb[k]). This is the entry point of "auto fit" and of melvo-fit's
+/// --auto.
 AutoFitResult RunAutoFit(const Ulonlat::Stations& stations, const UryuseiNew::SRcombTables& combs,
-                         const std::vector<bool>& checked, const AutoFitSettings& settings,
+                         const UryuseiNew::CombSelection& sel, const AutoFitSettings& settings,
                          AutoFitControl* control = nullptr);
 
 /// Refines one start trail on the problem (simplex over x, y, phi, and z when free) and
@@ -108,7 +110,7 @@ TrailFit RefineTrail(const FitProblem& problem, const TrailFit& start,
 
 /// The Monte Carlo alone: settings.draws perturbed copies of the echo times (normal errors
 /// of settings.sigmaSec on every echo, times taken again relative to the reference echo),
-/// each refitted from best. Also sets the flags that depend on the spread.
+/// each refitted from best. Fewer than two draws that give a trail leave the spreads 0.
 Uncertainty MonteCarlo(const FitProblem& problem, const TrailFit& best,
                        const AutoFitSettings& settings, AutoFitControl* control = nullptr);
 

@@ -1,59 +1,26 @@
 #pragma once
-#include <array>
-#include <string>
-#include <vector>
+#include <cmath>
 
-#include "data/stations.h"
-#include "model/srcomb.h"
+#include "model/uryuseinew.h"
+#include "search/scanresidual.h"
 
-/// The automatic fit's compact copy of one fitting problem and its evaluation of a trial
-/// trail. Frame: x km east, y km north of the first source, z km up; phi degrees
-/// counter-clockwise from east (direction of travel), theta degrees below the horizontal.
+/// The automatic fit's view of one fitting problem: the XY scan's residual model (reference
+/// pair, stations in use, checked combinations in list order, in fixed tables that a Monte
+/// Carlo draw may copy and perturb without touching the heap). Frame: x km east, y km north
+/// of the first source, z km up; phi degrees counter-clockwise from east (direction of
+/// travel), theta degrees below the horizontal.
 namespace melvo::autofit {
 
-/// A station position on the ground, km.
-struct FitStation {
-    double x = 0.0;
-    double y = 0.0;
-    bool inUse = false;  ///< in use and referenced by at least one echo of the problem
-};
+using FitProblem = melvo::ScanModel;
 
-/// One echo taking part in the fit: station numbers (1-based, into the station lists) and
-/// the echo time relative to the reference combination, s.
-struct FitEcho {
-    int src = 0;
-    int obs = 0;
-    double techo = 0.0;
-};
-
-/// Everything one residual evaluation needs, in fixed tables so that it can be copied per
-/// Monte Carlo draw without touching the heap.
-struct FitProblem {
-    std::array<FitStation, Ulonlat::kMaxStations + 1> sources{};    ///< index 1..10
-    std::array<FitStation, Ulonlat::kMaxStations + 1> observers{};  ///< index 1..10
-    double refSrcX = 0.0, refSrcY = 0.0;  ///< source of the reference combination (srComb[1]), km
-    double refObsX = 0.0, refObsY = 0.0;  ///< its observer, km
-    std::array<FitEcho, UryuseiNew::kMaxSRcomb> echoes{};  ///< the checked combinations, in list order
-    int nEcho = 0;
-    /// True when the reference combination itself is checked: echoes[0] is then srComb[1]
-    /// and its specular position is the origin of the along-trail positions.
-    bool firstChecked = false;
-};
-
-/// What building a problem from the program's tables found.
-struct ProblemBuild {
-    FitProblem problem;
-    /// Numbers (positions in echo-time order) of checked combinations left out because they
-    /// name a station that is not in use: their specular position is undefined.
-    std::vector<int> leftOut;
-};
-
-/// Builds the problem from the station lists, the sorted combination table and the check
-/// marks: checked[k - 1] tells whether srComb[k] takes part (missing entries count as
-/// unchecked). With no combination at all the problem has no echoes.
-ProblemBuild BuildFitProblem(const Ulonlat::Stations& stations,
-                             const UryuseiNew::SRcombTables& combs,
-                             const std::vector<bool>& checked);
+/// Builds the problem from the sorted combinations, the station lists and the check marks
+/// (item k = srComb[k]); checked combinations naming a station not in use are left out and
+/// counted in nLeftOut.
+inline FitProblem BuildFitProblem(const Ulonlat::Stations& stations,
+                                  const UryuseiNew::SRcombTables& combs,
+                                  const UryuseiNew::CombSelection& sel) {
+    return melvo::PrepareScanModel(combs, stations, sel);
+}
 
 /// Residual of one trial trail.
 struct PointResult {
@@ -64,11 +31,19 @@ struct PointResult {
 };
 
 /// The XY scan's point evaluation of the trail through M = (xKm, yKm, zKm) with azimuth
-/// phiDeg: theta makes M the specular point of the reference combination; station feet from
-/// the station lists; zansa and vel as "cal Techo" forms them. A height at or below the
-/// ground (theta undefined, 888) and a rising trail (theta < 0) give valid = false.
-/// Allocation-free.
-PointResult EvaluateTrail(const FitProblem& problem, double xKm, double yKm, double zKm,
-                          double phiDeg);
+/// phiDeg (theta from CalThetaSR for the reference pair). A height at or below the ground
+/// and a rising trail (theta < 0) give valid = false. Allocation-free.
+inline PointResult EvaluateTrail(const FitProblem& problem, double xKm, double yKm, double zKm,
+                                 double phiDeg) {
+    double cp = 0.0, sp = 0.0;
+    UryuseiNew::PhiCosSin(phiDeg, cp, sp);
+    melvo::ScanPoint pt;
+    PointResult r;
+    r.valid = melvo::EvaluateScanPoint(problem, cp, sp, xKm, yKm, zKm, pt) && std::isfinite(pt.zansa);
+    r.theta = pt.theta;
+    r.zansa = pt.zansa;
+    r.vel = pt.vel;
+    return r;
+}
 
 }  // namespace melvo::autofit

@@ -9,8 +9,12 @@ namespace {
 constexpr long double kPi = 3.1415926535897932385L;
 constexpr long long kMinutesPerDay = 1440;
 
-long double DegToRadL(long double x) { return x / 180.0L * kPi; }
-long double RadToDegL(long double x) { return x * 180.0L / kPi; }
+long double DegToRadL(long double x) {
+    return x / 180.0L * kPi;
+}
+long double RadToDegL(long double x) {
+    return x * 180.0L / kPi;
+}
 
 double LSTOf(double gst, double longitude) {
     long double lst = static_cast<long double>(gst) + static_cast<long double>(longitude) / 15.0L;
@@ -48,8 +52,8 @@ double HoikakuOf(double latitude, double dec, double hourAngle) {
 }
 
 double HourAngleOf(const TCelestial& cel) {
-    const double mjd = MJDOf(cel.year, cel.month, cel.day, cel.hour, cel.minute, cel.second,
-                             cel.timeZone);
+    const double mjd =
+        MJDOf(cel.year, cel.month, cel.day, cel.hour, cel.minute, cel.second, cel.timeZone);
     const double lst = LSTOf(GSTOf(mjd), cel.longitude);
     return static_cast<double>(static_cast<long double>(lst) - static_cast<long double>(cel.RA));
 }
@@ -85,11 +89,14 @@ long long FloorDiv(long long a, long long b) {
 
 }  // namespace
 
-double Deg2Rad(double x) { return static_cast<double>(DegToRadL(x)); }
-double Rad2Deg(double x) { return static_cast<double>(RadToDegL(x)); }
+double Deg2Rad(double x) {
+    return static_cast<double>(DegToRadL(x));
+}
+double Rad2Deg(double x) {
+    return static_cast<double>(RadToDegL(x));
+}
 
-double MJDOf(int year, int month, int day, int hour, int minute, double second,
-             double timeZone) {
+double MJDOf(int year, int month, int day, int hour, int minute, double second, double timeZone) {
     long long y = year;
     long long m = month;
     if (m <= 2) {
@@ -97,14 +104,13 @@ double MJDOf(int year, int month, int day, int hour, int minute, double second,
         y -= 1;
     }
     // The calendar terms are whole numbers and are summed as such.
-    const long long whole = static_cast<long long>(std::floor(365.25L * static_cast<long double>(y))) +
-                            y / 400 - y / 100 +
-                            static_cast<long long>(std::floor(30.59L * static_cast<long double>(m - 2))) +
-                            day;
-    const long double fraction =
-        ((static_cast<long double>(second) / 60.0L + minute) / 60.0L + hour -
-         static_cast<long double>(timeZone)) /
-        24.0L;
+    const long long whole =
+        static_cast<long long>(std::floor(365.25L * static_cast<long double>(y))) + y / 400 -
+        y / 100 + static_cast<long long>(std::floor(30.59L * static_cast<long double>(m - 2))) +
+        day;
+    const long double fraction = ((static_cast<long double>(second) / 60.0L + minute) / 60.0L +
+                                  hour - static_cast<long double>(timeZone)) /
+                                 24.0L;
     return static_cast<double>(static_cast<long double>(whole) + fraction + 1721088.5L -
                                2400000.5L);
 }
@@ -201,9 +207,13 @@ bool StepMinutes(LocalDateTime& t, long long dtMinutes) {
     return true;
 }
 
-CelestialUnit::CelestialUnit() { meteorList = BuiltInMeteorList(nMeteor); }
+CelestialUnit::CelestialUnit() {
+    meteorList = BuiltInMeteorList(nMeteor);
+}
 
-void CelestialUnit::RestoreBuiltInMeteors() { meteorList = BuiltInMeteorList(nMeteor); }
+void CelestialUnit::RestoreBuiltInMeteors() {
+    meteorList = BuiltInMeteorList(nMeteor);
+}
 
 void CelestialUnit::SetObsLatLon(double lat, double lon) {
     celestialState.latitude = lat;
@@ -240,11 +250,17 @@ double CelestialUnit::CalMJD() const {
     return MJDOf(c.year, c.month, c.day, c.hour, c.minute, c.second, c.timeZone);
 }
 
-double CelestialUnit::CalGST(double mjd) const { return GSTOf(mjd); }
+double CelestialUnit::CalGST(double mjd) const {
+    return GSTOf(mjd);
+}
 
-double CelestialUnit::CalLST(double gst) const { return LSTOf(gst, celestialState.longitude); }
+double CelestialUnit::CalLST(double gst) const {
+    return LSTOf(gst, celestialState.longitude);
+}
 
-void CelestialUnit::CalHourAngle() { celestialState.hourAngle = HourAngleOf(celestialState); }
+void CelestialUnit::CalHourAngle() {
+    celestialState.hourAngle = HourAngleOf(celestialState);
+}
 
 double CelestialUnit::CalFukkaku() const {
     return FukkakuOf(celestialState.latitude, celestialState.Dec, celestialState.hourAngle);

@@ -39,8 +39,7 @@ double Rad2Deg(double x);
 /// Modified Julian date of a local civil date and time with its offset (hours ahead of UT).
 /// January and February count as months 13 and 14 of the year before. Nothing is checked:
 /// an hour of 25 enters the day fraction, a month outside 1..12 the month term unchanged.
-double MJDOf(int year, int month, int day, int hour, int minute, double second,
-             double timeZone);
+double MJDOf(int year, int month, int day, int hour, int minute, double second, double timeZone);
 /// Greenwich sidereal time, hours in [0, 24), of a modified Julian date.
 double GSTOf(double mjd);
 

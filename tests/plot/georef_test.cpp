@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -166,11 +165,19 @@ TEST(MapGeoref, CoincidentReferencePixelsUseDivisorOne) {
     EXPECT_TRUE(std::isfinite(g.kmPerPixelX));
 }
 
-TEST(MapGeoref, ZeroScaleSaturatesInsteadOfFailing) {
+TEST(MapGeoref, FarPointsSaturateSoThatCallersCanAddOffsets) {
     MapGeoref g;
     g.kmPerPixelX = 0.0;  // reference points of the same longitude
     int column = 0, row = 0;
     g.XY2Pixel(Km(1.0, 0.0), column, row);
-    EXPECT_EQ(column, INT_MAX);
+    EXPECT_EQ(column, melvo::kPixelLimit);
     EXPECT_EQ(row, 0);
+    g.XY2Pixel(Km(-1.0, 0.0), column, row);
+    EXPECT_EQ(column, -melvo::kPixelLimit);
+    g.XY2Pixel(Km(0.0, 0.0), column, row);  // 0 / 0
+    EXPECT_EQ(column, melvo::kPixelLimit);
+    g.kmPerPixelX = 1.0;
+    g.XY2Pixel(Km(1e300, -1e300), column, row);
+    EXPECT_EQ(column, melvo::kPixelLimit);
+    EXPECT_EQ(row, melvo::kPixelLimit);
 }

@@ -4,7 +4,7 @@
 // compass, dips 10-70 degrees, speeds 15-70 km/s, heights 80-105 km.
 #include <vector>
 
-#include "search/forwardsim.h"
+#include "forwardsim.h"
 
 namespace melvo::test {
 

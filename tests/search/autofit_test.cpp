@@ -39,8 +39,8 @@ AutoFitSettings SettingsFor(const SimData& sim, int draws) {
 }
 
 double TruthResidual(const SimData& sim) {
-    const auto b = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.checked);
-    return melvo::autofit::EvaluateTrail(b.problem, sim.x, sim.y, sim.z, sim.phi).zansa;
+    const auto b = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.sel);
+    return melvo::autofit::EvaluateTrail(b, sim.x, sim.y, sim.z, sim.phi).zansa;
 }
 
 // The program's closed-form specular positions against the simulator's numerical minima:
@@ -49,14 +49,14 @@ TEST(AutoFitResidual, VanishesAtTheSimulatedTrail) {
     for (const SimEvent& ev : melvo::test::NoiseFreeEvents()) {
         SCOPED_TRACE(ev.name);
         const SimData sim = melvo::test::Simulate(ev);
-        const auto b = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.checked);
-        const auto r = melvo::autofit::EvaluateTrail(b.problem, sim.x, sim.y, sim.z, sim.phi);
+        const auto b = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.sel);
+        const auto r = melvo::autofit::EvaluateTrail(b, sim.x, sim.y, sim.z, sim.phi);
         ASSERT_TRUE(r.valid);
         EXPECT_NEAR(r.theta, ev.dipDeg, 1e-4);  // the numerical minimum is good to about 1e-6 km
         EXPECT_LT(r.zansa, 1e-12);
         EXPECT_NEAR(r.vel, ev.velKms, 1e-6 * ev.velKms);
         // A trail turned by a degree no longer fits.
-        const auto off = melvo::autofit::EvaluateTrail(b.problem, sim.x, sim.y, sim.z, sim.phi + 1);
+        const auto off = melvo::autofit::EvaluateTrail(b, sim.x, sim.y, sim.z, sim.phi + 1);
         EXPECT_GT(off.zansa, 1e3 * r.zansa + 1e-12);
     }
 }
@@ -69,7 +69,7 @@ TEST(AutoFit, RecoversNoiseFreeEventsFromColdStart) {
         SCOPED_TRACE(ev.name);
         const SimData sim = melvo::test::Simulate(ev);
         const AutoFitResult r =
-            melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, SettingsFor(sim, 0));
+            melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, SettingsFor(sim, 0));
         ASSERT_TRUE(r.found) << r.message;
         EXPECT_FALSE(r.HasFlag(AutoFitFlag::DipZeroEdge));
         const bool underdetermined = r.nEchoes - 1 < r.nParameters;
@@ -99,7 +99,7 @@ TEST(AutoFit, FreeHeightRecoversTheHeight) {
         AutoFitSettings s = SettingsFor(sim, 0);
         s.heightKm = 90.0;
         s.freeHeight = true;
-        const AutoFitResult r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
+        const AutoFitResult r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
         ASSERT_TRUE(r.found);
         EXPECT_EQ(r.nParameters, 5);
         EXPECT_NEAR(r.best.z, sim.z, 3.0);
@@ -124,7 +124,7 @@ TEST(AutoFitMonteCarlo, OneSigmaSpreadsCoverTheTruthAboutTwoThirdsOfTheTime) {
             s.sigmaSec = ev.noiseSec;
             s.seed = 7;
             const AutoFitResult r =
-                melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
+                melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
             ASSERT_TRUE(r.found) << ev.name;
             if (r.HasFlag(AutoFitFlag::FewerEchoesThanParameters)) continue;
             ASSERT_TRUE(r.hasUncertainty) << ev.name;
@@ -158,11 +158,11 @@ TEST(AutoFitMonteCarlo, ResultsDoNotDependOnThreadsAndFollowTheSeed) {
     const SimData sim = melvo::test::Simulate(ev);
     AutoFitSettings s = SettingsFor(sim, 24);
     s.threads = 1;
-    const AutoFitResult one = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
+    const AutoFitResult one = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
     s.threads = 4;
-    const AutoFitResult four = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
+    const AutoFitResult four = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
     s.seed = 2;
-    const AutoFitResult other = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, s);
+    const AutoFitResult other = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
     ASSERT_TRUE(one.found && one.hasUncertainty);
     EXPECT_EQ(one.best.x, four.best.x);
     EXPECT_EQ(one.best.y, four.best.y);
@@ -204,7 +204,7 @@ TEST(AutoFitFlags, RaisedWhereTheDataCannotCarryTheFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SimData sim = melvo::test::Simulate(c.ev);
-        const AutoFitResult r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked,
+        const AutoFitResult r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel,
                                                            SettingsFor(sim, kTestDraws));
         ASSERT_TRUE(r.found);
         EXPECT_EQ(r.HasFlag(c.flag), c.expected);
@@ -214,8 +214,8 @@ TEST(AutoFitFlags, RaisedWhereTheDataCannotCarryTheFit) {
 // Inputs the fit cannot work on end with a message, and a stop request ends it early.
 TEST(AutoFit, RefusesDegenerateInputAndStopsWhenAsked) {
     const SimData sim = melvo::test::Simulate(melvo::test::NoiseFreeEvents()[1]);
-    std::vector<bool> one(sim.checked.size(), false);
-    one[0] = true;
+    UryuseiNew::CombSelection one = sim.sel;
+    for (int k = 2; k <= one.n; ++k) one.checked[k] = false;
     const AutoFitResult single =
         melvo::autofit::RunAutoFit(sim.stations, sim.combs, one, SettingsFor(sim, 0));
     EXPECT_FALSE(single.found);
@@ -224,7 +224,7 @@ TEST(AutoFit, RefusesDegenerateInputAndStopsWhenAsked) {
     AutoFitSettings high = SettingsFor(sim, 0);
     high.heightKm = 250.0;
     const AutoFitResult out =
-        melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.checked, high);
+        melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, high);
     EXPECT_FALSE(out.found);
     EXPECT_FALSE(out.message.empty());
 
@@ -232,15 +232,15 @@ TEST(AutoFit, RefusesDegenerateInputAndStopsWhenAsked) {
     SimData gone = sim;
     gone.stations.observerList[2].inUse = false;
     const AutoFitResult partial = melvo::autofit::RunAutoFit(gone.stations, gone.combs,
-                                                             gone.checked, SettingsFor(sim, 0));
-    EXPECT_EQ(partial.leftOut.size(), 1u);
-    EXPECT_EQ(partial.nEchoes, static_cast<int>(sim.checked.size()) - 1);
+                                                             gone.sel, SettingsFor(sim, 0));
+    EXPECT_EQ(partial.nLeftOut, 1);
+    EXPECT_EQ(partial.nEchoes, sim.sel.n - 1);
     EXPECT_TRUE(partial.found);
 
     melvo::autofit::AutoFitControl control;
     control.stop = true;
     const AutoFitResult stopped = melvo::autofit::RunAutoFit(
-        sim.stations, sim.combs, sim.checked, SettingsFor(sim, kTestDraws), &control);
+        sim.stations, sim.combs, sim.sel, SettingsFor(sim, kTestDraws), &control);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(stopped.found);
 }

@@ -11,6 +11,7 @@
 
 #include "data/stations.h"
 #include "data/ulonlat.h"
+#include "model/modeltexts.h"
 #include "model/srcomb.h"
 #include "search/autofit_random.h"
 
@@ -65,7 +66,7 @@ struct SimEvent {
 struct SimData {
     Ulonlat::Stations stations;
     UryuseiNew::SRcombTables combs;
-    std::vector<bool> checked;
+    UryuseiNew::CombSelection sel;  ///< every combination checked
     double x = 0, y = 0, z = 0;  ///< true mirror point (reference echo's specular point), km
     double phi = 0, theta = 0, vel = 0;
 };
@@ -194,9 +195,10 @@ inline SimData Simulate(const SimEvent& ev) {
         c.ID = out.stations.sourceList[ec.src].name + "-" + out.stations.observerList[ec.obs].name;
         out.combs.srCombOrg[k] = c;
         out.combs.srComb[k] = c;
-        out.checked.push_back(true);
+        out.sel.checked[k] = true;
     }
     out.combs.nSRcomb = k;
+    out.sel.n = k;
     return out;
 }
 

@@ -63,7 +63,8 @@ TEST(CelestialTime, ModifiedJulianDates) {
          53691.0 + 20.0 / 24.0},
         {"seconds and minutes enter the day fraction", 2005, 3, 1, 6, 30, 36.0, 0.0,
          53430.0 + (6.0 + 30.6 / 60.0) / 24.0},
-        {"an hour of 25 is carried, not refused", 2005, 3, 1, 25, 0, 0.0, 0.0, 53431.0 + 1.0 / 24.0},
+        {"an hour of 25 is carried, not refused", 2005, 3, 1, 25, 0, 0.0, 0.0,
+         53431.0 + 1.0 / 24.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(MJDOf(c.y, c.mo, c.d, c.h, c.mi, c.s, c.zone), c.mjd, 1e-9) << c.name;
@@ -215,9 +216,9 @@ TEST(CelestialConversion, WholeSkyRoundTrip) {
                     atPole || std::fabs(RaDiff(ra, ra0) * 15.0 * std::cos(Deg2Rad(dec0))) < 1e-8;
                 const bool distOk = dist2 >= 0.0 && dist2 < 1e-20;
                 if (!(raOk && decOk && raNear && distOk) && ++failures <= 5)
-                    ADD_FAILURE() << p.name << ": RA " << ra0 << " Dec " << dec0 << " -> ("
-                                  << h << ", " << f << ") -> RA " << ra << " Dec " << dec
-                                  << " dist2 " << dist2;
+                    ADD_FAILURE() << p.name << ": RA " << ra0 << " Dec " << dec0 << " -> (" << h
+                                  << ", " << f << ") -> RA " << ra << " Dec " << dec << " dist2 "
+                                  << dist2;
             }
         }
         EXPECT_EQ(failures, 0) << p.name;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class MeteorListFile : public ::testing::Test {
-protected:
+  protected:
     MeteorListFile() {
         std::random_device rd;
         dir_ = fs::temp_directory_path() / ("melvo_sky_" + std::to_string(rd()));
@@ -39,8 +39,8 @@ protected:
 std::string Records(int n) {
     std::string s = "header\nSTART\n";
     for (int k = 1; k <= n; ++k)
-        s += "shower " + std::to_string(k) + "\n" + std::to_string(k) + ".5 -" +
-             std::to_string(k) + " " + std::to_string(10 + k) + "\n";
+        s += "shower " + std::to_string(k) + "\n" + std::to_string(k) + ".5 -" + std::to_string(k) +
+             " " + std::to_string(10 + k) + "\n";
     return s;
 }
 
@@ -81,11 +81,12 @@ TEST_F(MeteorListFile, StartThenStopGivesNoShowers) {
 }
 
 TEST_F(MeteorListFile, HeaderBlanksStopAndNames) {
-    const std::string path = Write(
-        "list.txt",
-        "shower list\r\n=== Start of records ===\r\n\r\n  しし群 \r\n10.1333 22.0 71 ignored text\r\n"
-        "   \r\n\tふたご群\r\n7.5333\r\n32.0\r\n35\r\nペルセウス群\r\n3.08 57.4 59.0\r\n"
-        "-- stop --\r\nafter\r\n1 2 3\r\n");
+    const std::string path =
+        Write("list.txt",
+              "shower list\r\n=== Start of records ===\r\n\r\n  しし群 \r\n10.1333 22.0 71 ignored "
+              "text\r\n"
+              "   \r\n\tふたご群\r\n7.5333\r\n32.0\r\n35\r\nペルセウス群\r\n3.08 57.4 59.0\r\n"
+              "-- stop --\r\nafter\r\n1 2 3\r\n");
     ASSERT_TRUE(Read(path));
     EXPECT_EQ(message, path + " opened");
     ASSERT_EQ(unit.nMeteor, 3);

@@ -75,7 +75,18 @@ void GuiFixture::Start(bool withData, bool runFormCreate) {
     if (runFormCreate) form->RunHandler(&TForm1::FormCreate, form.get());
 }
 
+void GuiFixture::StartSetter(bool runFormCreate) {
+    celestial = std::make_unique<UcelestialNew::CelestialUnit>();
+    setter = std::make_unique<TFormRyuseiSetter>(*celestial, *form);
+    form->SetRyuseiSetter(setter.get());
+    if (runFormCreate) setter->RunHandler(&TFormRyuseiSetter::FormCreate, setter.get());
+}
+
 void GuiFixture::Click(const QString& name) { form->ctl<QAbstractButton>(name)->click(); }
+
+void GuiFixture::ClickSetter(const QString& name) {
+    setter->ctl<QAbstractButton>(name)->click();
+}
 
 std::vector<std::string> GuiFixture::MemoLines(const QString& name) const {
     return form->memo(name)->Lines();

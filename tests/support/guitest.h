@@ -10,6 +10,8 @@
 
 #include "app/gui/tform1.h"
 #include "common/gui/seams.h"
+#include "sky/gui/tformryuseisetter.h"
+#include "sky/ucelestialnew.h"
 
 namespace melvo::test {
 
@@ -60,11 +62,19 @@ struct GuiFixture : public ::testing::Test {
     TempFolders folders;
     ScriptedSeams seams;
     std::unique_ptr<TForm1> form;
+    /// The known-meteor window and its celestial unit, made by StartSetter (after Start).
+    std::unique_ptr<UcelestialNew::CelestialUnit> celestial;
+    std::unique_ptr<TFormRyuseiSetter> setter;
 
     /// Creates the window; with data, every sample and map file is placed first.
     void Start(bool withData = true, bool runFormCreate = true);
+    /// Creates the known-meteor window hidden beside the main window (call Start first) and,
+    /// unless asked otherwise, runs its FormCreate through its handler boundary.
+    void StartSetter(bool runFormCreate = true);
     /// Clicks a button (or check box) by name through the handler boundary, as a user does.
     void Click(const QString& name);
+    /// The same on the known-meteor window.
+    void ClickSetter(const QString& name);
     std::vector<std::string> MemoLines(const QString& name) const;
 };
 

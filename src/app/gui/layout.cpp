@@ -102,7 +102,7 @@ void TForm1::BuildLayout() {
         b.edit(p, "edYYYYMM", "200907", 760, 32, 70);
         b.memo(p, "Memo1", 10, 62, 630, 590);
 
-        QFrame* p3 = b.panel(p, "Panel3", 650, 70, 320, 150);
+        QFrame* p3 = b.panel(p, "Panel3", 650, 70, 320, 154);
         b.label(p3, "", "DMS", 10, 5);
         b.label(p3, "", "degrees", 175, 5);
         b.label(p3, "", "lon", 4, 27, 30);
@@ -113,11 +113,14 @@ void TForm1::BuildLayout() {
         b.edit(p3, "edLatDeg", "35.673222", 175, 51, 100);
         b.tip(b.button(p3, "btn2Deg", "->", 137, 25, 35, 22), "DMS texts to decimal degrees");
         b.tip(b.button(p3, "btn2DoFunByo", "<-", 137, 51, 35, 22), "decimal degrees to DMS texts");
-        b.label(p3, "", "km (x east, y north of the first source)", 10, 80);
-        b.edit(p3, "edXconv", "edXconv", 34, 100, 100);
-        b.edit(p3, "edYconv", "edYconv", 175, 100, 100);
-        b.tip(b.button(p3, "btnLonLat2xy", "->", 280, 25, 35, 22), "degrees to km");
+        b.label(p3, "", "degrees / km (x east, y north of the first source)", 10, 80);
+        b.tip(b.button(p3, "btnLonLat2xy", "->", 137, 100, 35, 22), "degrees to km");
         b.tip(b.button(p3, "btnXY2LonLat", "<-", 280, 100, 35, 22), "km to degrees");
+        b.label(p3, "", "x", 4, 102, 30);
+        b.edit(p3, "edXconv", "edXconv", 34, 100, 100);
+        b.label(p3, "", "y", 4, 126, 30);
+        b.edit(p3, "edYconv", "edYconv", 34, 124, 100);
+        b.label(p3, "", "(lon, lat above)", 175, 102);
     }
 
     // ---------------------------------------------------------------- TabSheet2: echo table
@@ -292,6 +295,14 @@ void TForm1::BuildLayout() {
         b.check(p, "cbxSilent", "silent scan", true, 736, 7);
         b.tip(b.button(p, "btnAutoFit", "auto fit", 840, 4, 90),
               "Find the trail from a cold start, with uncertainties");
+        b.label(p, "", "sigma(s)", 252, 8);
+        b.tip(b.edit(p, "edAutoFitSigma", "0.010", 306, 6, 40),
+              "Echo-time error of the auto fit's Monte Carlo, s");
+        b.label(p, "", "draws", 350, 8);
+        b.tip(b.edit(p, "edAutoFitDraws", "200", 386, 6, 36),
+              "Monte Carlo draws of the auto fit (0: none)");
+        b.tip(b.check(p, "cbxAutoFitFreeZ", "free z", false, 426, 7),
+              "Let the auto fit free the height within 30-200 km");
         b.place(new QProgressBar(p), "ProgressBar1", 490, 34, 486, 16);
         progress("ProgressBar1")->setValue(0);
         b.label(p, "", "search height (km)", 490, 56);

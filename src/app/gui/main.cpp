@@ -3,6 +3,8 @@
 
 #include "app/gui/tform1.h"
 #include "common/gui/seams.h"
+#include "sky/gui/tformryuseisetter.h"
+#include "sky/ucelestialnew.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,8 +14,14 @@ int main(int argc, char* argv[]) {
     ctx.workingDir = QDir::toNativeSeparators(QDir::currentPath()).toStdString();
     ctx.seams = &seams;
 
+    // The celestial unit outlives both windows; the known-meteor window is created hidden
+    // after the main window, whose MemoLOG its creation writes to.
+    UcelestialNew::CelestialUnit celestial;
     TForm1 form1(ctx);
+    TFormRyuseiSetter setter(celestial, form1);
+    form1.SetRyuseiSetter(&setter);
     form1.RunHandler(&TForm1::FormCreate, &form1);
+    setter.RunHandler(&TFormRyuseiSetter::FormCreate, &setter);
     form1.show();
     return app.exec();
 }

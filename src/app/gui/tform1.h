@@ -195,6 +195,12 @@ public:
 
 
     // ---- auto fit (private helpers / extra state)
+    /// The running automatic fit (worker thread, progress poll), or null.
+    std::shared_ptr<struct AutoFitJob> autoFitJob;
+    /// Waits for the running automatic fit to end and shows its result (tests; the window
+    /// itself is told by the progress poll).
+    void AutoFitWaitForWorker();
+    void AutoFitDeliver();
 
 
 

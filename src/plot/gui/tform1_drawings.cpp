@@ -1,10 +1,15 @@
 #include <QColor>
+#include <QPoint>
+#include <algorithm>
+#include <utility>
 
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "plot/contour.h"
 #include "plot/fp.h"
+#include "plot/trailgeometry.h"
+#include "sky/ucelestialnew.h"
 
 namespace {
 
@@ -30,6 +35,13 @@ QColor SourceQColor(int k) {
         default: return QColor(0, 0, 0);
     }
 }
+
+constexpr int kTextBlockX = 10;
+constexpr int kPairTableX = 400;
+constexpr int kPairTableHeaderY = 50;
+constexpr int kLineStepPx = 15;
+constexpr int kMirrorDotRadiusPx = 2;
+constexpr int kTrailPenWidth = 2;
 
 constexpr int kFpLabelX = 20;
 constexpr int kFpLabelY[] = {250, 265, 280};
@@ -81,7 +93,99 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
     }
 }
 
-void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {}
+void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
+    double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, second = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    if (!melvo::TryStrToFloat(Text("edXdraw"), mx) || !melvo::TryStrToFloat(Text("edYdraw"), my) ||
+        !melvo::TryStrToFloat(Text("edZdraw"), mz) ||
+        !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
+        !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
+        !melvo::TryStrToFloat(Text("edVelDraw"), vel) ||
+        !melvo::TryStrToInt(Text("edYear2"), year) ||
+        !melvo::TryStrToInt(Text("edMonth2"), month) ||
+        !melvo::TryStrToInt(Text("edDay2"), day) || !melvo::TryStrToInt(Text("edHour2"), hour) ||
+        !melvo::TryStrToInt(Text("edMinute2"), minute) ||
+        !melvo::TryStrToFloat(Text("edSecond2"), second))
+        return;
+    phi = melvo::FoldPhiOnce(phi);
+    vel = melvo::DrawingSpeed(vel);
+
+    // The radiant is the one seen from the ground under M at the observation time.
+    Ulonlat::Tgeopos under;
+    under.x = mx;
+    under.y = my;
+    Ulonlat::XY2LonLat(under, stations.sourceList[1]);
+    UcelestialNew::TCelestial cel;
+    cel.name = "unknown";
+    cel.latitude = under.lat;
+    cel.longitude = under.lon;
+    cel.timeZone = UcelestialNew::jstHours;
+    cel.year = year;
+    cel.month = month;
+    cel.day = day;
+    cel.hour = hour;
+    cel.minute = minute;
+    cel.second = second;
+    double ra = 0, dec = 0, dist2 = 0;
+    UcelestialNew::HoiFukkaku2RADEC(cel, ra, dec, phi, theta, dist2);
+
+    melvo::TCanvas& canvas = Image1()->Canvas();
+    const std::pair<int, std::string> block[] = {
+        {20, Text("edHHMMSS")},
+        {65, melvo::Format("%s %s %s %s %s %s", Text("edYear2"), Text("edMonth2"), Text("edDay2"),
+                           Text("edHour2"), Text("edMinute2"), Text("edSecond2"))},
+        {80, "X  =" + Text("edXdraw") + melvo::Format(" lon=%12.7f ", under.lon)},
+        {95, "Y  =" + Text("edYdraw") + melvo::Format(" lat=%12.7f ", under.lat)},
+        {110, "Z  =" + Text("edZdraw")},
+        {125, "phi=" + melvo::Format("%8.3f", phi)},
+        {140, "th =" + Text("edTHdraw")},
+        {155, "V  =" + Text("edVelDraw") + " zns=" + Text("lblZansaINFO")},
+        {170, melvo::Format("RA =%8.4f", ra)},
+        {185, melvo::Format("DEC=%8.4f", dec)},
+    };
+    for (const auto& [y, text] : block) canvas.TextOut(kTextBlockX, y, text);
+
+    canvas.TextOut(kPairTableX, kPairTableHeaderY, "TechoOBS CAL rngCal  S->R");
+    melvo::TCheckListBox* pairs = clb("CheckListBox5");
+    const int lastPair = std::min(pairs->Count() - 1, UryuseiNew::kMaxSRcomb);
+    int y = kPairTableHeaderY;
+    for (int k = 1; k <= lastPair; ++k) {
+        if (!pairs->Checked(k)) continue;
+        y += kLineStepPx;
+        const UryuseiNew::TSRcomb& c = combs.srComb[k];
+        canvas.TextOut(kPairTableX, y,
+                       melvo::PairTableLine(c.techo, model.elMn[k], model.elMn[1], vel, c.rngCal,
+                                            c.ID));
+    }
+
+    const melvo::TrailArrow arrow = melvo::MakeTrailArrow(mx, my, phi, vel);
+    auto pixel = [this](const melvo::KmPoint& km) {
+        Ulonlat::Tgeopos p;
+        p.x = km.x;
+        p.y = km.y;
+        QPoint px;
+        georef.XY2Pixel(p, px.rx(), px.ry());
+        return px;
+    };
+    const QPoint m = pixel(arrow.m), t0 = pixel(arrow.t0), t1 = pixel(arrow.t1),
+                 b1 = pixel(arrow.b1), b2 = pixel(arrow.b2);
+    canvas.SetPenWidth(kTrailPenWidth);
+    canvas.SetPenColor(Qt::black);
+    canvas.SetBrushColor(Qt::black);
+    canvas.SetBrushSolid(true);
+    canvas.Ellipse(m.x() - kMirrorDotRadiusPx, m.y() - kMirrorDotRadiusPx,
+                   m.x() + kMirrorDotRadiusPx, m.y() + kMirrorDotRadiusPx);
+    canvas.MoveTo(t0.x(), t0.y());
+    canvas.LineTo(t1.x(), t1.y());
+    canvas.LineTo(b1.x(), b1.y());
+    canvas.LineTo(b2.x(), b2.y());
+    canvas.LineTo(t1.x(), t1.y());
+
+    if (Checked("cbxWithFP")) {
+        btnFWDClick(w("btnResetTFP"));
+        btnDrawFPClick(w("btnDrawFP"));
+    }
+}
 
 void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, tMs = 0;

@@ -1,3 +1,158 @@
-#include "app/gui/tform1.h"
+// "auto fit": the automatic fit from a cold start on a worker thread, its progress on
+// ProgressBar1, and its result written where an accepted scan writes its best point.
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
-void TForm1::btnAutoFitClick(QObject* /*Sender*/) {}
+#include "app/gui/tform1.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "search/autofit.h"
+
+using melvo::Format;
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kMaxDraws = 10000;
+constexpr int kHeightStepKm = 5;  // the height chooser's step
+const char* const kCaption = "auto fit";
+const char* const kStopCaption = "stop";
+
+}  // namespace
+
+/// One run of the automatic fit: the worker thread works on copies of the tables, so the
+/// window may go on meanwhile; the poll timer lives on the window's thread.
+struct AutoFitJob {
+    melvo::autofit::AutoFitControl control;
+    std::atomic<bool> finished{false};
+    melvo::autofit::AutoFitSettings settings;
+    melvo::autofit::AutoFitResult result;
+    std::thread worker;
+    QTimer* poll = nullptr;
+
+    ~AutoFitJob() {
+        control.stop = true;
+        if (worker.joinable()) worker.join();
+        if (poll) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    }
+};
+
+void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
+    if (autoFitJob) {
+        // A second click while running is the stop request; the poll reports the end.
+        autoFitJob->control.stop = true;
+        return;
+    }
+    double sigmaSec = 0.0;
+    int draws = 0;
+    if (!melvo::TryStrToFloat(Text("edAutoFitSigma"), sigmaSec) ||
+        !melvo::TryStrToInt(Text("edAutoFitDraws"), draws))
+        return;
+    if (sigmaSec < 0 || draws < 0 || draws > kMaxDraws) {
+        memo("Memo9")->Add(Format("auto fit: sigma must not be negative and draws must be 0 to %d",
+                                  kMaxDraws));
+        return;
+    }
+
+    auto job = std::make_shared<AutoFitJob>();
+    job->settings.heightKm = sbr("sbrZtry")->value() * kHeightStepKm;
+    job->settings.freeHeight = Checked("cbxAutoFitFreeZ");
+    job->settings.sigmaSec = sigmaSec;
+    job->settings.draws = draws;
+    UryuseiNew::CombSelection sel = CombSelectionFromList();
+
+    SetText("btnAutoFit", kStopCaption);
+    QProgressBar* bar = progress("ProgressBar1");
+    bar->setVisible(true);
+    bar->setValue(0);
+    job->poll = new QTimer(this);
+    AutoFitJob* raw = job.get();
+    connect(job->poll, &QTimer::timeout, this, [this, raw] {
+        if (autoFitJob.get() != raw) return;
+        QProgressBar* b = progress("ProgressBar1");
+        b->setMaximum(std::max(raw->control.total.load(), 1));
+        b->setValue(std::min(raw->control.done.load(), b->maximum()));
+        if (!raw->finished) return;
+        // As at the handler boundary: an error while showing the result is one message box.
+        try {
+            AutoFitDeliver();
+        } catch (const std::exception& e) {
+            Seams().ShowErrorMessage(e.what());
+        }
+    });
+    autoFitJob = job;
+    job->worker = std::thread([raw, st = stations, cb = combs, sel] {
+        raw->result = melvo::autofit::RunAutoFit(st, cb, sel, raw->settings, &raw->control);
+        raw->finished = true;
+    });
+    job->poll->start(kPollMs);
+}
+
+void TForm1::AutoFitWaitForWorker() {
+    if (!autoFitJob) return;
+    if (autoFitJob->worker.joinable()) autoFitJob->worker.join();
+    AutoFitDeliver();
+}
+
+void TForm1::AutoFitDeliver() {
+    if (!autoFitJob) return;
+    const std::shared_ptr<AutoFitJob> job = std::move(autoFitJob);
+    autoFitJob.reset();
+    if (job->worker.joinable()) job->worker.join();
+    job->poll->stop();
+    SetText("btnAutoFit", kCaption);
+    progress("ProgressBar1")->setValue(0);
+
+    melvo::TMemo* m9 = memo("Memo9");
+    const melvo::autofit::AutoFitResult& r = job->result;
+    if (job->control.stop || r.stopped) {
+        m9->Add("auto fit stopped");
+        return;
+    }
+    if (r.nLeftOut > 0)
+        m9->Add(Format("auto fit: %d checked combinations left out: they name a station not in use",
+                       r.nLeftOut));
+    if (!r.found) {
+        m9->Add(r.message);
+        return;
+    }
+
+    // The best trail goes where an accepted scan writes its best point, in its formats.
+    const melvo::autofit::TrailFit& b = r.best;
+    SetText("edMx", Format("%8.3f", b.x));
+    SetText("edMy", Format("%8.3f", b.y));
+    SetText("edMz", Format("%8.3f", b.z));
+    SetText("edPhi", Format("%8.3f", b.phi));
+    SetText("lblZansaINFO", Format("%15.7e", b.zansa));
+    SetText("edXdraw", Text("edMx"));
+    SetText("edYdraw", Text("edMy"));
+    SetText("edZdraw", Text("edMz"));
+    SetText("edPHIdraw", Text("edPhi"));
+    SetText("edTHdraw", Format("%8.3f", b.theta));
+    SetText("edVelDraw", Format("%8.3f", b.vel));
+    SetText("edZansaMinPrevious", Format("%15.7e", b.zansa));
+    SetText("edXtry", Text("edMx"));
+    SetText("edYtry", Text("edMy"));
+    SetText("edZtry", Text("edMz"));
+    SetText("edPhiTry", Format("%8.3f", b.phi));
+
+    m9->Add(Format("auto fit: %s %s %s %s %8.3f %15.7e %8.2f", Text("edMx"), Text("edMy"),
+                   Text("edMz"), Text("edPhi"), b.theta, b.zansa, b.vel));
+    if (r.hasUncertainty) {
+        const melvo::autofit::Uncertainty& u = r.uncertainty;
+        m9->Add(Format("  1 sigma of %d draws (%.3f s): x %.2f y %.2f z %.2f km", u.draws,
+                       job->settings.sigmaSec, u.xKm, u.yKm, u.zKm));
+        m9->Add(Format("  phi %.2f theta %.2f deg, vel %.2f km/s, radiant %.2f deg", u.phiDeg,
+                       u.thetaDeg, u.velKms, u.radiantDeg));
+    } else if (job->settings.draws == 0 || !(job->settings.sigmaSec > 0)) {
+        m9->Add("  no uncertainty: no Monte Carlo (draws or sigma 0)");
+    } else {
+        m9->Add(Format("  no uncertainty: only %d of %d draws gave a trail", r.uncertainty.draws,
+                       job->settings.draws));
+    }
+    for (melvo::autofit::AutoFitFlag f : r.flags) m9->Add(std::string("  flag: ") + FlagText(f));
+}

@@ -40,6 +40,7 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
     EXPECT_EQ(form->sbr("sbrZtry")->value(), 16);
     EXPECT_EQ(ztryChanges, 1);  // the move from the design position 18 ran the change handler
     EXPECT_EQ(form->Text("lblZtry"), "80");
+    EXPECT_EQ(form->Text("edZtry"), "80");
     EXPECT_EQ(form->Text("edYYYYMM"), "200907");
     EXPECT_EQ(form->Text("edSourceF"), prog + "/source200608.txt");
     EXPECT_EQ(form->Text("edObserverF"), prog + "/observer200608.txt");
@@ -72,8 +73,8 @@ TEST_F(StartupTest, SettingsFileCases) {
         const char* ini;
         int position;
         int changes;
-        const char* lblZtry;
-        const char* edZtry;  // nullptr: written by the change handler
+        const char* lblZtry;  // nullptr: not checked
+        const char* edZtry;
         const char* yyyymm;
         const char* year;
         const char* month;
@@ -91,9 +92,9 @@ TEST_F(StartupTest, SettingsFileCases) {
         {"date not a number", "source200608.txt\nobserver200608.txt\n90\n2006ab01\n", 18, 0,
          "90", "    90.0", "200907", "2009", "07", "28"},
         {"height clamped to 40", "source200608.txt\nobserver200608.txt\n250\n", 40, 1, "250",
-         nullptr, "200907", "2009", "07", "28"},
+         "200", "200907", "2009", "07", "28"},
         {"height not a number", "source200608.txt\nobserver200608.txt\nhigh\n20060801\n", 16, 1,
-         "80", nullptr, "200907", "2009", "07", "28"},
+         "80", "80", "200907", "2009", "07", "28"},
         {"height too large to round", "source200608.txt\nobserver200608.txt\n1e300\n", 18, 0,
          nullptr, nullptr, "200907", "2009", "07", "28"},
     };
@@ -113,9 +114,7 @@ TEST_F(StartupTest, SettingsFileCases) {
         EXPECT_EQ(changes, c.changes);
         if (c.lblZtry) {
             EXPECT_EQ(w.Text("lblZtry"), c.lblZtry);
-        }
-        if (c.edZtry) {
-            EXPECT_EQ(w.Text("edZtry"), c.edZtry);
+            EXPECT_EQ(w.Text("edZtry"), c.edZtry);  // 5 x position when the position moved
         }
         EXPECT_EQ(w.Text("edYYYYMM"), c.yyyymm);
         EXPECT_EQ(w.Text("edYear"), c.year);

@@ -81,7 +81,7 @@ TEST_F(FpDrawing, DotsAndLabelsTakeTheColourOfTheirSource) {
 }
 
 TEST_F(FpDrawing, OnlyExistingSourcesGetALabel) {
-    SetSources({{"SRCA", 0, -100}, {"SRCB", 40, 0}}, 1);
+    SetSources({{"SRCA", 0, -100}, {"SRCB", 40, 0}}, 0);
     Click("btnDrawFP");
     EXPECT_GT(Drawn(20, 265, 110, 277), 5);
     EXPECT_EQ(Drawn(20, 280, 110, 295), 0);

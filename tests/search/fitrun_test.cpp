@@ -1,0 +1,271 @@
+#include "search/fitrun.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "common/format.h"
+#include "model/trailsim.h"
+#include "search/recordingsink.h"
+
+using namespace melvo;
+
+namespace {
+
+const trailsim::Trail kTrail{{25.0, -30.0, 95.0}, 240.0, 35.0};
+constexpr double kSpeedKms = 40.0;
+
+struct BatchFixture {
+    Ulonlat::Stations st = trailsim::MakeStations(
+        {{"S1", 0, 0}, {"S2", 170, 10}, {"S3", 80, -120}},
+        {{"O1", 150, -20}, {"O2", 140, -45}, {"O3", 180, -30}, {"O4", 200, 40}, {"O5", 160, 60},
+         {"O6", 85, 50}, {"O7", 40, -15}, {"O8", 5, 40}});
+    UryuseiNew::SRcombTables combs;
+    UryuseiNew::CombSelection sel;
+    UryuseiNew::ModelTables model;
+    std::unique_ptr<ScanStore> store = std::make_unique<ScanStore>();
+    FitSwitches sw;
+    RecordingSink sink;
+    FitTexts t;
+    std::string title = "Form1: /data/echo.tbl";
+
+    explicit BatchFixture(bool roundTimes = true) {
+        combs = trailsim::MakeCombs(st, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 8}, {2, 1},
+                                         {2, 6}, {2, 7}, {3, 1}, {3, 2}, {3, 6}, {3, 8}},
+                                    kTrail, kSpeedKms);
+        if (roundTimes)
+            for (int k = 1; k <= combs.nSRcomb; ++k) combs.srComb[k].techo = std::round(combs.srComb[k].techo * 1000) / 1000;
+        sel = trailsim::AllChecked(combs.nSRcomb);
+    }
+    FitData Data() { return FitData{st, combs, sel, model, *store, title}; }
+    BatchOutcome Batch() {
+        FitData d = Data();
+        return RunBatch(t, sw, d, sink);
+    }
+    trailsim::Vec3 ReferenceMirror() const {
+        const auto& c = combs.srComb[1];
+        return kTrail.At(trailsim::SpecularS(kTrail, {c.srcX, c.srcY, 0}, {c.obsX, c.obsY, 0}));
+    }
+};
+
+double AngleDiff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+}  // namespace
+
+TEST(RepeatedScans, RecoverAKnownTrail) {
+    // Started 20 degrees off at (0, 0), as after "calculate"; heights as the chooser sets them.
+    struct Case {
+        const char* name;
+        const char* height;
+        int batches;
+        double phiTolDeg, velTolFrac, posTolKm;
+    };
+    BatchFixture probe;
+    const trailsim::Vec3 M = probe.ReferenceMirror();
+    const std::string exact = Format("%8.3f", M.z);
+    const Case cases[] = {
+        {"at the mirror height", exact.c_str(), 2, 1.0, 0.02, 3.0},
+        {"at the chooser's nearest 5 km", "110", 2, 1.0, 0.02, 6.0},
+        {"17 km below the mirror point", "95", 2, 2.0, 0.05, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchFixture f;
+        f.t.edZtry = c.height;
+        f.t.edPhiTry = Format("%8.3f", kTrail.phiDeg - 360 + 20);
+        for (int b = 0; b < c.batches; ++b) {
+            const BatchOutcome o = f.Batch();
+            ASSERT_TRUE(o.summarised);
+        }
+        const double phi = std::atof(f.t.edPhi.c_str()), theta = std::atof(f.t.edTheta.c_str());
+        const double vel = std::atof(f.t.edVelDraw.c_str());
+        EXPECT_LT(AngleDiff(phi, kTrail.phiDeg), c.phiTolDeg) << f.sink.memo9.back();
+        EXPECT_NEAR(theta, kTrail.thetaDeg, 2 * c.phiTolDeg) << f.sink.memo9.back();
+        EXPECT_NEAR(vel, kSpeedKms, c.velTolFrac * kSpeedKms) << f.sink.memo9.back();
+        // The mirror point found lies on the true trail (at the searched height).
+        const trailsim::Vec3 P{std::atof(f.t.edMx.c_str()), std::atof(f.t.edMy.c_str()), std::atof(f.t.edMz.c_str())};
+        const double s = (kTrail.M.z - P.z) / std::sin(kTrail.thetaDeg * std::numbers::pi / 180);
+        EXPECT_LT(trailsim::Dist(P, kTrail.At(s)), c.posTolKm) << f.sink.memo9.back();
+        EXPECT_LT(std::atof(f.t.edZansaMinPrevious.c_str()), 1e-4);
+    }
+}
+
+namespace {
+
+/// A batch in which every scan is accepted: no combination checked gives zansa 0 at every
+/// point ahead of the reference pair.
+void EveryScanAccepted(BatchFixture& f) {
+    for (int k = 1; k <= f.sel.n; ++k) f.sel.checked[k] = false;
+    f.t.edPhiTry = "0";
+    f.t.edXtry = "200";
+}
+
+}  // namespace
+
+TEST(RepeatedScans, StepResetAfterTheAzimuthStepFallsBelowHalfADegree) {
+    struct Case {
+        const char* scans;
+        int run;
+        const char* dphi;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"28", 28, " 0.52334", false},  // rounded to five decimals at every scan
+        {"29", 29, "10", true},
+        {"0", 1, " 9.00000", false},
+        {"-5", 1, " 9.00000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scans);
+        BatchFixture f;
+        EveryScanAccepted(f);
+        f.t.edNscans = c.scans;
+        f.t.edDXYmax = "3";
+        const BatchOutcome o = f.Batch();
+        EXPECT_EQ(o.scans, c.run);
+        EXPECT_EQ(o.accepted, c.run);
+        EXPECT_EQ(o.stepsReset, c.reset);
+        EXPECT_EQ(f.t.edDphi, c.dphi);
+        std::string dz = "10";
+        for (int k = 0; k < c.run; ++k) dz = Format("%8.5f", std::atof(dz.c_str()) * 0.9);
+        EXPECT_EQ(f.t.edDz, c.reset ? "10" : dz);
+        if (c.reset) {
+            EXPECT_EQ(f.t.edDxy, "3");
+        }
+        EXPECT_EQ(f.t.edZansaShow, "   0.00E+000") << "1.5 times the best residual, 0";
+        EXPECT_EQ(f.store->scanCounter, 0);
+        EXPECT_EQ(f.sink.lastPosition, 0);
+        EXPECT_EQ(f.sink.lastMaximum, c.run);
+    }
+}
+
+TEST(RepeatedScans, ThresholdSummaryAndMemo8) {
+    BatchFixture f;
+    f.t.edNscans = "3";
+    f.t.edZansaShow = "1e-30";  // nothing within it: no scan moves
+    f.t.edZansaMinPrevious = "2.5e-4";
+    f.t.edMx = "100";
+    f.t.edPhi = "-120";
+    const BatchOutcome o = f.Batch();
+    EXPECT_EQ(o.accepted, 0);
+    EXPECT_EQ(f.t.edZansaShow, "   3.75E-004");
+    ASSERT_EQ(f.sink.memo9.size(), 1u);
+    EXPECT_EQ(f.sink.memo9[0], "100 -50 90 -120 " + f.t.edTheta + " " + f.t.lblTechoKekka);
+    EXPECT_EQ(f.t.edTheta.size(), 8u) << "cal theta ran at the model fields";
+    EXPECT_EQ(f.t.lblTechoKekka.size(), 15u * 3 + 2 + 4 * 9) << "cal Techo ran";
+    EXPECT_FALSE(f.sink.memo6.empty()) << "silent mode unchecked: the reports go to Memo6";
+
+    // With "silent scan", Memo8 gets scans 1, 101, 201 of the batch.
+    BatchFixture g;
+    EveryScanAccepted(g);
+    g.t.edNscans = "201";
+    g.sw.silentMode = true;
+    g.Batch();
+    EXPECT_EQ(g.sink.memo8.size(), 3u);
+    EXPECT_TRUE(g.sink.memo6.empty());
+}
+
+TEST(RepeatedScans, FieldsThatStopTheBatch) {
+    BatchFixture f;
+    f.t.edNscans = "many";
+    EXPECT_FALSE(f.Batch().ran);
+    EXPECT_EQ(f.sink.progressCalls, 0);
+
+    BatchFixture g;
+    g.t.edNscans = "2";
+    g.t.edPhiTry = "-100";
+    g.t.edDphi = "ten";  // the scans do nothing, and the steps after them are skipped
+    const BatchOutcome o = g.Batch();
+    EXPECT_TRUE(o.ran);
+    EXPECT_EQ(o.scans, 2);
+    EXPECT_FALSE(o.summarised);
+    EXPECT_TRUE(g.sink.memo9.empty());
+    EXPECT_EQ(g.t.edZansaShow, "1");
+}
+
+TEST(OneDimensionalScan, LinesRangesAndFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("melvo_1d_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        Scan1DParam param;
+        const char* vmin;
+        const char* vmax;
+        const char* n;
+        int values;
+        double first, last;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"x with the defaults", Scan1DParam::X, "-300", "300", "200", 201, -300, 300, "scan1Dout_X.txt"},
+        {"N 0 gives one step", Scan1DParam::Y, "-300", "300", "0", 2, -300, 300, "scan1Dout_Y.txt"},
+        {"negative N gives one step", Scan1DParam::Y, "-300", "300", "-4", 2, -300, 300, "scan1Dout_Y.txt"},
+        {"downward", Scan1DParam::Z, "150", "  50", "4", 5, 150, 50, "scan1Dout_Z.txt"},
+        {"a single value", Scan1DParam::Phi, "   0", "0", "3", 4, 0, 0, "scan1Dout_phi.txt"},
+    };
+    const char* column[] = {"x", "y", "z", "phi"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchFixture f;
+        f.t.edMx = "37.197";
+        f.t.edMy = "-8.839";
+        f.t.edMz = "112";
+        f.t.edPhi = "-120";
+        f.t.ed1DscanMin = c.vmin;
+        f.t.ed1DscanMax = c.vmax;
+        f.t.edN1dscan = c.n;
+        f.sink.memo6 = {"old"};
+        FitData d = f.Data();
+        const Scan1DOutcome o = Run1DScan(c.param, dir.string(), f.t, f.sw, d, f.sink);
+        ASSERT_TRUE(o.ran);
+        EXPECT_TRUE(f.sw.silentMode);
+        EXPECT_EQ(o.values, c.values);
+        const auto& m = f.sink.memo6;
+        ASSERT_EQ(m.size(), 4u + c.values);
+        const std::string suf = kScan1DChoices[static_cast<int>(c.param)].suffix;
+        EXPECT_EQ(m[0], "Form1: /data/echo.tbl");
+        EXPECT_EQ(m[1], std::string("1D scan for ") + column[static_cast<int>(c.param)]);
+        EXPECT_EQ(m[2], Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z", suf, "phi", suf, "theta", suf) +
+                            Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq", suf, "IbLsq", suf,
+                                   "Vzns", suf, "VLsq", suf, "gbLsq", suf));
+        EXPECT_EQ(m.back(), m[2]);
+        const int col = static_cast<int>(c.param);
+        EXPECT_DOUBLE_EQ(std::atof(m[3].substr(9 * col, 8).c_str()), c.first);
+        EXPECT_DOUBLE_EQ(std::atof(m[m.size() - 2].substr(9 * col, 8).c_str()), c.last);
+        EXPECT_NEAR(std::atof(m[4].substr(9 * col, 8).c_str()), c.first + (c.last - c.first) / (c.values - 1), 0.005);
+        for (std::size_t k = 3; k + 1 < m.size(); ++k) {
+            ASSERT_EQ(m[k].size(), 45u + 83) << m[k];
+            for (int other = 0; other < 4; ++other) {
+                if (other == col) continue;
+                EXPECT_EQ(m[k].substr(9 * other, 8), m[3].substr(9 * other, 8));
+            }
+        }
+        EXPECT_EQ(f.t.edMx, "37.197") << "the fields get their texts back";
+        EXPECT_EQ(f.t.edMz, "112");
+        EXPECT_EQ(f.t.edPhi, "-120");
+        std::ifstream in(dir / c.file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string want;
+        for (const auto& l : m) want += l + "\r\n";
+        EXPECT_EQ(s.str(), want);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(OneDimensionalScan, FieldsThatAreNotNumbers) {
+    BatchFixture f;
+    f.t.edPhi = "edPhi";  // as the window starts
+    f.sink.memo6 = {"kept"};
+    FitData d = f.Data();
+    const Scan1DOutcome o = Run1DScan(Scan1DParam::X, "/nonexistent", f.t, f.sw, d, f.sink);
+    EXPECT_FALSE(o.ran);
+    EXPECT_FALSE(f.sw.silentMode);
+    EXPECT_EQ(f.sink.memo6, std::vector<std::string>{"kept"});
+}

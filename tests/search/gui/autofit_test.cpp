@@ -1,0 +1,136 @@
+// "auto fit" on the fitting page, driven as a user does, on a simulated meteor loaded into the
+// window's tables. The Monte Carlo runs with 20 draws to keep the tests quick.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <chrono>
+#include <cmath>
+#include <regex>
+#include <thread>
+
+#include "common/format.h"
+#include "common/parse.h"
+#include "search/autofit_events.h"
+#include "support/guitest.h"
+
+namespace {
+
+using melvo::test::GuiFixture;
+
+/// Runs the event loop until done() holds; the deadline only guards against a hang.
+template <class Pred>
+bool ProcessEventsUntil(Pred done) {
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class AutoFitWindow : public GuiFixture {
+protected:
+    melvo::test::SimData sim;
+
+    void SetUp() override {
+        Start();
+        // Two sources, five observers, mirror point at 90 km: the height chooser's default.
+        const melvo::test::SimEvent ev{"window",
+                                       {melvo::test::kFukui, melvo::test::kNagano},
+                                       {melvo::test::kKanazawa, melvo::test::kToyama,
+                                        melvo::test::kGifu, melvo::test::kMatsumoto,
+                                        melvo::test::kShizuoka},
+                                       150, 50, 90, -60, 20, 25};
+        sim = melvo::test::Simulate(ev);
+        form->stations = sim.stations;
+        form->combs = sim.combs;
+        melvo::TCheckListBox* list = form->clb("CheckListBox5");
+        list->ClearItems();
+        list->Add("header");
+        for (int k = 1; k <= sim.combs.nSRcomb; ++k)
+            list->Add(QString::fromStdString(sim.combs.srComb[k].ID), true);
+        form->SetText("edAutoFitDraws", "20");
+        form->sbr("sbrZtry")->setValue(18);  // the chooser at 90 km
+    }
+    double Number(const char* name) const { return melvo::StrToFloat(form->Text(name)); }
+    std::vector<std::string> Memo9() const { return MemoLines("Memo9"); }
+};
+
+TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
+    Click("btnAutoFit");
+    EXPECT_EQ(form->Text("btnAutoFit"), "stop");
+    form->AutoFitWaitForWorker();
+    EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+    EXPECT_EQ(form->progress("ProgressBar1")->value(), 0);
+
+    EXPECT_NEAR(Number("edMx"), sim.x, 0.01);
+    EXPECT_NEAR(Number("edMy"), sim.y, 0.01);
+    EXPECT_EQ(form->Text("edMz"), "  90.000");
+    EXPECT_NEAR(Number("edPhi"), -60.0, 0.01);
+    EXPECT_NEAR(Number("edTHdraw"), 20.0, 0.01);
+    EXPECT_NEAR(Number("edVelDraw"), 25.0, 0.01);
+    const std::regex fixed83(" *-?[0-9]+\\.[0-9]{3}");
+    for (const char* name : {"edMx", "edMy", "edPhi", "edTHdraw", "edVelDraw", "edPhiTry"}) {
+        EXPECT_TRUE(std::regex_match(form->Text(name), fixed83)) << name;
+        EXPECT_GE(form->Text(name).size(), 8u) << name;
+    }
+    const std::string zansa = form->Text("lblZansaINFO");
+    EXPECT_EQ(zansa.size(), 15u);
+    EXPECT_TRUE(std::regex_match(zansa, std::regex(" *[0-9]\\.[0-9]{6}E[-+][0-9]{3}")));
+    EXPECT_EQ(form->Text("edZansaMinPrevious"), zansa);
+    const char* copies[][2] = {{"edXdraw", "edMx"}, {"edYdraw", "edMy"}, {"edZdraw", "edMz"},
+                               {"edPHIdraw", "edPhi"}, {"edXtry", "edMx"}, {"edYtry", "edMy"},
+                               {"edZtry", "edMz"}, {"edPhiTry", "edPhi"}};
+    for (const auto& c : copies) EXPECT_EQ(form->Text(c[0]), form->Text(c[1])) << c[0];
+
+    const auto lines = Memo9();
+    ASSERT_GE(lines.size(), 4u);
+    const std::string summary = melvo::Format("auto fit: %s %s %s %s ", form->Text("edMx"),
+                                              form->Text("edMy"), form->Text("edMz"),
+                                              form->Text("edPhi"));
+    EXPECT_EQ(lines[lines.size() - 3].rfind(summary, 0), 0u) << lines[lines.size() - 3];
+    EXPECT_EQ(lines[lines.size() - 2].rfind("  1 sigma of 20 draws (0.010 s): x ", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("  phi ", 0), 0u);
+}
+
+TEST_F(AutoFitWindow, SecondClickStopsAndChangesNothing) {
+    Click("btnAutoFit");
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+    EXPECT_EQ(Memo9().back(), "auto fit stopped");
+    EXPECT_EQ(form->Text("edMx"), "100");
+    EXPECT_EQ(form->Text("edXtry"), "0");
+    EXPECT_EQ(form->Text("edZansaMinPrevious"), "1");
+}
+
+TEST_F(AutoFitWindow, ResultArrivesThroughTheEventLoop) {
+    Click("btnAutoFit");
+    EXPECT_TRUE(ProcessEventsUntil([&] { return form->Text("btnAutoFit") == "auto fit"; }));
+    EXPECT_NEAR(Number("edMx"), sim.x, 0.01);
+    EXPECT_EQ(Memo9().back().rfind("  phi ", 0), 0u);
+}
+
+TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
+    const auto before = Memo9();
+    form->SetText("edAutoFitDraws", "many");
+    Click("btnAutoFit");
+    EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+    EXPECT_EQ(Memo9(), before);
+
+    form->SetText("edAutoFitDraws", "-3");
+    Click("btnAutoFit");
+    EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+    EXPECT_EQ(Memo9().size(), before.size() + 1);
+
+    form->SetText("edAutoFitDraws", "20");
+    melvo::TCheckListBox* list = form->clb("CheckListBox5");
+    for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, false);
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    EXPECT_EQ(Memo9().back(), "auto fit needs at least two checked combinations");
+    EXPECT_EQ(form->Text("edMx"), "100");
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+}  // namespace
