@@ -9,7 +9,7 @@
 #include "plot/contour.h"
 #include "plot/fp.h"
 #include "plot/trailgeometry.h"
-#include "sky/ucelestialnew.h"
+#include "plot/trailradiant.h"
 
 namespace {
 
@@ -111,37 +111,22 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
     vel = melvo::DrawingSpeed(vel);
 
     // The radiant is the one seen from the ground under M at the observation time.
-    Ulonlat::Tgeopos under;
-    under.x = mx;
-    under.y = my;
-    Ulonlat::XY2LonLat(under, stations.sourceList[1]);
-    UcelestialNew::TCelestial cel;
-    cel.name = "unknown";
-    cel.latitude = under.lat;
-    cel.longitude = under.lon;
-    cel.timeZone = UcelestialNew::jstHours;
-    cel.year = year;
-    cel.month = month;
-    cel.day = day;
-    cel.hour = hour;
-    cel.minute = minute;
-    cel.second = second;
-    double ra = 0, dec = 0, dist2 = 0;
-    UcelestialNew::HoiFukkaku2RADEC(cel, ra, dec, phi, theta, dist2);
+    const melvo::TrailRadiant radiant = melvo::RadiantOfTrail(
+        mx, my, phi, theta, stations.sourceList[1], year, month, day, hour, minute, second);
 
     melvo::TCanvas& canvas = Image1()->Canvas();
     const std::pair<int, std::string> block[] = {
         {20, Text("edHHMMSS")},
         {65, melvo::Format("%s %s %s %s %s %s", Text("edYear2"), Text("edMonth2"), Text("edDay2"),
                            Text("edHour2"), Text("edMinute2"), Text("edSecond2"))},
-        {80, "X  =" + Text("edXdraw") + melvo::Format(" lon=%12.7f ", under.lon)},
-        {95, "Y  =" + Text("edYdraw") + melvo::Format(" lat=%12.7f ", under.lat)},
+        {80, "X  =" + Text("edXdraw") + melvo::Format(" lon=%12.7f ", radiant.lonDeg)},
+        {95, "Y  =" + Text("edYdraw") + melvo::Format(" lat=%12.7f ", radiant.latDeg)},
         {110, "Z  =" + Text("edZdraw")},
         {125, "phi=" + melvo::Format("%8.3f", phi)},
         {140, "th =" + Text("edTHdraw")},
         {155, "V  =" + Text("edVelDraw") + " zns=" + Text("lblZansaINFO")},
-        {170, melvo::Format("RA =%8.4f", ra)},
-        {185, melvo::Format("DEC=%8.4f", dec)},
+        {170, melvo::Format("RA =%8.4f", radiant.raHours)},
+        {185, melvo::Format("DEC=%8.4f", radiant.decDeg)},
     };
     for (const auto& [y, text] : block) canvas.TextOut(kTextBlockX, y, text);
 
