@@ -59,7 +59,7 @@ void FitInputs(JsonWriter& j, const FitOptions& o) {
 std::string FitText(const FitOptions& o, const FitReport& r) {
     std::string s;
     const auto line = [&s](const std::string& l) { s += l + "\n"; };
-    line(Format("table     %s (%s JST)", r.tablePath, DateText(r.date)));
+    line(Format("table     %s (%s JST)", o.table, DateText(r.date)));
     line(Format("stations  %d sources, %d observers; %d combinations", r.nSource, r.nObserver,
                 r.nSRcomb));
     line("combinations in echo-time order (--exclude takes these numbers):");
