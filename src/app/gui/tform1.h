@@ -13,6 +13,7 @@
 
 #include "app/apppaths.h"
 #include "common/gui/controls.h"
+#include "common/gui/namedcontrols.h"
 #include "common/gui/seams.h"
 #include "common/gui/timage.h"
 #include "common/textfile.h"
@@ -28,39 +29,16 @@ class TFormRyuseiSetter;
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
 /// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public melvo::NamedControls {
     Q_OBJECT
 public:
     explicit TForm1(const melvo::AppContext& ctx, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // ------------------------------------------------------------ controls by name
-    /// The control called name, of type T; std::logic_error when there is none.
-    template <class T>
-    T* ctl(const QString& name) const {
-        auto it = controls_.find(name);
-        if (it == controls_.end()) throw std::logic_error("no control " + name.toStdString());
-        T* w = qobject_cast<T*>(it.value());
-        if (!w) throw std::logic_error("control " + name.toStdString() + " has another type");
-        return w;
-    }
-    QWidget* w(const QString& name) const { return ctl<QWidget>(name); }
-    QLineEdit* ed(const QString& name) const { return ctl<QLineEdit>(name); }
-    QLabel* lbl(const QString& name) const { return ctl<QLabel>(name); }
-    QPushButton* btn(const QString& name) const { return ctl<QPushButton>(name); }
-    QCheckBox* cbx(const QString& name) const { return ctl<QCheckBox>(name); }
-    melvo::TMemo* memo(const QString& name) const { return ctl<melvo::TMemo>(name); }
-    melvo::TRadioGroup* rg(const QString& name) const { return ctl<melvo::TRadioGroup>(name); }
-    melvo::TCheckListBox* clb(const QString& name) const { return ctl<melvo::TCheckListBox>(name); }
-    melvo::TStringGrid* grid(const QString& name) const { return ctl<melvo::TStringGrid>(name); }
-    QTabWidget* pages(const QString& name) const { return ctl<QTabWidget>(name); }
-    QScrollBar* sbr(const QString& name) const { return ctl<QScrollBar>(name); }
-    QProgressBar* progress(const QString& name) const { return ctl<QProgressBar>(name); }
+    // ctl<T>(name), ed, lbl, btn, cbx, memo, rg, clb, grid, pages, sbr, progress, Text,
+    // SetText, Checked: see NamedControls.
     melvo::TImage* Image1() const { return ctl<melvo::TImage>("Image1"); }
-    /// Text of an edit or caption of a label/button/check box as UTF-8.
-    std::string Text(const QString& name) const;
-    void SetText(const QString& name, const std::string& text);
-    bool Checked(const QString& name) const { return cbx(name)->isChecked(); }
     /// Runs a handler as the event loop does: an error that escapes it is shown as one
     /// message box, and the program goes on.
     void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
@@ -224,9 +202,6 @@ public:
 private:
     void BuildLayout();
     void ConnectHandlers();
-    void Register(QWidget* w);
-    friend struct LayoutBuilder;
 
     melvo::AppContext ctx_;
-    QHash<QString, QWidget*> controls_;
 };

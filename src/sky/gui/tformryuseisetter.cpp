@@ -8,6 +8,7 @@
 
 #include "app/gui/tform1.h"
 #include "common/errors.h"
+#include "common/gui/layoutbuilder.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
@@ -21,55 +22,23 @@ using melvo::TryStrToInt;
 
 /// Places the controls at fixed positions as on the designed form; every control carries its
 /// name as object name, texts are the design texts.
-struct SetterLayoutBuilder {
-    TFormRyuseiSetter& f;
-
-    template <class T>
-    T* place(T* w, const char* name, int x, int y, int wd, int ht) {
-        if (name && *name) {
-            w->setObjectName(name);
-            f.Register(w);
-        }
-        w->setGeometry(x, y, wd, ht);
-        return w;
-    }
+struct SetterLayoutBuilder : melvo::LayoutBuilder {
     QLineEdit* edit(QWidget* p, const char* name, const char* text, int x, int y, int wd,
                     bool enabled = true) {
-        auto* e = place(new QLineEdit(QString::fromUtf8(text), p), name, x, y, wd, 22);
-        e->setCursorPosition(0);
+        auto* e = LayoutBuilder::edit(p, name, text, x, y, wd);
         e->setEnabled(enabled);
         return e;
     }
     QLabel* label(QWidget* p, const char* text, int x, int y) {
-        auto* l = new QLabel(QString::fromUtf8(text), p);
-        l->setGeometry(x, y, l->sizeHint().width() + 4, 18);
-        return l;
+        return LayoutBuilder::label(p, "", text, x, y);
     }
     QPushButton* button(QWidget* p, const char* name, const char* text, int x, int y, int wd,
                         bool enabled = true) {
-        auto* b = place(new QPushButton(QString::fromUtf8(text), p), name, x, y, wd, 25);
+        auto* b = LayoutBuilder::button(p, name, text, x, y, wd);
         b->setEnabled(enabled);
         return b;
     }
-    QCheckBox* check(QWidget* p, const char* name, const char* text, bool on, int x, int y) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), p);
-        c->setChecked(on);
-        return place(c, name, x, y, c->sizeHint().width() + 4, 20);
-    }
-    TMemo* memo(QWidget* p, const char* name, int x, int y, int wd, int ht) {
-        auto* m = place(new TMemo(p), name, x, y, wd, ht);
-        m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        m->Add(name);
-        return m;
-    }
-    QWidget* tab(QTabWidget* t, const char* name) {
-        auto* page = new QWidget;
-        page->setObjectName(name);
-        f.Register(page);
-        t->addTab(page, QString::fromUtf8(name));
-        return page;
-    }
-    void tip(QWidget* w, const char* text) { w->setToolTip(QString::fromUtf8(text)); }
+    QWidget* tab(QTabWidget* t, const char* name) { return LayoutBuilder::tab(t, name, name); }
 
     /// The six date and time edits under their labels.
     void dateTimeRow(QWidget* p, const char* const names[6], const char* const texts[6], int y) {
@@ -99,7 +68,7 @@ struct SetterLayoutBuilder {
 };
 
 void TFormRyuseiSetter::BuildLayout() {
-    SetterLayoutBuilder b{*this};
+    SetterLayoutBuilder b{{*this}};
     auto* pc = b.place(new QTabWidget(this), "PageControl1", 0, 0, 347, 558);
 
     // ---------------------------------------------------------------- TabSheet1: showers
@@ -192,9 +161,6 @@ TFormRyuseiSetter::TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, TF
     ConnectHandlers();
 }
 
-void TFormRyuseiSetter::Register(QWidget* widget) {
-    controls_.insert(widget->objectName(), widget);
-}
 
 void TFormRyuseiSetter::ConnectHandlers() {
     const auto onClick = [this](const char* name, void (TFormRyuseiSetter::*h)(QObject*)) {
@@ -220,29 +186,6 @@ void TFormRyuseiSetter::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window restored from the task bar is not shown anew.
     if (!event->spontaneous()) RunHandler(&TFormRyuseiSetter::FormShow, this);
-}
-
-std::string TFormRyuseiSetter::Text(const QString& name) const {
-    QWidget* c = w(name);
-    if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(c)) return l->text().toStdString();
-    if (auto* b = qobject_cast<QAbstractButton*>(c)) return b->text().toStdString();
-    throw std::logic_error("control " + name.toStdString() + " has no text");
-}
-
-void TFormRyuseiSetter::SetText(const QString& name, const std::string& text) {
-    QWidget* c = w(name);
-    const QString t = QString::fromStdString(text);
-    if (auto* e = qobject_cast<QLineEdit*>(c)) {
-        e->setText(t);
-        e->setCursorPosition(0);
-    } else if (auto* l = qobject_cast<QLabel*>(c)) {
-        l->setText(t);
-    } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
-        b->setText(t);
-    } else {
-        throw std::logic_error("control " + name.toStdString() + " has no text");
-    }
 }
 
 void TFormRyuseiSetter::RunHandler(void (TFormRyuseiSetter::*handler)(QObject*), QObject* sender) {
