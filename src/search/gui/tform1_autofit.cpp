@@ -8,6 +8,8 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "search/autofit.h"
+#include "search/autofit_texts.h"
+#include "search/gui/fittextsio.h"
 
 using melvo::Format;
 
@@ -107,52 +109,9 @@ void TForm1::AutoFitDeliver() {
     SetText("btnAutoFit", kCaption);
     progress("ProgressBar1")->setValue(0);
 
-    melvo::TMemo* m9 = memo("Memo9");
-    const melvo::autofit::AutoFitResult& r = job->result;
-    if (job->control.stop || r.stopped) {
-        m9->Add("auto fit stopped");
-        return;
-    }
-    if (r.nLeftOut > 0)
-        m9->Add(Format("auto fit: %d checked combinations left out: they name a station not in use",
-                       r.nLeftOut));
-    if (!r.found) {
-        m9->Add(r.message);
-        return;
-    }
-
-    // The best trail goes where an accepted scan writes its best point, in its formats.
-    const melvo::autofit::TrailFit& b = r.best;
-    SetText("edMx", Format("%8.3f", b.x));
-    SetText("edMy", Format("%8.3f", b.y));
-    SetText("edMz", Format("%8.3f", b.z));
-    SetText("edPhi", Format("%8.3f", b.phi));
-    SetText("lblZansaINFO", Format("%15.7e", b.zansa));
-    SetText("edXdraw", Text("edMx"));
-    SetText("edYdraw", Text("edMy"));
-    SetText("edZdraw", Text("edMz"));
-    SetText("edPHIdraw", Text("edPhi"));
-    SetText("edTHdraw", Format("%8.3f", b.theta));
-    SetText("edVelDraw", Format("%8.3f", b.vel));
-    SetText("edZansaMinPrevious", Format("%15.7e", b.zansa));
-    SetText("edXtry", Text("edMx"));
-    SetText("edYtry", Text("edMy"));
-    SetText("edZtry", Text("edMz"));
-    SetText("edPhiTry", Format("%8.3f", b.phi));
-
-    m9->Add(Format("auto fit: %s %s %s %s %8.3f %15.7e %8.2f", Text("edMx"), Text("edMy"),
-                   Text("edMz"), Text("edPhi"), b.theta, b.zansa, b.vel));
-    if (r.hasUncertainty) {
-        const melvo::autofit::Uncertainty& u = r.uncertainty;
-        m9->Add(Format("  1 sigma of %d draws (%.3f s): x %.2f y %.2f z %.2f km", u.draws,
-                       job->settings.sigmaSec, u.xKm, u.yKm, u.zKm));
-        m9->Add(Format("  phi %.2f theta %.2f deg, vel %.2f km/s, radiant %.2f deg", u.phiDeg,
-                       u.thetaDeg, u.velKms, u.radiantDeg));
-    } else if (job->settings.draws == 0 || !(job->settings.sigmaSec > 0)) {
-        m9->Add("  no uncertainty: no Monte Carlo (draws or sigma 0)");
-    } else {
-        m9->Add(Format("  no uncertainty: only %d of %d draws gave a trail", r.uncertainty.draws,
-                       job->settings.draws));
-    }
-    for (melvo::autofit::AutoFitFlag f : r.flags) m9->Add(std::string("  flag: ") + FlagText(f));
+    melvo::FitTexts t = melvo::ReadFitTexts(*this);
+    const std::vector<std::string> lines =
+        melvo::autofit::ApplyAutoFit(job->result, job->settings, job->control.stop, t);
+    melvo::WriteFitTexts(*this, t);
+    for (const std::string& line : lines) memo("Memo9")->Add(line);
 }

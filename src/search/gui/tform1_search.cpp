@@ -3,23 +3,15 @@
 #include "common/paths.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
+#include "search/gui/fittextsio.h"
 #include "search/xyscan.h"
 
 namespace {
 
 using melvo::FitTexts;
 
-FitTexts ReadFitTexts(const TForm1& f) {
-    FitTexts t;
-    for (const auto& field : melvo::kFitTextFields) t.*field.text = f.Text(field.name);
-    return t;
-}
-
-/// Writes the texts that differ from what the window shows.
-void WriteFitTexts(TForm1& f, const FitTexts& t) {
-    for (const auto& field : melvo::kFitTextFields)
-        if (f.Text(field.name) != t.*field.text) f.SetText(field.name, t.*field.text);
-}
+using melvo::ReadFitTexts;
+using melvo::WriteFitTexts;
 
 melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
     melvo::FitSwitches sw;
