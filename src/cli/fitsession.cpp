@@ -1,5 +1,7 @@
 #include "cli/fitsession.h"
 
+#include "search/autofit_texts.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -211,10 +213,29 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
         rep.contourBestLine = Format("x=%s y=%s zansa=%15.7e", texts.edXtry, texts.edYtry, c.zmin);
     }
 
-    // "1. N scans", B times.
-    texts.edNscans = Format("%d", o.scans);
     FitData data{stations, combs, sel, model, store, windowTitle};
-    for (int b = 1; b <= o.batches; ++b) {
+    if (o.autoFit) {
+        // "auto fit" at the chooser's height; its result goes where an accepted scan writes.
+        autofit::AutoFitSettings settings;
+        settings.heightKm = chooser * kChooserKmPerStep;
+        settings.freeHeight = o.freeHeight;
+        settings.sigmaSec = o.sigmaSec;
+        settings.draws = o.draws;
+        rep.autoFit = autofit::RunAutoFit(stations, combs, sel, settings);
+        for (const std::string& l : autofit::ApplyAutoFit(*rep.autoFit, settings, false, texts))
+            rep.memo9.push_back(l);
+        if (!rep.autoFit->found) throw InputError(rep.tablePath + ": " + rep.autoFit->message);
+        // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
+        // model fields hold the whole trail.
+        FitSwitches quiet = sw;
+        quiet.silentMode = true;
+        RunCalThetaAndTecho(texts, quiet, data, sink);
+    }
+
+    // "1. N scans", B times (after the automatic fit only when asked).
+    texts.edNscans = Format("%d", o.scans);
+    const int batches = o.autoFit && !o.batchesGiven ? 0 : o.batches;
+    for (int b = 1; b <= batches; ++b) {
         sink.StartBatch(b);
         const BatchOutcome out = RunBatch(texts, sw, data, sink);
         if (out.summarised) rep.memo9.push_back(out.memo9Line);

@@ -8,6 +8,7 @@
 #include "data/echotable.h"
 #include "model/caltecho.h"
 #include "plot/trailradiant.h"
+#include "search/autofit.h"
 #include "search/fittexts.h"
 
 namespace melvo::cli {
@@ -43,6 +44,8 @@ struct FitReport {
     /// edYdraw, edPHIdraw, edTHdraw) as the trail report computes them; none before any
     /// accepted scan.
     std::optional<TrailRadiant> radiant;
+    /// --auto: what the automatic fit gave (its Memo9 lines are in memo9 too).
+    std::optional<autofit::AutoFitResult> autoFit;
     FitTexts texts;  ///< every field after the run
 };
 

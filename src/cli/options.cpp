@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/format.h"
 #include "common/parse.h"
 #include "model/inputlimits.h"
 #include "sky/ucelestialnew.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr int kHeightMinKm = 30;   ///< the height chooser's range and step
 constexpr int kHeightMaxKm = 200;
 constexpr int kHeightStepKm = 5;
+constexpr int kMaxDraws = 10000;  ///< Monte Carlo draws at the most
 
 double NumberArg(const std::string& option, const std::string& text) {
     double v = 0;
@@ -91,6 +93,7 @@ FitOptions ParseFit(ArgCursor& c) {
         } else if (a == "--batches") {
             o.batches = IntegerArg(a, c.Next(a));
             if (o.batches < 1) throw UsageError("--batches: must be at least 1");
+            o.batchesGiven = true;
         } else if (a == "--exclude") {
             std::string list = c.Next(a);
             std::size_t start = 0;
@@ -111,6 +114,17 @@ FitOptions ParseFit(ArgCursor& c) {
             if (c.NextIsNumber()) o.startPhi = FieldArg(a, c.Next(a));
         } else if (a == "--contour-first") {
             o.contourFirst = true;
+        } else if (a == "--auto") {
+            o.autoFit = true;
+        } else if (a == "--sigma") {
+            o.sigmaSec = NumberArg(a, c.Next(a));
+            if (o.sigmaSec < 0 || o.sigmaSec > 10) throw UsageError("--sigma: must lie within 0..10 s");
+        } else if (a == "--draws") {
+            o.draws = IntegerArg(a, c.Next(a));
+            if (o.draws < 0 || o.draws > kMaxDraws)
+                throw UsageError(Format("--draws: must lie within 0..%d", kMaxDraws));
+        } else if (a == "--free-height") {
+            o.freeHeight = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--workdir") {
@@ -212,13 +226,23 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        counter-clockwise from east) into edPhiTry, before the scans
   --contour-first      run "2. contour" with the window's contour settings first, and type
                        its best x and y ("%8.3f") into edXtry and edYtry
+  --auto               the automatic fit from a cold start: a global search over every
+                       azimuth and the whole area the stations can see, then a Monte Carlo
+                       over echo-time errors for one-sigma spreads; its result is typed
+                       where an accepted scan writes its best point and its lines go to
+                       Memo9. Batches of scans follow only when --batches is given
+  --sigma S            echo-time error of the Monte Carlo, s (default 0.010)
+  --draws N            Monte Carlo draws, 0..10000 (default 200; 0: no uncertainty)
+  --free-height        the automatic fit also fits the height, within 30..200 km
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
   --json               print one JSON object instead of the text report:
                        {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
                        "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
-                       that does not exist (1/bLsq when bLsq <= 0) is null
+                       that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
+                       also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
+                       "vel_kms", "radiant_deg"} and "flags": [...]
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.

@@ -28,6 +28,13 @@ struct FitOptions {
     std::string startX, startY;
     std::optional<std::string> startPhi;
     bool contourFirst = false;
+    /// --auto: the automatic fit from a cold start with its Monte Carlo; batches of scans
+    /// follow it only when --batches is given.
+    bool autoFit = false;
+    bool batchesGiven = false;
+    double sigmaSec = 0.010;      ///< --sigma: echo-time error of the Monte Carlo, s
+    int draws = 200;              ///< --draws: Monte Carlo draws (0: none)
+    bool freeHeight = false;      ///< --free-height: the automatic fit also fits the height
     bool json = false;
     std::string workDir;          ///< empty: a temporary folder of the command's own
 };

@@ -46,6 +46,12 @@ void FitInputs(JsonWriter& j, const FitOptions& o) {
         j.Null("start");
     }
     j.Bool("contour_first", o.contourFirst);
+    j.Bool("auto", o.autoFit);
+    if (o.autoFit) {
+        j.Number("sigma_s", o.sigmaSec);
+        j.Integer("draws", o.draws);
+        j.Bool("free_height", o.freeHeight);
+    }
     if (o.workDir.empty()) {
         j.Null("workdir");
     } else {
@@ -69,7 +75,7 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     if (r.contourBestLine) line("contour   " + *r.contourBestLine);
     line("Memo9:");
     for (std::size_t b = 0; b < r.memo9.size(); ++b) line(r.memo9[b]);
-    if (r.memo9.size() < static_cast<std::size_t>(o.batches))
+    if (!o.autoFit && r.memo9.size() < static_cast<std::size_t>(o.batches))
         line(Format("(%d of %d batches gave no summary line)",
                     o.batches - static_cast<int>(r.memo9.size()), o.batches));
     line("best trail:");
@@ -138,6 +144,26 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
     num("ra_h", rad, rad ? r.radiant->raHours : 0);
     num("dec_deg", rad, rad ? r.radiant->decDeg : 0);
     j.EndObject();
+    if (r.autoFit) {
+        const autofit::AutoFitResult& a = *r.autoFit;
+        if (a.hasUncertainty) {
+            const autofit::Uncertainty& u = a.uncertainty;
+            j.BeginObject("uncertainty");
+            j.Number("x_km", u.xKm);
+            j.Number("y_km", u.yKm);
+            j.Number("z_km", u.zKm);
+            j.Number("phi_deg", u.phiDeg);
+            j.Number("theta_deg", u.thetaDeg);
+            j.Number("vel_kms", u.velKms);
+            j.Number("radiant_deg", u.radiantDeg);
+            j.EndObject();
+        } else {
+            j.Null("uncertainty");
+        }
+        j.BeginArray("flags");
+        for (const autofit::AutoFitFlag f : a.flags) j.String({}, autofit::FlagName(f));
+        j.EndArray();
+    }
     j.EndObject();
     return j.Text() + "\n";
 }

@@ -139,6 +139,8 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--sources"},  {"fit", "--observers"},     {"fit", "--height"},
         {"fit", "--scans"},    {"fit", "--batches"},       {"fit", "--exclude"},
         {"fit", "--start"},    {"fit", "--contour-first"}, {"fit", "--workdir"},
+        {"fit", "--auto"},     {"fit", "--sigma"},         {"fit", "--draws"},
+        {"fit", "--free-height"},
         {"fit", "--json"},     {"radiant", "--lat"},       {"radiant", "--lon"},
         {"radiant", "--time"}, {"radiant", "--radec"},     {"radiant", "--direction"},
         {"radiant", "--json"},
@@ -208,6 +210,33 @@ TEST(MelvoFitReport, JsonCarriesTheBatchesAndAFullTableOfPairsIsAccepted) {
                             "\"inv_blsq_kms\"", "\"ra_h\"", "\"dec_deg\""})
         EXPECT_NE(r.out.find(key), std::string::npos) << key;
     EXPECT_EQ(JsonNumber(r.out, "batches"), 3.0);
+}
+
+TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
+    // The sample table's trail: M (31.518, -32.289, 94.605) km, phi 240, theta 35, V 40 km/s.
+    const TempDir d;
+    CopySamples(d.path());
+    const RunResult r = RunMelvoFit(
+        With(kSampleFit, {"--auto", "--free-height", "--draws", "40", "--json",
+                          "echo_20060801_2108_23.tbl"}),
+        d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> memo9 = JsonStringArray(r.out, "memo9");
+    ASSERT_FALSE(memo9.empty());
+    EXPECT_EQ(memo9[0].rfind("auto fit: ", 0), 0u) << memo9[0];
+    EXPECT_NEAR(JsonNumber(r.out, "x_km", "trail"), 31.518, 3.0);
+    EXPECT_NEAR(JsonNumber(r.out, "y_km", "trail"), -32.289, 3.0);
+    EXPECT_NEAR(JsonNumber(r.out, "z_km", "trail"), 94.605, 3.0);
+    EXPECT_NEAR(JsonNumber(r.out, "phi_deg", "trail"), -120.0, 1.0);
+    EXPECT_NEAR(JsonNumber(r.out, "theta_deg", "trail"), 35.0, 1.0);
+    EXPECT_NEAR(JsonNumber(r.out, "vel_kms", "trail"), 40.0, 0.8);
+    // The spreads are there (the times carry 1 ms rounding, the draws 10 ms errors).
+    EXPECT_NE(r.out.find("\"uncertainty\": {"), std::string::npos) << r.out;
+    EXPECT_GT(JsonNumber(r.out, "radiant_deg", "uncertainty"), 0.0);
+    EXPECT_NE(r.out.find("\"flags\": []"), std::string::npos) << r.out;
+
+    // Without --batches no scan batch follows: the summary and the two spread lines only.
+    EXPECT_EQ(memo9.size(), 3u);
 }
 
 TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
