@@ -17,21 +17,22 @@
 #include "search/scanstore.h"
 #include "search/xyscan.h"
 #include "wavefront/planewave.h"
+#include "search/heightchooser.h"
+#include "wavefront/wavefrontdefaults.h"
 
 namespace melvo::cli {
 
 namespace {
 
-// The window as it starts: the height chooser's range and design position, the source
-// chooser's items ("source1" .. "source3") and enable boxes ("srce1", "srce2" on, "srce3"
-// off), "auto draw" on. The window-versus-command test holds these to the window's own.
-constexpr int kChooserMin = 6;
-constexpr int kChooserMax = 40;
-constexpr int kChooserDesignPosition = 18;
-constexpr int kChooserKmPerStep = 5;
-constexpr int kSourceChooserItems = 3;
-constexpr bool kSourceEnabled[wavefront::kSourcesWithEnableBox] = {true, true, false};
-constexpr bool kAutoDraw = true;
+// The window as it starts (the same constants build the window): the height chooser's range
+// and design position, the source chooser's items and enable boxes, "auto draw".
+constexpr int kChooserMin = kZtryMinPosition;
+constexpr int kChooserMax = kZtryMaxPosition;
+constexpr int kChooserDesignPosition = kZtryDesignPosition;
+constexpr int kChooserKmPerStep = kZtryKmPerStep;
+using wavefront::kSourceChooserItems;
+constexpr const bool (&kSourceEnabled)[wavefront::kSourcesWithEnableBox] = wavefront::kSourceEnabledAtStart;
+constexpr bool kAutoDraw = wavefront::kAutoDrawAtStart;
 
 /// Progress of one batch to the caller; the scans' lines go nowhere (the window's memo
 /// panes other than Memo9 are not part of the report).

@@ -5,14 +5,15 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "model/inputlimits.h"
+#include "search/heightchooser.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
 namespace {
 
-constexpr int kHeightMinKm = 30;   ///< the height chooser's range and step
-constexpr int kHeightMaxKm = 200;
-constexpr int kHeightStepKm = 5;
+constexpr int kHeightMinKm = kZtryMinKm;  ///< the height chooser's range and step
+constexpr int kHeightMaxKm = kZtryMaxKm;
+constexpr int kHeightStepKm = kZtryKmPerStep;
 constexpr int kMaxDraws = 10000;  ///< Monte Carlo draws at the most
 
 double NumberArg(const std::string& option, const std::string& text) {

@@ -8,6 +8,7 @@
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
 #include "search/autofit_problem.h"
+#include "search/heightchooser.h"
 
 /// The automatic fit: finds the trail from the loaded combinations alone (no start point),
 /// on the same residual as the XY scan, and estimates its uncertainty by a Monte Carlo over
@@ -15,8 +16,8 @@
 /// counter-clockwise from east (direction of travel), theta degrees below the horizontal.
 namespace melvo::autofit {
 
-inline constexpr double kHeightMinKm = 30.0;   ///< the height chooser's range
-inline constexpr double kHeightMaxKm = 200.0;
+inline constexpr double kHeightMinKm = kZtryMinKm;   ///< the height chooser's range
+inline constexpr double kHeightMaxKm = kZtryMaxKm;
 
 struct AutoFitSettings {
     double heightKm = 90.0;    ///< height of the mirror point (the chooser's), km

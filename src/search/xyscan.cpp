@@ -1,4 +1,5 @@
 #include "search/xyscan.h"
+#include "search/heightchooser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace {
 
 constexpr double kAcceptMargin = 0.00001;  ///< a best may exceed Prev by this and be accepted
 constexpr double kNoBestYet = 9.9e50;
-constexpr int kChooserKmPerStep = 5;  ///< the height chooser moves in 5 km steps
+constexpr int kChooserKmPerStep = kZtryKmPerStep;
 
 /// An unguarded conversion of a contour field: EConvertError for a text that is not a
 /// number or one beyond the field bound.

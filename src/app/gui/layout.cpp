@@ -5,6 +5,10 @@
 
 #include "app/gui/tform1.h"
 #include "common/gui/layoutbuilder.h"
+#include "search/heightchooser.h"
+#include "wavefront/wavefrontdefaults.h"
+
+namespace wf = melvo::wavefront;
 
 using melvo::TCheckListBox;
 using melvo::TImage;
@@ -75,17 +79,20 @@ void TForm1::BuildLayout() {
         b.label(p, "", "observers", 550, 4);
         b.checklist(p, "CheckListBox1", 550, 22, 150, 200);
         QFrame* p7 = b.panel(p, "Panel7", 710, 22, 120, 100);
-        b.radio(p7, "rgChooseSource", "source", {"source1", "source2", "source3"}, 1, 0, 4, 2, 110, 94);
+        QStringList sourceItems;
+        for (int k = 1; k <= wf::kSourceChooserItems; ++k) sourceItems << QString("source%1").arg(k);
+        b.radio(p7, "rgChooseSource", "source", sourceItems, 1, 0, 4, 2, 110, 94);
         b.tip(b.button(p, "btnMakeCombination", "make combination", 710, 130, 120),
               "Direction and speed of every three-observer set");
         b.tip(b.button(p, "btnLSQ", "LSQ fit", 710, 160, 120),
               "Least-squares wavefront over the checked observers");
         b.tip(b.button(p, "btnCalculate", "calculate", 840, 22, 120),
               "Fit every enabled source, list and draw the solutions");
-        b.check(p, "cbxAutoDraw", "auto draw", true, 840, 52);
-        b.check(p, "cbxSRCE1on", "srce1", true, 840, 80);
-        b.check(p, "cbxSRCE2on", "srce2", true, 840, 102);
-        b.check(p, "cbxSRCE3on", "srce3", false, 840, 124);
+        b.check(p, "cbxAutoDraw", "auto draw", wf::kAutoDrawAtStart, 840, 52);
+        const char* enableNames[] = {"cbxSRCE1on", "cbxSRCE2on", "cbxSRCE3on"};
+        const char* enableTexts[] = {"srce1", "srce2", "srce3"};
+        for (int k = 0; k < wf::kSourcesWithEnableBox; ++k)
+            b.check(p, enableNames[k], enableTexts[k], wf::kSourceEnabledAtStart[k], 840, 80 + 22 * k);
         b.memo(p, "Memo2", 550, 230, 420, 250);
         b.memo(p, "Memo3", 550, 488, 420, 190);
     }
@@ -235,10 +242,10 @@ void TForm1::BuildLayout() {
         progress("ProgressBar1")->setValue(0);
         b.label(p, "", "search height (km)", 490, 56);
         auto* s = b.place(new QScrollBar(Qt::Horizontal, p), "sbrZtry", 610, 56, 300, 18);
-        s->setRange(6, 40);
-        s->setValue(18);
+        s->setRange(melvo::kZtryMinPosition, melvo::kZtryMaxPosition);
+        s->setValue(melvo::kZtryDesignPosition);
         s->setPageStep(1);
-        b.label(p, "lblZtry", "90", 916, 56, 50);
+        b.label(p, "lblZtry", std::to_string(melvo::kZtryDesignPosition * melvo::kZtryKmPerStep).c_str(), 916, 56, 50);
 
         auto* pc2 = b.tabs(p, "PageControl2", 488, 80, 490, 608);
         {

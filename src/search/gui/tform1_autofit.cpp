@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "search/autofit.h"
+#include "search/heightchooser.h"
 #include "search/autofit_texts.h"
 #include "search/gui/fittextsio.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr int kMaxDraws = 10000;
-constexpr int kHeightStepKm = 5;  // the height chooser's step
 const char* const kCaption = "auto fit";
 const char* const kStopCaption = "stop";
 
@@ -61,7 +61,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     }
 
     auto job = std::make_shared<AutoFitJob>();
-    job->settings.heightKm = sbr("sbrZtry")->value() * kHeightStepKm;
+    job->settings.heightKm = sbr("sbrZtry")->value() * melvo::kZtryKmPerStep;
     job->settings.freeHeight = Checked("cbxAutoFitFreeZ");
     job->settings.sigmaSec = sigmaSec;
     job->settings.draws = draws;
