@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/textfile.h"
+#include "search/heightchooser.h"
 
 namespace melvo {
 
@@ -11,8 +12,6 @@ inline constexpr const char* kSettingsFileName = "melvo.ini";
 inline constexpr const char* kRunLogFileName = "melvo.log";
 inline constexpr double kDefaultSearchHeightKm = 80.0;
 inline constexpr const char* kDefaultStartDate = "20090728";
-/// The scroll bar sbrZtry moves in steps of this many km of search height.
-inline constexpr double kZtryKmPerStep = 5.0;
 
 /// What melvo.ini gives: four lines (source file name, observer file name, search height in
 /// km, start date YYYYMMDD).
