@@ -329,18 +329,22 @@ void TForm1::BuildLayout() {
             b.check(t, "cbxSilentMode", "silent mode", false, 310, 50);
             b.check(t, "cbxSxRmode", "SxR mode", false, 400, 50);
             b.button(t, "btnClear6", "clear6", 400, 74, 70);
-            auto* kekka = b.label(t, "lblTechoKekka", "lblTechoKekka", 4, 78, 390);
+            // The result line is long: it wraps at its blanks into the two rows it has.
+            auto* kekka = b.label(t, "lblTechoKekka", "lblTechoKekka", 4, 74, 392);
             kekka->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            kekka->setWordWrap(true);
+            kekka->setFixedHeight(30);
+            kekka->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             kekka->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            b.radio(t, "rg1Dscan", "1D scan", {"x", "y", "z", "phi"}, 2, 0, 4, 100, 110, 60);
-            b.label(t, "", "min", 120, 108);
-            b.edit(t, "ed1DscanMin", "-300", 146, 106, 60);
-            b.label(t, "", "max", 212, 108);
-            b.edit(t, "ed1DscanMax", "300", 240, 106, 60);
-            b.label(t, "", "N", 306, 108);
-            b.edit(t, "edN1dscan", "200", 320, 106, 50);
-            b.button(t, "btn1Dscan", "1D scan", 376, 104, 80);
-            b.memo(t, "Memo6", 4, 166, 478, 410);
+            b.radio(t, "rg1Dscan", "1D scan", {"x", "y", "z", "phi"}, 2, 0, 4, 108, 110, 60);
+            b.label(t, "", "min", 120, 116);
+            b.edit(t, "ed1DscanMin", "-300", 146, 114, 60);
+            b.label(t, "", "max", 212, 116);
+            b.edit(t, "ed1DscanMax", "300", 240, 114, 60);
+            b.label(t, "", "N", 306, 116);
+            b.edit(t, "edN1dscan", "200", 320, 114, 50);
+            b.button(t, "btn1Dscan", "1D scan", 376, 112, 80);
+            b.memo(t, "Memo6", 4, 174, 478, 402);
         }
         {
             QWidget* t = b.tab(pc2, "TabSheet7", "TabSheet7");

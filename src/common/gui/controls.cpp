@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTextBlock>
 
 #include "common/textfile.h"
@@ -36,6 +37,16 @@ void TMemo::Add(const std::string& line) {
     syncing_ = true;
     appendPlainText(QString::fromStdString(line));
     syncing_ = false;
+    ShowLineStarts();
+}
+
+void TMemo::ShowLineStarts() {
+    // Appending leaves the cursor at the end of the new line, which scrolls the pane to the
+    // right; the columns are read from the left, so the cursor goes to the line's start.
+    QTextCursor c = textCursor();
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::StartOfBlock);
+    setTextCursor(c);
 }
 
 void TMemo::Clear() {
@@ -66,6 +77,7 @@ void TMemo::EndUpdate() {
         syncing_ = true;
         appendPlainText(block);
         syncing_ = false;
+        ShowLineStarts();
     }
 }
 

@@ -32,6 +32,7 @@ public:
 
 private:
     void SyncFromWidget();
+    void ShowLineStarts();
     std::vector<std::string> lines_;
     std::vector<std::string> pending_;
     int updateDepth_ = 0;
