@@ -118,8 +118,8 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
         used[J] = true;
         ++fig.nUsed;
         model.elMn[J] = q;
-        model.Mn.x[J] = M.x + q * e.ex;
-        model.Mn.y[J] = M.y + q * e.ey;
+        model.Mn.x[J] = M.x + q * e.ct * e.cp;
+        model.Mn.y[J] = M.y + q * e.ct * e.sp;
         model.Mn.z[J] = M.z - q * e.st;
         const double t = c.techo;
         sumT2 += t * t;

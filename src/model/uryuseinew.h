@@ -78,14 +78,18 @@ inline double CalThetaSRDir(const TVector& S, const TVector& M, const TVector& R
 /// Along-trail position t (km from M, positive in the direction of travel) and distance
 /// dist (km) of ground station P from the trail through M with direction d; H is the foot.
 /// chk = (H - P) . e, 0 within rounding for a ground station.
+///
+/// Each product is taken in the order (difference * cos theta) * cos phi rather than with
+/// the precomputed e: the two differ in the last bit, which shows in the sign of the tiny
+/// check value the reports print, and every caller must give the same figures.
 inline void PerpFootDir(const TVector& P, const TVector& M, const TrailDir& d, TVector& H,
                         double& t, double& dist, double& chk) {
-    t = (P.x - M.x) * d.ex + (P.y - M.y) * d.ey + M.z * d.st;
-    H.x = M.x + t * d.ex;
-    H.y = M.y + t * d.ey;
+    t = (P.x - M.x) * d.ct * d.cp + (P.y - M.y) * d.ct * d.sp + M.z * d.st;
+    H.x = M.x + t * d.ct * d.cp;
+    H.y = M.y + t * d.ct * d.sp;
     H.z = M.z - t * d.st;
     dist = VecDist(P, H);
-    chk = (H.x - P.x) * d.ex + (H.y - P.y) * d.ey - (H.z - P.z) * d.st;
+    chk = (H.x - P.x) * d.ct * d.cp + (H.y - P.y) * d.ct * d.sp - (H.z - P.z) * d.st;
 }
 
 /// Elevation theta (degrees, in (-90, 90)) of a trail of azimuth phi (degrees) that makes M

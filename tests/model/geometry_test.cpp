@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "model/trailsim.h"
 #include "model/uryuseinew.h"
@@ -78,6 +79,36 @@ TEST(PerpFoot, FootDistanceAndCheck) {
         EXPECT_NEAR(H.z, c.H.z, 1e-9);
         EXPECT_NEAR(dist, c.dist, 1e-9);
         EXPECT_NEAR(chk, 0.0, 1e-9);
+    }
+}
+
+TEST(PerpFoot, FollowsItsFormulaToTheLastBit) {
+    // t = (P.x - M.x) cos theta cos phi + (P.y - M.y) cos theta sin phi + M.z sin theta,
+    // H = M + t e and chk = (H - P) . e, each product taken from left to right. A kernel
+    // that multiplies by a precomputed cos theta cos phi differs in the last bit, which
+    // flips the sign of the printed check value ("naisek=-0.00000").
+    struct Case {
+        double px, phi, theta;
+    };
+    const TVector M = V(20, -10, 95);
+    for (const Case& c : {Case{-100, 7, 1}, Case{-100, 7, 67}, Case{-100, 14, 13}, Case{-100, 14, 31}}) {
+        SCOPED_TRACE(c.phi);
+        const TVector P = V(c.px, 40, 0);
+        const double r = std::numbers::pi / 180;
+        const double cp = std::cos(c.phi * r), sp = std::sin(c.phi * r);
+        const double ct = std::cos(c.theta * r), st = std::sin(c.theta * r);
+        const double t = (P.x - M.x) * ct * cp + (P.y - M.y) * ct * sp + M.z * st;
+        const TVector H = V(M.x + t * ct * cp, M.y + t * ct * sp, M.z - t * st);
+        const double chk = (H.x - P.x) * ct * cp + (H.y - P.y) * ct * sp - (H.z - P.z) * st;
+        TVector gotH;
+        double gotT = 0, gotDist = 0, gotChk = 0;
+        PerpFoot(P, M, gotH, c.phi, c.theta, gotT, gotDist, gotChk);
+        EXPECT_EQ(gotT, t);
+        EXPECT_EQ(gotH.x, H.x);
+        EXPECT_EQ(gotH.y, H.y);
+        EXPECT_EQ(gotH.z, H.z);
+        EXPECT_EQ(gotDist, VecDist(P, H));
+        EXPECT_EQ(gotChk, chk);
     }
 }
 
