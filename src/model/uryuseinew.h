@@ -79,9 +79,9 @@ inline double CalThetaSRDir(const TVector& S, const TVector& M, const TVector& R
 /// dist (km) of ground station P from the trail through M with direction d; H is the foot.
 /// chk = (H - P) . e, 0 within rounding for a ground station.
 ///
-/// Each product is taken in the order (difference * cos theta) * cos phi rather than with
-/// the precomputed e: the two differ in the last bit, which shows in the sign of the tiny
-/// check value the reports print, and every caller must give the same figures.
+/// Each product is taken in the order (difference * cos theta) * cos phi, as the formula
+/// reads, rather than with the precomputed e: the two differ in the last bit, and a scan
+/// that narrows over hundreds of steps can follow such a bit to a different best point.
 inline void PerpFootDir(const TVector& P, const TVector& M, const TrailDir& d, TVector& H,
                         double& t, double& dist, double& chk) {
     t = (P.x - M.x) * d.ct * d.cp + (P.y - M.y) * d.ct * d.sp + M.z * d.st;

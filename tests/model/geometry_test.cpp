@@ -85,8 +85,7 @@ TEST(PerpFoot, FootDistanceAndCheck) {
 TEST(PerpFoot, FollowsItsFormulaToTheLastBit) {
     // t = (P.x - M.x) cos theta cos phi + (P.y - M.y) cos theta sin phi + M.z sin theta,
     // H = M + t e and chk = (H - P) . e, each product taken from left to right. A kernel
-    // that multiplies by a precomputed cos theta cos phi differs in the last bit, which
-    // flips the sign of the printed check value ("naisek=-0.00000").
+    // that multiplies by a precomputed cos theta cos phi differs in the last bit here.
     struct Case {
         double px, phi, theta;
     };
