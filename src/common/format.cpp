@@ -63,30 +63,16 @@ std::string Pad(std::string s, int width, bool left) {
     return s;
 }
 
-// General format with up to 18 significant digits, used by fixed-point output of huge numbers.
-std::string FormatGeneral18(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-    std::string s(buf);
-    const auto epos = s.find('e');
-    std::string mant = s.substr(0, epos);
-    const int exp10 = std::atoi(s.c_str() + epos + 1);
-    while (!mant.empty() && mant.back() == '0') mant.pop_back();
-    if (!mant.empty() && mant.back() == '.') mant.pop_back();
-    return (v < 0 ? "-" : "") + mant + "E" + std::to_string(exp10);
-}
-
 }  // namespace
 
 std::string FormatFixed(double v, int prec) {
     if (!std::isfinite(v)) return NonFinite(v);
     if (prec < 0) prec = 0;
     if (prec > 30) prec = 30;
-    if (std::fabs(v) >= 1e18) return FormatGeneral18(v);
     const bool neg = std::signbit(v) && v != 0.0;
     // Exact digits well beyond the requested ones, then rounding by hand so that a decimal
     // tie goes away from zero (printf would round it to even).
-    char buf[512];
+    char buf[400];  // the largest double has 309 integer digits
     std::snprintf(buf, sizeof buf, "%.*f", prec + 30, std::fabs(v));
     std::string s(buf);
     const auto point = s.find('.');

@@ -123,5 +123,5 @@ TEST(Settings, SearchHeightScrollPositionAndCaption) {
             EXPECT_EQ(melvo::ZtryCaption(c.z), c.caption) << c.z;
         }
     }
-    EXPECT_EQ(melvo::ZtryCaption(1e20), "1E20");  // too large to round: still written
+    EXPECT_EQ(melvo::ZtryCaption(1e20), "100000000000000000000");  // too large to round: still written
 }

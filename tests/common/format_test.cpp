@@ -36,6 +36,7 @@ TEST(Format, DirectivesAsTheSystemWritesThem) {
         {Format("%4d %.2d %.2d", 2009, 7, 28), "2009 07 28"},
         {Format("100%%"), "100%"},
         {Format("%8.3f", 1.0 / 0.0), "     INF"},
+        {Format("%6.1f", 1e20), "100000000000000000000.0"},  // fixed point however large
         {Format("%2s", "東京"), "東京"},   // widths count characters, not bytes
         {Format("%3s", "東"), "  東"},
     };
