@@ -42,7 +42,8 @@ void QtUiSeams::Wait(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Paints, but runs no other handler in the middle of the one that waits.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         QThread::msleep(5);
     }
 }
