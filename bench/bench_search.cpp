@@ -43,7 +43,8 @@ struct Event {
             sel.checked[k] = true;
         }
         // Echo times from the trail's specular positions, made relative to the first pair.
-        UryuseiNew::CalTecho({30, -30, 95, 0}, 240, 35, st, combs, sel, false, model, "Form1", nullptr);
+        UryuseiNew::CalTecho({30, -30, 95, 0}, 240, 35, st, combs, sel, false, model, "Form1",
+                             nullptr);
         const double q1 = model.elMn[1];
         for (int k = 1; k <= 10; ++k) combs.srComb[k].techo = (model.elMn[k] - q1) / 40.0;
     }

@@ -27,8 +27,8 @@ struct Settings {
 /// line 3 holds the search height (blanks and line ends before it skipped, the rest of the
 /// line ignored); a fourth line, trimmed, is the start date ("20090728" when it is empty).
 /// A height that cannot be read, or a file that ends before it, ends the reading silently:
-/// the height stays 80 km and no date is taken. A missing file gives the defaults with found false. EInOutError when the file
-/// exists but cannot be opened.
+/// the height stays 80 km and no date is taken. A missing file gives the defaults with found false.
+/// EInOutError when the file exists but cannot be opened.
 Settings ReadSettingsFile(const std::string& path);
 
 /// Reads the settings (ReadSettingsFile) and writes the run log's first line,

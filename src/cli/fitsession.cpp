@@ -1,7 +1,5 @@
 #include "cli/fitsession.h"
 
-#include "search/autofit_texts.h"
-
 #include <algorithm>
 #include <filesystem>
 
@@ -13,11 +11,12 @@
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "search/autofit_texts.h"
 #include "search/fitrun.h"
+#include "search/heightchooser.h"
 #include "search/scanstore.h"
 #include "search/xyscan.h"
 #include "wavefront/planewave.h"
-#include "search/heightchooser.h"
 #include "wavefront/wavefrontdefaults.h"
 
 namespace melvo::cli {
@@ -31,13 +30,14 @@ constexpr int kChooserMax = kZtryMaxPosition;
 constexpr int kChooserDesignPosition = kZtryDesignPosition;
 constexpr int kChooserKmPerStep = kZtryKmPerStep;
 using wavefront::kSourceChooserItems;
-constexpr const bool (&kSourceEnabled)[wavefront::kSourcesWithEnableBox] = wavefront::kSourceEnabledAtStart;
+constexpr const bool (&kSourceEnabled)[wavefront::kSourcesWithEnableBox] =
+    wavefront::kSourceEnabledAtStart;
 constexpr bool kAutoDraw = wavefront::kAutoDrawAtStart;
 
 /// Progress of one batch to the caller; the scans' lines go nowhere (the window's memo
 /// panes other than Memo9 are not part of the report).
 class SessionSink : public FitSink {
-public:
+  public:
     SessionSink(FitProgress* progress, int batches) : progress_(progress), batches_(batches) {}
     void StartBatch(int b) { batch_ = b; }
     void Progress(int position, int maximum) override {
@@ -45,7 +45,7 @@ public:
         if (progress_ && position > 0) progress_->Scan(batch_, batches_, position, maximum_);
     }
 
-private:
+  private:
     FitProgress* progress_;
     int batches_;
     int batch_ = 0;
@@ -53,13 +53,14 @@ private:
 };
 
 void RequireFile(const std::string& path, const char* what) {
-    if (!FileExists(path)) throw InputError(std::string("cannot open ") + what + " " + path +
-                                            ": no such file");
+    if (!FileExists(path))
+        throw InputError(std::string("cannot open ") + what + " " + path + ": no such file");
     if (std::filesystem::is_directory(path))
         throw InputError(std::string("cannot open ") + what + " " + path + ": it is a folder");
 }
 
-void RequireStations(const std::string& path, const char* kind, const Ulonlat::StationFileResult& r) {
+void RequireStations(const std::string& path, const char* kind,
+                     const Ulonlat::StationFileResult& r) {
     if (r.dropped > 0)
         throw InputError(Format("%s, line %d: more than %d %ss (the station table holds %d)", path,
                                 r.firstDroppedLine, Ulonlat::kMaxStations, kind,
@@ -85,7 +86,9 @@ std::vector<wavefront::ObserverEcho> ObserverEchoes(const Ulonlat::Stations& st,
     return out;
 }
 
-bool ReadNumber(const std::string& text, double& v) { return TryStrToFloat(text, v); }
+bool ReadNumber(const std::string& text, double& v) {
+    return TryStrToFloat(text, v);
+}
 
 }  // namespace
 
@@ -141,8 +144,9 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
         int line = 0;
         for (const TableEntry& e : contents.times)
             if (e.i == bi && e.j == bj) line = e.line;
-        throw InputError(Format("%s, line %d: echo time '%s' (source %d, observer %d) is not a number",
-                                rep.tablePath, line, Trim(cells.time(bi, bj)), bi, bj));
+        throw InputError(
+            Format("%s, line %d: echo time '%s' (source %d, observer %d) is not a number",
+                   rep.tablePath, line, Trim(cells.time(bi, bj)), bi, bj));
     }
     const std::string srCombPath = PathJoin(workDir, "SRcomb.txt");
     WriteTextFileAtomic(srCombPath,
@@ -165,9 +169,10 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
 
     // "calculate" with "auto draw": the plane-wavefront fit of every enabled source seeds the
     // azimuth, then "reset XY" with "fix phi" off.
-    for (const int v : wavefront::CalculateItems(kAutoDraw, 0, kSourceChooserItems, stations,
-                                                 kSourceEnabled)) {
-        const wavefront::LsqFitResult fit = wavefront::LsqFit(ObserverEchoes(stations, cells, v + 1));
+    for (const int v :
+         wavefront::CalculateItems(kAutoDraw, 0, kSourceChooserItems, stations, kSourceEnabled)) {
+        const wavefront::LsqFitResult fit =
+            wavefront::LsqFit(ObserverEchoes(stations, cells, v + 1));
         if (!fit.ok) continue;
         const std::string phiText = wavefront::FittedPhiText(fit.solution.phi);
         texts.edPhiLSEQ = texts.edPhiTry = texts.edPhi = phiText;

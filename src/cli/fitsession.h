@@ -17,7 +17,7 @@ namespace melvo::cli {
 /// excluded combination that does not exist); the message is one line naming the file and,
 /// where there is one, the line.
 class InputError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -35,11 +35,11 @@ struct FitReport {
     std::string tablePath;  ///< as loaded (absolute)
     EventDate date;         ///< the table's local date and time
     int nSource = 0, nObserver = 0, nSRcomb = 0;
-    std::vector<std::string> combinationLines;  ///< the sorted listing (CheckListBox5 items)
-    std::string seedPhiText;                    ///< edPhiLSEQ after "calculate"
+    std::vector<std::string> combinationLines;   ///< the sorted listing (CheckListBox5 items)
+    std::string seedPhiText;                     ///< edPhiLSEQ after "calculate"
     std::optional<std::string> contourBestLine;  ///< best x, y typed after "2. contour"
-    std::vector<std::string> memo9;             ///< one summary line per batch
-    std::optional<TrailReport> trail;           ///< none when the model fields are not numbers
+    std::vector<std::string> memo9;              ///< one summary line per batch
+    std::optional<TrailReport> trail;            ///< none when the model fields are not numbers
     /// The place under the mirror point and the radiant, from the drawing fields (edXdraw,
     /// edYdraw, edPHIdraw, edTHdraw) as the trail report computes them; none before any
     /// accepted scan.
@@ -51,7 +51,7 @@ struct FitReport {
 
 /// Progress of the batches (scan k of n in batch b of B); does nothing unless overridden.
 class FitProgress {
-public:
+  public:
     virtual ~FitProgress() = default;
     virtual void Scan(int /*batch*/, int /*batches*/, int /*scan*/, int /*scans*/) {}
     virtual void Done() {}

@@ -10,7 +10,7 @@ namespace melvo::cli {
 /// A small JSON writer: objects and arrays built in order, numbers as JSON numbers with
 /// enough digits to round-trip, a missing value as null.
 class JsonWriter {
-public:
+  public:
     void BeginObject(std::string_view key = {});
     void EndObject();
     void BeginArray(std::string_view key = {});
@@ -25,7 +25,7 @@ public:
 
     static std::string Quote(std::string_view s);
 
-private:
+  private:
     void Key(std::string_view key);
     std::string out_;
     std::vector<bool> first_;  ///< per open container: no element written yet

@@ -1,11 +1,11 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "cli/fitsession.h"
 #include "cli/options.h"
@@ -24,7 +24,7 @@ constexpr int kExitUsage = 2;
 /// A work folder of the command's own under the system's temporary folder, removed with
 /// everything in it when the command ends.
 class TempWorkDir {
-public:
+  public:
     TempWorkDir() {
         std::random_device rd;
         std::error_code ec;
@@ -47,13 +47,13 @@ public:
     TempWorkDir& operator=(const TempWorkDir&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 /// "batch b/B  scan k/N" on standard error, rewritten in place; only on a terminal.
 class TerminalProgress : public FitProgress {
-public:
+  public:
     void Scan(int batch, int batches, int scan, int scans) override {
         std::fprintf(stderr, "\rbatch %d/%d  scan %d/%d ", batch, batches, scan, scans);
         std::fflush(stderr);
@@ -64,7 +64,7 @@ public:
         std::fflush(stderr);
     }
 
-private:
+  private:
     bool shown_ = false;
 };
 
@@ -106,9 +106,13 @@ int main(int argc, char** argv) {
     }
     try {
         switch (cmd.kind) {
-            case Command::Kind::Help: std::cout << HelpText(); return kExitOk;
-            case Command::Kind::Fit: return RunFit(cmd.fit);
-            case Command::Kind::Radiant: return RunRadiantCommand(cmd.radiant);
+            case Command::Kind::Help:
+                std::cout << HelpText();
+                return kExitOk;
+            case Command::Kind::Fit:
+                return RunFit(cmd.fit);
+            case Command::Kind::Radiant:
+                return RunRadiantCommand(cmd.radiant);
         }
     } catch (const std::exception& e) {
         std::cerr << "melvo-fit: " << e.what() << "\n";

@@ -100,8 +100,8 @@ FitOptions ParseFit(ArgCursor& c) {
             std::size_t start = 0;
             while (start <= list.size()) {
                 const auto comma = list.find(',', start);
-                const std::string item =
-                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item = list.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
                 const int k = IntegerArg(a, item);
                 if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
                 o.exclude.push_back(k);
@@ -119,7 +119,8 @@ FitOptions ParseFit(ArgCursor& c) {
             o.autoFit = true;
         } else if (a == "--sigma") {
             o.sigmaSec = NumberArg(a, c.Next(a));
-            if (o.sigmaSec < 0 || o.sigmaSec > 10) throw UsageError("--sigma: must lie within 0..10 s");
+            if (o.sigmaSec < 0 || o.sigmaSec > 10)
+                throw UsageError("--sigma: must lie within 0..10 s");
         } else if (a == "--draws") {
             o.draws = IntegerArg(a, c.Next(a));
             if (o.draws < 0 || o.draws > kMaxDraws)

@@ -8,7 +8,7 @@ namespace melvo::cli {
 
 /// A command line that cannot be understood; the message is one line for the user.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -17,11 +17,11 @@ struct FitOptions {
     std::string sources;
     std::string observers;
     std::string table;
-    int heightKm = 80;            ///< the search height chooser: 30..200 km in 5 km steps
+    int heightKm = 80;  ///< the search height chooser: 30..200 km in 5 km steps
     bool heightGiven = false;
-    int scans = 200;              ///< scans per batch ("1. N scans")
+    int scans = 200;  ///< scans per batch ("1. N scans")
     int batches = 1;
-    std::vector<int> exclude;     ///< combinations (in echo-time order, 1-based) left unchecked
+    std::vector<int> exclude;  ///< combinations (in echo-time order, 1-based) left unchecked
     /// --start: the texts typed into edXtry, edYtry (km) and edPhiTry (degrees), as given;
     /// each is a number.
     bool startGiven = false;
@@ -32,11 +32,11 @@ struct FitOptions {
     /// follow it only when --batches is given.
     bool autoFit = false;
     bool batchesGiven = false;
-    double sigmaSec = 0.010;      ///< --sigma: echo-time error of the Monte Carlo, s
-    int draws = 200;              ///< --draws: Monte Carlo draws (0: none)
-    bool freeHeight = false;      ///< --free-height: the automatic fit also fits the height
+    double sigmaSec = 0.010;  ///< --sigma: echo-time error of the Monte Carlo, s
+    int draws = 200;          ///< --draws: Monte Carlo draws (0: none)
+    bool freeHeight = false;  ///< --free-height: the automatic fit also fits the height
     bool json = false;
-    std::string workDir;          ///< empty: a temporary folder of the command's own
+    std::string workDir;  ///< empty: a temporary folder of the command's own
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.
@@ -44,9 +44,9 @@ struct RadiantOptions {
     double latDeg = 0, lonDeg = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
-    std::string timeText;         ///< --time as given
-    bool toDirection = false;     ///< --radec RA DEC given
-    double a = 0, b = 0;          ///< RA (h), Dec (deg) or hoikaku, fukkaku (deg)
+    std::string timeText;      ///< --time as given
+    bool toDirection = false;  ///< --radec RA DEC given
+    double a = 0, b = 0;       ///< RA (h), Dec (deg) or hoikaku, fukkaku (deg)
     bool json = false;
 };
 

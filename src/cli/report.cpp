@@ -104,7 +104,8 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
         }
     }
     if (r.radiant) {
-        line(Format("radiant   RA =%8.4f h   DEC=%8.4f deg", r.radiant->raHours, r.radiant->decDeg));
+        line(
+            Format("radiant   RA =%8.4f h   DEC=%8.4f deg", r.radiant->raHours, r.radiant->decDeg));
     } else {
         line("radiant   none: no scan was accepted");
     }

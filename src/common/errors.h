@@ -7,20 +7,20 @@ namespace melvo {
 /// A text that is not a number where one is required (an unguarded conversion).
 /// The message is the one the user sees in the handler's message box.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// A file that cannot be created, opened or written, or a number that cannot be read
 /// from a text file.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// A picture that cannot be loaded or saved.
 class EPictureError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

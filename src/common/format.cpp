@@ -170,7 +170,8 @@ std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
                 const unsigned long long mag = neg ? 0ULL - static_cast<unsigned long long>(a.i)
                                                    : static_cast<unsigned long long>(a.i);
                 std::string digits = std::to_string(mag);
-                while (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(digits.begin(), '0');
+                while (prec > 0 && static_cast<int>(digits.size()) < prec)
+                    digits.insert(digits.begin(), '0');
                 field = (neg ? "-" : "") + digits;
                 break;
             }
@@ -179,7 +180,8 @@ std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(a.i));
                 field = buf;
-                while (prec > 0 && static_cast<int>(field.size()) < prec) field.insert(field.begin(), '0');
+                while (prec > 0 && static_cast<int>(field.size()) < prec)
+                    field.insert(field.begin(), '0');
                 break;
             }
             case 'f':

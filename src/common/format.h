@@ -17,8 +17,9 @@ struct FmtArg {
     std::string s;
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    FmtArg(T v) : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+        FmtArg(T v)
+        : kind(Kind::Int), i(static_cast<std::int64_t>(v)) {}
     FmtArg(bool v) : kind(Kind::Int), i(v ? 1 : 0) {}
     FmtArg(double v) : kind(Kind::Float), f(v) {}
     FmtArg(float v) : kind(Kind::Float), f(v) {}

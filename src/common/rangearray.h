@@ -8,8 +8,8 @@
 namespace melvo {
 
 [[noreturn]] inline void RangeIndexError(long i, long lo, long hi) {
-    throw std::out_of_range("index " + std::to_string(i) + " outside " + std::to_string(lo) +
-                            ".." + std::to_string(hi));
+    throw std::out_of_range("index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
+                            std::to_string(hi));
 }
 
 /// A fixed table indexed Lo..Hi inclusive, bounds-checked, so that code reads like the
@@ -18,7 +18,7 @@ template <class T, int Lo, int Hi>
 class RangeArray {
     static_assert(Hi >= Lo);
 
-public:
+  public:
     static constexpr int low = Lo;
     static constexpr int high = Hi;
     static constexpr int size = Hi - Lo + 1;
@@ -37,14 +37,14 @@ public:
     const T* begin() const { return data_.data(); }
     const T* end() const { return data_.data() + size; }
 
-private:
+  private:
     std::array<T, static_cast<std::size_t>(size)> data_{};
 };
 
 /// A heap-allocated two-dimensional table [R0..R1][C0..C1], allocated once.
 template <class T, int R0, int R1, int C0, int C1>
 class RangeTable2 {
-public:
+  public:
     static constexpr int rows = R1 - R0 + 1;
     static constexpr int cols = C1 - C0 + 1;
     RangeTable2() : data_(static_cast<std::size_t>(rows) * cols) {}
@@ -53,7 +53,7 @@ public:
     const T& operator()(int r, int c) const { return data_[index(r, c)]; }
     void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
 
-private:
+  private:
     static std::size_t index(int r, int c) {
         if (r < R0 || r > R1) RangeIndexError(r, R0, R1);
         if (c < C0 || c > C1) RangeIndexError(c, C0, C1);
@@ -65,7 +65,7 @@ private:
 /// A heap-allocated three-dimensional table [L0..L1][R0..R1][C0..C1], allocated once.
 template <class T, int L0, int L1, int R0, int R1, int C0, int C1>
 class RangeTable3 {
-public:
+  public:
     static constexpr int layers = L1 - L0 + 1;
     static constexpr int rows = R1 - R0 + 1;
     static constexpr int cols = C1 - C0 + 1;
@@ -75,13 +75,12 @@ public:
     const T& operator()(int l, int r, int c) const { return data_[index(l, r, c)]; }
     void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
 
-private:
+  private:
     static std::size_t index(int l, int r, int c) {
         if (l < L0 || l > L1) RangeIndexError(l, L0, L1);
         if (r < R0 || r > R1) RangeIndexError(r, R0, R1);
         if (c < C0 || c > C1) RangeIndexError(c, C0, C1);
-        return (static_cast<std::size_t>(l - L0) * rows + static_cast<std::size_t>(r - R0)) *
-                   cols +
+        return (static_cast<std::size_t>(l - L0) * rows + static_cast<std::size_t>(r - R0)) * cols +
                static_cast<std::size_t>(c - C0);
     }
     std::vector<T> data_;

@@ -28,6 +28,8 @@ inline int Round(double x) {
 }
 
 /// Largest integer not above x.
-inline int Floor(double x) { return static_cast<int>(std::floor(x)); }
+inline int Floor(double x) {
+    return static_cast<int>(std::floor(x));
+}
 
 }  // namespace melvo

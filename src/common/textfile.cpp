@@ -81,8 +81,10 @@ void TextFileReader::ReadLn() {
 int TextFileReader::LineNumber() const {
     int line = 1;
     for (std::size_t k = 0; k < pos_ && k < text_.size(); ++k) {
-        if (text_[k] == '\n') ++line;
-        else if (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n')) ++line;
+        if (text_[k] == '\n')
+            ++line;
+        else if (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n'))
+            ++line;
     }
     return line;
 }
@@ -112,7 +114,9 @@ void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>
     }
 }
 
-RunLog::~RunLog() { Close(); }
+RunLog::~RunLog() {
+    Close();
+}
 
 bool RunLog::Open(const std::string& path) {
     Close();

@@ -11,14 +11,14 @@ namespace melvo {
 /// A number read at the end of the file counts as 0; a number that cannot be read raises
 /// EInOutError ("Invalid numeric input").
 class TextFileReader {
-public:
+  public:
     /// Opens and reads the whole file; EInOutError when it cannot be opened.
     explicit TextFileReader(const std::string& path);
     /// Reads from a text held in memory (tests, conversions already done).
     static TextFileReader FromText(std::string text, std::string name = "text");
 
-    double ReadReal();    ///< skips blanks and line ends, then one number token
-    int ReadInteger();    ///< the same for a decimal integer
+    double ReadReal();  ///< skips blanks and line ends, then one number token
+    int ReadInteger();  ///< the same for a decimal integer
     /// The rest of the current line, without its line end, which stays unread.
     std::string ReadRest();
     /// Skips the rest of the current line and its line end.
@@ -35,7 +35,7 @@ public:
     int LineNumber() const;
     const std::string& Name() const { return name_; }
 
-private:
+  private:
     TextFileReader() = default;
     std::string NextToken();
 
@@ -55,7 +55,7 @@ std::string ReadWholeFile(const std::string& path);
 /// An append-only log opened once, flushed line by line so nothing is lost if the
 /// program dies. Writing to a log that could not be opened does nothing.
 class RunLog {
-public:
+  public:
     RunLog() = default;
     ~RunLog();
     RunLog(const RunLog&) = delete;
@@ -67,7 +67,7 @@ public:
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kStopWord = "STOP";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // 1-based number of the last line that holds anything but blanks; 0 for a blank text.
 int LastContentLine(const std::string& text) {
@@ -21,8 +23,10 @@ int LastContentLine(const std::string& text) {
     if (end == 0) return 0;
     int line = 1;
     for (std::size_t k = 0; k < end; ++k) {
-        if (text[k] == '\n') ++line;
-        else if (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n')) ++line;
+        if (text[k] == '\n')
+            ++line;
+        else if (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n'))
+            ++line;
     }
     return line;
 }
@@ -104,12 +108,12 @@ StationsReading ReadStationFiles(Stations& stations, const std::string& sourcePa
 }
 
 std::vector<std::string> StationListing(const Stations& stations) {
-    const std::string header = melvo::Format("%s %6s %12s %12s %8s %8s %8s", "#", "chimei",
-                                             "longitude", "latitude", "x(E) km", "y(N) km",
-                                             "z(H) km");
+    const std::string header =
+        melvo::Format("%s %6s %12s %12s %8s %8s %8s", "#", "chimei", "longitude", "latitude",
+                      "x(E) km", "y(N) km", "z(H) km");
     const auto line = [](int k, const Tgeopos& g) {
-        return melvo::Format("%d %6s %12.7f %12.7f %8.1f %8.1f %8.1f", k, g.name, g.lon, g.lat,
-                             g.x, g.y, g.z);
+        return melvo::Format("%d %6s %12.7f %12.7f %8.1f %8.1f %8.1f", k, g.name, g.lon, g.lat, g.x,
+                             g.y, g.z);
     };
     std::vector<std::string> out{"source", header};
     for (int k = 1; k <= stations.nSource; ++k) out.push_back(line(k, stations.sourceList[k]));

@@ -22,9 +22,9 @@ struct Stations {
 
 /// What one S/O file gave.
 struct StationFileResult {
-    bool found = false;  ///< the file exists
-    int count = 0;       ///< stations stored in entries 1..count
-    int dropped = 0;     ///< stations after the tenth, which do not fit and were left out
+    bool found = false;        ///< the file exists
+    int count = 0;             ///< stations stored in entries 1..count
+    int dropped = 0;           ///< stations after the tenth, which do not fit and were left out
     int firstDroppedLine = 0;  ///< 1-based line of the first station left out (0: none)
 };
 

@@ -7,13 +7,13 @@ namespace Ulonlat {
 
 /// A named point: a station, a map reference point or a scratch point.
 struct Tgeopos {
-    std::string name;   ///< trimmed and upper-cased when read from a station file
-    double lon = 0.0;   ///< degrees, east positive
-    double lat = 0.0;   ///< degrees, north positive
-    double x = 0.0;     ///< km east of the origin
-    double y = 0.0;     ///< km north of the origin
-    double z = 0.0;     ///< km up; 0 for every station
-    bool inUse = false; ///< true for every station read from a file
+    std::string name;    ///< trimmed and upper-cased when read from a station file
+    double lon = 0.0;    ///< degrees, east positive
+    double lat = 0.0;    ///< degrees, north positive
+    double x = 0.0;      ///< km east of the origin
+    double y = 0.0;      ///< km north of the origin
+    double z = 0.0;      ///< km up; 0 for every station
+    bool inUse = false;  ///< true for every station read from a file
 };
 
 /// One plane-wavefront solution.

@@ -30,8 +30,8 @@ bool StationInUse(const melvo::RangeArray<Ulonlat::Tgeopos, 1, Ulonlat::kMaxStat
 }  // namespace
 
 std::string TechoCaption(const CalTechoFigures& f) {
-    return Format("%15.7e %15.7e %15.7e %8.2f %8.2f %8.2f %8.2f", f.zansa, f.IvLsq, f.LbLsq,
-                  f.vel, f.VLsq, f.vb, f.rngCal1);
+    return Format("%15.7e %15.7e %15.7e %8.2f %8.2f %8.2f %8.2f", f.zansa, f.IvLsq, f.LbLsq, f.vel,
+                  f.VLsq, f.vb, f.rngCal1);
 }
 
 std::string TableNameFromTitle(const std::string& title) {
@@ -52,8 +52,8 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
     const TVector hisekivec{e.ex, e.ey, -e.st, 0.0};
     if (report) {
         report->push_back("BtnCalTecho starts in the NON-silent mode");
-        report->push_back(Format("phi,theta=%8.1f %8.1f, hisekivec=(%8.5f,%8.5f,%8.5f)", phi,
-                                 theta, hisekivec.x, hisekivec.y, hisekivec.z));
+        report->push_back(Format("phi,theta=%8.1f %8.1f, hisekivec=(%8.5f,%8.5f,%8.5f)", phi, theta,
+                                 hisekivec.x, hisekivec.y, hisekivec.z));
     }
 
     // Station feet, computed whether or not the report is wanted.
@@ -67,7 +67,8 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
         PerpFootDir(P, M, e, f.H, f.t, f.dist, f.chk);
         f.valid = true;
         if (report) {
-            if (k == 1) report->push_back(Format("%2s %8s %8s %8s %8s", 'k', "HS.x", "HS.y", "HS.z", "el"));
+            if (k == 1)
+                report->push_back(Format("%2s %8s %8s %8s %8s", 'k', "HS.x", "HS.y", "HS.z", "el"));
             report->push_back(Format("%2d %8.4f %8.4f %8.4f  %8.4f  naisek=%8.5f", k, f.H.x, f.H.y,
                                      f.H.z, f.t, f.chk));
         }
@@ -79,7 +80,8 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
         PerpFootDir(P, M, e, f.H, f.t, f.dist, f.chk);
         f.valid = true;
         if (report) {
-            if (k == 1) report->push_back(Format("%2s %8s %8s %8s %8s", 'L', "HR.x", "HR.y", "HR.z", "el"));
+            if (k == 1)
+                report->push_back(Format("%2s %8s %8s %8s %8s", 'L', "HR.x", "HR.y", "HR.z", "el"));
             report->push_back(Format("%d %8.4f %8.4f %8.4f  %8.4f naisek=%8.5f", k, f.H.x, f.H.y,
                                      f.H.z, f.t, f.chk));
         }
@@ -172,7 +174,8 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
     for (int J = 1; J <= n; ++J) {
         if (!sel.checked[J]) continue;
         if (leftOut[J] == LeftOut::StationNotInUse) {
-            out.push_back(Format("%2d left out: its source or observer is not a station in use", J));
+            out.push_back(
+                Format("%2d left out: its source or observer is not a station in use", J));
             continue;
         }
         if (leftOut[J] == LeftOut::OnTrailLine) {
@@ -187,10 +190,11 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
         const TVector eSM{(MnJ.x - c.srcX) / dS, (MnJ.y - c.srcY) / dS, MnJ.z / dS, 0.0};
         const TVector eRM{(MnJ.x - c.obsX) / dR, (MnJ.y - c.obsY) / dR, MnJ.z / dR, 0.0};
         const double q = model.elMn[J];
-        out.push_back(Format("%2d %8.3f %8.3f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f%8.3f %9.5f %9.5f ",
-                             J, c.techo, (q - q1) * T / L, rngS + rngR, rngS, rngR, MnJ.x, MnJ.y,
-                             MnJ.z, q - q1, c.techo / T, (q - q1) / L) +
-                      Format(" %10.4f %10.4f ", Naisek(eSM, hisekivec), Naisek(eRM, hisekivec)));
+        out.push_back(
+            Format("%2d %8.3f %8.3f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f%8.3f %9.5f %9.5f ", J,
+                   c.techo, (q - q1) * T / L, rngS + rngR, rngS, rngR, MnJ.x, MnJ.y, MnJ.z, q - q1,
+                   c.techo / T, (q - q1) / L) +
+            Format(" %10.4f %10.4f ", Naisek(eSM, hisekivec), Naisek(eRM, hisekivec)));
     }
     out.push_back(Format("zansa=%15.7e vel=%8.2f", fig.zansa, fig.vel));
     out.push_back("");

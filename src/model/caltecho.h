@@ -12,16 +12,16 @@ namespace UryuseiNew {
 
 /// The figures of one run of the echo-time model ("cal Techo").
 struct CalTechoFigures {
-    double zansa = 0.0;   ///< sum of (t/T - (q - q1)/L)^2, dimensionless
-    double IvLsq = 0.0;   ///< sum of (q - VLsq t)^2, km^2
-    double LbLsq = 0.0;   ///< sum of (bLsq q - t)^2, s^2
-    double vel = 1.0;     ///< L / T, km/s
-    double VLsq = 0.0;    ///< least-squares speed of q = V t, km/s
-    double bLsq = 0.0;    ///< least-squares slope of t = b q, s/km
-    double vb = -800.0;   ///< 1 / bLsq when bLsq > 0, else bLsq - 800
-    double rngCal1 = 0.0; ///< srComb[1].rngCal after the run, km
-    int nUsed = 0;        ///< checked combinations that took part
-    int nLeftOut = 0;     ///< checked combinations left out (no specular point defined)
+    double zansa = 0.0;    ///< sum of (t/T - (q - q1)/L)^2, dimensionless
+    double IvLsq = 0.0;    ///< sum of (q - VLsq t)^2, km^2
+    double LbLsq = 0.0;    ///< sum of (bLsq q - t)^2, s^2
+    double vel = 1.0;      ///< L / T, km/s
+    double VLsq = 0.0;     ///< least-squares speed of q = V t, km/s
+    double bLsq = 0.0;     ///< least-squares slope of t = b q, s/km
+    double vb = -800.0;    ///< 1 / bLsq when bLsq > 0, else bLsq - 800
+    double rngCal1 = 0.0;  ///< srComb[1].rngCal after the run, km
+    int nUsed = 0;         ///< checked combinations that took part
+    int nLeftOut = 0;      ///< checked combinations left out (no specular point defined)
 };
 
 /// The echo-time model for the trail through M (km) with azimuth phi and elevation theta

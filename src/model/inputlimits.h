@@ -20,7 +20,11 @@ inline bool ReadBounded(std::string_view text, double& value) {
     value = v;
     return true;
 }
-inline bool ReadKm(std::string_view text, double& km) { return ReadBounded(text, km); }
-inline bool ReadAngle(std::string_view text, double& deg) { return ReadBounded(text, deg); }
+inline bool ReadKm(std::string_view text, double& km) {
+    return ReadBounded(text, km);
+}
+inline bool ReadAngle(std::string_view text, double& deg) {
+    return ReadBounded(text, deg);
+}
 
 }  // namespace UryuseiNew

@@ -25,7 +25,9 @@ void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U);
 void UnitCross(const TVector& A, const TVector& B, TVector& result);
 /// A x B with len = its length.
 void VecCross(const TVector& A, const TVector& B, TVector& result);
-inline double VecLen(const TVector& A) { return std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z); }
+inline double VecLen(const TVector& A) {
+    return std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z);
+}
 /// Inner product A . B.
 inline double Naisek(const TVector& A, const TVector& B) {
     return A.x * B.x + A.y * B.y + A.z * B.z;
@@ -70,8 +72,8 @@ inline double CalThetaSRDir(const TVector& S, const TVector& M, const TVector& R
     const double den = (dS + dR) * M.z;
     // M on or below the ground (or NaN input): no trail of this azimuth is specular at M.
     if (!(den > 0)) return kCalThetaUndefined;
-    const double num = cp * ((M.x - S.x) * dR + (M.x - R.x) * dS) +
-                       sp * ((M.y - S.y) * dR + (M.y - R.y) * dS);
+    const double num =
+        cp * ((M.x - S.x) * dR + (M.x - R.x) * dS) + sp * ((M.y - S.y) * dR + (M.y - R.y) * dS);
     return std::atan(num / den) / kDegToRad;
 }
 
@@ -115,6 +117,8 @@ inline bool SpecularPosition(double tS, double dS, double tR, double dR, double&
 }
 
 /// v, or 1.0 when v is not greater than 0: the guard every scale and divisor goes through.
-inline double PositiveOr1(double v) { return v > 0 ? v : 1.0; }
+inline double PositiveOr1(double v) {
+    return v > 0 ? v : 1.0;
+}
 
 }  // namespace UryuseiNew

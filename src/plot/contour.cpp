@@ -93,17 +93,29 @@ void ContourTriangle(const ContourVertex& A, const ContourVertex& B, const Conto
     // The six orders are tried in this sequence so that ties resolve the same way every time.
     const ContourVertex *hi, *mid, *lo;
     if (A.v >= B.v && B.v >= C.v) {
-        hi = &A; mid = &B; lo = &C;
+        hi = &A;
+        mid = &B;
+        lo = &C;
     } else if (B.v >= C.v && C.v >= A.v) {
-        hi = &B; mid = &C; lo = &A;
+        hi = &B;
+        mid = &C;
+        lo = &A;
     } else if (C.v >= A.v && A.v >= B.v) {
-        hi = &C; mid = &A; lo = &B;
+        hi = &C;
+        mid = &A;
+        lo = &B;
     } else if (A.v >= C.v && C.v >= B.v) {
-        hi = &A; mid = &C; lo = &B;
+        hi = &A;
+        mid = &C;
+        lo = &B;
     } else if (C.v >= B.v && B.v >= A.v) {
-        hi = &C; mid = &B; lo = &A;
+        hi = &C;
+        mid = &B;
+        lo = &A;
     } else if (B.v >= A.v && A.v >= C.v) {
-        hi = &B; mid = &A; lo = &C;
+        hi = &B;
+        mid = &A;
+        lo = &C;
     } else {
         return;  // a value that is not a number has no order
     }

@@ -16,15 +16,15 @@ inline constexpr int kFpMaxPasses = 100000;
 
 /// The vectors of one FP drawing.
 struct FpGeometry {
-    double tSec = 0.0;           ///< time since the meteor passed M, s
-    UryuseiNew::TVector e;       ///< trail unit vector
-    UryuseiNew::TVector P;       ///< meteor position M + V t e, km
-    UryuseiNew::TVector S;       ///< source on the ground, km
-    UryuseiNew::TVector SM, eSM; ///< P - S and its unit vector (zero when P = S)
-    double nsk = 0.0;            ///< eSM . e
-    double nskD = 0.0;           ///< sqrt(1 - nsk^2), 0 when |nsk| > 1
-    UryuseiNew::TVector ePerp1;  ///< unit eSM x e
-    UryuseiNew::TVector ePerp2;  ///< unit e x ePerp1
+    double tSec = 0.0;            ///< time since the meteor passed M, s
+    UryuseiNew::TVector e;        ///< trail unit vector
+    UryuseiNew::TVector P;        ///< meteor position M + V t e, km
+    UryuseiNew::TVector S;        ///< source on the ground, km
+    UryuseiNew::TVector SM, eSM;  ///< P - S and its unit vector (zero when P = S)
+    double nsk = 0.0;             ///< eSM . e
+    double nskD = 0.0;            ///< sqrt(1 - nsk^2), 0 when |nsk| > 1
+    UryuseiNew::TVector ePerp1;   ///< unit eSM x e
+    UryuseiNew::TVector ePerp2;   ///< unit e x ePerp1
 };
 
 /// Geometry for mirror point M (km), trail phi/theta (degrees), speed V (km/s), time t (ms)
@@ -46,6 +46,7 @@ std::string FpMeteorLine(const FpGeometry& g);
 /// point (km, z = 0) to sink. Rays with dir.z >= 0, all rays of a degenerate geometry (zero
 /// directions, a source at P) and all rays of a meteor below the ground (P.z < 0) give
 /// nothing. Returns the number of passes.
-int ForEachFpGroundPoint(const FpGeometry& g, const std::function<void(double xKm, double yKm)>& sink);
+int ForEachFpGroundPoint(const FpGeometry& g,
+                         const std::function<void(double xKm, double yKm)>& sink);
 
 }  // namespace melvo

@@ -32,7 +32,8 @@ struct MapGeoref {
     /// km position of a pixel: point.x = (column - B.x) * kmPerPixelX + Bkm.x, point.y
     /// likewise, then point.lon/lat (degrees) by XY2LonLat against origin. Name, z and the
     /// in-use flag are left as they were.
-    void Pixel2XY(int column, int row, Ulonlat::Tgeopos& point, const Ulonlat::Tgeopos& origin) const;
+    void Pixel2XY(int column, int row, Ulonlat::Tgeopos& point,
+                  const Ulonlat::Tgeopos& origin) const;
 };
 
 }  // namespace melvo

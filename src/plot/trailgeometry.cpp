@@ -24,7 +24,9 @@ double FoldPhiOnce(double phiDeg) {
     return phiDeg;
 }
 
-double DrawingSpeed(double velKmPerSec) { return velKmPerSec == 0.0 ? 1.0 : velKmPerSec; }
+double DrawingSpeed(double velKmPerSec) {
+    return velKmPerSec == 0.0 ? 1.0 : velKmPerSec;
+}
 
 double HeadLengthKm(double velKmPerSec) {
     if (velKmPerSec > 20.0) return 30.0;
@@ -46,8 +48,7 @@ TrailArrow MakeTrailArrow(double mxKm, double myKm, double phiDeg, double velKmP
 
 std::string PairTableLine(double techoSec, double elMnKm, double elMn1Km, double velKmPerSec,
                           double rngCalKm, const std::string& id) {
-    return Format("%8.3f %8.3f %8.3f %s", techoSec, (elMnKm - elMn1Km) / velKmPerSec, rngCalKm,
-                  id);
+    return Format("%8.3f %8.3f %8.3f %s", techoSec, (elMnKm - elMn1Km) / velKmPerSec, rngCalKm, id);
 }
 
 }  // namespace melvo

@@ -6,8 +6,8 @@
 namespace melvo {
 
 TrailRadiant RadiantOfTrail(double xKm, double yKm, double phiDeg, double thetaDeg,
-                            const Ulonlat::Tgeopos& origin, int year, int month, int day,
-                            int hour, int minute, double second) {
+                            const Ulonlat::Tgeopos& origin, int year, int month, int day, int hour,
+                            int minute, double second) {
     Ulonlat::Tgeopos under;
     under.x = xKm;
     under.y = yKm;
@@ -29,8 +29,7 @@ TrailRadiant RadiantOfTrail(double xKm, double yKm, double phiDeg, double thetaD
     r.lonDeg = under.lon;
     r.latDeg = under.lat;
     double dist2 = 0.0;
-    UcelestialNew::HoiFukkaku2RADEC(cel, r.raHours, r.decDeg, FoldPhiOnce(phiDeg), thetaDeg,
-                                    dist2);
+    UcelestialNew::HoiFukkaku2RADEC(cel, r.raHours, r.decDeg, FoldPhiOnce(phiDeg), thetaDeg, dist2);
     return r;
 }
 

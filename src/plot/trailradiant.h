@@ -19,7 +19,7 @@ struct TrailRadiant {
 /// time, jstHours ahead of UT), by the inverse sky conversion HoiFukkaku2RADEC. Every input
 /// gives a result; at a celestial pole RA is that of hour angle 0.
 TrailRadiant RadiantOfTrail(double xKm, double yKm, double phiDeg, double thetaDeg,
-                            const Ulonlat::Tgeopos& origin, int year, int month, int day,
-                            int hour, int minute, double second);
+                            const Ulonlat::Tgeopos& origin, int year, int month, int day, int hour,
+                            int minute, double second);
 
 }  // namespace melvo

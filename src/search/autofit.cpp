@@ -50,8 +50,10 @@ Bounds StationBox(const FitProblem& p, double widenKm) {
         b.yMin = std::min(b.yMin, y);
         b.yMax = std::max(b.yMax, y);
     };
-    for (int k = 0; k < p.nSrc; ++k) widen(p.srcX[static_cast<std::size_t>(k)], p.srcY[static_cast<std::size_t>(k)]);
-    for (int k = 0; k < p.nObs; ++k) widen(p.obsX[static_cast<std::size_t>(k)], p.obsY[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < p.nSrc; ++k)
+        widen(p.srcX[static_cast<std::size_t>(k)], p.srcY[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < p.nObs; ++k)
+        widen(p.obsX[static_cast<std::size_t>(k)], p.obsY[static_cast<std::size_t>(k)]);
     b.xMin -= widenKm;
     b.xMax += widenKm;
     b.yMin -= widenKm;
@@ -69,8 +71,8 @@ struct Objective {
 
     double operator()(const ParamVec& p) const {
         double z = freeHeight ? p[3] : zFixedKm;
-        double outside = std::max({box.xMin - p[0], p[0] - box.xMax, box.yMin - p[1],
-                                   p[1] - box.yMax, 0.0});
+        double outside =
+            std::max({box.xMin - p[0], p[0] - box.xMax, box.yMin - p[1], p[1] - box.yMax, 0.0});
         if (z < zMinKm) {
             outside += zMinKm - z;
             z = zMinKm;
@@ -242,7 +244,6 @@ void Direction(double phiDeg, double thetaDeg, double e[3]) {
     e[2] = -std::sin(t);
 }
 
-
 /// Residuals of every grid point at the grid's height (infinity where no descending trail
 /// exists), one azimuth layer per work item.
 std::vector<double> ScanGrid(const FitProblem& problem, const CoarseGrid& g, int threads,
@@ -275,12 +276,12 @@ std::vector<TrailFit> RefineCells(const FitProblem& problem, const CoarseGrid& g
     std::vector<TrailFit> refined(starts.size());
     ParallelFor(static_cast<int>(starts.size()), threads, stop, [&](int i) {
         const Cell& c = starts[static_cast<std::size_t>(i)];
-        const TrailFit s = MakeTrail(problem, g.x0 + c.ix * g.stepX, g.y0 + c.iy * g.stepY,
-                                     g.zKm, g.phi0 + c.ip * g.stepPhi);
+        const TrailFit s = MakeTrail(problem, g.x0 + c.ix * g.stepX, g.y0 + c.iy * g.stepY, g.zKm,
+                                     g.phi0 + c.ip * g.stepPhi);
         const TrailFit r =
             Refine(problem, s, settings, stepKm / 2, g.stepPhi / 2, kRefineHeightStepKm);
-        refined[static_cast<std::size_t>(i)] = Refine(problem, r, settings, stepKm / 20,
-                                                      g.stepPhi / 20, kRefineHeightStepKm / 4);
+        refined[static_cast<std::size_t>(i)] =
+            Refine(problem, r, settings, stepKm / 20, g.stepPhi / 20, kRefineHeightStepKm / 4);
         Tick(control);
     });
     return refined;
@@ -297,9 +298,12 @@ double FoldAzimuth(double phiDeg) {
 
 const char* FlagName(AutoFitFlag f) {
     switch (f) {
-        case AutoFitFlag::FewerEchoesThanParameters: return "few_echoes";
-        case AutoFitFlag::DipZeroEdge: return "dip_zero_edge";
-        case AutoFitFlag::IllConditioned: return "ill_conditioned";
+        case AutoFitFlag::FewerEchoesThanParameters:
+            return "few_echoes";
+        case AutoFitFlag::DipZeroEdge:
+            return "dip_zero_edge";
+        case AutoFitFlag::IllConditioned:
+            return "ill_conditioned";
     }
     return "";
 }
@@ -436,7 +440,8 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
     }
     if (control)
         control->total.store(g.nphi + static_cast<int>(starts.size()) + kLocalRegions + draws);
-    std::vector<TrailFit> refined = RefineCells(problem, g, starts, settings, threads, stop, control);
+    std::vector<TrailFit> refined =
+        RefineCells(problem, g, starts, settings, threads, stop, control);
     if (StopAsked(control)) {
         res.stopped = true;
         return res;
@@ -469,7 +474,8 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
         lg.zKm = r->z;
         const std::vector<double> lz = ScanGrid(problem, lg, threads, stop, nullptr);
         const std::vector<Cell> ls = CoarseMinima(lg, lz, kLocalStarts);
-        const std::vector<TrailFit> lr = RefineCells(problem, lg, ls, settings, threads, stop, nullptr);
+        const std::vector<TrailFit> lr =
+            RefineCells(problem, lg, ls, settings, threads, stop, nullptr);
         local.insert(local.end(), lr.begin(), lr.end());
         Tick(control);
     }
@@ -500,11 +506,10 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
         }
         res.hasUncertainty = res.uncertainty.draws >= 2;
         const Uncertainty& u = res.uncertainty;
-        const bool ill =
-            !res.hasUncertainty || u.radiantDeg > kIllRadiantDeg ||
-            std::hypot(u.xKm, u.yKm) > kIllPositionKm ||
-            u.velKms > kIllSpeedFraction * std::fabs(res.best.vel) ||
-            u.failed > kIllFailedFraction * draws;
+        const bool ill = !res.hasUncertainty || u.radiantDeg > kIllRadiantDeg ||
+                         std::hypot(u.xKm, u.yKm) > kIllPositionKm ||
+                         u.velKms > kIllSpeedFraction * std::fabs(res.best.vel) ||
+                         u.failed > kIllFailedFraction * draws;
         if (ill) res.flags.push_back(AutoFitFlag::IllConditioned);
     }
     return res;

@@ -16,23 +16,23 @@
 /// counter-clockwise from east (direction of travel), theta degrees below the horizontal.
 namespace melvo::autofit {
 
-inline constexpr double kHeightMinKm = kZtryMinKm;   ///< the height chooser's range
+inline constexpr double kHeightMinKm = kZtryMinKm;  ///< the height chooser's range
 inline constexpr double kHeightMaxKm = kZtryMaxKm;
 
 struct AutoFitSettings {
-    double heightKm = 90.0;    ///< height of the mirror point (the chooser's), km
-    bool freeHeight = false;   ///< also fit the height, within minHeightKm .. maxHeightKm
+    double heightKm = 90.0;   ///< height of the mirror point (the chooser's), km
+    bool freeHeight = false;  ///< also fit the height, within minHeightKm .. maxHeightKm
     double minHeightKm = kHeightMinKm;
     double maxHeightKm = kHeightMaxKm;
-    double sigmaSec = 0.010;   ///< echo-time error of the Monte Carlo, s (<= 0: no Monte Carlo)
-    int draws = 200;           ///< Monte Carlo draws (0: none)
-    std::uint64_t seed = 1;    ///< seed of the draws
-    int threads = 0;           ///< 0: every core
-    double marginKm = 300.0;   ///< coarse search reaches this far beyond the stations, km
+    double sigmaSec = 0.010;     ///< echo-time error of the Monte Carlo, s (<= 0: no Monte Carlo)
+    int draws = 200;             ///< Monte Carlo draws (0: none)
+    std::uint64_t seed = 1;      ///< seed of the draws
+    int threads = 0;             ///< 0: every core
+    double marginKm = 300.0;     ///< coarse search reaches this far beyond the stations, km
     double coarseStepKm = 15.0;  ///< smallest coarse grid step, km (widened for large areas)
     int maxCoarseCells = 61;     ///< at most this many grid points per axis
     double coarsePhiStepDeg = 10.0;
-    int candidates = 24;         ///< distinct coarse minima refined
+    int candidates = 24;  ///< distinct coarse minima refined
 };
 
 /// One trail: mirror point, azimuth, elevation from CalThetaSR, residual and speed.
@@ -42,7 +42,7 @@ struct TrailFit {
     double phi = 0.0;                  ///< degrees, folded into [-180, 180)
     double theta = 0.0;                ///< degrees
     double zansa = 0.0;
-    double vel = 0.0;                  ///< km/s
+    double vel = 0.0;  ///< km/s
 };
 
 /// One-sigma spreads of the Monte Carlo refits. radiantDeg is the root-mean-square angle
@@ -83,8 +83,8 @@ struct AutoFitResult {
     Uncertainty uncertainty;
     std::vector<AutoFitFlag> flags;
     int nEchoes = 0;
-    int nParameters = 0;   ///< x, y, phi and speed, and z when the height is free
-    int nLeftOut = 0;      ///< checked combinations left out: they name a station not in use
+    int nParameters = 0;  ///< x, y, phi and speed, and z when the height is free
+    int nLeftOut = 0;     ///< checked combinations left out: they name a station not in use
     bool HasFlag(AutoFitFlag f) const;
 };
 

@@ -10,10 +10,10 @@ inline constexpr int kMaxFitDims = 4;
 using ParamVec = std::array<double, kMaxFitDims>;
 
 struct SimplexOptions {
-    int maxEvals = 4000;       ///< evaluations per call, restarts included
-    double xTolRel = 1e-7;     ///< stop when every vertex is within xTolRel * step of the best
-    double fTolAbs = 1e-30;    ///< or when the values of the simplex differ by less than this
-    int restarts = 3;          ///< fresh, smaller simplices around the best after convergence
+    int maxEvals = 4000;     ///< evaluations per call, restarts included
+    double xTolRel = 1e-7;   ///< stop when every vertex is within xTolRel * step of the best
+    double fTolAbs = 1e-30;  ///< or when the values of the simplex differ by less than this
+    int restarts = 3;        ///< fresh, smaller simplices around the best after convergence
     double restartShrink = 0.2;
 };
 
@@ -51,8 +51,8 @@ double MinimiseSimplex(F&& f, ParamVec& x, const ParamVec& step, int dims,
         while (used < opt.maxEvals) {
             // Order the vertices by value (insertion sort: at most five of them).
             for (int i = 1; i <= n; ++i) {
-                for (int j = i; j > 0 && fv[static_cast<std::size_t>(j)] <
-                                             fv[static_cast<std::size_t>(j - 1)];
+                for (int j = i;
+                     j > 0 && fv[static_cast<std::size_t>(j)] < fv[static_cast<std::size_t>(j - 1)];
                      --j) {
                     std::swap(fv[static_cast<std::size_t>(j)], fv[static_cast<std::size_t>(j - 1)]);
                     std::swap(v[static_cast<std::size_t>(j)], v[static_cast<std::size_t>(j - 1)]);
@@ -67,7 +67,8 @@ double MinimiseSimplex(F&& f, ParamVec& x, const ParamVec& step, int dims,
                                       std::fabs(v[static_cast<std::size_t>(i)][di] - v[0][di]) / s);
                 }
             }
-            if (spread <= opt.xTolRel || fv[static_cast<std::size_t>(n)] - fv[0] <= opt.fTolAbs) break;
+            if (spread <= opt.xTolRel || fv[static_cast<std::size_t>(n)] - fv[0] <= opt.fTolAbs)
+                break;
 
             ParamVec c{};
             for (int i = 0; i < n; ++i)

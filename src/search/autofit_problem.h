@@ -24,10 +24,10 @@ inline FitProblem BuildFitProblem(const Ulonlat::Stations& stations,
 
 /// Residual of one trial trail.
 struct PointResult {
-    bool valid = false;   ///< false when no descending trail makes M specular (theta < 0)
-    double theta = 0.0;   ///< degrees, from CalThetaSR for the reference combination
-    double zansa = 0.0;   ///< dimensionless residual
-    double vel = 0.0;     ///< implied speed L / T, km/s
+    bool valid = false;  ///< false when no descending trail makes M specular (theta < 0)
+    double theta = 0.0;  ///< degrees, from CalThetaSR for the reference combination
+    double zansa = 0.0;  ///< dimensionless residual
+    double vel = 0.0;    ///< implied speed L / T, km/s
 };
 
 /// The XY scan's point evaluation of the trail through M = (xKm, yKm, zKm) with azimuth
@@ -39,7 +39,8 @@ inline PointResult EvaluateTrail(const FitProblem& problem, double xKm, double y
     UryuseiNew::PhiCosSin(phiDeg, cp, sp);
     melvo::ScanPoint pt;
     PointResult r;
-    r.valid = melvo::EvaluateScanPoint(problem, cp, sp, xKm, yKm, zKm, pt) && std::isfinite(pt.zansa);
+    r.valid =
+        melvo::EvaluateScanPoint(problem, cp, sp, xKm, yKm, zKm, pt) && std::isfinite(pt.zansa);
     r.theta = pt.theta;
     r.zansa = pt.zansa;
     r.vel = pt.vel;

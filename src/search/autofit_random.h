@@ -19,7 +19,7 @@ constexpr std::uint64_t SplitMix64(std::uint64_t& state) {
 /// Monte Carlo draw, seeded from (seed, draw index), so that a draw's numbers do not depend on
 /// which thread computes it or when.
 class DrawRandom {
-public:
+  public:
     DrawRandom(std::uint64_t seed, std::uint64_t stream) {
         std::uint64_t sm = seed ^ (0xD1B54A32D192ED03ULL * (stream + 1));
         for (auto& w : s_) w = SplitMix64(sm);
@@ -50,8 +50,10 @@ public:
         return r * std::cos(a);
     }
 
-private:
-    static constexpr std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  private:
+    static constexpr std::uint64_t Rotl(std::uint64_t x, int k) {
+        return (x << k) | (x >> (64 - k));
+    }
     std::uint64_t s_[4]{};
     double spare_ = 0.0;
     bool haveSpare_ = false;

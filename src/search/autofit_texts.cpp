@@ -12,9 +12,9 @@ std::vector<std::string> ApplyAutoFit(const AutoFitResult& r, const AutoFitSetti
         return lines;
     }
     if (r.nLeftOut > 0)
-        lines.push_back(Format(
-            "auto fit: %d checked combinations left out: they name a station not in use",
-            r.nLeftOut));
+        lines.push_back(
+            Format("auto fit: %d checked combinations left out: they name a station not in use",
+                   r.nLeftOut));
     if (!r.found) {
         lines.push_back(r.message);
         return lines;

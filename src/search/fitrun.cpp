@@ -95,11 +95,10 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         sink.Memo6Add(line);
         lines.push_back(std::move(line));
     };
-    const std::string heading =
-        Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z", suf, "phi", suf,
-               "theta", suf) +
-        Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq", suf, "IbLsq", suf,
-               "Vzns", suf, "VLsq", suf, "gbLsq", suf);
+    const std::string heading = Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z",
+                                       suf, "phi", suf, "theta", suf) +
+                                Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
+                                       suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf);
     sink.Memo6Clear();
     add(data.windowTitle);
     add(std::string("1D scan for ") + choice.item);
@@ -109,10 +108,18 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         const double v = k * step + vmin;
         double x = x0, y = y0, z = z0, phi = phi0;
         switch (param) {
-            case Scan1DParam::X: x = v; break;
-            case Scan1DParam::Y: y = v; break;
-            case Scan1DParam::Z: z = v; break;
-            case Scan1DParam::Phi: phi = v; break;
+            case Scan1DParam::X:
+                x = v;
+                break;
+            case Scan1DParam::Y:
+                y = v;
+                break;
+            case Scan1DParam::Z:
+                z = v;
+                break;
+            case Scan1DParam::Phi:
+                phi = v;
+                break;
         }
         texts.edMx = Format("%8.3f", x);
         texts.edMy = Format("%8.3f", y);

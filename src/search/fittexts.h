@@ -78,18 +78,18 @@ inline constexpr FitTextField kFitTextFields[] = {
 
 /// The check boxes the scans consult.
 struct FitSwitches {
-    bool silentScan = true;       ///< cbxSilent "silent scan"
-    bool successiveScan = true;   ///< cbxSuccessiveScan "succesive scan"
-    bool fixPhi = false;          ///< cbxFixPhi "fix phi"
-    bool silentMode = false;      ///< cbxSilentMode "silent mode" (cal theta, cal Techo)
-    bool sxrMode = false;         ///< cbxSxRmode "SxR mode"
+    bool silentScan = true;      ///< cbxSilent "silent scan"
+    bool successiveScan = true;  ///< cbxSuccessiveScan "succesive scan"
+    bool fixPhi = false;         ///< cbxFixPhi "fix phi"
+    bool silentMode = false;     ///< cbxSilentMode "silent mode" (cal theta, cal Techo)
+    bool sxrMode = false;        ///< cbxSxRmode "SxR mode"
 };
 
 /// Where the scans' lines and progress go: the window's memo panes and progress bar, or a
 /// front end's output. Every method does nothing unless overridden. Nothing a sink does
 /// may change the scans' numbers.
 class FitSink {
-public:
+  public:
     virtual ~FitSink() = default;
     virtual void Memo6Clear() {}
     virtual void Memo6Add(const std::string& /*line*/) {}

@@ -39,8 +39,8 @@ ScanModel PrepareScanModel(const UryuseiNew::SRcombTables& combs, const Ulonlat:
         const UryuseiNew::TSRcomb& c = combs.srComb[k];
         const int s = StationSlot(stations.sourceList, stations.nSource, c.src, srcSlot, m.nSrc,
                                   m.srcX, m.srcY);
-        const int o = StationSlot(stations.observerList, stations.nObserver, c.obs, obsSlot,
-                                  m.nObs, m.obsX, m.obsY);
+        const int o = StationSlot(stations.observerList, stations.nObserver, c.obs, obsSlot, m.nObs,
+                                  m.obsX, m.obsY);
         if (s < 0 || o < 0) {
             ++m.nLeftOut;
             continue;

@@ -19,11 +19,11 @@ struct ScanModel {
     UryuseiNew::TVector S1, O1;  ///< reference pair, on the ground
     int nSrc = 0, nObs = 0;      ///< stations whose feet are needed
     std::array<double, Ulonlat::kMaxStations> srcX{}, srcY{}, obsX{}, obsY{};
-    int nItems = 0;              ///< checked combinations taking part, in list order
+    int nItems = 0;  ///< checked combinations taking part, in list order
     std::array<int, UryuseiNew::kMaxSRcomb> itemSrc{}, itemObs{};  ///< slots in the above
     std::array<double, UryuseiNew::kMaxSRcomb> itemT{};            ///< echo time, s
-    int firstItem = -1;          ///< slot of list item 1 among the items, -1 when absent
-    int nLeftOut = 0;            ///< checked combinations left out (stations not in use)
+    int firstItem = -1;  ///< slot of list item 1 among the items, -1 when absent
+    int nLeftOut = 0;    ///< checked combinations left out (stations not in use)
 };
 
 /// Gathers the scan model from the sorted combinations, the station lists and the check

@@ -13,7 +13,8 @@ inline constexpr double kNoResidualMark = -10.0;
 /// layer 16 the minimum over the azimuth layers (written by the contour drawing).
 /// Row is the x index, column the y index.
 struct ScanStore {
-    RangeTable3<double, -kScanPhiLayers, kMinimumMapLayer, 1, kScanGridMax, 1, kScanGridMax> zansaMap;
+    RangeTable3<double, -kScanPhiLayers, kMinimumMapLayer, 1, kScanGridMax, 1, kScanGridMax>
+        zansaMap;
     RangeTable2<double, 1, kScanGridMax, 1, kScanGridMax> xGrid;
     RangeTable2<double, 1, kScanGridMax, 1, kScanGridMax> yGrid;
     int nGridX = 0;

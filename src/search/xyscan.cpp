@@ -1,5 +1,4 @@
 #include "search/xyscan.h"
-#include "search/heightchooser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include "common/format.h"
 #include "common/textfile.h"
 #include "model/inputlimits.h"
+#include "search/heightchooser.h"
 
 namespace melvo {
 
@@ -26,7 +26,9 @@ double ContourFloat(const std::string& text) {
     return v;
 }
 
-int ClampedCount(long long n) { return static_cast<int>(std::min<long long>(n, kScanGridMax)); }
+int ClampedCount(long long n) {
+    return static_cast<int>(std::min<long long>(n, kScanGridMax));
+}
 
 std::string PointLine(double phi, double theta, double x, double y, double z, double zansa,
                       double vel) {
@@ -161,7 +163,8 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     }
 
     if (contour && paths) {
-        if (!paths->zansMapPath.empty()) WriteTextFileAtomic(paths->zansMapPath, ZansMapLines(store));
+        if (!paths->zansMapPath.empty())
+            WriteTextFileAtomic(paths->zansMapPath, ZansMapLines(store));
         if (!paths->xyMapPath.empty()) WriteTextFileAtomic(paths->xyMapPath, XyMapLines(store));
     }
     sink.Progress(0, -1);

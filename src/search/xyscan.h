@@ -20,14 +20,14 @@ struct ScanTablePaths {
 
 /// What one scan did.
 struct ScanOutcome {
-    bool ran = false;          ///< every field was a number (else nothing changed)
-    bool found = false;        ///< a point came within the listing threshold
-    bool narrowed = false;     ///< the best point was accepted and the grid re-centred
-    bool nphiLimited = false;  ///< the azimuth half-width was cut to 15
-    long long points = 0;      ///< grid points visited
-    double zmin = 0.0;         ///< best residual (when found)
+    bool ran = false;                  ///< every field was a number (else nothing changed)
+    bool found = false;                ///< a point came within the listing threshold
+    bool narrowed = false;             ///< the best point was accepted and the grid re-centred
+    bool nphiLimited = false;          ///< the azimuth half-width was cut to 15
+    long long points = 0;              ///< grid points visited
+    double zmin = 0.0;                 ///< best residual (when found)
     double x = 0.0, y = 0.0, z = 0.0;  ///< best mirror point, km
-    double phi = 0.0;          ///< best azimuth, degrees, brought into -180..180
+    double phi = 0.0;                  ///< best azimuth, degrees, brought into -180..180
     double theta = 0.0, vel = 0.0;     ///< its elevation (degrees) and speed (km/s)
 };
 

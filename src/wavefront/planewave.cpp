@@ -157,7 +157,9 @@ std::string SolutionListText(const Ulonlat::Tryusei& solution) {
     return Format("%7.1f %7.2f %s", solution.phi, solution.vel, solution.comment);
 }
 
-std::string FittedPhiText(double phiDeg) { return Format("%8.1f", phiDeg); }
+std::string FittedPhiText(double phiDeg) {
+    return Format("%8.1f", phiDeg);
+}
 
 std::vector<int> CalculateItems(bool autoDraw, int chosenItem, int itemCount,
                                 const Ulonlat::Stations& stations,

@@ -49,10 +49,9 @@ TEST(Settings, FileCases) {
         {"empty fourth line", "s.txt\no.txt\n80\n\n", true, "s.txt", "o.txt", 80, "20090728"},
         {"blank fourth line", "s.txt\no.txt\n80\n   \nignored\n", true, "s.txt", "o.txt", 80,
          "20090728"},
-        {"height after blank lines", "s.txt\no.txt\n\n\n  95\n20060801\n", true, "s.txt",
-         "o.txt", 95, "20060801"},
-        {"height not a number", "s.txt\no.txt\neighty\n20060801\n", true, "s.txt", "o.txt", 80,
-         ""},
+        {"height after blank lines", "s.txt\no.txt\n\n\n  95\n20060801\n", true, "s.txt", "o.txt",
+         95, "20060801"},
+        {"height not a number", "s.txt\no.txt\neighty\n20060801\n", true, "s.txt", "o.txt", 80, ""},
         {"two lines only", "s.txt\no.txt\n \r\n\n", true, "s.txt", "o.txt", 80, ""},
         {"one line only", "s.txt", true, "s.txt", "", 80, ""},
         {"height 0 at the end", "s.txt\no.txt\n0", true, "s.txt", "o.txt", 0, ""},
@@ -70,9 +69,9 @@ TEST(Settings, FileCases) {
         EXPECT_EQ(s.observerFileName, c.observer) << c.name;
         EXPECT_DOUBLE_EQ(s.zKm, c.z) << c.name;
         EXPECT_EQ(s.dateText, c.date) << c.name;
-        EXPECT_EQ(d.Read("melvo.log"), std::string("melvo.ini") +
-                                           (c.found ? " found" : " not found") + "\r\nsourceF  =" +
-                                           c.source + "\r\nobserverF=" + c.observer + "\r\n")
+        EXPECT_EQ(d.Read("melvo.log"),
+                  std::string("melvo.ini") + (c.found ? " found" : " not found") +
+                      "\r\nsourceF  =" + c.source + "\r\nobserverF=" + c.observer + "\r\n")
             << c.name;
     }
 }
@@ -111,8 +110,8 @@ TEST(Settings, SearchHeightScrollPositionAndCaption) {
         const char* caption;
     };
     const Case cases[] = {
-        {80, true, 16, "80"},   {87.5, true, 18, "88"}, {90, true, 18, "90"},
-        {82.5, true, 16, "82"}, {250, true, 50, "250"}, {-12.5, true, -2, "-12"},
+        {80, true, 16, "80"},       {87.5, true, 18, "88"}, {90, true, 18, "90"},
+        {82.5, true, 16, "82"},     {250, true, 50, "250"}, {-12.5, true, -2, "-12"},
         {1e300, false, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -123,5 +122,6 @@ TEST(Settings, SearchHeightScrollPositionAndCaption) {
             EXPECT_EQ(melvo::ZtryCaption(c.z), c.caption) << c.z;
         }
     }
-    EXPECT_EQ(melvo::ZtryCaption(1e20), "100000000000000000000");  // too large to round: still written
+    EXPECT_EQ(melvo::ZtryCaption(1e20),
+              "100000000000000000000");  // too large to round: still written
 }

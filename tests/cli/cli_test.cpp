@@ -10,8 +10,8 @@ using namespace melvo::clitest;
 
 namespace {
 
-const std::vector<std::string> kSampleFit = {"fit", "--sources", "source200608.txt",
-                                             "--observers", "observer200608.txt"};
+const std::vector<std::string> kSampleFit = {"fit", "--sources", "source200608.txt", "--observers",
+                                             "observer200608.txt"};
 
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& more) {
     a.insert(a.end(), more.begin(), more.end());
@@ -53,26 +53,36 @@ struct BadInput {
 TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
     const auto none = [](const fs::path&) {};
     const std::vector<BadInput> cases = {
-        {"missing table", With(kSampleFit, {"nosuch.tbl"}), none, 1,
+        {"missing table",
+         With(kSampleFit, {"nosuch.tbl"}),
+         none,
+         1,
          {"nosuch.tbl", "no such file"}},
         {"missing observer list",
          {"fit", "--sources", "source200608.txt", "--observers", "gone.txt",
           "echo_20060801_2108_23.tbl"},
-         none, 1, {"gone.txt", "no such file"}},
-        {"bad number in the source list", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         none,
+         1,
+         {"gone.txt", "no such file"}},
+        {"bad number in the source list",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
          [](const fs::path& d) {
              Write(d / "source200608.txt",
                    "lon lat name\n136.18 35.95 FUKUI\n140.O99 36.083 TSUKUBA\n0 0 STOP\n");
          },
-         1, {"source200608.txt", "line 3", "140.O99"}},
-        {"bad number in the table header", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         1,
+         {"source200608.txt", "line 3", "140.O99"}},
+        {"bad number in the table header",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
          [](const fs::path& d) {
              std::string t = ReadText(d / "echo_20060801_2108_23.tbl");
              t.replace(0, 4, "2OO6");
              Write(d / "echo_20060801_2108_23.tbl", t);
          },
-         1, {"echo_20060801_2108_23.tbl", "line 1", "2OO6"}},
-        {"bad echo time in the table", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         1,
+         {"echo_20060801_2108_23.tbl", "line 1", "2OO6"}},
+        {"bad echo time in the table",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
          [](const fs::path& d) {
              // Entry (1, 2) is FUKUI-YOKOHAMA; its time is on line 5.
              std::string t = ReadText(d / "echo_20060801_2108_23.tbl");
@@ -80,39 +90,64 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
              t.replace(at, 6, "23,971");
              Write(d / "echo_20060801_2108_23.tbl", t);
          },
-         1, {"echo_20060801_2108_23.tbl", "line 5", "23,971", "source 1, observer 2"}},
-        {"too many observers", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         1,
+         {"echo_20060801_2108_23.tbl", "line 5", "23,971", "source 1, observer 2"}},
+        {"too many observers",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
          [](const fs::path& d) { Write(d / "observer200608.txt", StationLines(12, 35.0)); },
-         1, {"observer200608.txt", "line 12", "more than 10 observers"}},
-        {"too many sources", With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         1,
+         {"observer200608.txt", "line 12", "more than 10 observers"}},
+        {"too many sources",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
          [](const fs::path& d) { Write(d / "source200608.txt", StationLines(11, 36.0)); },
-         1, {"source200608.txt", "line 12", "more than 10 sources"}},
-        {"table without echoes", With(kSampleFit, {"empty.tbl"}),
-         [](const fs::path& d) { Write(d / "empty.tbl", "2006 08 01 21 08 23\n-900  -900 INPUT END\n"); },
-         1, {"empty.tbl", "no echo times"}},
+         1,
+         {"source200608.txt", "line 12", "more than 10 sources"}},
+        {"table without echoes",
+         With(kSampleFit, {"empty.tbl"}),
+         [](const fs::path& d) {
+             Write(d / "empty.tbl", "2006 08 01 21 08 23\n-900  -900 INPUT END\n");
+         },
+         1,
+         {"empty.tbl", "no echo times"}},
         {"excluded combination beyond the table",
-         With(kSampleFit, {"--exclude", "2,17", "echo_20060801_2108_23.tbl"}), none, 1,
+         With(kSampleFit, {"--exclude", "2,17", "echo_20060801_2108_23.tbl"}),
+         none,
+         1,
          {"combination 17", "gives 16"}},
         {"every combination excluded",
-         With(kSampleFit, {"--exclude", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
-                           "echo_20060801_2108_23.tbl"}),
-         none, 1, {"no combination"}},
-        {"unknown option", With(kSampleFit, {"--hieght", "90", "echo_20060801_2108_23.tbl"}),
-         none, 2, {"unknown option --hieght"}},
+         With(kSampleFit,
+              {"--exclude", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", "echo_20060801_2108_23.tbl"}),
+         none,
+         1,
+         {"no combination"}},
+        {"unknown option",
+         With(kSampleFit, {"--hieght", "90", "echo_20060801_2108_23.tbl"}),
+         none,
+         2,
+         {"unknown option --hieght"}},
         {"unknown command", {"fitt"}, none, 2, {"unknown command fitt"}},
-        {"scans not a number", With(kSampleFit, {"--scans", "2OO", "echo_20060801_2108_23.tbl"}),
-         none, 2, {"--scans", "2OO"}},
+        {"scans not a number",
+         With(kSampleFit, {"--scans", "2OO", "echo_20060801_2108_23.tbl"}),
+         none,
+         2,
+         {"--scans", "2OO"}},
         {"height between the chooser's steps",
-         With(kSampleFit, {"--height", "82", "echo_20060801_2108_23.tbl"}), none, 2,
+         With(kSampleFit, {"--height", "82", "echo_20060801_2108_23.tbl"}),
+         none,
+         2,
          {"--height", "82"}},
         {"start point not a number",
-         With(kSampleFit, {"--start", "10", "y", "echo_20060801_2108_23.tbl"}), none, 2,
+         With(kSampleFit, {"--start", "10", "y", "echo_20060801_2108_23.tbl"}),
+         none,
+         2,
          {"--start", "'y'"}},
         {"no table named", kSampleFit, none, 2, {"table file"}},
         {"radiant time not a date",
-         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-30T10:00:00", "--radec",
-          "1", "2"},
-         none, 2, {"--time", "2006-02-30T10:00:00"}},
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-30T10:00:00", "--radec", "1",
+          "2"},
+         none,
+         2,
+         {"--time", "2006-02-30T10:00:00"}},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +159,8 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.rfind("melvo-fit: ", 0), 0u) << r.err;
-        for (const auto& part : c.inMessage) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+        for (const auto& part : c.inMessage)
+            EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
     }
 }
 
@@ -136,14 +172,13 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
     // Each option is in the help, and the parser knows it (a known option never reads as
     // "unknown option", whatever else is wrong with the line).
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"fit", "--sources"},  {"fit", "--observers"},     {"fit", "--height"},
-        {"fit", "--scans"},    {"fit", "--batches"},       {"fit", "--exclude"},
-        {"fit", "--start"},    {"fit", "--contour-first"}, {"fit", "--workdir"},
-        {"fit", "--auto"},     {"fit", "--sigma"},         {"fit", "--draws"},
-        {"fit", "--free-height"},
-        {"fit", "--json"},     {"radiant", "--lat"},       {"radiant", "--lon"},
-        {"radiant", "--time"}, {"radiant", "--radec"},     {"radiant", "--direction"},
-        {"radiant", "--json"},
+        {"fit", "--sources"},       {"fit", "--observers"},     {"fit", "--height"},
+        {"fit", "--scans"},         {"fit", "--batches"},       {"fit", "--exclude"},
+        {"fit", "--start"},         {"fit", "--contour-first"}, {"fit", "--workdir"},
+        {"fit", "--auto"},          {"fit", "--sigma"},         {"fit", "--draws"},
+        {"fit", "--free-height"},   {"fit", "--json"},          {"radiant", "--lat"},
+        {"radiant", "--lon"},       {"radiant", "--time"},      {"radiant", "--radec"},
+        {"radiant", "--direction"}, {"radiant", "--json"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -166,9 +201,9 @@ TEST(MelvoFitFiles, NothingIsWrittenBesideTheUsersFilesAndTheWorkFolderGoes) {
     CopySamples(data.path());
     const auto before = Listing(data.path());
     // --contour-first makes the run write all three work files.
-    const RunResult r =
-        RunMelvoFit(With(kSampleFit, {"--contour-first", "--scans", "5", "echo_20060801_2108_23.tbl"}),
-                    data.path(), "TMPDIR=" + ShellQuote(tmp.path().string()));
+    const RunResult r = RunMelvoFit(
+        With(kSampleFit, {"--contour-first", "--scans", "5", "echo_20060801_2108_23.tbl"}),
+        data.path(), "TMPDIR=" + ShellQuote(tmp.path().string()));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << "no progress when standard error is not a terminal: " << r.err;
     EXPECT_EQ(Listing(data.path()), before);
@@ -176,10 +211,10 @@ TEST(MelvoFitFiles, NothingIsWrittenBesideTheUsersFilesAndTheWorkFolderGoes) {
 
     // Asked to keep them, the command writes them where it is told.
     const fs::path keep = tmp / "keep";
-    const RunResult k = RunMelvoFit(
-        With(kSampleFit, {"--contour-first", "--scans", "5", "--workdir", keep.string(),
-                          "echo_20060801_2108_23.tbl"}),
-        data.path());
+    const RunResult k =
+        RunMelvoFit(With(kSampleFit, {"--contour-first", "--scans", "5", "--workdir", keep.string(),
+                                      "echo_20060801_2108_23.tbl"}),
+                    data.path());
     ASSERT_EQ(k.status, 0) << k.err;
     EXPECT_EQ(Listing(data.path()), before);
     for (const char* name : {"SRcomb.txt", "ZZ_xyMap.tbl", "ZZ_ZansMap.tbl"})
@@ -201,8 +236,8 @@ TEST(MelvoFitReport, JsonCarriesTheBatchesAndAFullTableOfPairsIsAccepted) {
                  std::to_string(10.0 + 0.01 * (i + 3 * j)) + "\n";
     t += "-900  -900 INPUT END\n";
     Write(d / "full.tbl", t);
-    const RunResult r = RunMelvoFit({"fit", "--sources", "s.txt", "--observers", "o.txt",
-                                     "--scans", "2", "--batches", "3", "--json", "full.tbl"},
+    const RunResult r = RunMelvoFit({"fit", "--sources", "s.txt", "--observers", "o.txt", "--scans",
+                                     "2", "--batches", "3", "--json", "full.tbl"},
                                     d.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(JsonStringArray(r.out, "memo9").size(), 3u);
@@ -216,10 +251,9 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     // The sample table's trail: M (31.518, -32.289, 94.605) km, phi 240, theta 35, V 40 km/s.
     const TempDir d;
     CopySamples(d.path());
-    const RunResult r = RunMelvoFit(
-        With(kSampleFit, {"--auto", "--free-height", "--draws", "40", "--json",
-                          "echo_20060801_2108_23.tbl"}),
-        d.path());
+    const RunResult r = RunMelvoFit(With(kSampleFit, {"--auto", "--free-height", "--draws", "40",
+                                                      "--json", "echo_20060801_2108_23.tbl"}),
+                                    d.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> memo9 = JsonStringArray(r.out, "memo9");
     ASSERT_FALSE(memo9.empty());
@@ -241,10 +275,12 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
 
 TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
     const TempDir d;
-    const std::vector<std::string> place = {"radiant", "--lat", "35.7121", "--lon", "139.7687",
-                                            "--time", "2006-08-12T02:30:00", "--json"};
+    const std::vector<std::string> place = {
+        "radiant", "--lat", "35.7121", "--lon", "139.7687", "--time", "2006-08-12T02:30:00",
+        "--json"};
     // Perseids-like radiant, and one near RA 0/24 h.
-    for (const auto& [ra, dec] : std::vector<std::pair<double, double>>{{3.1, 58.0}, {23.95, 10.0}}) {
+    for (const auto& [ra, dec] :
+         std::vector<std::pair<double, double>>{{3.1, 58.0}, {23.95, 10.0}}) {
         SCOPED_TRACE(ra);
         const RunResult to = RunMelvoFit(
             With(place, {"--radec", std::to_string(ra), std::to_string(dec)}), d.path());

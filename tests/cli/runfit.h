@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 /// Runs the built melvo-fit as a user does from a shell, for the command's tests.
@@ -35,7 +36,7 @@ inline std::string ShellQuote(const std::string& s) {
 
 /// A temporary folder, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
         path_ = fs::temp_directory_path() / ("melvo_cli_test_" + std::to_string(rd()));
@@ -48,7 +49,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -72,8 +73,7 @@ inline RunResult RunMelvoFit(const std::vector<std::string>& args, const fs::pat
 
 /// Copies the sample station lists and table from beside the built program into folder.
 inline void CopySamples(const fs::path& folder) {
-    for (const char* name :
-         {"source200608.txt", "observer200608.txt", "echo_20060801_2108_23.tbl"})
+    for (const char* name : {"source200608.txt", "observer200608.txt", "echo_20060801_2108_23.tbl"})
         fs::copy_file(fs::path(MELVO_BIN_DIR) / name, folder / name,
                       fs::copy_options::overwrite_existing);
 }

@@ -20,7 +20,7 @@ TEST(Format, DirectivesAsTheSystemWritesThem) {
         {Format("%8.3f", 3.14159), "   3.142"},
         {Format("%8.3f", -123456.5), "-123456.500"},
         {Format("%8.1f", 80.0), "    80.0"},
-        {Format("%8.1f", 0.25), "     0.3"},   // a decimal tie goes away from zero
+        {Format("%8.1f", 0.25), "     0.3"},  // a decimal tie goes away from zero
         {Format("%8.1f", -0.25), "    -0.3"},
         {Format("%8.3f", -0.0001), "   0.000"},  // no sign on a value that rounds to zero
         {Format("%6.1f", 200.0), " 200.0"},
@@ -37,7 +37,7 @@ TEST(Format, DirectivesAsTheSystemWritesThem) {
         {Format("100%%"), "100%"},
         {Format("%8.3f", 1.0 / 0.0), "     INF"},
         {Format("%6.1f", 1e20), "100000000000000000000.0"},  // fixed point however large
-        {Format("%2s", "東京"), "東京"},   // widths count characters, not bytes
+        {Format("%2s", "東京"), "東京"},                     // widths count characters, not bytes
         {Format("%3s", "東"), "  東"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);

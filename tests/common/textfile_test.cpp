@@ -11,8 +11,8 @@ using melvo::TextFileReader;
 
 TEST(TextFileReader, NumbersAcrossBlanksTabsAndLineEndsThenRestOfLine) {
     for (const char* eol : {"\r\n", "\n"}) {
-        const std::string text = std::string("header") + eol + " 139.5\t35.6   sta a " + eol +
-                                 eol + "  1 2" + eol;
+        const std::string text =
+            std::string("header") + eol + " 139.5\t35.6   sta a " + eol + eol + "  1 2" + eol;
         auto r = TextFileReader::FromText(text);
         EXPECT_EQ(r.ReadLine(), "header");
         EXPECT_DOUBLE_EQ(r.ReadReal(), 139.5);

@@ -22,7 +22,8 @@ std::vector<std::string> Names(const StationTable& t, int n) {
 
 std::string TwelveStations() {
     std::string s = "lon lat name\n";
-    for (int k = 1; k <= 12; ++k) s += "139." + std::to_string(k) + " 35 S" + std::to_string(k) + "\n";
+    for (int k = 1; k <= 12; ++k)
+        s += "139." + std::to_string(k) + " 35 S" + std::to_string(k) + "\n";
     return s;
 }
 
@@ -52,23 +53,31 @@ TEST(StationFile, ListEndsAtStopOrEndOfFile) {
     const Case cases[] = {
         {"STOP line is not a station", "h\n139 35 A\n140 36 B\n0 0 STOP\n9 9 C\n", {"A", "B"}, 0},
         {"plain end of file", "h\n139 35 A\n140 36 B", {"A", "B"}, 0},
-        {"name containing STOP ends and counts", "h\n139 35 A\n140 36 B\n1 2 stopover\n3 4 D\n",
-         {"A", "B", "STOPOVER"}, 0},
-        {"lower case, blanks around", "lon lat name\r\n139 35   sta a  \r\n0 0 stop\r\n",
-         {"STA A"}, 0},
+        {"name containing STOP ends and counts",
+         "h\n139 35 A\n140 36 B\n1 2 stopover\n3 4 D\n",
+         {"A", "B", "STOPOVER"},
+         0},
+        {"lower case, blanks around",
+         "lon lat name\r\n139 35   sta a  \r\n0 0 stop\r\n",
+         {"STA A"},
+         0},
         {"numbers across tabs and line ends", "h\n139\n\t35\t x y\n0 0 STOP\n", {"X Y"}, 0},
         {"trailing blank lines give no station", "h\n139 35 A\n\n  \r\n\n", {"A"}, 0},
         {"header only", "lon lat name\n", {}, 0},
         {"empty file", "", {}, 0},
         {"STOP right after the header", "h\n0 0 STOP\n", {}, 0},
-        {"ten and STOP fit", [] {
+        {"ten and STOP fit",
+         [] {
              std::string s = "h\n";
              for (int k = 1; k <= 10; ++k) s += "139 35 S" + std::to_string(k) + "\n";
              return s + "0 0 STOP\n";
          }(),
-         {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"}, 0},
-        {"more than ten are cut", TwelveStations(),
-         {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"}, 2},
+         {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"},
+         0},
+        {"more than ten are cut",
+         TwelveStations(),
+         {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"},
+         2},
     };
     for (const auto& c : cases) {
         StationTable t;
@@ -80,8 +89,8 @@ TEST(StationFile, ListEndsAtStopOrEndOfFile) {
     }
 
     StationTable t;
-    Ulonlat::ReadStationList("lon lat name\n139.538444 35.673222 sta a\n139.7687 35.7121   Rx2\n0 0 stop\n",
-                             "f", t);
+    Ulonlat::ReadStationList(
+        "lon lat name\n139.538444 35.673222 sta a\n139.7687 35.7121   Rx2\n0 0 stop\n", "f", t);
     EXPECT_DOUBLE_EQ(t[1].lon, 139.538444);
     EXPECT_DOUBLE_EQ(t[1].lat, 35.673222);
     EXPECT_EQ(t[2].name, "RX2");
@@ -150,8 +159,8 @@ TEST(StationFiles, MissingAndFailingFiles) {
     EXPECT_FALSE(st.observerList[1].inUse);
 
     const std::vector<std::string> neither = {
-        "source", "# chimei    longitude     latitude  x(E) km  y(N) km  z(H) km", "",
-        "observer", "# chimei    longitude     latitude  x(E) km  y(N) km  z(H) km"};
+        "source", "# chimei    longitude     latitude  x(E) km  y(N) km  z(H) km", "", "observer",
+        "# chimei    longitude     latitude  x(E) km  y(N) km  z(H) km"};
     Ulonlat::ReadStationFiles(st, f.Path("a.txt"), f.Path("b.txt"));
     EXPECT_EQ(Ulonlat::StationListing(st), neither);
 }

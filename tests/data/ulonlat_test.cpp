@@ -31,8 +31,8 @@ TEST(LonLat2xy, DistancesInTheFlatFrame) {
         {"point against itself", At(139.538444, 35.673222), At(139.538444, 35.673222), 0, 0},
         {"one degree north", At(139, 36), At(139, 35), 0, kKm},
         {"one degree east at 60 N", At(140, 60), At(139, 60), kKm / 2, 0},
-        {"south-west of the origin", At(138, 34), At(139, 35), -std::cos(35 * std::numbers::pi / 180) * kKm,
-         -kKm},
+        {"south-west of the origin", At(138, 34), At(139, 35),
+         -std::cos(35 * std::numbers::pi / 180) * kKm, -kKm},
         {"cosine of the origin, not the point", At(140, 80), At(139, 60), kKm / 2, 20 * kKm},
     };
     for (const auto& c : cases) {
@@ -86,9 +86,9 @@ TEST(DoFunByo, DegreesToDmsText) {
         {"139", "139E00.00.0000"},
         {".5", "0N30.00.0000"},
         {"-35.5", "-35N30.00.0000"},
-        {"  90.25 ", "90N15.00.0000"},   // 90 is not above 90: a latitude
+        {"  90.25 ", "90N15.00.0000"},  // 90 is not above 90: a latitude
         {"91.", "91E00.00.0000"},
-        {"035.75", "035N45.00.0000"},    // the integer part is kept as written
+        {"035.75", "035N45.00.0000"},  // the integer part is kept as written
         // ticks that round to a whole second carry on, never showing 60
         {"139.5386111", "139E32.19.0000"},
         {"35.6833333222", "35N41.00.0000"},
@@ -137,7 +137,7 @@ TEST(DoFunByo, LetterMarksDmsText) {
         const char* text;
         bool dms;
     };
-    const Case cases[] = {{"35.6", false}, {"35N", true},   {"1.5e3", true},
-                          {"139e32.18", true}, {"", false}, {"-0.25", false}};
+    const Case cases[] = {{"35.6", false},     {"35N", true}, {"1.5e3", true},
+                          {"139e32.18", true}, {"", false},   {"-0.25", false}};
     for (const auto& c : cases) EXPECT_EQ(Ulonlat::IsDoFunByo(c.text), c.dms) << c.text;
 }

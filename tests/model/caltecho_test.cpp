@@ -1,9 +1,10 @@
+#include "model/caltecho.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "common/format.h"
-#include "model/caltecho.h"
 #include "model/caltheta.h"
 #include "model/trailsim.h"
 
@@ -16,9 +17,11 @@ constexpr double kSpeedKms = 40.0;
 
 /// One source at the origin and one 60 km south-east, three observers; four pairs.
 struct Fixture {
-    Ulonlat::Stations st = trailsim::MakeStations({{"FUKUI", 0, 0}, {"HAMA", 60, -40}},
-                                                  {{"TOKYO", 100, 0}, {"NAGANO", 0, 80}, {"CHIBA", 60, 60}});
-    SRcombTables combs = trailsim::MakeCombs(st, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}, kTrail, kSpeedKms);
+    Ulonlat::Stations st =
+        trailsim::MakeStations({{"FUKUI", 0, 0}, {"HAMA", 60, -40}},
+                               {{"TOKYO", 100, 0}, {"NAGANO", 0, 80}, {"CHIBA", 60, 60}});
+    SRcombTables combs =
+        trailsim::MakeCombs(st, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}, kTrail, kSpeedKms);
     ModelTables model;
     CombSelection sel = trailsim::AllChecked(4);
 };
@@ -51,7 +54,8 @@ void ExpectFinite(const std::vector<std::string>& lines, const std::string& capt
 
 TEST(CalTecho, GoldenReportOfASmallFixture) {
     Fixture f;
-    for (int k = 1; k <= 4; ++k) f.combs.srComb[k].techo = std::round(f.combs.srComb[k].techo * 1000) / 1000;
+    for (int k = 1; k <= 4; ++k)
+        f.combs.srComb[k].techo = std::round(f.combs.srComb[k].techo * 1000) / 1000;
     ModelTexts t = TextsAt(ReferenceMirror(f), kTrail.phiDeg);
     ASSERT_TRUE(RunCalTheta(t, f.combs, true, nullptr));
     std::vector<std::string> rep;
@@ -88,8 +92,9 @@ IvLsq=  4.596223E-004 VLsq  =   40.00
 LbLsq=  2.871956E-007 1/bLsq=   40.00
 )";
     EXPECT_EQ(got, want);
-    EXPECT_EQ(t.lblTechoKekka,
-              "  9.831451E-008   4.596223E-004   2.871956E-007    40.00    40.00    40.00   202.48");
+    EXPECT_EQ(
+        t.lblTechoKekka,
+        "  9.831451E-008   4.596223E-004   2.871956E-007    40.00    40.00    40.00   202.48");
 }
 
 TEST(CalTecho, ProportionalTimesGiveZeroResidualAndTheTrueSpeed) {
@@ -97,8 +102,8 @@ TEST(CalTecho, ProportionalTimesGiveZeroResidualAndTheTrueSpeed) {
     const trailsim::Vec3 M = ReferenceMirror(f);
     for (bool sxr : {false, true}) {
         SCOPED_TRACE(sxr ? "SxR mode" : "station lists");
-        const CalTechoFigures r = CalTecho({M.x, M.y, M.z, 0}, kTrail.phiDeg, kTrail.thetaDeg, f.st, f.combs,
-                                           f.sel, sxr, f.model, "Form1", nullptr);
+        const CalTechoFigures r = CalTecho({M.x, M.y, M.z, 0}, kTrail.phiDeg, kTrail.thetaDeg, f.st,
+                                           f.combs, f.sel, sxr, f.model, "Form1", nullptr);
         EXPECT_NEAR(r.zansa, 0.0, 1e-12);
         EXPECT_NEAR(r.vel, kSpeedKms, 1e-6);
         EXPECT_NEAR(r.VLsq, kSpeedKms, 1e-4);
@@ -113,7 +118,10 @@ TEST(CalTecho, ProportionalTimesGiveZeroResidualAndTheTrueSpeed) {
             const trailsim::Vec3 P = kTrail.At(s);
             EXPECT_NEAR(f.model.Mn.x[J], P.x, 1e-4);
             EXPECT_NEAR(f.model.Mn.z[J], P.z, 1e-4);
-            EXPECT_NEAR(c.rngCal, trailsim::Dist({c.srcX, c.srcY, 0}, P) + trailsim::Dist(P, {c.obsX, c.obsY, 0}), 1e-4);
+            EXPECT_NEAR(
+                c.rngCal,
+                trailsim::Dist({c.srcX, c.srcY, 0}, P) + trailsim::Dist(P, {c.obsX, c.obsY, 0}),
+                1e-4);
         }
     }
 }
@@ -132,7 +140,8 @@ TEST(CalTecho, FirstRowOfTheWorkedExampleFromCalTheta) {
     ASSERT_TRUE(RunCalTheta(t, combs, true, nullptr));
     ASSERT_EQ(t.edTheta, " -13.675");
     std::vector<std::string> rep;
-    ASSERT_TRUE(RunCalTecho(t, st, combs, trailsim::AllChecked(1), false, false, model, "Form1", &rep));
+    ASSERT_TRUE(
+        RunCalTecho(t, st, combs, trailsim::AllChecked(1), false, false, model, "Form1", &rep));
     EXPECT_NEAR(model.elMn[1], -0.00014, 0.00002);
     EXPECT_EQ(rep[7], "elMn[1]= -0.00014");
     EXPECT_EQ(rep[9].substr(0, 20), " 1    0.000    0.000");
@@ -146,8 +155,11 @@ TEST(CalTecho, FiguresWhenNothingOrNoSlopeTakesPart) {
 
     CombSelection none;
     none.n = 4;
-    CalTechoFigures r = CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, none, false, f.model, "Form1", &rep);
-    EXPECT_EQ(TechoCaption(r), "  0.000000E+000   0.000000E+000   0.000000E+000     1.00     0.00  -800.00     0.00");
+    CalTechoFigures r =
+        CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, none, false, f.model, "Form1", &rep);
+    EXPECT_EQ(
+        TechoCaption(r),
+        "  0.000000E+000   0.000000E+000   0.000000E+000     1.00     0.00  -800.00     0.00");
     EXPECT_EQ(rep.back(), "LbLsq=  0.000000E+000 ?bLsq =    0.00");
 
     // Times running against the trail give a negative slope: "?bLsq" shows it, vb = bLsq - 800.
@@ -167,11 +179,13 @@ TEST(CalTecho, CombinationOneUncheckedUsesTheHeldPosition) {
     CombSelection sel = f.sel;
     sel.checked[1] = false;
     f.model.elMn[1] = 0.0;
-    const CalTechoFigures a = CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, sel, false, f.model, "Form1", nullptr);
+    const CalTechoFigures a =
+        CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, sel, false, f.model, "Form1", nullptr);
     EXPECT_EQ(f.model.elMn[1], 0.0) << "not refreshed";
     EXPECT_EQ(a.nUsed, 3);
     f.model.elMn[1] = 5.0;  // as left by an earlier run elsewhere
-    const CalTechoFigures b = CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, sel, false, f.model, "Form1", nullptr);
+    const CalTechoFigures b =
+        CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, sel, false, f.model, "Form1", nullptr);
     EXPECT_NE(a.vel, b.vel) << "L is measured from the held elMn[1]";
 }
 
@@ -179,8 +193,10 @@ TEST(CalTecho, SxRModeUsesEachCombinationsOwnCoordinates) {
     Fixture f;
     const trailsim::Vec3 M = ReferenceMirror(f);
     std::vector<std::string> plain, sxr;
-    const auto a = CalTecho({M.x, M.y, M.z, 0}, 47, 21, f.st, f.combs, f.sel, false, f.model, "Form1", &plain);
-    const auto b = CalTecho({M.x, M.y, M.z, 0}, 47, 21, f.st, f.combs, f.sel, true, f.model, "Form1", &sxr);
+    const auto a =
+        CalTecho({M.x, M.y, M.z, 0}, 47, 21, f.st, f.combs, f.sel, false, f.model, "Form1", &plain);
+    const auto b =
+        CalTecho({M.x, M.y, M.z, 0}, 47, 21, f.st, f.combs, f.sel, true, f.model, "Form1", &sxr);
     EXPECT_EQ(TechoCaption(a), TechoCaption(b)) << "coordinates equal the stations'";
     EXPECT_EQ(plain, sxr);
 
@@ -212,9 +228,12 @@ TEST(CalTecho, DegenerateCombinationsAreLeftOutAndEverythingStaysFinite) {
         const char* note;
     };
     const Case cases[] = {
-        {"source index 0 (empty line of the file)", 0, 1, true, " left out: its source or observer is not a station in use"},
-        {"observer beyond the count", 1, 4, true, " left out: its source or observer is not a station in use"},
-        {"observer not in use", 1, 3, false, " left out: its source or observer is not a station in use"},
+        {"source index 0 (empty line of the file)", 0, 1, true,
+         " left out: its source or observer is not a station in use"},
+        {"observer beyond the count", 1, 4, true,
+         " left out: its source or observer is not a station in use"},
+        {"observer not in use", 1, 3, false,
+         " left out: its source or observer is not a station in use"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +243,8 @@ TEST(CalTecho, DegenerateCombinationsAreLeftOutAndEverythingStaysFinite) {
         f.combs.srComb[3].obs = c.obs;
         if (!c.inUse) f.st.observerList[3].inUse = false;
         std::vector<std::string> rep;
-        const auto r = CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, f.sel, false, f.model, "Form1", &rep);
+        const auto r = CalTecho({M.x, M.y, M.z, 0}, 40, 30, f.st, f.combs, f.sel, false, f.model,
+                                "Form1", &rep);
         EXPECT_EQ(r.nLeftOut, 1);
         EXPECT_EQ(r.nUsed, 3);
         ExpectFinite(rep, TechoCaption(r));
@@ -233,7 +253,8 @@ TEST(CalTecho, DegenerateCombinationsAreLeftOutAndEverythingStaysFinite) {
         Fixture g;
         CombSelection sel = g.sel;
         sel.checked[3] = false;
-        const auto u = CalTecho({M.x, M.y, M.z, 0}, 40, 30, g.st, g.combs, sel, false, g.model, "Form1", nullptr);
+        const auto u = CalTecho({M.x, M.y, M.z, 0}, 40, 30, g.st, g.combs, sel, false, g.model,
+                                "Form1", nullptr);
         EXPECT_EQ(TechoCaption(r), TechoCaption(u));
     }
 
@@ -244,23 +265,29 @@ TEST(CalTecho, DegenerateCombinationsAreLeftOutAndEverythingStaysFinite) {
     f.combs.srComb[2].obsX = 100;
     f.combs.srComb[2].obsY = 0;
     std::vector<std::string> rep;
-    const auto r = CalTecho({10, 0, 0, 0}, 0, 0, f.st, f.combs, f.sel, true, f.model, "Form1", &rep);
+    const auto r =
+        CalTecho({10, 0, 0, 0}, 0, 0, f.st, f.combs, f.sel, true, f.model, "Form1", &rep);
     EXPECT_EQ(r.nLeftOut, 1);
     ExpectFinite(rep, TechoCaption(r));
-    EXPECT_NE(std::find(rep.begin(), rep.end(), " 2 left out: both stations lie on the trail line"), rep.end());
+    EXPECT_NE(std::find(rep.begin(), rep.end(), " 2 left out: both stations lie on the trail line"),
+              rep.end());
 
     // Mirror point below the ground with the sentinel elevation; an empty table.
     for (double mz : {0.0, -40.0}) {
         rep.clear();
-        const auto s = CalTecho({10, 10, mz, 0}, 30, 888, f.st, f.combs, f.sel, false, f.model, "Form1", &rep);
+        const auto s =
+            CalTecho({10, 10, mz, 0}, 30, 888, f.st, f.combs, f.sel, false, f.model, "Form1", &rep);
         ExpectFinite(rep, TechoCaption(s));
     }
     SRcombTables empty;
     ModelTables m;
     rep.clear();
-    const auto e = CalTecho({0, 0, 90, 0}, 0, 10, Ulonlat::Stations{}, empty, CombSelection{}, false, m, "Form1", &rep);
+    const auto e = CalTecho({0, 0, 90, 0}, 0, 10, Ulonlat::Stations{}, empty, CombSelection{},
+                            false, m, "Form1", &rep);
     ExpectFinite(rep, TechoCaption(e));
-    EXPECT_EQ(TechoCaption(e), "  0.000000E+000   0.000000E+000   0.000000E+000     1.00     0.00  -800.00     0.00");
+    EXPECT_EQ(
+        TechoCaption(e),
+        "  0.000000E+000   0.000000E+000   0.000000E+000     1.00     0.00  -800.00     0.00");
 }
 
 TEST(CalTecho, FieldsThatEndTheHandler) {
@@ -271,7 +298,9 @@ TEST(CalTecho, FieldsThatEndTheHandler) {
     };
     ModelTexts base = TextsAt(ReferenceMirror(f), 40);
     base.edTheta = "30";
-    Case cases[] = {{"initial theta text", base}, {"initial phi text", base}, {"x not a number", base},
+    Case cases[] = {{"initial theta text", base},
+                    {"initial phi text", base},
+                    {"x not a number", base},
                     {"height beyond the bound", base}};
     cases[0].t.edTheta = "edTheta";
     cases[1].t.edPhi = "edPhi";

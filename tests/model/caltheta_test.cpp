@@ -1,9 +1,10 @@
+#include "model/caltheta.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "model/caltheta.h"
 #include "model/trailsim.h"
 
 using namespace UryuseiNew;
@@ -61,7 +62,9 @@ TEST(CalTheta, ReportOfTheWorkedExample) {
     EXPECT_EQ(rep[5], "R       =( 100.000,   0.000,   0.000) [ 100.000]");
     EXPECT_EQ(rep[6], "M       =(  20.000,   0.000, 100.000) [ 101.980]");
     EXPECT_EQ(rep[7], "");
-    EXPECT_EQ(rep[11], "M -S    =(  20.000,   0.000, 100.000) [ 101.980]  ... (   0.196,   0.000,   0.981) ");
+    EXPECT_EQ(
+        rep[11],
+        "M -S    =(  20.000,   0.000, 100.000) [ 101.980]  ... (   0.196,   0.000,   0.981) ");
     EXPECT_EQ(rep[17], "elS=  -43.07 distSH=   92.44");
     EXPECT_EQ(rep[18], "elR=   54.09 distRH=  116.08");
 }

@@ -10,7 +10,9 @@ using namespace UryuseiNew;
 
 namespace {
 
-TVector V(double x, double y, double z) { return {x, y, z, 0.0}; }
+TVector V(double x, double y, double z) {
+    return {x, y, z, 0.0};
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ TEST(CalThetaSR, ElevationOfTheSpecularTrail) {
     const Case cases[] = {
         {"horizontal above the midpoint", V(0, 0, 0), V(50, 0, 100), V(100, 0, 0), 0, 0.0, 1e-12},
         {"rising while travelling east", V(0, 0, 0), V(20, 0, 100), V(100, 0, 0), 0, -13.675, 5e-4},
-        {"descending while travelling west", V(0, 0, 0), V(20, 0, 100), V(100, 0, 0), 180, 13.675, 5e-4},
+        {"descending while travelling west", V(0, 0, 0), V(20, 0, 100), V(100, 0, 0), 180, 13.675,
+         5e-4},
         {"mirror point on the ground", V(0, 0, 0), V(20, 0, 0), V(100, 0, 0), 30, 888.0, 0},
         {"mirror point below the ground", V(0, 0, 0), V(20, 5, -1), V(100, 0, 0), 30, 888.0, 0},
         {"both distances zero", V(0, 0, 0), V(0, 0, 0), V(0, 0, 0), 0, 888.0, 0},
@@ -64,8 +67,10 @@ TEST(PerpFoot, FootDistanceAndCheck) {
         double dist;
     };
     const Case cases[] = {
-        {"horizontal trail east", V(30, 40, 0), V(0, 0, 100), 0, 0, 30, V(30, 0, 100), std::sqrt(40.0 * 40 + 100 * 100)},
-        {"vertical trail over the station", V(12, -7, 0), V(12, -7, 90), 77, 90, 90, V(12, -7, 0), 0},
+        {"horizontal trail east", V(30, 40, 0), V(0, 0, 100), 0, 0, 30, V(30, 0, 100),
+         std::sqrt(40.0 * 40 + 100 * 100)},
+        {"vertical trail over the station", V(12, -7, 0), V(12, -7, 90), 77, 90, 90, V(12, -7, 0),
+         0},
         {"horizontal trail north", V(5, 50, 0), V(5, 0, 80), 90, 0, 50, V(5, 50, 80), 80},
     };
     for (const auto& c : cases) {
@@ -90,7 +95,8 @@ TEST(PerpFoot, FollowsItsFormulaToTheLastBit) {
         double px, phi, theta;
     };
     const TVector M = V(20, -10, 95);
-    for (const Case& c : {Case{-100, 7, 1}, Case{-100, 7, 67}, Case{-100, 14, 13}, Case{-100, 14, 31}}) {
+    for (const Case& c :
+         {Case{-100, 7, 1}, Case{-100, 7, 67}, Case{-100, 14, 13}, Case{-100, 14, 31}}) {
         SCOPED_TRACE(c.phi);
         const TVector P = V(c.px, 40, 0);
         const double r = std::numbers::pi / 180;

@@ -19,7 +19,8 @@ struct Vec3 {
 };
 
 inline double Dist(const Vec3& a, const Vec3& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
 }
 
 /// A straight trail: point M, azimuth phi, dip theta (degrees).
@@ -43,9 +44,17 @@ inline double SpecularS(const Trail& tr, const Vec3& S, const Vec3& R) {
     double fc = f(c), fd = f(d);
     for (int i = 0; i < 200 && b - a > 1e-11; ++i) {
         if (fc < fd) {
-            b = d; d = c; fd = fc; c = b - g * (b - a); fc = f(c);
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = f(c);
         } else {
-            a = c; c = d; fc = fd; d = a + g * (b - a); fd = f(d);
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = f(d);
         }
     }
     return (a + b) / 2;
@@ -57,15 +66,22 @@ struct Station {
 };
 
 /// Stations in use, as the station reader leaves them.
-inline Ulonlat::Stations MakeStations(const std::vector<Station>& src, const std::vector<Station>& obs) {
+inline Ulonlat::Stations MakeStations(const std::vector<Station>& src,
+                                      const std::vector<Station>& obs) {
     Ulonlat::Stations st;
     for (std::size_t k = 0; k < src.size(); ++k) {
         auto& p = st.sourceList[static_cast<int>(k) + 1];
-        p.name = src[k].name; p.x = src[k].x; p.y = src[k].y; p.inUse = true;
+        p.name = src[k].name;
+        p.x = src[k].x;
+        p.y = src[k].y;
+        p.inUse = true;
     }
     for (std::size_t k = 0; k < obs.size(); ++k) {
         auto& p = st.observerList[static_cast<int>(k) + 1];
-        p.name = obs[k].name; p.x = obs[k].x; p.y = obs[k].y; p.inUse = true;
+        p.name = obs[k].name;
+        p.x = obs[k].x;
+        p.y = obs[k].y;
+        p.inUse = true;
     }
     st.nSource = static_cast<int>(src.size());
     st.nObserver = static_cast<int>(obs.size());
@@ -80,9 +96,12 @@ struct Pair {
 /// Combinations for the pairs with echo times from the trail at speed V (km/s), sorted by
 /// time as the combination reader sorts them (no ranges), times relative to the first.
 /// num is the pair's position in the given list.
-inline UryuseiNew::SRcombTables MakeCombs(const Ulonlat::Stations& st, const std::vector<Pair>& pairs,
-                                          const Trail& tr, double V) {
-    struct Rec { UryuseiNew::TSRcomb c; };
+inline UryuseiNew::SRcombTables MakeCombs(const Ulonlat::Stations& st,
+                                          const std::vector<Pair>& pairs, const Trail& tr,
+                                          double V) {
+    struct Rec {
+        UryuseiNew::TSRcomb c;
+    };
     std::vector<UryuseiNew::TSRcomb> recs;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const auto& s = st.sourceList[pairs[k].src];
@@ -91,14 +110,18 @@ inline UryuseiNew::SRcombTables MakeCombs(const Ulonlat::Stations& st, const std
         c.num = static_cast<int>(k) + 1;
         c.src = pairs[k].src;
         c.obs = pairs[k].obs;
-        c.srcX = s.x; c.srcY = s.y; c.obsX = o.x; c.obsY = o.y;
+        c.srcX = s.x;
+        c.srcY = s.y;
+        c.obsX = o.x;
+        c.obsY = o.y;
         c.techo = SpecularS(tr, {s.x, s.y, 0}, {o.x, o.y, 0}) / V;
         c.range = -800.0;
         c.loaded = true;
         c.ID = "  " + s.name + "-" + o.name;
         recs.push_back(c);
     }
-    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.techo < b.techo; });
+    std::stable_sort(recs.begin(), recs.end(),
+                     [](const auto& a, const auto& b) { return a.techo < b.techo; });
     UryuseiNew::SRcombTables t;
     const double t0 = recs.empty() ? 0.0 : recs.front().techo;
     for (std::size_t k = 0; k < recs.size(); ++k) {

@@ -68,16 +68,15 @@ TEST(ContourColour, CountsIntervalsFromTheMapMinimum) {
         ContourColour want;
     };
     const Case cases[] = {
-        {-4.2, ContourColour::Black},  // Round(0.6) = 1
-        {-3.9, ContourColour::Green},  // Round(3.6) = 4
-        {-3.6, ContourColour::Blue},   // Round(6.6) = 7
-        {-3.2, ContourColour::Aqua},   // Round(10.6) = 11
-        {-2.9, ContourColour::Yellow}, // Round(13.6) = 14
-        {-2.8, ContourColour::Red},    // Round(14.6) = 15
-        {-4.5, ContourColour::Red},    // below the minimum: n = -2
+        {-4.2, ContourColour::Black},   // Round(0.6) = 1
+        {-3.9, ContourColour::Green},   // Round(3.6) = 4
+        {-3.6, ContourColour::Blue},    // Round(6.6) = 7
+        {-3.2, ContourColour::Aqua},    // Round(10.6) = 11
+        {-2.9, ContourColour::Yellow},  // Round(13.6) = 14
+        {-2.8, ContourColour::Red},     // Round(14.6) = 15
+        {-4.5, ContourColour::Red},     // below the minimum: n = -2
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LevelColour(c.level, -4.26, 0.1), c.want) << c.level;
+    for (const Case& c : cases) EXPECT_EQ(LevelColour(c.level, -4.26, 0.1), c.want) << c.level;
 }
 
 TEST(ContourTriangle, OnlyTrianglesInsideTheLevelRangeAreContoured) {
@@ -96,11 +95,11 @@ TEST(ContourTriangle, LevelsCrossTheEdgesWhereTheValuesSay) {
         double level, px, py, qx, qy;
     };
     const Want want[] = {
-        {-3.0, 0, 0, 0, 0},     // at lo: a piece of length 0
-        {-2.5, 5, 0, 0, 2.5},   // P on lo-mid, Q on lo-hi
-        {-2.0, 10, 0, 0, 5},    // at mid, drawn (inclusive)
-        {-1.5, 5, 5, 0, 7.5},   // P on mid-hi
-        {-1.0, 0, 10, 0, 10},   // at hi, drawn (inclusive)
+        {-3.0, 0, 0, 0, 0},    // at lo: a piece of length 0
+        {-2.5, 5, 0, 0, 2.5},  // P on lo-mid, Q on lo-hi
+        {-2.0, 10, 0, 0, 5},   // at mid, drawn (inclusive)
+        {-1.5, 5, 5, 0, 7.5},  // P on mid-hi
+        {-1.0, 0, 10, 0, 10},  // at hi, drawn (inclusive)
     };
     // Whatever order the vertices come in, the same pieces come out.
     std::vector<ContourVertex> v{lo, mid, hi};
@@ -116,8 +115,7 @@ TEST(ContourTriangle, LevelsCrossTheEdgesWhereTheValuesSay) {
             EXPECT_NEAR(got[k].qx, want[k].qx, 1e-9);
             EXPECT_NEAR(got[k].qy, want[k].qy, 1e-9);
         }
-    } while (std::next_permutation(v.begin(), v.end(),
-                                   [](auto& a, auto& b) { return a.v < b.v; }));
+    } while (std::next_permutation(v.begin(), v.end(), [](auto& a, auto& b) { return a.v < b.v; }));
 }
 
 TEST(ContourTriangle, FlatTrianglesGiveFinitePiecesOfLengthZero) {
@@ -157,8 +155,8 @@ std::unique_ptr<ScanStore> SmallStore() {
 TEST(ContourStore, ExtremesAndMinimumMapReadOnlyTheFilledCells) {
     auto s = SmallStore();
     const ContourExtremes ex = ScanExtremes(*s);
-    EXPECT_DOUBLE_EQ(ex.vmin, -2.0 - 0.1 * 6 - 0.5);    // layer -1, row 3, column 3
-    EXPECT_DOUBLE_EQ(ex.vmax, -2.0 - 0.1 * 2 + 0.5);    // layer 1, (1,1); not the stale 5.0
+    EXPECT_DOUBLE_EQ(ex.vmin, -2.0 - 0.1 * 6 - 0.5);  // layer -1, row 3, column 3
+    EXPECT_DOUBLE_EQ(ex.vmax, -2.0 - 0.1 * 2 + 0.5);  // layer 1, (1,1); not the stale 5.0
     EXPECT_EQ(ExtremesLabel(ex), "zns min,max->   -3.1   -1.7");
 
     FillMinimumMap(*s);

@@ -78,8 +78,8 @@ TEST(MapGeoref, ReferencePointsAndTheirKmCopies) {
     EXPECT_EQ(g.mapRefB.x, 529.0);
     EXPECT_EQ(g.mapRefB.y, 49.0);
     EXPECT_EQ(g.mapRefBkm.lon, 141.0);
-    EXPECT_NEAR(g.mapRefBkm.x, std::cos(35.7121 * std::numbers::pi / 180) * (141.0 - 139.7687) * kKm,
-                1e-9);
+    EXPECT_NEAR(g.mapRefBkm.x,
+                std::cos(35.7121 * std::numbers::pi / 180) * (141.0 - 139.7687) * kKm, 1e-9);
     EXPECT_NEAR(g.mapRefBkm.y, (39.0 - 35.7121) * kKm, 1e-9);
 }
 
@@ -103,7 +103,8 @@ TEST(MapGeoref, PixelsGiveTheLonLatOfTheLinearMap) {
     };
     for (const auto& c : cases) {
         const auto& m = melvo::MapTableEntry(c.itemIndex);
-        const double lon = m.lonB + (c.column - m.columnB) * (m.lonA - m.lonB) / (m.columnA - m.columnB);
+        const double lon =
+            m.lonB + (c.column - m.columnB) * (m.lonA - m.lonB) / (m.columnA - m.columnB);
         const double lat = m.latB + (c.row - m.rowB) * (m.latA - m.latB) / (m.rowA - m.rowB);
         const MapGeoref g = Loaded(c.itemIndex, c.origin);
         Tgeopos p;
@@ -142,7 +143,10 @@ TEST(MapGeoref, XY2PixelRoundsHalfToEvenAndDoesNotClip) {
         int column, row;
     };
     const Case cases[] = {
-        {2.5, -2.5, 2, 2}, {3.5, -3.5, 4, 4}, {-2.5, 2.5, -2, -2}, {2.4999, -0.5001, 2, 1},
+        {2.5, -2.5, 2, 2},
+        {3.5, -3.5, 4, 4},
+        {-2.5, 2.5, -2, -2},
+        {2.4999, -0.5001, 2, 1},
         {-5000.0, -9000.0, -5000, 9000},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,10 @@ std::vector<std::string> ScriptMapTable() {
     std::string line;
     bool inTable = false;
     while (std::getline(in, line)) {
-        if (line.find("# BEGIN MAP TABLE") != std::string::npos) inTable = true;
-        else if (line.find("# END MAP TABLE") != std::string::npos) break;
+        if (line.find("# BEGIN MAP TABLE") != std::string::npos)
+            inTable = true;
+        else if (line.find("# END MAP TABLE") != std::string::npos)
+            break;
         else if (inTable && !line.empty() && line.find("\"\"\"") == std::string::npos)
             rows.push_back(line);
     }
@@ -31,8 +33,10 @@ TEST(MapTable, ChoiceIndexSelectsTheMap) {
         int itemIndex;
         const char* file;
     };
-    const Case cases[] = {{0, "ROdurudIdodarovuZav.ovi"}, {1, "Kanto4kenMap.png"},
-                          {-1, "ROdurudIdodarovuZav.ovi"}, {2, "ROdurudIdodarovuZav.ovi"}};
+    const Case cases[] = {{0, "ROdurudIdodarovuZav.ovi"},
+                          {1, "Kanto4kenMap.png"},
+                          {-1, "ROdurudIdodarovuZav.ovi"},
+                          {2, "ROdurudIdodarovuZav.ovi"}};
     for (const auto& c : cases)
         EXPECT_STREQ(melvo::MapTableEntry(c.itemIndex).pictureFile, c.file) << c.itemIndex;
 }
@@ -45,7 +49,8 @@ TEST(MapTable, ReferencePointsAreThoseThePicturesWereRenderedWith) {
         std::string choice, file;
         double step = 0, lonA = 0, latA = 0, lonB = 0, latB = 0;
         int colA = 0, rowA = 0, colB = 0, rowB = 0;
-        in >> choice >> file >> step >> lonA >> latA >> colA >> rowA >> lonB >> latB >> colB >> rowB;
+        in >> choice >> file >> step >> lonA >> latA >> colA >> rowA >> lonB >> latB >> colB >>
+            rowB;
         ASSERT_FALSE(in.fail()) << rows[k];
         const melvo::MapTableRow& m = melvo::kMapTable[k];
         EXPECT_EQ(choice, m.choice);

@@ -1,8 +1,8 @@
-#include "plot/trailgeometry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "plot/trailgeometry.h"
 
 using namespace melvo;
 
@@ -10,8 +10,8 @@ TEST(TrailGeometry, PhiIsFoldedOnlyOnce) {
     struct Case {
         double phi, want;
     };
-    const Case cases[] = {{190, -170}, {-190, 170}, {540, 180}, {180, 180},
-                          {-180, -180}, {360, 0},   {45, 45}};
+    const Case cases[] = {{190, -170},  {-190, 170}, {540, 180}, {180, 180},
+                          {-180, -180}, {360, 0},    {45, 45}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(FoldPhiOnce(c.phi), c.want) << c.phi;
 }
 
@@ -35,8 +35,10 @@ TEST(TrailGeometry, ArrowCoversOneSecondEachSideWithTheHeadAtTheLeadingEnd) {
         const char* name;
         KmPoint got, want;
     };
-    const Pt pts[] = {{"M", a.m, {10, 20}},       {"tail", a.t0, {10, 5}},
-                      {"tip", a.t1, {10, 35}},    {"barb1", a.b1, {0, 35 - back}},
+    const Pt pts[] = {{"M", a.m, {10, 20}},
+                      {"tail", a.t0, {10, 5}},
+                      {"tip", a.t1, {10, 35}},
+                      {"barb1", a.b1, {0, 35 - back}},
                       {"barb2", a.b2, {20, 35 - back}}};
     for (const Pt& p : pts) {
         EXPECT_NEAR(p.got.x, p.want.x, 1e-9) << p.name;

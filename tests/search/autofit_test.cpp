@@ -1,11 +1,12 @@
 // The automatic fit on synthetic meteors from an independent forward simulator. The Monte
 // Carlo runs with 40 draws here (200 in the program) to keep the suite quick.
+#include "search/autofit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "search/autofit.h"
 #include "search/autofit_events.h"
 
 namespace {
@@ -91,7 +92,8 @@ TEST(AutoFit, RecoversNoiseFreeEventsFromColdStart) {
 // With the height freed and the chooser left at 90 km, the height comes back too.
 TEST(AutoFit, FreeHeightRecoversTheHeight) {
     const auto events = melvo::test::NoiseFreeEvents();
-    for (const char* name : {"two_src_steep_fast", "two_src_shallow_slow", "tokyo_vertical_north"}) {
+    for (const char* name :
+         {"two_src_steep_fast", "two_src_shallow_slow", "tokyo_vertical_north"}) {
         SCOPED_TRACE(name);
         const SimEvent& ev = *std::find_if(events.begin(), events.end(),
                                            [&](const SimEvent& e) { return e.name == name; });
@@ -123,8 +125,7 @@ TEST(AutoFitMonteCarlo, OneSigmaSpreadsCoverTheTruthAboutTwoThirdsOfTheTime) {
             AutoFitSettings s = SettingsFor(sim, kTestDraws);
             s.sigmaSec = ev.noiseSec;
             s.seed = 7;
-            const AutoFitResult r =
-                melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
+            const AutoFitResult r = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, s);
             ASSERT_TRUE(r.found) << ev.name;
             if (r.HasFlag(AutoFitFlag::FewerEchoesThanParameters)) continue;
             ASSERT_TRUE(r.hasUncertainty) << ev.name;
@@ -223,16 +224,15 @@ TEST(AutoFit, RefusesDegenerateInputAndStopsWhenAsked) {
 
     AutoFitSettings high = SettingsFor(sim, 0);
     high.heightKm = 250.0;
-    const AutoFitResult out =
-        melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, high);
+    const AutoFitResult out = melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, high);
     EXPECT_FALSE(out.found);
     EXPECT_FALSE(out.message.empty());
 
     // An observer taken out of use: its combinations are left out, the rest still fit.
     SimData gone = sim;
     gone.stations.observerList[2].inUse = false;
-    const AutoFitResult partial = melvo::autofit::RunAutoFit(gone.stations, gone.combs,
-                                                             gone.sel, SettingsFor(sim, 0));
+    const AutoFitResult partial =
+        melvo::autofit::RunAutoFit(gone.stations, gone.combs, gone.sel, SettingsFor(sim, 0));
     EXPECT_EQ(partial.nLeftOut, 1);
     EXPECT_EQ(partial.nEchoes, sim.sel.n - 1);
     EXPECT_TRUE(partial.found);

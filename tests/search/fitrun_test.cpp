@@ -21,10 +21,15 @@ const trailsim::Trail kTrail{{25.0, -30.0, 95.0}, 240.0, 35.0};
 constexpr double kSpeedKms = 40.0;
 
 struct BatchFixture {
-    Ulonlat::Stations st = trailsim::MakeStations(
-        {{"S1", 0, 0}, {"S2", 170, 10}, {"S3", 80, -120}},
-        {{"O1", 150, -20}, {"O2", 140, -45}, {"O3", 180, -30}, {"O4", 200, 40}, {"O5", 160, 60},
-         {"O6", 85, 50}, {"O7", 40, -15}, {"O8", 5, 40}});
+    Ulonlat::Stations st =
+        trailsim::MakeStations({{"S1", 0, 0}, {"S2", 170, 10}, {"S3", 80, -120}}, {{"O1", 150, -20},
+                                                                                   {"O2", 140, -45},
+                                                                                   {"O3", 180, -30},
+                                                                                   {"O4", 200, 40},
+                                                                                   {"O5", 160, 60},
+                                                                                   {"O6", 85, 50},
+                                                                                   {"O7", 40, -15},
+                                                                                   {"O8", 5, 40}});
     UryuseiNew::SRcombTables combs;
     UryuseiNew::CombSelection sel;
     UryuseiNew::ModelTables model;
@@ -35,11 +40,25 @@ struct BatchFixture {
     std::string title = "Form1: /data/echo.tbl";
 
     explicit BatchFixture(bool roundTimes = true) {
-        combs = trailsim::MakeCombs(st, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 8}, {2, 1},
-                                         {2, 6}, {2, 7}, {3, 1}, {3, 2}, {3, 6}, {3, 8}},
+        combs = trailsim::MakeCombs(st,
+                                    {{1, 1},
+                                     {1, 2},
+                                     {1, 3},
+                                     {1, 4},
+                                     {1, 5},
+                                     {1, 6},
+                                     {1, 8},
+                                     {2, 1},
+                                     {2, 6},
+                                     {2, 7},
+                                     {3, 1},
+                                     {3, 2},
+                                     {3, 6},
+                                     {3, 8}},
                                     kTrail, kSpeedKms);
         if (roundTimes)
-            for (int k = 1; k <= combs.nSRcomb; ++k) combs.srComb[k].techo = std::round(combs.srComb[k].techo * 1000) / 1000;
+            for (int k = 1; k <= combs.nSRcomb; ++k)
+                combs.srComb[k].techo = std::round(combs.srComb[k].techo * 1000) / 1000;
         sel = trailsim::AllChecked(combs.nSRcomb);
     }
     FitData Data() { return FitData{st, combs, sel, model, *store, title}; }
@@ -53,7 +72,9 @@ struct BatchFixture {
     }
 };
 
-double AngleDiff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+double AngleDiff(double a, double b) {
+    return std::fabs(std::remainder(a - b, 360.0));
+}
 
 }  // namespace
 
@@ -88,7 +109,8 @@ TEST(RepeatedScans, RecoverAKnownTrail) {
         EXPECT_NEAR(theta, kTrail.thetaDeg, 2 * c.phiTolDeg) << f.sink.memo9.back();
         EXPECT_NEAR(vel, kSpeedKms, c.velTolFrac * kSpeedKms) << f.sink.memo9.back();
         // The mirror point found lies on the true trail (at the searched height).
-        const trailsim::Vec3 P{std::atof(f.t.edMx.c_str()), std::atof(f.t.edMy.c_str()), std::atof(f.t.edMz.c_str())};
+        const trailsim::Vec3 P{std::atof(f.t.edMx.c_str()), std::atof(f.t.edMy.c_str()),
+                               std::atof(f.t.edMz.c_str())};
         const double s = (kTrail.M.z - P.z) / std::sin(kTrail.thetaDeg * std::numbers::pi / 180);
         EXPECT_LT(trailsim::Dist(P, kTrail.At(s)), c.posTolKm) << f.sink.memo9.back();
         EXPECT_LT(std::atof(f.t.edZansaMinPrevious.c_str()), 1e-4);
@@ -203,9 +225,11 @@ TEST(OneDimensionalScan, LinesRangesAndFile) {
         const char* file;
     };
     const Case cases[] = {
-        {"x with the defaults", Scan1DParam::X, "-300", "300", "200", 201, -300, 300, "scan1Dout_X.txt"},
+        {"x with the defaults", Scan1DParam::X, "-300", "300", "200", 201, -300, 300,
+         "scan1Dout_X.txt"},
         {"N 0 gives one step", Scan1DParam::Y, "-300", "300", "0", 2, -300, 300, "scan1Dout_Y.txt"},
-        {"negative N gives one step", Scan1DParam::Y, "-300", "300", "-4", 2, -300, 300, "scan1Dout_Y.txt"},
+        {"negative N gives one step", Scan1DParam::Y, "-300", "300", "-4", 2, -300, 300,
+         "scan1Dout_Y.txt"},
         {"downward", Scan1DParam::Z, "150", "  50", "4", 5, 150, 50, "scan1Dout_Z.txt"},
         {"a single value", Scan1DParam::Phi, "   0", "0", "3", 4, 0, 0, "scan1Dout_phi.txt"},
     };
@@ -231,14 +255,16 @@ TEST(OneDimensionalScan, LinesRangesAndFile) {
         const std::string suf = kScan1DChoices[static_cast<int>(c.param)].suffix;
         EXPECT_EQ(m[0], "Form1: /data/echo.tbl");
         EXPECT_EQ(m[1], std::string("1D scan for ") + column[static_cast<int>(c.param)]);
-        EXPECT_EQ(m[2], Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z", suf, "phi", suf, "theta", suf) +
-                            Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq", suf, "IbLsq", suf,
-                                   "Vzns", suf, "VLsq", suf, "gbLsq", suf));
+        EXPECT_EQ(m[2], Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z", suf,
+                               "phi", suf, "theta", suf) +
+                            Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
+                                   suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf));
         EXPECT_EQ(m.back(), m[2]);
         const int col = static_cast<int>(c.param);
         EXPECT_DOUBLE_EQ(std::atof(m[3].substr(9 * col, 8).c_str()), c.first);
         EXPECT_DOUBLE_EQ(std::atof(m[m.size() - 2].substr(9 * col, 8).c_str()), c.last);
-        EXPECT_NEAR(std::atof(m[4].substr(9 * col, 8).c_str()), c.first + (c.last - c.first) / (c.values - 1), 0.005);
+        EXPECT_NEAR(std::atof(m[4].substr(9 * col, 8).c_str()),
+                    c.first + (c.last - c.first) / (c.values - 1), 0.005);
         for (std::size_t k = 3; k + 1 < m.size(); ++k) {
             ASSERT_EQ(m[k].size(), 45u + 83) << m[k];
             for (int other = 0; other < 4; ++other) {

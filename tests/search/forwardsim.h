@@ -52,10 +52,10 @@ struct SimEvent {
     std::string name;
     std::vector<Place> sources;
     std::vector<Place> observers;
-    double mx, my;       ///< km east, north of the first source (before the height is met)
-    double heightKm;     ///< height of the reference echo's specular point
-    double phiDeg;       ///< direction of travel, counter-clockwise from east
-    double dipDeg;       ///< below the horizontal
+    double mx, my;    ///< km east, north of the first source (before the height is met)
+    double heightKm;  ///< height of the reference echo's specular point
+    double phiDeg;    ///< direction of travel, counter-clockwise from east
+    double dipDeg;    ///< below the horizontal
     double velKms;
     double noiseSec = 0.0;
     std::uint64_t noiseSeed = 1;
@@ -67,7 +67,7 @@ struct SimData {
     Ulonlat::Stations stations;
     UryuseiNew::SRcombTables combs;
     UryuseiNew::CombSelection sel;  ///< every combination checked
-    double x = 0, y = 0, z = 0;  ///< true mirror point (reference echo's specular point), km
+    double x = 0, y = 0, z = 0;     ///< true mirror point (reference echo's specular point), km
     double phi = 0, theta = 0, vel = 0;
 };
 

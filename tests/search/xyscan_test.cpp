@@ -1,6 +1,7 @@
 #include "search/xyscan.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,7 +11,6 @@
 
 #include "common/errors.h"
 #include "common/format.h"
-#include <unistd.h>
 #include "model/caltecho.h"
 #include "model/trailsim.h"
 #include "search/recordingsink.h"
@@ -52,32 +52,37 @@ TEST(ScanResidual, AgreesWithCalTechoAtTheSameTrail) {
     const ScanModel m = PrepareScanModel(f.combs, f.st, f.sel);
     EXPECT_EQ(m.nLeftOut, 1);
     for (double phi : {40.0, 60.0, 95.0}) {
-        for (const auto& [x, y] : {std::pair{10.0, -5.0}, std::pair{25.0, -20.0}, std::pair{-30.0, 40.0}}) {
+        for (const auto& [x, y] :
+             {std::pair{10.0, -5.0}, std::pair{25.0, -20.0}, std::pair{-30.0, 40.0}}) {
             double cp = 0, sp = 0;
             UryuseiNew::PhiCosSin(phi, cp, sp);
             ScanPoint p;
             if (!EvaluateScanPoint(m, cp, sp, x, y, 90, p)) continue;
             UryuseiNew::ModelTables tables;
             UryuseiNew::SRcombTables combs = f.combs;
-            const auto r = UryuseiNew::CalTecho({x, y, 90, 0}, phi, p.theta, f.st, combs, f.sel, false,
-                                                tables, "Form1", nullptr);
+            const auto r = UryuseiNew::CalTecho({x, y, 90, 0}, phi, p.theta, f.st, combs, f.sel,
+                                                false, tables, "Form1", nullptr);
             EXPECT_DOUBLE_EQ(p.zansa, r.zansa) << phi << " " << x << " " << y;
             EXPECT_DOUBLE_EQ(p.vel, r.vel);
         }
     }
     // At the true trail the residual vanishes and the speed is the trail's.
     const auto& c = f.combs.srComb[1];
-    const trailsim::Vec3 M = kTrail.At(trailsim::SpecularS(kTrail, {c.srcX, c.srcY, 0}, {c.obsX, c.obsY, 0}));
+    const trailsim::Vec3 M =
+        kTrail.At(trailsim::SpecularS(kTrail, {c.srcX, c.srcY, 0}, {c.obsX, c.obsY, 0}));
     double cp = 0, sp = 0;
     UryuseiNew::PhiCosSin(kTrail.phiDeg, cp, sp);
     ScanPoint p;
-    ASSERT_TRUE(EvaluateScanPoint(PrepareScanModel(f.combs, f.st, f.sel), cp, sp, M.x, M.y, M.z, p));
+    ASSERT_TRUE(
+        EvaluateScanPoint(PrepareScanModel(f.combs, f.st, f.sel), cp, sp, M.x, M.y, M.z, p));
     EXPECT_NEAR(p.theta, kTrail.thetaDeg, 1e-6);
     EXPECT_NEAR(p.zansa, 0.0, 1e-12);
     EXPECT_NEAR(p.vel, kSpeedKms, 1e-4);
     // On or below the ground no elevation exists: no residual.
-    EXPECT_FALSE(EvaluateScanPoint(PrepareScanModel(f.combs, f.st, f.sel), cp, sp, M.x, M.y, 0.0, p));
-    EXPECT_FALSE(EvaluateScanPoint(PrepareScanModel(f.combs, f.st, f.sel), cp, sp, M.x, M.y, -20.0, p));
+    EXPECT_FALSE(
+        EvaluateScanPoint(PrepareScanModel(f.combs, f.st, f.sel), cp, sp, M.x, M.y, 0.0, p));
+    EXPECT_FALSE(
+        EvaluateScanPoint(PrepareScanModel(f.combs, f.st, f.sel), cp, sp, M.x, M.y, -20.0, p));
 }
 
 TEST(XYScan, GridSizesAndFolding) {
@@ -109,7 +114,9 @@ TEST(XYScan, EmptyScansAndScansWithoutABest) {
         SCOPED_TRACE(which);
         ScanFixture f;
         f.t.edPhiTry = "60";
-        (std::string(which) == "edNXY" ? f.t.edNXY : std::string(which) == "edNz" ? f.t.edNz : f.t.edNphi) = "-1";
+        (std::string(which) == "edNXY"  ? f.t.edNXY
+         : std::string(which) == "edNz" ? f.t.edNz
+                                        : f.t.edNphi) = "-1";
         f.sw.silentScan = false;
         const FitTexts before = f.t;
         const ScanOutcome o = f.Run();
@@ -164,8 +171,11 @@ TEST(XYScan, NoCombinationCheckedListsEveryValidPointWithZeroResidual) {
 }
 
 TEST(XYScan, BestAzimuthIsFoldedIntoTheRange) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"185", "-175.000"}, {"180", "-180.000"}, {"-180", "-180.000"}, {"-185", " 175.000"}, {"90", "  90.000"}};
+    const std::pair<const char*, const char*> cases[] = {{"185", "-175.000"},
+                                                         {"180", "-180.000"},
+                                                         {"-180", "-180.000"},
+                                                         {"-185", " 175.000"},
+                                                         {"90", "  90.000"}};
     for (const auto& [phiTry, written] : cases) {
         SCOPED_TRACE(phiTry);
         ScanFixture f;
@@ -244,7 +254,8 @@ TEST(XYScan, AcceptanceMarginOverThePreviousBest) {
 }
 
 TEST(XYScan, Memo8GetsEveryHundredthScanWhenSilent) {
-    const std::pair<int, bool> cases[] = {{0, true}, {1, false}, {99, false}, {100, true}, {200, true}};
+    const std::pair<int, bool> cases[] = {
+        {0, true}, {1, false}, {99, false}, {100, true}, {200, true}};
     for (const auto& [counter, listed] : cases) {
         ScanFixture f;
         f.t.edPhiTry = "60";
@@ -272,17 +283,19 @@ TEST(XYScan, ListedLinesAndTheirFormat) {
         ASSERT_EQ(l.size(), 45u + 15 + 1 + 8) << l;
         EXPECT_LE(std::atof(l.substr(45, 15).c_str()), 0.05);
     }
-    EXPECT_EQ(f.sink.memo8[0], Format("%8.3f %8.3f %8.3f %8.3f %8.3f ", o.phi, o.theta, o.x, o.y, o.z) +
-                                   Format("%15.7e %8.2f", o.zmin, o.vel));
+    EXPECT_EQ(f.sink.memo8[0],
+              Format("%8.3f %8.3f %8.3f %8.3f %8.3f ", o.phi, o.theta, o.x, o.y, o.z) +
+                  Format("%15.7e %8.2f", o.zmin, o.vel));
 }
 
 TEST(XYScan, FieldsThatAreNotNumbersEndTheScan) {
     for (const auto& field : kFitTextFields) {
         const std::string name = field.name;
-        const bool read = name == "edXtry" || name == "edDxy" || name == "edYtry" || name == "edDz" ||
-                          name == "edDphi" || name == "edZtry" || name == "edPhiTry" || name == "edZansaShow" ||
-                          name == "edShiborikomiFCTR" || name == "edZansaMinPrevious" || name == "edNXY" ||
-                          name == "edNz" || name == "edNphi";
+        const bool read = name == "edXtry" || name == "edDxy" || name == "edYtry" ||
+                          name == "edDz" || name == "edDphi" || name == "edZtry" ||
+                          name == "edPhiTry" || name == "edZansaShow" ||
+                          name == "edShiborikomiFCTR" || name == "edZansaMinPrevious" ||
+                          name == "edNXY" || name == "edNz" || name == "edNphi";
         if (!read) continue;
         for (const char* bad : {"x", "1e7"}) {
             SCOPED_TRACE(name + " = " + bad);
@@ -291,7 +304,9 @@ TEST(XYScan, FieldsThatAreNotNumbersEndTheScan) {
             f.t.*field.text = bad;
             f.store->nPhiScan = 77;
             const ScanOutcome o = f.Run();
-            if (std::string(bad) == "1e7" && (name == "edNXY" || name == "edNz" || name == "edNphi")) continue;
+            if (std::string(bad) == "1e7" &&
+                (name == "edNXY" || name == "edNz" || name == "edNphi"))
+                continue;
             EXPECT_FALSE(o.ran);
             EXPECT_EQ(f.store->nPhiScan, 77);
             EXPECT_EQ(f.sink.progressCalls, 0);
@@ -309,7 +324,8 @@ TEST(XYScan, AzimuthHalfWidthAboveFifteenIsLimited) {
     EXPECT_EQ(f.t.edNphi, "15");
     EXPECT_EQ(f.store->nPhiScan, 15);
     EXPECT_EQ(o.points, 31LL * 121);
-    EXPECT_EQ(f.sink.memo8.front(), "Nphi limited to 15: the residual map holds azimuth layers -15..15");
+    EXPECT_EQ(f.sink.memo8.front(),
+              "Nphi limited to 15: the residual map holds azimuth layers -15..15");
 
     ScanFixture g;
     g.t.edPhiTry = "60";
@@ -336,7 +352,8 @@ TEST(XYScan, MirrorHeightAtOrBelowTheGroundGivesNoResidual) {
 
 TEST(XYScan, ContourRoleFillsTheMapAndWritesItsTables) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("melvo_contour_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("melvo_contour_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const ScanTablePaths paths{(dir / "ZZ_xyMap.tbl").string(), (dir / "ZZ_ZansMap.tbl").string()};
     ScanFixture f;
@@ -349,8 +366,10 @@ TEST(XYScan, ContourRoleFillsTheMapAndWritesItsTables) {
     EXPECT_EQ(f.store->nGridX, 61);
     EXPECT_EQ(f.store->nPhiScan, 0);
     EXPECT_EQ(o.points, 61LL * 61);
-    for (std::string FitTexts::*m : {static_cast<std::string FitTexts::*>(&FitTexts::edMx), &FitTexts::edXtry, &FitTexts::edDxy, &FitTexts::edXdraw, &FitTexts::edVelDraw,
-                   &FitTexts::edZansaMinPrevious, &FitTexts::lblZansaINFO})
+    for (std::string FitTexts::*m :
+         {static_cast<std::string FitTexts::*>(&FitTexts::edMx), &FitTexts::edXtry,
+          &FitTexts::edDxy, &FitTexts::edXdraw, &FitTexts::edVelDraw, &FitTexts::edZansaMinPrevious,
+          &FitTexts::lblZansaINFO})
         EXPECT_EQ(f.t.*m, before.*m);
     ASSERT_TRUE(o.found);
     EXPECT_EQ(f.sink.memo8.size(), 1u);

@@ -82,7 +82,9 @@ void GuiFixture::StartSetter(bool runFormCreate) {
     if (runFormCreate) setter->RunHandler(&TFormRyuseiSetter::FormCreate, setter.get());
 }
 
-void GuiFixture::Click(const QString& name) { form->ctl<QAbstractButton>(name)->click(); }
+void GuiFixture::Click(const QString& name) {
+    form->ctl<QAbstractButton>(name)->click();
+}
 
 void GuiFixture::ClickSetter(const QString& name) {
     setter->ctl<QAbstractButton>(name)->click();

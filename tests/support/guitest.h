@@ -18,7 +18,7 @@ namespace melvo::test {
 /// Seams for tests: dialogs answered from a queue (by dialog object name), messages
 /// collected, no waiting.
 class ScriptedSeams : public IUiSeams {
-public:
+  public:
     struct Answer {
         std::string dialog;    ///< object name expected ("" = any)
         std::string fileName;  ///< chosen file; empty = cancel
@@ -40,7 +40,7 @@ public:
 
 /// A temporary program folder and working directory, removed afterwards.
 class TempFolders {
-public:
+  public:
     TempFolders();
     ~TempFolders();
     const std::string& programFolder() const { return program_; }
@@ -52,7 +52,7 @@ public:
     void Write(const std::string& path, const std::string& text) const;
     static std::string Read(const std::string& path);
 
-private:
+  private:
     std::string root_, program_, work_;
 };
 

@@ -80,7 +80,8 @@ void TForm1::BuildLayout() {
         b.checklist(p, "CheckListBox1", 550, 22, 150, 200);
         QFrame* p7 = b.panel(p, "Panel7", 710, 22, 120, 100);
         QStringList sourceItems;
-        for (int k = 1; k <= wf::kSourceChooserItems; ++k) sourceItems << QString("source%1").arg(k);
+        for (int k = 1; k <= wf::kSourceChooserItems; ++k)
+            sourceItems << QString("source%1").arg(k);
         b.radio(p7, "rgChooseSource", "source", sourceItems, 1, 0, 4, 2, 110, 94);
         b.tip(b.button(p, "btnMakeCombination", "make combination", 710, 130, 120),
               "Direction and speed of every three-observer set");
@@ -92,7 +93,8 @@ void TForm1::BuildLayout() {
         const char* enableNames[] = {"cbxSRCE1on", "cbxSRCE2on", "cbxSRCE3on"};
         const char* enableTexts[] = {"srce1", "srce2", "srce3"};
         for (int k = 0; k < wf::kSourcesWithEnableBox; ++k)
-            b.check(p, enableNames[k], enableTexts[k], wf::kSourceEnabledAtStart[k], 840, 80 + 22 * k);
+            b.check(p, enableNames[k], enableTexts[k], wf::kSourceEnabledAtStart[k], 840,
+                    80 + 22 * k);
         b.memo(p, "Memo2", 550, 230, 420, 250);
         b.memo(p, "Memo3", 550, 488, 420, 190);
     }
@@ -109,7 +111,8 @@ void TForm1::BuildLayout() {
         QFrame* p1 = b.panel(p, "Panel1", 610, 4, 366, 78);
         b.radio(p1, "rgImageChoice", "map", {"global", "local"}, 2, 0, 4, 2, 140, 44);
         b.button(p1, "btnLoadImage", "load image", 150, 4, 90);
-        b.tip(b.button(p1, "btnClear", "clear", 150, 32, 90), "Reload the map: clears the drawings");
+        b.tip(b.button(p1, "btnClear", "clear", 150, 32, 90),
+              "Reload the map: clears the drawings");
         b.check(p1, "cbxShowSource", "show source", true, 250, 6);
         b.check(p1, "cbxShowObs", "show obs", true, 250, 30);
         b.button(p1, "btnShowSource", "show source", 4, 50, 90, 24);
@@ -120,7 +123,8 @@ void TForm1::BuildLayout() {
         b.edit(ps, "edXkm", "0", 80, 4, 50);
         b.edit(ps, "edYkm", "0", 134, 4, 50);
         b.edit(ps, "edSize", "10", 188, 4, 40);
-        b.radio(ps, "rgColor", "", {"red", "green", "blue", "black", "white"}, 2, 0, 232, 0, 130, 58);
+        b.radio(ps, "rgColor", "", {"red", "green", "blue", "black", "white"}, 2, 0, 232, 0, 130,
+                58);
 
         b.tip(b.button(p, "btnGoFitting", "go fitting", 610, 86, 85), "Show the fitting page");
         b.tip(b.button(p, "btnShowRyuseiSetter", "既知流星パラメタ", 700, 86, 120),
@@ -137,7 +141,8 @@ void TForm1::BuildLayout() {
             b.checklist(g, "CheckListBox2", 4, 4, 352, 170);
             b.button(g, "btnDeselect", "deselect", 4, 180, 80);
             b.button(g, "btnSelectAll", "select all", 88, 180, 80);
-            b.tip(b.button(g, "btnDrawVel", "draw vel", 4, 212, 80), "Arrows of the checked solutions");
+            b.tip(b.button(g, "btnDrawVel", "draw vel", 4, 212, 80),
+                  "Arrows of the checked solutions");
             b.tip(b.button(g, "btnDrawHamen", "draw Hamen", 88, 212, 80), "Wavefronts at time 0");
             b.label(g, "", "time1", 4, 246);
             b.edit(g, "edTime1", "-1", 44, 244, 50);
@@ -173,8 +178,10 @@ void TForm1::BuildLayout() {
                   "The trail of the fields below, its radiant and the echo-time table");
             b.label(g, "lblZansaINFO", "lblZansaINFO", 100, 102, 250);
             const char* tn[] = {"x", "y", "z", "phi", "theta", "V"};
-            const char* en[] = {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"};
-            const char* et[] = {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edThetaDraw", "edVelDraw"};
+            const char* en[] = {"edXdraw",   "edYdraw",  "edZdraw",
+                                "edPHIdraw", "edTHdraw", "edVelDraw"};
+            const char* et[] = {"edXdraw",   "edYdraw",     "edZdraw",
+                                "edPHIdraw", "edThetaDraw", "edVelDraw"};
             for (int k = 0; k < 6; ++k) {
                 const int x = 4 + (k % 3) * 118, y = 128 + (k / 3) * 26;
                 b.label(g, "", tn[k], x, y + 2, 34);
@@ -190,7 +197,8 @@ void TForm1::BuildLayout() {
             b.button(g, "btnResetTFP", "reset", 318, 181, 40);
             b.radio(g, "rgSource", "source", {}, 3, -1, 4, 208, 352, 44);
             const char* sl[] = {"SRC1", "SRC2", "SRC3"};
-            const char* sc[] = {"color: rgb(0,128,0)", "color: rgb(0,0,255)", "color: rgb(255,0,0)"};
+            const char* sc[] = {"color: rgb(0,128,0)", "color: rgb(0,0,255)",
+                                "color: rgb(255,0,0)"};
             for (int k = 0; k < 3; ++k) {
                 QLabel* l = b.label(g, "", sl[k], 10 + k * 118, 254, 60);
                 QFont fb = l->font();
@@ -223,7 +231,8 @@ void TForm1::BuildLayout() {
 
         b.label(p, "", "phiLSEQ", 122, 8);
         b.edit(p, "edPhiLSEQ", "edPhiLSEQ", 176, 6, 70);
-        b.tip(b.button(p, "btn3scans", "1. N scans", 490, 4, 90), "The main fitting run: N narrowing scans");
+        b.tip(b.button(p, "btn3scans", "1. N scans", 490, 4, 90),
+              "The main fitting run: N narrowing scans");
         b.edit(p, "edNscans", "200", 584, 5, 50);
         b.tip(b.button(p, "btnMkTable", "2. contour", 640, 4, 90),
               "One wide scan that fills the residual map");
@@ -245,7 +254,9 @@ void TForm1::BuildLayout() {
         s->setRange(melvo::kZtryMinPosition, melvo::kZtryMaxPosition);
         s->setValue(melvo::kZtryDesignPosition);
         s->setPageStep(1);
-        b.label(p, "lblZtry", std::to_string(melvo::kZtryDesignPosition * melvo::kZtryKmPerStep).c_str(), 916, 56, 50);
+        b.label(p, "lblZtry",
+                std::to_string(melvo::kZtryDesignPosition * melvo::kZtryKmPerStep).c_str(), 916, 56,
+                50);
 
         auto* pc2 = b.tabs(p, "PageControl2", 488, 80, 490, 608);
         {
@@ -301,10 +312,11 @@ void TForm1::BuildLayout() {
             b.button(t, "btnTestRange2", "range", 394, 186, 60)->setVisible(false);
             b.memo(t, "Memo7", 4, 216, 478, 170);
             b.memo(t, "Memo8", 4, 390, 478, 170);
-            auto* l28 = b.label(t, "Label28",
-                                " phi           theta          XM            YM            ZM       "
-                                "     zansa                     vel",
-                                4, 562, 478);
+            auto* l28 =
+                b.label(t, "Label28",
+                        " phi           theta          XM            YM            ZM       "
+                        "     zansa                     vel",
+                        4, 562, 478);
             QFont small = l28->font();
             small.setPointSizeF(small.pointSizeF() * 0.85);
             l28->setFont(small);

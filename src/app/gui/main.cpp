@@ -10,7 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     melvo::QtUiSeams seams;
     melvo::AppContext ctx;
-    ctx.programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+    ctx.programFolder =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
     ctx.workingDir = QDir::toNativeSeparators(QDir::currentPath()).toStdString();
     ctx.seams = &seams;
 

@@ -11,7 +11,9 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent) : QWidget(parent),
     ConnectHandlers();
 }
 
-TForm1::~TForm1() { runLog.Close(); }
+TForm1::~TForm1() {
+    runLog.Close();
+}
 
 void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     try {

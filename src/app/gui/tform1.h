@@ -31,7 +31,7 @@ class TFormRyuseiSetter;
 /// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
 class TForm1 : public QWidget, public melvo::NamedControls {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(const melvo::AppContext& ctx, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -129,35 +129,28 @@ public:
     int pictureNumber = 1;
     melvo::RangeArray<melvo::RangeArray<QColor, 1, 5>, 1, 5> gbufferButtonColours;
 
-    melvo::TFileDialog OpenDialog1{"OpenDialog1", false, "source.txt", "",
-                                   "S/O files|*.txt|all files|*.*", "", false};
-    melvo::TFileDialog OpenDialog2{"OpenDialog2", false, "range_20060801_2108_23.tbl", "",
-                                   "tbl files|*.tbl|all files|*.*", "", false};
+    melvo::TFileDialog OpenDialog1{
+        "OpenDialog1", false, "source.txt", "", "S/O files|*.txt|all files|*.*", "", false};
+    melvo::TFileDialog OpenDialog2{
+        "OpenDialog2", false, "range_20060801_2108_23.tbl", "", "tbl files|*.tbl|all files|*.*", "",
+        false};
     melvo::TFileDialog SaveDialog2{"SaveDialog2", true, "", "", "table files|*.tbl|all files|*.*",
-                                   "上書き保存", true};
-    melvo::TFileDialog SaveDialog3{"SaveDialog3", true, "test.png", "",
-                                   "png files|*.png|all files|*.*", "上書き保存", true};
-    melvo::TFileDialog OpenDialog3{"OpenDialog3", false, "", "", "png files|*.png|all files|*.*",
-                                   "", false};
+                                   "上書き保存",  true};
+    melvo::TFileDialog SaveDialog3{
+        "SaveDialog3", true, "test.png", "", "png files|*.png|all files|*.*", "上書き保存", true};
+    melvo::TFileDialog OpenDialog3{
+        "OpenDialog3", false, "", "", "png files|*.png|all files|*.*", "", false};
 
     TFormRyuseiSetter* FormRyuseiSetter = nullptr;
 
     // Subsystem helpers and extra state: each subsystem adds its own below its marker only.
     // ---- app (private helpers / extra state)
 
-
-
     // ---- stations (private helpers / extra state)
-
-
 
     // ---- echo table (private helpers / extra state)
 
-
-
     // ---- wavefront (private helpers / extra state)
-
-
 
     // ---- model (private helpers / extra state)
     /// The check marks of CheckListBox5 (item k = srComb[k]; the header item 0 left out).
@@ -166,11 +159,7 @@ public:
     UryuseiNew::ModelTexts ReadModelTexts() const;
     void WriteModelTexts(const UryuseiNew::ModelTexts& texts);
 
-
-
     // ---- search (private helpers / extra state)
-
-
 
     // ---- auto fit (private helpers / extra state)
     /// The running automatic fit (worker thread, progress poll), or null.
@@ -180,26 +169,17 @@ public:
     void AutoFitWaitForWorker();
     void AutoFitDeliver();
 
-
-
     // ---- map (private helpers / extra state)
     /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
     int GraphBufferNumber(QObject* Sender, const char* prefix) const;
     /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.
     void SetBufferButtonColours(const char* prefix, int k);
 
-
-
     // ---- drawings (private helpers / extra state)
-
-
 
     // ---- sky (private helpers / extra state)
 
-
-
-
-private:
+  private:
     void BuildLayout();
     void ConnectHandlers();
 

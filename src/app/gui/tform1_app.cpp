@@ -37,7 +37,8 @@ void TForm1::FormCreate(QObject* Sender) {
     // 2. Paths beside the program.
     const std::string& folder = ctx.programFolder;
     paths.srCombPath = PathJoin(folder, "SRcomb.txt");
-    for (int k = 1; k <= 5; ++k) paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
+    for (int k = 1; k <= 5; ++k)
+        paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
     paths.zansMapPath = PathJoin(folder, "ZZ_ZansMap.tbl");
     paths.xyMapPath = PathJoin(folder, "ZZ_xyMap.tbl");
     for (int k = 1; k <= 5; ++k)
@@ -50,7 +51,8 @@ void TForm1::FormCreate(QObject* Sender) {
     SetText("edObserverF", PathJoin(folder, paths.observerFileName));
     const auto noteLogOff = [&] {
         if (!logOpen)
-            memo("Memo1")->Add(Format("run log %s could not be created: going on without it", logPath));
+            memo("Memo1")->Add(
+                Format("run log %s could not be created: going on without it", logPath));
     };
     try {
         btnReadSOClick(Sender);
@@ -88,4 +90,6 @@ void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
     pc->repaint();
 }
 
-void TForm1::btnClearLogClick(QObject* /*Sender*/) { memo("MemoLOG")->Clear(); }
+void TForm1::btnClearLogClick(QObject* /*Sender*/) {
+    memo("MemoLOG")->Clear();
+}

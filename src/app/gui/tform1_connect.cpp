@@ -59,7 +59,8 @@ void TForm1::ConnectHandlers() {
     onClick("btnAutoFit", &TForm1::btnAutoFitClick);
     {
         auto* s = sbr("sbrZtry");
-        connect(s, &QScrollBar::valueChanged, this, [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
+        connect(s, &QScrollBar::valueChanged, this,
+                [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
     }
 
     // map and pictures

@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include "common/textfile.h"
 
@@ -64,7 +64,9 @@ void TMemo::SetLines(std::vector<std::string> lines) {
     EndUpdate();
 }
 
-void TMemo::BeginUpdate() { ++updateDepth_; }
+void TMemo::BeginUpdate() {
+    ++updateDepth_;
+}
 
 void TMemo::EndUpdate() {
     if (updateDepth_ > 0 && --updateDepth_ == 0 && !pending_.empty()) {
@@ -81,7 +83,9 @@ void TMemo::EndUpdate() {
     }
 }
 
-void TMemo::SaveToFile(const std::string& path) const { WriteTextFileAtomic(path, lines_); }
+void TMemo::SaveToFile(const std::string& path) const {
+    WriteTextFileAtomic(path, lines_);
+}
 
 // ---------------------------------------------------------------- TRadioGroup
 
@@ -112,7 +116,9 @@ void TRadioGroup::SetItemIndex(int k) {
     buttons_[static_cast<std::size_t>(k)]->setChecked(true);
 }
 
-QString TRadioGroup::Item(int k) const { return buttons_.at(static_cast<std::size_t>(k))->text(); }
+QString TRadioGroup::Item(int k) const {
+    return buttons_.at(static_cast<std::size_t>(k))->text();
+}
 
 void TRadioGroup::ClearItems() {
     for (auto* b : buttons_) {
@@ -204,7 +210,11 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         beyond_[{col, row}] = text;
 }
 
-void TStringGrid::SetDefaultColWidth(int w) { horizontalHeader()->setDefaultSectionSize(w); }
-void TStringGrid::SetDefaultRowHeight(int h) { verticalHeader()->setDefaultSectionSize(h); }
+void TStringGrid::SetDefaultColWidth(int w) {
+    horizontalHeader()->setDefaultSectionSize(w);
+}
+void TStringGrid::SetDefaultRowHeight(int h) {
+    verticalHeader()->setDefaultSectionSize(h);
+}
 
 }  // namespace melvo

@@ -17,7 +17,7 @@ namespace melvo {
 /// the widget mirrors them (with updates suspended between BeginUpdate and EndUpdate).
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit TMemo(QWidget* parent = nullptr);
     void Add(const std::string& line);
     void Clear();
@@ -30,7 +30,7 @@ public:
     /// Writes the lines, each ended by CR LF, replacing the file whole or not at all.
     void SaveToFile(const std::string& path) const;
 
-private:
+  private:
     void SyncFromWidget();
     void ShowLineStarts();
     std::vector<std::string> lines_;
@@ -43,7 +43,7 @@ private:
 /// when the user picks an item.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     TRadioGroup(const QString& caption, const QStringList& items, int columns,
                 QWidget* parent = nullptr);
     int ItemIndex() const;
@@ -53,10 +53,10 @@ public:
     void ClearItems();
     void AddItem(const QString& text);
 
-signals:
+  signals:
     void clicked();
 
-private:
+  private:
     void Relayout();
     QButtonGroup group_;
     std::vector<QRadioButton*> buttons_;
@@ -66,7 +66,7 @@ private:
 /// A list of check boxes, item k by index from 0.
 class TCheckListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TCheckListBox(QWidget* parent = nullptr);
     void Add(const QString& text, bool checked = false);
     void ClearItems() { clear(); }
@@ -80,7 +80,7 @@ public:
 /// ColCount x RowCount cells are shown and editable; cells beyond are stored and used.
 class TStringGrid : public QTableWidget {
     Q_OBJECT
-public:
+  public:
     TStringGrid(int colCount, int rowCount, QWidget* parent = nullptr);
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
@@ -89,7 +89,7 @@ public:
     void SetDefaultColWidth(int w);
     void SetDefaultRowHeight(int h);
 
-private:
+  private:
     std::map<std::pair<int, int>, QString> beyond_;
 };
 

@@ -19,7 +19,7 @@ namespace melvo {
 /// The controls of a window by their object names, so that handlers, tests and users'
 /// reports address them as the window names them (ed("edMx"), memo("Memo6")).
 class NamedControls {
-public:
+  public:
     /// The control called name, of type T; std::logic_error when there is none.
     template <class T>
     T* ctl(const QString& name) const {
@@ -50,7 +50,7 @@ public:
     /// Makes a control known by its object name.
     void Register(QWidget* control) { controls_.insert(control->objectName(), control); }
 
-private:
+  private:
     QHash<QString, QWidget*> controls_;
 };
 

@@ -18,7 +18,7 @@ struct TFileDialog {
 /// What the windows ask of the user and the operating system, behind one seam so that tests
 /// answer dialogs and collect messages.
 class IUiSeams {
-public:
+  public:
     virtual ~IUiSeams() = default;
     /// The one message box of an error that escaped a handler.
     virtual void ShowErrorMessage(const std::string& text) = 0;
@@ -30,7 +30,7 @@ public:
 
 /// The production seams: Qt's message box and file dialogs.
 class QtUiSeams : public IUiSeams {
-public:
+  public:
     void ShowErrorMessage(const std::string& text) override;
     bool ExecuteDialog(TFileDialog& dialog) override;
     void Wait(int ms) override;

@@ -44,8 +44,10 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     // The box in 64 bits, so that no corner arithmetic overflows, with x1 <= x2, y1 <= y2.
-    const std::int64_t left = std::min<std::int64_t>(x1, x2), right = std::max<std::int64_t>(x1, x2);
-    const std::int64_t top = std::min<std::int64_t>(y1, y2), bottom = std::max<std::int64_t>(y1, y2);
+    const std::int64_t left = std::min<std::int64_t>(x1, x2),
+                       right = std::max<std::int64_t>(x1, x2);
+    const std::int64_t top = std::min<std::int64_t>(y1, y2),
+                       bottom = std::max<std::int64_t>(y1, y2);
     QImage& pic = image_.Picture();
     const double cx = 0.5 * static_cast<double>(left + right);
     const double cy = 0.5 * static_cast<double>(top + bottom);
@@ -98,8 +100,8 @@ void TImage::LoadFromFile(const std::string& path) {
     reader.setDecideFormatFromContent(true);
     const QImage img = reader.read();
     if (img.isNull())
-        throw EPictureError("Cannot load picture \"" + path + "\": " +
-                            reader.errorString().toStdString());
+        throw EPictureError("Cannot load picture \"" + path +
+                            "\": " + reader.errorString().toStdString());
     SetPicture(img);
 }
 

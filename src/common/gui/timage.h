@@ -16,7 +16,7 @@ class TImage;
 /// anti-aliased and every pixel is either untouched or painted in one colour, so pixels are
 /// where the drawing says. Drawing outside the picture is clipped.
 class TCanvas {
-public:
+  public:
     explicit TCanvas(TImage& image) : image_(image) {}
 
     void SetPenColor(QColor c) { penColor_ = c; }
@@ -43,7 +43,7 @@ public:
     /// Text (UTF-8) in the font colour, its top-left corner at (x, y), without background.
     void TextOut(int x, int y, const std::string& text);
 
-private:
+  private:
     TImage& image_;
     QColor penColor_ = Qt::black;
     int penWidth_ = 1;
@@ -57,7 +57,7 @@ private:
 /// signal in picture pixels.
 class TImage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TImage(int width, int height, QWidget* parent = nullptr);
 
     QImage& Picture() { return picture_; }
@@ -75,14 +75,14 @@ public:
     int PictureWidth() const { return picture_.width(); }
     int PictureHeight() const { return picture_.height(); }
 
-signals:
+  signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(class QMouseEvent* e) override;
 
-private:
+  private:
     QImage picture_;
     TCanvas canvas_;
 };

@@ -72,7 +72,9 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
     const std::string month = Text("edYYYYMM");
     std::string folder = ExtractFileDir(Text("edSourceF"));
     OpenDialog1.initialDir = folder;
-    const auto sourceIn = [&](const std::string& f) { return InFolder(f, "Source" + month + ".txt"); };
+    const auto sourceIn = [&](const std::string& f) {
+        return InFolder(f, "Source" + month + ".txt");
+    };
     const auto observerIn = [&](const std::string& f) {
         return InFolder(f, "Observer" + month + ".txt");
     };
@@ -99,8 +101,8 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
 }
 
 void TForm1::btn2DegClick(QObject* /*Sender*/) {
-    for (const auto& [dms, deg] : {std::pair{"edLonDoFunByo", "edLonDeg"},
-                                   std::pair{"edLatDoFunByo", "edLatDeg"}}) {
+    for (const auto& [dms, deg] :
+         {std::pair{"edLonDoFunByo", "edLonDeg"}, std::pair{"edLatDoFunByo", "edLatDeg"}}) {
         const std::string text = Text(dms);
         if (Ulonlat::IsDoFunByo(text)) SetText(deg, Ulonlat::DoFunByo2Deg(text));
     }
@@ -109,8 +111,8 @@ void TForm1::btn2DegClick(QObject* /*Sender*/) {
 void TForm1::btn2DoFunByoClick(QObject* /*Sender*/) {
     // A text that is not a number raises the conversion error; a longitude converted before
     // a failing latitude stays converted.
-    for (const auto& [dms, deg] : {std::pair{"edLonDoFunByo", "edLonDeg"},
-                                   std::pair{"edLatDoFunByo", "edLatDeg"}}) {
+    for (const auto& [dms, deg] :
+         {std::pair{"edLonDoFunByo", "edLonDeg"}, std::pair{"edLatDoFunByo", "edLatDeg"}}) {
         const std::string text = Text(deg);
         if (!Ulonlat::IsDoFunByo(text)) SetText(dms, Ulonlat::Deg2DoFunByo(text));
     }

@@ -52,7 +52,9 @@ void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
     for (const auto& line : report) memo("Memo6")->Add(line);
 }
 
-void TForm1::btnClear6Click(QObject* /*Sender*/) { memo("Memo6")->Clear(); }
+void TForm1::btnClear6Click(QObject* /*Sender*/) {
+    memo("Memo6")->Clear();
+}
 
 void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {
     UryuseiNew::ModelTexts t = ReadModelTexts();

@@ -15,12 +15,18 @@ namespace {
 
 QColor ContourQColor(melvo::ContourColour c) {
     switch (c) {
-        case melvo::ContourColour::Black: return QColor(0, 0, 0);
-        case melvo::ContourColour::Green: return QColor(0, 128, 0);
-        case melvo::ContourColour::Blue: return QColor(0, 0, 255);
-        case melvo::ContourColour::Aqua: return QColor(0, 255, 255);
-        case melvo::ContourColour::Yellow: return QColor(255, 255, 0);
-        case melvo::ContourColour::Red: return QColor(255, 0, 0);
+        case melvo::ContourColour::Black:
+            return QColor(0, 0, 0);
+        case melvo::ContourColour::Green:
+            return QColor(0, 128, 0);
+        case melvo::ContourColour::Blue:
+            return QColor(0, 0, 255);
+        case melvo::ContourColour::Aqua:
+            return QColor(0, 255, 255);
+        case melvo::ContourColour::Yellow:
+            return QColor(255, 255, 0);
+        case melvo::ContourColour::Red:
+            return QColor(255, 0, 0);
     }
     return QColor(255, 0, 0);
 }
@@ -29,10 +35,14 @@ QColor ContourQColor(melvo::ContourColour c) {
 /// red, any other black.
 QColor SourceQColor(int k) {
     switch (k) {
-        case 0: return QColor(0, 128, 0);
-        case 1: return QColor(0, 0, 255);
-        case 2: return QColor(255, 0, 0);
-        default: return QColor(0, 0, 0);
+        case 0:
+            return QColor(0, 128, 0);
+        case 1:
+            return QColor(0, 0, 255);
+        case 2:
+            return QColor(255, 0, 0);
+        default:
+            return QColor(0, 0, 0);
     }
 }
 
@@ -102,8 +112,8 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
         !melvo::TryStrToFloat(Text("edVelDraw"), vel) ||
         !melvo::TryStrToInt(Text("edYear2"), year) ||
-        !melvo::TryStrToInt(Text("edMonth2"), month) ||
-        !melvo::TryStrToInt(Text("edDay2"), day) || !melvo::TryStrToInt(Text("edHour2"), hour) ||
+        !melvo::TryStrToInt(Text("edMonth2"), month) || !melvo::TryStrToInt(Text("edDay2"), day) ||
+        !melvo::TryStrToInt(Text("edHour2"), hour) ||
         !melvo::TryStrToInt(Text("edMinute2"), minute) ||
         !melvo::TryStrToFloat(Text("edSecond2"), second))
         return;
@@ -138,9 +148,9 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         if (!pairs->Checked(k)) continue;
         y += kLineStepPx;
         const UryuseiNew::TSRcomb& c = combs.srComb[k];
-        canvas.TextOut(kPairTableX, y,
-                       melvo::PairTableLine(c.techo, model.elMn[k], model.elMn[1], vel, c.rngCal,
-                                            c.ID));
+        canvas.TextOut(
+            kPairTableX, y,
+            melvo::PairTableLine(c.techo, model.elMn[k], model.elMn[1], vel, c.rngCal, c.ID));
     }
 
     const melvo::TrailArrow arrow = melvo::MakeTrailArrow(mx, my, phi, vel);
@@ -199,8 +209,7 @@ void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
     M.x = mx;
     M.y = my;
     M.z = mz;
-    const melvo::FpGeometry g =
-        melvo::MakeFpGeometry(M, phi, theta, vel, tMs, source.x, source.y);
+    const melvo::FpGeometry g = melvo::MakeFpGeometry(M, phi, theta, vel, tMs, source.x, source.y);
     for (const std::string& line : melvo::FpReportLines(g, source.name)) report->Add(line);
 
     melvo::TCanvas& canvas = Image1()->Canvas();

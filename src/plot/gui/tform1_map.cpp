@@ -13,11 +13,16 @@ namespace {
 /// Marker colour by rgColor item index.
 QColor MarkerColour(int index) {
     switch (index) {
-        case 0: return QColor(255, 0, 0);
-        case 1: return QColor(0, 128, 0);
-        case 2: return QColor(0, 0, 255);
-        case 4: return QColor(255, 255, 255);
-        default: return QColor(0, 0, 0);
+        case 0:
+            return QColor(255, 0, 0);
+        case 1:
+            return QColor(0, 128, 0);
+        case 2:
+            return QColor(0, 0, 255);
+        case 4:
+            return QColor(255, 255, 255);
+        default:
+            return QColor(0, 0, 0);
     }
 }
 
@@ -35,7 +40,9 @@ void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
     if (Checked("cbxShowObs")) btnShowSourceClick(w("btnShowObs"));
 }
 
-void TForm1::rgImageChoiceClick(QObject* Sender) { btnLoadImageClick(Sender); }
+void TForm1::rgImageChoiceClick(QObject* Sender) {
+    btnLoadImageClick(Sender);
+}
 
 void TForm1::btnShowXYClick(QObject* /*Sender*/) {
     if (!mapReady) return;
@@ -90,8 +97,10 @@ void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton /*Button*/,
     georef.XY2Pixel(p, cx, cy);
     const std::string latText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lat));
     const std::string lonText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lon));
-    SetText("lblYpos", melvo::Format("Y %.3d(->%.3d) %8.2f (%12.7f %s)", Y, cy, p.y, p.lat, latText));
-    SetText("lblXpos", melvo::Format("X %.3d(->%.3d) %8.2f (%12.7f %s)", X, cx, p.x, p.lon, lonText));
+    SetText("lblYpos",
+            melvo::Format("Y %.3d(->%.3d) %8.2f (%12.7f %s)", Y, cy, p.y, p.lat, latText));
+    SetText("lblXpos",
+            melvo::Format("X %.3d(->%.3d) %8.2f (%12.7f %s)", X, cx, p.x, p.lon, lonText));
 }
 
 // ---------------------------------------------------------------- graph buffers and files

@@ -8,9 +8,9 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "search/autofit.h"
-#include "search/heightchooser.h"
 #include "search/autofit_texts.h"
 #include "search/gui/fittextsio.h"
+#include "search/heightchooser.h"
 
 using melvo::Format;
 
@@ -55,8 +55,8 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         !melvo::TryStrToInt(Text("edAutoFitDraws"), draws))
         return;
     if (sigmaSec < 0 || draws < 0 || draws > kMaxDraws) {
-        memo("Memo9")->Add(Format("auto fit: sigma must not be negative and draws must be 0 to %d",
-                                  kMaxDraws));
+        memo("Memo9")->Add(
+            Format("auto fit: sigma must not be negative and draws must be 0 to %d", kMaxDraws));
         return;
     }
 

@@ -26,7 +26,7 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
 /// The window's side of a scan: memo panes, the progress bar, repaints, and the fields
 /// shown while a long run goes on.
 class WindowSink : public melvo::FitSink {
-public:
+  public:
     explicit WindowSink(TForm1& f) : f_(f) {}
     void Memo6Clear() override { f_.btnClear6Click(nullptr); }
     void Memo6Add(const std::string& line) override { f_.memo("Memo6")->Add(line); }
@@ -50,7 +50,7 @@ public:
     }
     void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
 
-private:
+  private:
     TForm1& f_;
 };
 

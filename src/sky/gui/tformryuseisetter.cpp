@@ -8,8 +8,8 @@
 
 #include "app/gui/tform1.h"
 #include "common/errors.h"
-#include "common/gui/layoutbuilder.h"
 #include "common/format.h"
+#include "common/gui/layoutbuilder.h"
 #include "common/parse.h"
 #include "common/paths.h"
 
@@ -160,7 +160,6 @@ TFormRyuseiSetter::TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, TF
     BuildLayout();
     ConnectHandlers();
 }
-
 
 void TFormRyuseiSetter::ConnectHandlers() {
     const auto onClick = [this](const char* name, void (TFormRyuseiSetter::*h)(QObject*)) {

@@ -9,7 +9,9 @@ using melvo::test::GuiFixture;
 
 namespace {
 
-std::string LogPath(const melvo::test::TempFolders& f) { return f.workingDir() + "/melvo.log"; }
+std::string LogPath(const melvo::test::TempFolders& f) {
+    return f.workingDir() + "/melvo.log";
+}
 
 struct StartupTest : GuiFixture {
     int ztryChanges = 0;
@@ -34,8 +36,8 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
               "melvo.ini not found\r\n"
               "sourceF  =source200608.txt\r\n"
               "observerF=observer200608.txt\r\n"
-              "ReadSOC now reading " + prog + "/source200608.txt AND " + prog +
-                  "/observer200608.txt\r\n");
+              "ReadSOC now reading " +
+                  prog + "/source200608.txt AND " + prog + "/observer200608.txt\r\n");
 
     EXPECT_EQ(form->sbr("sbrZtry")->value(), 16);
     EXPECT_EQ(ztryChanges, 1);  // the move from the design position 18 ran the change handler
@@ -52,7 +54,8 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
     EXPECT_EQ(form->paths.xyMapPath, prog + "/ZZ_xyMap.tbl");
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
-            EXPECT_EQ(form->gbufferButtonColours[k][j], j == k ? QColor(255, 0, 0) : QColor(0, 0, 0));
+            EXPECT_EQ(form->gbufferButtonColours[k][j],
+                      j == k ? QColor(255, 0, 0) : QColor(0, 0, 0));
 
     EXPECT_EQ(form->stations.nSource, 3);
     EXPECT_EQ(form->stations.nObserver, 10);
@@ -89,10 +92,10 @@ TEST_F(StartupTest, SettingsFileCases) {
          "    90.0", "200907", "2009", "07", "28"},
         {"date too short", "source200608.txt\nobserver200608.txt\n90\n2006080\n", 18, 0, "90",
          "    90.0", "200907", "2009", "07", "28"},
-        {"date not a number", "source200608.txt\nobserver200608.txt\n90\n2006ab01\n", 18, 0,
-         "90", "    90.0", "200907", "2009", "07", "28"},
-        {"height clamped to 40", "source200608.txt\nobserver200608.txt\n250\n", 40, 1, "250",
-         "200", "200907", "2009", "07", "28"},
+        {"date not a number", "source200608.txt\nobserver200608.txt\n90\n2006ab01\n", 18, 0, "90",
+         "    90.0", "200907", "2009", "07", "28"},
+        {"height clamped to 40", "source200608.txt\nobserver200608.txt\n250\n", 40, 1, "250", "200",
+         "200907", "2009", "07", "28"},
         {"height not a number", "source200608.txt\nobserver200608.txt\nhigh\n20060801\n", 16, 1,
          "80", "80", "200907", "2009", "07", "28"},
         {"height too large to round", "source200608.txt\nobserver200608.txt\n1e300\n", 18, 0,
@@ -107,7 +110,8 @@ TEST_F(StartupTest, SettingsFileCases) {
         melvo::test::ScriptedSeams caseSeams;
         TForm1 w(melvo::AppContext{f.programFolder(), f.workingDir(), &caseSeams});
         int changes = 0;
-        QObject::connect(w.sbr("sbrZtry"), &QScrollBar::valueChanged, [&changes](int) { ++changes; });
+        QObject::connect(w.sbr("sbrZtry"), &QScrollBar::valueChanged,
+                         [&changes](int) { ++changes; });
         w.RunHandler(&TForm1::FormCreate, &w);
         EXPECT_TRUE(caseSeams.messages.empty());
         EXPECT_EQ(w.sbr("sbrZtry")->value(), c.position);
@@ -125,15 +129,16 @@ TEST_F(StartupTest, SettingsFileCases) {
 }
 
 TEST_F(StartupTest, NamesFromTheSettingsFileAreLoggedAsRead) {
-    folders.Write(folders.workingDir() + "/melvo.ini", "Source200907.txt\r\nObserver200907.txt\r\n80\r\n");
+    folders.Write(folders.workingDir() + "/melvo.ini",
+                  "Source200907.txt\r\nObserver200907.txt\r\n80\r\n");
     StartCounting();
     const std::string prog = folders.programFolder();
     EXPECT_EQ(melvo::test::TempFolders::Read(LogPath(folders)),
               "melvo.ini found\r\n"
               "sourceF  =Source200907.txt\r\n"
               "observerF=Observer200907.txt\r\n"
-              "ReadSOC now reading " + prog + "/Source200907.txt AND " + prog +
-                  "/Observer200907.txt\r\n");
+              "ReadSOC now reading " +
+                  prog + "/Source200907.txt AND " + prog + "/Observer200907.txt\r\n");
     EXPECT_EQ(form->stations.nSource, 2);
     EXPECT_EQ(form->stations.nObserver, 8);
 }
@@ -153,14 +158,15 @@ TEST_F(StartupTest, UnwritableRunLogDoesNotStopTheStart) {
 
 TEST_F(StartupTest, BadStationFileEndsTheStartEarly) {
     StartCounting([this] {
-        folders.Write(folders.programFolder() + "/source200608.txt", "lon lat name\n136.18 x FUKUI\n");
+        folders.Write(folders.programFolder() + "/source200608.txt",
+                      "lon lat name\n136.18 x FUKUI\n");
     });
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_NE(seams.messages[0].find("Invalid numeric input"), std::string::npos);
     EXPECT_EQ(form->stations.nSource, 0);
     EXPECT_EQ(form->stations.nObserver, 0);
     EXPECT_EQ(MemoLines("Memo1"), std::vector<std::string>{"Memo1"});  // design text stays
-    EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 0);  // later steps skipped
+    EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 0);         // later steps skipped
     const std::string log = melvo::test::TempFolders::Read(LogPath(folders));
     EXPECT_NE(log.find("ReadSOC now reading"), std::string::npos);
 }
@@ -173,7 +179,8 @@ TEST_F(GuiFixture, GoFittingAndClearLog) {
     EXPECT_EQ(pc->currentIndex(), 3);
     EXPECT_EQ(pc->currentWidget()->objectName(), "TabSheet4");
 
-    const std::string logBefore = melvo::test::TempFolders::Read(folders.workingDir() + "/melvo.log");
+    const std::string logBefore =
+        melvo::test::TempFolders::Read(folders.workingDir() + "/melvo.log");
     form->memo("MemoLOG")->Add("a line");
     Click("btnClearLog");
     EXPECT_EQ(form->memo("MemoLOG")->Count(), 0);

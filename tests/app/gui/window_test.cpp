@@ -16,4 +16,3 @@ TEST_F(GuiFixture, MainWindowHasItsPagesAndDesignTexts) {
     EXPECT_EQ(form->Text("edMx"), "100");
     EXPECT_EQ(form->Text("btnShowRyuseiSetter"), "既知流星パラメタ");
 }
-

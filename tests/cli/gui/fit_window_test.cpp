@@ -15,8 +15,8 @@ namespace {
 /// One fitting run, as command-line options and as what a user does in the window.
 struct FitCase {
     const char* name;
-    int heightKm;                 ///< 0: the start-up height
-    std::vector<int> exclude;     ///< combinations to uncheck
+    int heightKm;                    ///< 0: the start-up height
+    std::vector<int> exclude;        ///< combinations to uncheck
     std::vector<std::string> start;  ///< X Y [PHI] typed before the scans
     bool contourFirst;
     int scans;
@@ -24,7 +24,7 @@ struct FitCase {
 };
 
 class FitWindowVersusCommand : public GuiFixture {
-protected:
+  protected:
     std::string TablePath() const {
         return melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl");
     }
@@ -54,8 +54,8 @@ protected:
     }
 
     static ct::RunResult RunCommand(const FitCase& c, const std::string& folder) {
-        std::vector<std::string> args = {"fit", "--sources", "source200608.txt", "--observers",
-                                         "observer200608.txt", "--json"};
+        std::vector<std::string> args = {"fit",         "--sources",          "source200608.txt",
+                                         "--observers", "observer200608.txt", "--json"};
         if (c.heightKm) args.insert(args.end(), {"--height", std::to_string(c.heightKm)});
         if (!c.exclude.empty()) {
             std::string list;
@@ -93,13 +93,14 @@ TEST_F(FitWindowVersusCommand, SampleTableGivesTheWindowsMemo9LinesToEveryDigit)
         ASSERT_EQ(memo9.size(), 1u + 16u + static_cast<std::size_t>(c.batches));
         EXPECT_EQ(memo9.front(), "echo_20060801_2108_23.tbl");
         ASSERT_EQ(cmd.size(), static_cast<std::size_t>(c.batches));
-        for (int b = 0; b < c.batches; ++b)
-            EXPECT_EQ(cmd[b], memo9[17 + b]) << "batch " << b + 1;
+        for (int b = 0; b < c.batches; ++b) EXPECT_EQ(cmd[b], memo9[17 + b]) << "batch " << b + 1;
 
         // The reported trail is the one the window's model fields hold.
         EXPECT_EQ(ct::JsonNumber(r.out, "x_km", "trail"), melvo::StrToFloat(form->Text("edMx")));
-        EXPECT_EQ(ct::JsonNumber(r.out, "phi_deg", "trail"), melvo::StrToFloat(form->Text("edPhi")));
-        EXPECT_EQ(ct::JsonNumber(r.out, "theta_deg", "trail"), melvo::StrToFloat(form->Text("edTheta")));
+        EXPECT_EQ(ct::JsonNumber(r.out, "phi_deg", "trail"),
+                  melvo::StrToFloat(form->Text("edPhi")));
+        EXPECT_EQ(ct::JsonNumber(r.out, "theta_deg", "trail"),
+                  melvo::StrToFloat(form->Text("edTheta")));
         form.reset();
     }
 }
@@ -122,8 +123,8 @@ TEST_F(FitWindowVersusCommand, CommandStartsFromTheWindowsStartUpState) {
     EXPECT_FALSE(form->Checked("cbxSilentMode"));
     EXPECT_FALSE(form->Checked("cbxSxRmode"));
     const melvo::FitTexts designed;
-    for (const char* name : {"edDXYmax", "edShiborikomiFCTR", "edXcenter", "edYcenter",
-                             "edDXYdraw", "edNxyDraw", "edNphiDraw", "edDphiDraw", "edNsr"}) {
+    for (const char* name : {"edDXYmax", "edShiborikomiFCTR", "edXcenter", "edYcenter", "edDXYdraw",
+                             "edNxyDraw", "edNphiDraw", "edDphiDraw", "edNsr"}) {
         SCOPED_TRACE(name);
         for (const auto& f : melvo::kFitTextFields)
             if (std::string(f.name) == name) {

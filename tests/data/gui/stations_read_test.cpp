@@ -33,7 +33,9 @@ struct StationsTest : GuiFixture {
             out.push_back(c->ItemText(k).toStdString() + (c->Checked(k) ? " [x]" : " [ ]"));
         return out;
     }
-    std::string Log() const { return melvo::test::TempFolders::Read(folders.workingDir() + "/melvo.log"); }
+    std::string Log() const {
+        return melvo::test::TempFolders::Read(folders.workingDir() + "/melvo.log");
+    }
 };
 
 }  // namespace
@@ -62,17 +64,17 @@ TEST_F(StationsTest, ReadSOListsLabelsAndLogs) {
         "2   OBS2  139.7687000   35.7121000     70.1     79.3      0.0",
     };
     EXPECT_EQ(MemoLines("Memo1"), expected);
-    EXPECT_EQ(form->memo("Memo1")->toPlainText().toStdString(),
-              [&] {
-                  std::string s;
-                  for (const auto& l : expected) s += (s.empty() ? "" : "\n") + l;
-                  return s;
-              }());
+    EXPECT_EQ(form->memo("Memo1")->toPlainText().toStdString(), [&] {
+        std::string s;
+        for (const auto& l : expected) s += (s.empty() ? "" : "\n") + l;
+        return s;
+    }());
 
     for (const char* name : {"StringGrid1", "StringGrid4range"}) {
         auto* g = form->grid(name);
         SCOPED_TRACE(name);
-        EXPECT_EQ(g->Cell(0, 0), name == std::string("StringGrid1") ? "time of echo (km)" : "range (km)");
+        EXPECT_EQ(g->Cell(0, 0),
+                  name == std::string("StringGrid1") ? "time of echo (km)" : "range (km)");
         EXPECT_EQ(g->Cell(1, 0), "SRC A");
         EXPECT_EQ(g->Cell(2, 0), "SRC B");
         EXPECT_EQ(g->Cell(3, 0), "");  // the third sample source is gone
@@ -138,7 +140,8 @@ TEST_F(StationsTest, MoreThanTenStationsAreCutWithALine) {
     const auto lines = MemoLines("Memo1");
     ASSERT_EQ(lines.size(), 2u + 2 + 3 + 10 + 1);
     EXPECT_EQ(lines[16], "10  OBS10  139.0000000   36.0000000      0.0    111.3      0.0");
-    EXPECT_EQ(lines.back(), "observer file " + obs + " holds 11 stations: only the first 10 are used");
+    EXPECT_EQ(lines.back(),
+              "observer file " + obs + " holds 11 stations: only the first 10 are used");
 }
 
 TEST_F(StationsTest, ChangeSOSwitchesByMonth) {
@@ -150,7 +153,8 @@ TEST_F(StationsTest, ChangeSOSwitchesByMonth) {
     EXPECT_EQ(form->Text("edObserverF"), prog + "/Observer200907.txt");
     EXPECT_EQ(form->stations.nSource, 2);
     EXPECT_EQ(form->stations.nObserver, 8);
-    EXPECT_EQ(MemoLines("Memo1")[3], "2 TSUKUBA  140.0990000   36.0830000    353.2     14.8      0.0");
+    EXPECT_EQ(MemoLines("Memo1")[3],
+              "2 TSUKUBA  140.0990000   36.0830000    353.2     14.8      0.0");
 }
 
 TEST_F(StationsTest, ChangeSOAsksForAFolderWhenTheMonthIsMissing) {

@@ -53,7 +53,8 @@ TEST_F(SampleWindow, CalThetaAndCalTechoAtTheSampleTrail) {
     Click("BtnCalTecho");
     const std::string sxr = form->Text("lblTechoKekka");
     for (std::size_t at : {0u, 16u, 32u})
-        EXPECT_NEAR(std::atof(sxr.substr(at, 15).c_str()) / std::atof(plain.substr(at, 15).c_str()), 1.0, 1e-5);
+        EXPECT_NEAR(std::atof(sxr.substr(at, 15).c_str()) / std::atof(plain.substr(at, 15).c_str()),
+                    1.0, 1e-5);
     EXPECT_EQ(sxr.substr(47), plain.substr(47));
     EXPECT_TRUE(seams.messages.empty());
 }

@@ -11,7 +11,7 @@ using melvo::test::GuiFixture;
 namespace {
 
 class Buffers : public GuiFixture {
-protected:
+  protected:
     /// A window with the global map loaded and the buffer paths and button colours set as at
     /// start-up.
     void StartWithMap() {
@@ -102,8 +102,8 @@ TEST_F(Buffers, GsaveProposesRunningNames) {
     ASSERT_EQ(form->Text("edHHMMSS"), "2006test");
     struct Step {
         const char* name;
-        std::string answer;   ///< the file chosen; empty = cancel
-        std::string proposal; ///< the dialog's file name when shown
+        std::string answer;    ///< the file chosen; empty = cancel
+        std::string proposal;  ///< the dialog's file name when shown
         int numberAfter;
         std::string folderAfter;
     };
@@ -115,7 +115,8 @@ TEST_F(Buffers, GsaveProposesRunningNames) {
         {"proposal in the new folder, other case", other + "/2006TEST_003.png",
          other + "/2006test_003.png", 3, other},
         {"cancelled", "", other + "/2006test_003.png", 3, other},
-        {"kept in the new folder", other + "/2006test_003.png", other + "/2006test_003.png", 4, other},
+        {"kept in the new folder", other + "/2006test_003.png", other + "/2006test_003.png", 4,
+         other},
     };
     for (const auto& s : steps) {
         seams.Answer("SaveDialog3", s.answer);

@@ -41,12 +41,9 @@ TEST_F(ContourDrawing, LevelColoursCountFromTheMapMinimum) {
         int column;
         QColor colour;
     };
-    const Case cases[] = {{"-4.2", 306, QColor(0, 0, 0)},
-                          {"-3.9", 336, QColor(0, 128, 0)},
-                          {"-3.6", 366, QColor(0, 0, 255)},
-                          {"-3.2", 406, QColor(0, 255, 255)},
-                          {"-2.9", 436, QColor(255, 255, 0)},
-                          {"-2.8", 446, QColor(255, 0, 0)}};
+    const Case cases[] = {{"-4.2", 306, QColor(0, 0, 0)},     {"-3.9", 336, QColor(0, 128, 0)},
+                          {"-3.6", 366, QColor(0, 0, 255)},   {"-3.2", 406, QColor(0, 255, 255)},
+                          {"-2.9", 436, QColor(255, 255, 0)}, {"-2.8", 446, QColor(255, 0, 0)}};
     for (const Case& c : cases) {
         EXPECT_EQ(Pixel(c.column, 200), c.colour) << c.level;  // y = 100 km
         EXPECT_EQ(Pixel(c.column, 150), c.colour) << c.level;  // y = 150 km, second triangle

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "common/paths.h"
 #include "common/parse.h"
+#include "common/paths.h"
 #include "support/guitest.h"
 
 using namespace melvo::test;
@@ -14,7 +14,8 @@ struct SampleFlow : GuiFixture {
 
 // The user's road on the sample table: load, "1. N scans", "2. contour", "draw Contour".
 TEST_F(SampleFlow, ContoursTrailAndFpAreDrawnOnTheMap) {
-    seams.Answer("OpenDialog2", melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
+    seams.Answer("OpenDialog2",
+                 melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
     Click("btnLoad");
     Click("btn3scans");
     Click("btnMkTable");
@@ -45,8 +46,8 @@ TEST_F(SampleFlow, ContoursTrailAndFpAreDrawnOnTheMap) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QColor p = img.pixelColor(x, y);
-            contourPixels += p == QColor(0, 255, 255) || p == QColor(255, 255, 0) ||
-                             p == QColor(0, 0, 255);
+            contourPixels +=
+                p == QColor(0, 255, 255) || p == QColor(255, 255, 0) || p == QColor(0, 0, 255);
             fpDots += p == QColor(0, 128, 0);
         }
     EXPECT_GT(contourPixels, 100);

@@ -68,7 +68,7 @@ TEST_F(FpDrawing, DotsAndLabelsTakeTheColourOfTheirSource) {
         EXPECT_EQ(other, 0);
         // The three labels in their own colours, one under the other.
         for (int item = 0; item < 3; ++item) {
-            const QColor want = item == 0 ? QColor(0, 128, 0)
+            const QColor want = item == 0   ? QColor(0, 128, 0)
                                 : item == 1 ? QColor(0, 0, 255)
                                             : QColor(255, 0, 0);
             int hits = 0;

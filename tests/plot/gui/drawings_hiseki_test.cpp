@@ -112,8 +112,7 @@ TEST_F(HisekiDrawing, TextBlockShowsTheSolutionWithItsRadiant) {
     Click("btnDrawHiseki");
     ASSERT_TRUE(seams.messages.empty());
     const Expected e = Radiant(-170);
-    EXPECT_TRUE(TextArea(Picture()) ==
-                TextArea(ExpectedTexts("phi=-170.000", e, kCheckedPairs)));
+    EXPECT_TRUE(TextArea(Picture()) == TextArea(ExpectedTexts("phi=-170.000", e, kCheckedPairs)));
     // The comparison sees a change in the last digit of RA.
     Expected off = e;
     off.ra += 0.0003;
@@ -164,7 +163,8 @@ TEST_F(HisekiDrawing, ArrowRunsOneSecondEachWayWithItsHeadAtTheTip) {
          static_cast<int>(std::lround(480 + back))},
     };
     // A line of width 2 covers its pixel and a neighbour.
-    for (const Pt& p : pts) EXPECT_GT(Drawn(p.col - 1, p.row - 1, p.col + 2, p.row + 2), 0) << p.name;
+    for (const Pt& p : pts)
+        EXPECT_GT(Drawn(p.col - 1, p.row - 1, p.col + 2, p.row + 2), 0) << p.name;
     EXPECT_EQ(Drawn(0, 300, 600, 600) > 0, true);
     EXPECT_EQ(Drawn(0, 300, 280, 600), 0) << "nothing west of the head";
     EXPECT_EQ(Drawn(0, 530, 600, 600), 0) << "nothing beyond the tail";

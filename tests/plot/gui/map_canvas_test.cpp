@@ -42,7 +42,9 @@ Painted Scan(const QImage& img, std::initializer_list<QRgb> allowed) {
     return p;
 }
 
-std::string MapPath(const char* name) { return std::string(MELVO_SOURCE_DIR) + "/maps/" + name; }
+std::string MapPath(const char* name) {
+    return std::string(MELVO_SOURCE_DIR) + "/maps/" + name;
+}
 
 }  // namespace
 
@@ -190,7 +192,8 @@ TEST(MapPictures, CoastsAndGraticuleWhereTheTableSays) {
         QImage pic;
         ASSERT_TRUE(pic.load(QString::fromStdString(MapPath(m.pictureFile)), "PNG"));
         // Column and row from the two reference points, the pixel's centre at an integer.
-        const double col = m.columnB + (pl.lon - m.lonB) * (m.columnA - m.columnB) / (m.lonA - m.lonB);
+        const double col =
+            m.columnB + (pl.lon - m.lonB) * (m.columnA - m.columnB) / (m.lonA - m.lonB);
         const double row = m.rowB + (pl.lat - m.latB) * (m.rowA - m.rowB) / (m.latA - m.latB);
         const QRgb c = pic.pixel(static_cast<int>(col + 0.5), static_cast<int>(row + 0.5));
         EXPECT_EQ(qRed(c) > qBlue(c), pl.land) << pl.name;
@@ -204,15 +207,17 @@ TEST(MapPictures, CoastsAndGraticuleWhereTheTableSays) {
         int at, along;
     };
     const Line lines[] = {
-        {"135 E on global", 0, true, 75, 100}, {"34 N on global", 0, false, 516, 520},
+        {"135 E on global", 0, true, 75, 100},  {"34 N on global", 0, false, 516, 520},
         {"141 E on global", 0, true, 529, 300}, {"39 N on global", 0, false, 49, 300},
-        {"140 E on local", 1, true, 353, 300}, {"35 N on local", 1, false, 490, 560},
+        {"140 E on local", 1, true, 353, 300},  {"35 N on local", 1, false, 490, 560},
     };
     for (const auto& l : lines) {
         QImage pic;
-        ASSERT_TRUE(pic.load(QString::fromStdString(MapPath(melvo::MapTableEntry(l.itemIndex).pictureFile)), "PNG"));
+        ASSERT_TRUE(pic.load(
+            QString::fromStdString(MapPath(melvo::MapTableEntry(l.itemIndex).pictureFile)), "PNG"));
         const auto at = [&](int offset) {
-            return l.meridian ? pic.pixel(l.at + offset, l.along) : pic.pixel(l.along, l.at + offset);
+            return l.meridian ? pic.pixel(l.at + offset, l.along)
+                              : pic.pixel(l.along, l.at + offset);
         };
         EXPECT_NE(at(0), at(-1)) << l.name;
         EXPECT_EQ(at(-1), at(1)) << l.name;

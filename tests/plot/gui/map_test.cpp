@@ -18,7 +18,7 @@ const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 
 class MapPage : public GuiFixture {
-protected:
+  protected:
     /// A window with the sample stations read and the map not yet loaded.
     void StartWithSampleStations() {
         Start(true, false);
@@ -79,7 +79,8 @@ TEST_F(MapPage, LoadShowsTheChosenMapWithItsStations) {
     // Each station's disc covers the pixel that its lon/lat gives on the linear map.
     const auto& m = melvo::MapTableEntry(0);
     const auto expectedPixel = [&](const Tgeopos& s) {
-        const double col = m.columnB + (s.lon - m.lonB) * (m.columnA - m.columnB) / (m.lonA - m.lonB);
+        const double col =
+            m.columnB + (s.lon - m.lonB) * (m.columnA - m.columnB) / (m.lonA - m.lonB);
         const double row = m.rowB + (s.lat - m.latB) * (m.rowA - m.rowB) / (m.latA - m.latB);
         return QPoint(static_cast<int>(col + 0.5), static_cast<int>(row + 0.5));
     };
@@ -105,7 +106,8 @@ TEST_F(MapPage, LoadShowsTheChosenMapWithItsStations) {
     form->cbx("cbxShowObs")->setChecked(false);
     Click("btnClear");
     QImage plain;
-    ASSERT_TRUE(plain.load(QString::fromStdString(folders.programFolder() + "/" + m.pictureFile), "PNG"));
+    ASSERT_TRUE(
+        plain.load(QString::fromStdString(folders.programFolder() + "/" + m.pictureFile), "PNG"));
     EXPECT_EQ(Picture(), plain.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -184,8 +186,8 @@ TEST_F(MapPage, MarkerDrawnOnlyWhollyInsideTheImage) {
         int column, row;
         bool drawn;
     };
-    const Case cases[] = {{3, 300, true},   {597, 300, true}, {2, 300, false}, {598, 300, false},
-                          {300, 3, true},   {300, 597, true}, {300, 2, false}, {300, 598, false},
+    const Case cases[] = {{3, 300, true},     {597, 300, true},  {2, 300, false}, {598, 300, false},
+                          {300, 3, true},     {300, 597, true},  {300, 2, false}, {300, 598, false},
                           {-100, 300, false}, {300, 5000, false}};
     for (const auto& c : cases) {
         Load(0);

@@ -29,18 +29,23 @@ bool ProcessEventsUntil(Pred done) {
 }
 
 class AutoFitWindow : public GuiFixture {
-protected:
+  protected:
     melvo::test::SimData sim;
 
     void SetUp() override {
         Start();
         // Two sources, five observers, mirror point at 90 km: the height chooser's default.
-        const melvo::test::SimEvent ev{"window",
-                                       {melvo::test::kFukui, melvo::test::kNagano},
-                                       {melvo::test::kKanazawa, melvo::test::kToyama,
-                                        melvo::test::kGifu, melvo::test::kMatsumoto,
-                                        melvo::test::kShizuoka},
-                                       150, 50, 90, -60, 20, 25};
+        const melvo::test::SimEvent ev{
+            "window",
+            {melvo::test::kFukui, melvo::test::kNagano},
+            {melvo::test::kKanazawa, melvo::test::kToyama, melvo::test::kGifu,
+             melvo::test::kMatsumoto, melvo::test::kShizuoka},
+            150,
+            50,
+            90,
+            -60,
+            20,
+            25};
         sim = melvo::test::Simulate(ev);
         form->stations = sim.stations;
         form->combs = sim.combs;
@@ -78,16 +83,16 @@ TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
     EXPECT_EQ(zansa.size(), 15u);
     EXPECT_TRUE(std::regex_match(zansa, std::regex(" *[0-9]\\.[0-9]{6}E[-+][0-9]{3}")));
     EXPECT_EQ(form->Text("edZansaMinPrevious"), zansa);
-    const char* copies[][2] = {{"edXdraw", "edMx"}, {"edYdraw", "edMy"}, {"edZdraw", "edMz"},
-                               {"edPHIdraw", "edPhi"}, {"edXtry", "edMx"}, {"edYtry", "edMy"},
-                               {"edZtry", "edMz"}, {"edPhiTry", "edPhi"}};
+    const char* copies[][2] = {{"edXdraw", "edMx"},    {"edYdraw", "edMy"},  {"edZdraw", "edMz"},
+                               {"edPHIdraw", "edPhi"}, {"edXtry", "edMx"},   {"edYtry", "edMy"},
+                               {"edZtry", "edMz"},     {"edPhiTry", "edPhi"}};
     for (const auto& c : copies) EXPECT_EQ(form->Text(c[0]), form->Text(c[1])) << c[0];
 
     const auto lines = Memo9();
     ASSERT_GE(lines.size(), 4u);
-    const std::string summary = melvo::Format("auto fit: %s %s %s %s ", form->Text("edMx"),
-                                              form->Text("edMy"), form->Text("edMz"),
-                                              form->Text("edPhi"));
+    const std::string summary =
+        melvo::Format("auto fit: %s %s %s %s ", form->Text("edMx"), form->Text("edMy"),
+                      form->Text("edMz"), form->Text("edPhi"));
     EXPECT_EQ(lines[lines.size() - 3].rfind(summary, 0), 0u) << lines[lines.size() - 3];
     EXPECT_EQ(lines[lines.size() - 2].rfind("  1 sigma of 20 draws (0.010 s): x ", 0), 0u);
     EXPECT_EQ(lines.back().rfind("  phi ", 0), 0u);

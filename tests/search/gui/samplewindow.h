@@ -8,11 +8,12 @@
 /// The main window after start-up with the sample table loaded through "load", as a user
 /// does it: the dialog answers with the sample file, "auto draw" runs "calculate".
 class SampleWindow : public melvo::test::GuiFixture {
-protected:
+  protected:
     void SetUp() override {
         Start(true);
         ASSERT_EQ(form->stations.nSource, 3) << "start-up reads the sample stations";
-        seams.Answer("OpenDialog2", melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
+        seams.Answer("OpenDialog2",
+                     melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
         Click("btnLoad");
         ASSERT_EQ(form->combs.nSRcomb, 16);
         seams.messages.clear();

@@ -12,7 +12,9 @@ namespace {
 constexpr double kTrueX = 31.518, kTrueY = -32.289, kTrueZ = 94.605;
 constexpr double kTruePhi = 240.0, kTrueTheta = 35.0, kTrueV = 40.0;
 
-double AngleDiff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+double AngleDiff(double a, double b) {
+    return std::fabs(std::remainder(a - b, 360.0));
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ TEST_F(SampleWindow, NScansRecoverTheSampleTrail) {
         for (; pressed < st.presses; ++pressed) {
             Click("btn3scans");
             ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
-            ASSERT_EQ(MemoLines("Memo9").size(), 16u + 2 + pressed) << "title, the listing, one line per batch";
+            ASSERT_EQ(MemoLines("Memo9").size(), 16u + 2 + pressed)
+                << "title, the listing, one line per batch";
         }
         SCOPED_TRACE(MemoLines("Memo9").back());
         EXPECT_LT(AngleDiff(Num("edPhi"), kTruePhi), st.phiTolDeg);
@@ -49,7 +52,8 @@ TEST_F(SampleWindow, NScansRecoverTheSampleTrail) {
               melvo::Format("%12.3e", std::atof(form->Text("edZansaMinPrevious").c_str()) * 1.5));
     const std::string last = MemoLines("Memo9").back();
     EXPECT_EQ(last, form->Text("edMx") + " " + form->Text("edMy") + " " + form->Text("edMz") + " " +
-                        form->Text("edPhi") + " " + form->Text("edTheta") + " " + form->Text("lblTechoKekka"));
+                        form->Text("edPhi") + " " + form->Text("edTheta") + " " +
+                        form->Text("lblTechoKekka"));
     EXPECT_EQ(MemoLines("Memo8").size(), 8u) << "silent scan: scans 1 and 101 of each batch";
     EXPECT_TRUE(MemoLines("Memo7").empty());
     EXPECT_EQ(form->progress("ProgressBar1")->value(), 0);
@@ -64,7 +68,8 @@ TEST_F(SampleWindow, ScanXYListsPointsWhenNotSilent) {
     const auto m7 = MemoLines("Memo7");
     ASSERT_FALSE(m7.empty());
     ASSERT_EQ(MemoLines("Memo8").size(), 1u);
-    EXPECT_NE(std::find(m7.begin(), m7.end(), MemoLines("Memo8")[0]), m7.end()) << "the best is one of the listed";
+    EXPECT_NE(std::find(m7.begin(), m7.end(), MemoLines("Memo8")[0]), m7.end())
+        << "the best is one of the listed";
     EXPECT_EQ(form->Text("edDxy"), " 1.80000");
     EXPECT_EQ(form->Text("edDphi"), " 9.00000");
     // A second press narrows again from the new centre.
