@@ -45,14 +45,17 @@ void TForm1::BuildLayout() {
         b.edit(p3, "edLatDeg", "35.673222", 175, 51, 100);
         b.tip(b.button(p3, "btn2Deg", "->", 137, 25, 35, 22), "DMS texts to decimal degrees");
         b.tip(b.button(p3, "btn2DoFunByo", "<-", 137, 51, 35, 22), "decimal degrees to DMS texts");
+        // The km pair sits in the right column like the degrees above it, so that "->"
+        // (degrees to km) and "<-" (km to degrees) point the way they convert, as in the
+        // DMS rows.
         b.label(p3, "", "degrees / km (x east, y north of the first source)", 10, 80);
+        b.label(p3, "", "lon, lat above", 4, 102, 130);
         b.tip(b.button(p3, "btnLonLat2xy", "->", 137, 100, 35, 22), "degrees to km");
-        b.tip(b.button(p3, "btnXY2LonLat", "<-", 280, 100, 35, 22), "km to degrees");
-        b.label(p3, "", "x", 4, 102, 30);
-        b.edit(p3, "edXconv", "edXconv", 34, 100, 100);
-        b.label(p3, "", "y", 4, 126, 30);
-        b.edit(p3, "edYconv", "edYconv", 34, 124, 100);
-        b.label(p3, "", "(lon, lat above)", 175, 102);
+        b.tip(b.button(p3, "btnXY2LonLat", "<-", 137, 124, 35, 22), "km to degrees");
+        b.label(p3, "", "x", 177, 102, 14);
+        b.edit(p3, "edXconv", "edXconv", 191, 100, 100);
+        b.label(p3, "", "y", 177, 126, 14);
+        b.edit(p3, "edYconv", "edYconv", 191, 124, 100);
     }
 
     // ---------------------------------------------------------------- TabSheet2: echo table
