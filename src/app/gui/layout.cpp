@@ -209,16 +209,21 @@ void TForm1::BuildLayout() {
                 l->setFont(fb);
                 l->setStyleSheet(sc[k]);
             }
-            b.memo(g, "MemoFP", 4, 274, 352, 140);
+            b.memo(g, "MemoFP", 4, 274, 352, 108);
 
-            QFrame* p6 = b.panel(g, "Panel6", 4, 420, 200, 94);
+            // The heading "save    show" names two columns: the save buttons under "save",
+            // the show buttons beside them under "show", buffer k in row k.
+            QFrame* p6 = b.panel(g, "Panel6", 4, 388, 84, 128);
             b.label(p6, "label40", "save    show", 6, 2);
             for (int k = 1; k <= 5; ++k) {
                 const QByteArray sn = QString("btnSaveG%1").arg(k).toLatin1();
                 const QByteArray hn = QString("btnShowG%1").arg(k).toLatin1();
                 const QByteArray cap = QString("g%1").arg(k).toLatin1();
-                b.button(p6, sn.constData(), cap.constData(), 6 + (k - 1) * 38, 22, 34, 30);
-                b.button(p6, hn.constData(), cap.constData(), 6 + (k - 1) * 38, 58, 34, 30);
+                const int row = 21 + (k - 1) * 21;
+                b.tip(b.button(p6, sn.constData(), cap.constData(), 6, row, 34, 20),
+                      QString("Save the picture into buffer g%1").arg(k).toUtf8().constData());
+                b.tip(b.button(p6, hn.constData(), cap.constData(), 44, row, 34, 20),
+                      QString("Show buffer g%1").arg(k).toUtf8().constData());
             }
         }
     }
