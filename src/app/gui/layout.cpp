@@ -113,13 +113,18 @@ void TForm1::BuildLayout() {
 
         QFrame* p1 = b.panel(p, "Panel1", 610, 4, 366, 78);
         b.radio(p1, "rgImageChoice", "map", {"global", "local"}, 2, 0, 4, 2, 140, 44);
-        b.button(p1, "btnLoadImage", "load image", 150, 4, 90);
+        b.tip(b.button(p1, "btnLoadImage", "load image", 150, 4, 90),
+              "Load the chosen map: clears the drawings");
         b.tip(b.button(p1, "btnClear", "clear", 150, 32, 90),
               "Reload the map: clears the drawings");
-        b.check(p1, "cbxShowSource", "show source", true, 250, 6);
-        b.check(p1, "cbxShowObs", "show obs", true, 250, 30);
-        b.button(p1, "btnShowSource", "show source", 4, 50, 90, 24);
-        b.button(p1, "btnShowObs", "show obs", 98, 50, 90, 24);
+        b.tip(b.check(p1, "cbxShowSource", "show source", true, 250, 6),
+              "Mark the sources after each map load");
+        b.tip(b.check(p1, "cbxShowObs", "show obs", true, 250, 30),
+              "Mark the observers after each map load");
+        b.tip(b.button(p1, "btnShowSource", "show source", 4, 50, 90, 24),
+              "Mark the sources on the map now (blue)");
+        b.tip(b.button(p1, "btnShowObs", "show obs", 98, 50, 90, 24),
+              "Mark the observers on the map now (red)");
 
         QFrame* ps = b.panel(p, "panelShowXY", 610, 84, 366, 60, false);
         b.button(ps, "btnShowXY", "show xy", 4, 4, 70);
@@ -142,8 +147,9 @@ void TForm1::BuildLayout() {
         {
             QWidget* g = b.tab(pc3, "tsGraphWK1", "graph1");
             b.checklist(g, "CheckListBox2", 4, 4, 352, 170);
-            b.button(g, "btnDeselect", "deselect", 4, 180, 80);
-            b.button(g, "btnSelectAll", "select all", 88, 180, 80);
+            b.tip(b.button(g, "btnDeselect", "deselect", 4, 180, 80),
+                  "Uncheck every solution but the LSQ line");
+            b.tip(b.button(g, "btnSelectAll", "select all", 88, 180, 80), "Check every solution");
             b.tip(b.button(g, "btnDrawVel", "draw vel", 4, 212, 80),
                   "Arrows of the checked solutions");
             b.tip(b.button(g, "btnDrawHamen", "draw Hamen", 88, 212, 80), "Wavefronts at time 0");
@@ -194,10 +200,12 @@ void TForm1::BuildLayout() {
             b.label(g, "", "t for FP(ms)", 4, 184);
             b.edit(g, "edTimeForFP", "0", 84, 182, 55);
             b.edit(g, "edDtimeForFP", "200", 143, 182, 45);
-            b.button(g, "btnDrawFP", "draw FP", 192, 181, 62);
-            b.button(g, "btnBKWD", "<", 258, 181, 28);
-            b.button(g, "btnFWD", ">", 288, 181, 28);
-            b.button(g, "btnResetTFP", "reset", 318, 181, 40);
+            b.tip(b.button(g, "btnDrawFP", "draw FP", 192, 181, 62),
+                  "Where the chosen source's reflected signal meets the ground at time t (ms)");
+            b.tip(b.button(g, "btnBKWD", "<", 258, 181, 28), "Time t minus the step; draw FP");
+            b.tip(b.button(g, "btnFWD", ">", 288, 181, 28), "Time t plus the step; draw FP");
+            b.tip(b.button(g, "btnResetTFP", "reset", 318, 181, 40),
+                  "Time back to 0 and the step to 200 ms (draws nothing)");
             b.radio(g, "rgSource", "source", {}, 3, -1, 4, 208, 352, 44);
             const char* sl[] = {"SRC1", "SRC2", "SRC3"};
             const char* sc[] = {"color: rgb(0,128,0)", "color: rgb(0,0,255)",
@@ -241,7 +249,7 @@ void TForm1::BuildLayout() {
         b.edit(p, "edPhiLSEQ", "edPhiLSEQ", 176, 6, 70);
         b.tip(b.button(p, "btn3scans", "1. N scans", 490, 4, 90),
               "The main fitting run: N narrowing scans");
-        b.edit(p, "edNscans", "200", 584, 5, 50);
+        b.tip(b.edit(p, "edNscans", "200", 584, 5, 50), "N: scans of one \"1. N scans\" run");
         b.tip(b.button(p, "btnMkTable", "2. contour", 640, 4, 90),
               "One wide scan that fills the residual map");
         b.check(p, "cbxSilent", "silent scan", true, 736, 7);
@@ -262,6 +270,7 @@ void TForm1::BuildLayout() {
         s->setRange(melvo::kZtryMinPosition, melvo::kZtryMaxPosition);
         s->setValue(melvo::kZtryDesignPosition);
         s->setPageStep(1);
+        b.tip(s, "Search height of the scans; a change resets the scan centre and steps");
         b.label(p, "lblZtry",
                 std::to_string(melvo::kZtryDesignPosition * melvo::kZtryKmPerStep).c_str(), 916, 56,
                 50);
@@ -313,9 +322,12 @@ void TForm1::BuildLayout() {
             b.edit(t, "edDXYmax", "2", 346, 158, 40);
 
             b.tip(b.button(t, "btnScanXY", "scan XY", 4, 186, 80), "One scan of the grid above");
-            b.button(t, "btnResetXY", "reset XY", 88, 186, 80);
-            b.button(t, "btnResetDxyzp", "reset Dphi", 172, 186, 80);
-            b.button(t, "btnClear8", "clear8", 256, 186, 70);
+            b.tip(b.button(t, "btnResetXY", "reset XY", 88, 186, 80),
+                  "Centre back to x = y = 0 at the search height and the LSQ azimuth; start "
+                  "steps");
+            b.tip(b.button(t, "btnResetDxyzp", "reset Dphi", 172, 186, 80),
+                  "Steps of z, phi and x, y back to their start widths");
+            b.tip(b.button(t, "btnClear8", "clear8", 256, 186, 70), "Empty the two lists below");
             b.button(t, "bntTestRange", "range", 330, 186, 60)->setVisible(false);
             b.button(t, "btnTestRange2", "range", 394, 186, 60)->setVisible(false);
             b.memo(t, "Memo7", 4, 216, 478, 170);
@@ -344,11 +356,13 @@ void TForm1::BuildLayout() {
             b.edit(t, "edTheta", "edTheta", 146, 50, 70);
             b.label(t, "", "nSR->", 222, 52);
             b.edit(t, "edNsr", "1", 262, 50, 40);
-            b.button(t, "btnCalTheta", "cal theta", 280, 20, 80);
-            b.button(t, "BtnCalTecho", "cal Techo", 366, 20, 80);
+            b.tip(b.button(t, "btnCalTheta", "cal theta", 280, 20, 80),
+                  "The elevation theta that makes M the specular point of combination nSR");
+            b.tip(b.button(t, "BtnCalTecho", "cal Techo", 366, 20, 80),
+                  "Echo times, residual (zansa) and speed of the trail M, phi, theta");
             b.check(t, "cbxSilentMode", "silent mode", false, 310, 50);
             b.check(t, "cbxSxRmode", "SxR mode", false, 400, 50);
-            b.button(t, "btnClear6", "clear6", 400, 74, 70);
+            b.tip(b.button(t, "btnClear6", "clear6", 400, 74, 70), "Empty the report below");
             // The result line is long: it wraps at its blanks into the two rows it has.
             auto* kekka = b.label(t, "lblTechoKekka", "lblTechoKekka", 4, 74, 392);
             kekka->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -363,7 +377,8 @@ void TForm1::BuildLayout() {
             b.edit(t, "ed1DscanMax", "300", 240, 114, 60);
             b.label(t, "", "N", 306, 116);
             b.edit(t, "edN1dscan", "200", 320, 114, 50);
-            b.button(t, "btn1Dscan", "1D scan", 376, 112, 80);
+            b.tip(b.button(t, "btn1Dscan", "1D scan", 376, 112, 80),
+                  "Vary the chosen parameter from min to max in N steps (scan1Dout_*.txt)");
             b.memo(t, "Memo6", 4, 174, 478, 402);
         }
         {
@@ -380,6 +395,6 @@ void TForm1::BuildLayout() {
               "Known meteor showers at the observation time");
         b.label(p, "", "gun name", 772, 40);
         b.edit(p, "edGunName", "ryuseigun", 840, 38, 120);
-        b.button(p, "btnClearLog", "clear log", 772, 70, 100);
+        b.tip(b.button(p, "btnClearLog", "clear log", 772, 70, 100), "Empty the log pane");
     }
 }
