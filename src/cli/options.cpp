@@ -244,7 +244,8 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
                        that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
-                       "vel_kms", "radiant_deg"} and "flags": [...]
+                       "vel_kms", "radiant_deg"} (z_km null unless --free-height) and
+                       "flags": [...]
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.

@@ -152,7 +152,11 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
             j.BeginObject("uncertainty");
             j.Number("x_km", u.xKm);
             j.Number("y_km", u.yKm);
-            j.Number("z_km", u.zKm);
+            if (o.freeHeight) {
+                j.Number("z_km", u.zKm);
+            } else {
+                j.Null("z_km");  // the height was held fixed: it has no spread
+            }
             j.Number("phi_deg", u.phiDeg);
             j.Number("theta_deg", u.thetaDeg);
             j.Number("vel_kms", u.velKms);

@@ -42,8 +42,10 @@ std::vector<std::string> ApplyAutoFit(const AutoFitResult& r, const AutoFitSetti
                            t.edPhi, b.theta, b.zansa, b.vel));
     if (r.hasUncertainty) {
         const Uncertainty& u = r.uncertainty;
-        lines.push_back(Format("  1 sigma of %d draws (%.3f s): x %.2f y %.2f z %.2f km", u.draws,
-                               settings.sigmaSec, u.xKm, u.yKm, u.zKm));
+        // With the height held at the chooser's, z has no spread to report.
+        const std::string z = settings.freeHeight ? Format("z %.2f km", u.zKm) : "z fixed";
+        lines.push_back(Format("  1 sigma of %d draws (%.3f s): x %.2f y %.2f km, %s", u.draws,
+                               settings.sigmaSec, u.xKm, u.yKm, z));
         lines.push_back(Format("  phi %.2f theta %.2f deg, vel %.2f km/s, radiant %.2f deg",
                                u.phiDeg, u.thetaDeg, u.velKms, u.radiantDeg));
     } else if (settings.draws == 0 || !(settings.sigmaSec > 0)) {

@@ -271,6 +271,16 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
 
     // Without --batches no scan batch follows: the summary and the two spread lines only.
     EXPECT_EQ(memo9.size(), 3u);
+
+    // With the height held at the chooser's, z has no spread: null, and "z fixed" in Memo9.
+    const RunResult fixedZ = RunMelvoFit(
+        With(kSampleFit, {"--auto", "--height", "95", "--draws", "20", "--json",
+                          "echo_20060801_2108_23.tbl"}),
+        d.path());
+    ASSERT_EQ(fixedZ.status, 0) << fixedZ.err;
+    EXPECT_TRUE(std::isnan(JsonNumber(fixedZ.out, "z_km", "uncertainty")));
+    EXPECT_GT(JsonNumber(fixedZ.out, "x_km", "uncertainty"), 0.0);
+    EXPECT_NE(JsonStringArray(fixedZ.out, "memo9").at(1).find("km, z fixed"), std::string::npos);
 }
 
 TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
