@@ -11,6 +11,7 @@
 #include "data/stations.h"
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
+#include "support/goldensection.h"
 
 namespace trailsim {
 
@@ -37,27 +38,8 @@ struct Trail {
 /// Along-trail position (km from M) where source -> trail -> observer is shortest, by golden
 /// section search on the convex path length.
 inline double SpecularS(const Trail& tr, const Vec3& S, const Vec3& R) {
-    double a = -3000, b = 3000;
-    const double g = (std::sqrt(5.0) - 1) / 2;
-    auto f = [&](double s) { return Dist(S, tr.At(s)) + Dist(tr.At(s), R); };
-    double c = b - g * (b - a), d = a + g * (b - a);
-    double fc = f(c), fd = f(d);
-    for (int i = 0; i < 200 && b - a > 1e-11; ++i) {
-        if (fc < fd) {
-            b = d;
-            d = c;
-            fd = fc;
-            c = b - g * (b - a);
-            fc = f(c);
-        } else {
-            a = c;
-            c = d;
-            fc = fd;
-            d = a + g * (b - a);
-            fd = f(d);
-        }
-    }
-    return (a + b) / 2;
+    return melvo::test::GoldenSectionMin(
+        [&](double s) { return Dist(S, tr.At(s)) + Dist(tr.At(s), R); }, -3000.0, 3000.0, 1e-11);
 }
 
 struct Station {

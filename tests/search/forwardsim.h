@@ -14,6 +14,7 @@
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
 #include "search/autofit_random.h"
+#include "support/goldensection.h"
 
 namespace melvo::test {
 
@@ -84,26 +85,7 @@ inline double SpecularAlongTrail(const double S[3], const double R[3], const dou
         }
         return std::sqrt(a) + std::sqrt(b);
     };
-    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    double lo = -5000.0, hi = 5000.0;
-    double c = hi - g * (hi - lo), d = lo + g * (hi - lo);
-    double fc = path(c), fd = path(d);
-    while (hi - lo > 1e-10) {
-        if (fc < fd) {
-            hi = d;
-            d = c;
-            fd = fc;
-            c = hi - g * (hi - lo);
-            fc = path(c);
-        } else {
-            lo = c;
-            c = d;
-            fc = fd;
-            d = lo + g * (hi - lo);
-            fd = path(d);
-        }
-    }
-    return 0.5 * (lo + hi);
+    return GoldenSectionMin(path, -5000.0, 5000.0, 1e-10);
 }
 
 inline SimData Simulate(const SimEvent& ev) {
