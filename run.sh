@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-mkdir -p build/run
-cd build/run
-exec ../bin/melvo "$@"
+# The program's folder holds the samples and maps; starting there, the file dialogs open
+# beside the sample table, and melvo.ini / melvo.log live there too.
+cd build/bin
+exec ./melvo "$@"
