@@ -174,17 +174,8 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
 }
 
 RadiantResult RunRadiant(const RadiantOptions& o) {
-    UcelestialNew::TCelestial cel;
-    cel.name = "unknown";
-    cel.latitude = o.latDeg;
-    cel.longitude = o.lonDeg;
-    cel.timeZone = UcelestialNew::jstHours;
-    cel.year = o.year;
-    cel.month = o.month;
-    cel.day = o.day;
-    cel.hour = o.hour;
-    cel.minute = o.minute;
-    cel.second = o.second;
+    UcelestialNew::TCelestial cel = UcelestialNew::JstRecord(o.latDeg, o.lonDeg, o.year, o.month,
+                                                             o.day, o.hour, o.minute, o.second);
     RadiantResult r;
     if (o.toDirection) {
         r.raHours = o.a;

@@ -13,17 +13,8 @@ TrailRadiant RadiantOfTrail(double xKm, double yKm, double phiDeg, double thetaD
     under.y = yKm;
     Ulonlat::XY2LonLat(under, origin);
 
-    UcelestialNew::TCelestial cel;
-    cel.name = "unknown";
-    cel.latitude = under.lat;
-    cel.longitude = under.lon;
-    cel.timeZone = UcelestialNew::jstHours;
-    cel.year = year;
-    cel.month = month;
-    cel.day = day;
-    cel.hour = hour;
-    cel.minute = minute;
-    cel.second = second;
+    const UcelestialNew::TCelestial cel =
+        UcelestialNew::JstRecord(under.lat, under.lon, year, month, day, hour, minute, second);
 
     TrailRadiant r;
     r.lonDeg = under.lon;

@@ -31,6 +31,25 @@ struct TCelestial {
 /// built for the conversions carries.
 inline constexpr double jstHours = 9.0;
 
+/// A record named "unknown" for a place (degrees, north and east positive) and a local time
+/// in Japan standard time (offset jstHours), with no radiant: what the trail report and the
+/// command line convert with.
+inline TCelestial JstRecord(double latDeg, double lonDeg, int year, int month, int day, int hour,
+                            int minute, double second) {
+    TCelestial cel;
+    cel.name = "unknown";
+    cel.latitude = latDeg;
+    cel.longitude = lonDeg;
+    cel.timeZone = jstHours;
+    cel.year = year;
+    cel.month = month;
+    cel.day = day;
+    cel.hour = hour;
+    cel.minute = minute;
+    cel.second = second;
+    return cel;
+}
+
 /// Degrees to radians, x / 180 * pi in extended precision.
 double Deg2Rad(double x);
 /// Radians to degrees, x * 180 / pi in extended precision.
