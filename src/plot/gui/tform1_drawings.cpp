@@ -10,7 +10,7 @@
 #include "plot/fp.h"
 #include "plot/gui/mapdrawing.h"
 #include "plot/trailgeometry.h"
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 
 void TForm1::btnDrawContourClick(QObject* Sender) {
     if (!Checked("cbxContourDataReady")) return;
