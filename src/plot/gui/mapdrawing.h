@@ -9,7 +9,7 @@
 #include "plot/contour.h"
 #include "plot/fp.h"
 #include "plot/georef.h"
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 
 /// The map's drawings as canvas routines over the georeference, shared by the window's
 /// handlers and by melvo-fit's picture (no window needed: only Qt's picture and painter).
