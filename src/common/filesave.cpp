@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "common/errors.h"
@@ -19,18 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kNoCapacityLimit = static_cast<std::size_t>(-1);
-std::atomic<std::size_t> g_testCapacityBytes{kNoCapacityLimit};
-
 /// Links are followed at most this often, as the system does (ELOOP beyond).
 constexpr int kMaxLinkHops = 40;
 
-[[noreturn]] void Fail(const std::string& path, const std::string& why) {
-    throw EInOutError("Cannot write file \"" + path + "\": " + why);
+[[noreturn]] void Fail(const char* what, const std::string& path, int err) {
+    throw EInOutError(std::string(what) + " \"" + path + "\": " + std::strerror(err));
 }
 
-std::string SystemReason(int err) {
-    return std::strerror(err);
+[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& why) {
+    throw EInOutError(std::string(what) + " \"" + path + "\": " + why);
 }
 
 /// The file a save to path really replaces: path itself, or the end of its chain of links.
@@ -40,95 +38,117 @@ fs::path ResolveLinks(const std::string& path) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
         const fs::path next = fs::read_symlink(p, ec);
-        if (ec) Fail(path, ec.message());
+        if (ec) Fail("Cannot create file", path, ec.message());
         p = next.is_absolute() ? next : p.parent_path() / next;
     }
-    Fail(path, SystemReason(ELOOP));
+    Fail("Cannot create file", path, ELOOP);
 }
 
-/// Opens a new file of a name nobody else uses beside target (O_EXCL: an existing file of
-/// that name is never taken over).
-int CreateUniqueTemp(const fs::path& target, std::string& tmpPath, const std::string& path) {
-    std::random_device rd;
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x%04x.tmp", rd(), static_cast<unsigned>(attempt));
-        const fs::path p = dir / ("." + target.filename().string() + suffix);
-        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            tmpPath = p.string();
-            return fd;
-        }
-        if (errno != EEXIST) Fail(path, SystemReason(errno));
-    }
-    Fail(path, "no free temporary file name in its folder");
+fs::path FolderOf(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
-/// write(2) in a loop; the test capacity makes it fail as a full disk does.
+/// Writes every byte, retrying short writes and interruptions; 0 or the errno that stopped it.
 int WriteAll(int fd, std::string_view bytes) {
-    const std::size_t capacity = g_testCapacityBytes.load();
     std::size_t done = 0;
     while (done < bytes.size()) {
-        std::size_t chunk = bytes.size() - done;
-        if (capacity != kNoCapacityLimit) {
-            if (done >= capacity) return ENOSPC;
-            chunk = std::min(chunk, capacity - done);
-        }
-        const ssize_t n = ::write(fd, bytes.data() + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
         done += static_cast<std::size_t>(n);
     }
     return 0;
 }
 
-}  // namespace
+/// A complete, synced temporary file waiting to replace its target.
+struct Staged {
+    std::string path;  ///< as the caller named it, for messages
+    fs::path target;   ///< the file replaced (links resolved)
+    std::string tmp;
+    std::unique_ptr<InterruptCleanupPath> removedOnInterrupt;
+};
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    const fs::path target = ResolveLinks(path);
+Staged Stage(const std::string& path, std::string_view bytes) {
+    Staged s;
+    s.path = path;
+    s.target = ResolveLinks(path);
 
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) Fail(path, SystemReason(errno));
+    const bool exists = ::stat(s.target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) Fail("Cannot create file", path, errno);
     if (exists) {
-        if (!S_ISREG(st.st_mode)) Fail(path, "not a regular file");
-        // A file without any write permission was protected on purpose; root would be
-        // allowed to replace it, but the user's intent counts, not the privilege.
-        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            Fail(path, "the file is write-protected");
+        if (!S_ISREG(st.st_mode)) Fail("Cannot create file", path, "not a regular file");
+        if ((st.st_mode & 0222) == 0 || ::access(s.target.c_str(), W_OK) != 0)
+            Fail("Cannot create file", path, "the file is write-protected");
     }
 
-    std::string tmp;
-    const int fd = CreateUniqueTemp(target, tmp, path);
-    const InterruptCleanupPath removedOnInterrupt(tmp);
+    // O_EXCL: a file of the chosen name that exists (anybody's) is never taken over.
+    std::random_device rd;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".%08x%02x.tmp", rd(), static_cast<unsigned>(attempt));
+        const fs::path p = FolderOf(s.target) / ("." + s.target.filename().string() + suffix);
+        fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            s.tmp = p.string();
+        else if (errno != EEXIST)
+            Fail("Cannot create file", path, errno);
+    }
+    if (fd < 0) Fail("Cannot create file", path, "no free temporary name in its folder");
+    s.removedOnInterrupt = std::make_unique<InterruptCleanupPath>(s.tmp);
+
     int err = 0;
     if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
     if (err == 0) err = WriteAll(fd, bytes);
+    // On disk before the rename, so that a crash leaves the old file or the whole new one.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(tmp.c_str());
-        Fail(path, SystemReason(err));
+        ::unlink(s.tmp.c_str());
+        Fail("Cannot write file", path, err);
     }
-    // The rename itself reaches the disk with the folder's entry.
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return s;
+}
+
+void Commit(const Staged& s) {
+    if (std::rename(s.tmp.c_str(), s.target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(s.tmp.c_str());
+        Fail("Cannot create file", s.path, err);
+    }
+    // The rename itself reaches the disk with the folder; a folder that cannot be synced
+    // (some network file systems) still holds the complete file.
+    const int dfd = ::open(FolderOf(s.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
 }
 
-ScopedFullDiskForTesting::ScopedFullDiskForTesting(std::size_t capacityBytes) {
-    g_testCapacityBytes.store(capacityBytes);
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    Commit(Stage(path, bytes));
 }
 
-ScopedFullDiskForTesting::~ScopedFullDiskForTesting() {
-    g_testCapacityBytes.store(kNoCapacityLimit);
+void WriteFilesAtomic(const std::vector<FileContents>& files) {
+    std::vector<Staged> staged;
+    try {
+        for (const FileContents& f : files) staged.push_back(Stage(f.path, f.bytes));
+    } catch (...) {
+        for (const Staged& t : staged) ::unlink(t.tmp.c_str());
+        throw;
+    }
+    for (std::size_t k = 0; k < staged.size(); ++k) {
+        try {
+            Commit(staged[k]);
+        } catch (...) {
+            for (std::size_t m = k + 1; m < staged.size(); ++m) ::unlink(staged[m].tmp.c_str());
+            throw;
+        }
+    }
 }
 
 }  // namespace melvo

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/filesave.h"
+
 namespace melvo {
 
 /// The largest file the readers take (bytes). The biggest real inputs (station lists, echo
@@ -55,9 +57,7 @@ class TextFileReader {
     std::size_t lineStart_ = 0;  ///< place up to which line ends are counted
 };
 
-/// Writes a text file whole or not at all (WriteFileAtomic: a temporary file beside the
-/// target, fsync, rename; links written through, the mode kept, write-protected files
-/// refused). Every line ends in CR LF.
+/// Writes a text file whole or not at all (WriteFileAtomic), every line ended by CR LF.
 /// Raises EInOutError when the file cannot be written; the old file is then untouched.
 void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines);
 

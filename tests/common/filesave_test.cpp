@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/interruptcleanup.h"
 #include "common/textfile.h"
+#include "support/filesizelimit.h"
 
 namespace fs = std::filesystem;
 
@@ -110,22 +111,22 @@ TEST(WriteFileAtomic, ReplacesWholeKeepingModeAndLinks) {
 TEST(WriteFileAtomic, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     struct Case {
         const char* name;
-        std::size_t diskCapacity;  // bytes the disk takes (SIZE_MAX: no limit)
+        rlim_t diskCapacity;  // bytes a file may grow to (RLIM_INFINITY: no limit)
         mode_t mode;
         const char* reason;
     };
     const Case cases[] = {
-        {"full disk before the first byte", 0, 0644, "No space left"},
-        {"full disk in the middle", 3, 0644, "No space left"},
-        {"write-protected file", SIZE_MAX, 0444, "write-protected"},
-        {"write-protected even for its owner", SIZE_MAX, 0044, "write-protected"},
+        {"full disk before the first byte", 0, 0644, "too large"},
+        {"full disk in the middle", 3, 0644, "too large"},
+        {"write-protected file", RLIM_INFINITY, 0444, "write-protected"},
+        {"write-protected even for its owner", RLIM_INFINITY, 0044, "write-protected"},
     };
     for (const auto& c : cases) {
         Folder f;
         const std::string path = f.Write("keep.png", "old picture", c.mode);
-        std::unique_ptr<melvo::ScopedFullDiskForTesting> disk;
-        if (c.diskCapacity != SIZE_MAX)
-            disk = std::make_unique<melvo::ScopedFullDiskForTesting>(c.diskCapacity);
+        std::unique_ptr<melvo::test::FileSizeLimit> disk;
+        if (c.diskCapacity != RLIM_INFINITY)
+            disk = std::make_unique<melvo::test::FileSizeLimit>(c.diskCapacity);
         try {
             melvo::WriteFileAtomic(path, "a new picture, longer than the disk takes");
             ADD_FAILURE() << c.name << ": no error";
