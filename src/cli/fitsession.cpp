@@ -105,7 +105,7 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
     // Start-up without melvo.ini: edZtry shows the default height, then the chooser moves
     // from its design position to that height's, which runs its change as a user's move does.
     const double startHeightKm = kDefaultSearchHeightKm;
-    texts.edZtry = Format("%8.1f", startHeightKm);
+    texts.centreZ = Format("%8.1f", startHeightKm);
     int chooser = kChooserDesignPosition;
     if (const auto pos = ZtryPosition(startHeightKm)) {
         const int p = static_cast<int>(std::clamp<std::int64_t>(*pos, kChooserMin, kChooserMax));
@@ -175,11 +175,11 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
             wavefront::LsqFit(ObserverEchoes(stations, cells, v + 1));
         if (!fit.ok) continue;
         const std::string phiText = wavefront::FittedPhiText(fit.solution.phi);
-        texts.edPhiLSEQ = texts.edPhiTry = texts.edPhi = phiText;
+        texts.wavefrontPhi = texts.centrePhi = texts.trailPhi = phiText;
     }
     sw.fixPhi = false;
     ResetXY(texts, chooser, sw.fixPhi, sink);
-    rep.seedPhiText = texts.edPhiLSEQ;
+    rep.seedPhiText = texts.wavefrontPhi;
 
     // The height chooser; its change runs only when the position moves.
     const int wanted = o.heightKm / kChooserKmPerStep;
@@ -199,9 +199,9 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
         throw InputError("--exclude leaves no combination to fit");
 
     if (o.startGiven) {
-        texts.edXtry = o.startX;
-        texts.edYtry = o.startY;
-        if (o.startPhi) texts.edPhiTry = *o.startPhi;
+        texts.centreX = o.startX;
+        texts.centreY = o.startY;
+        if (o.startPhi) texts.centrePhi = *o.startPhi;
     }
 
     UryuseiNew::ModelTables model;
@@ -213,10 +213,10 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
         const ScanOutcome c = RunScan(ScanRole::Contour, texts, sw, m, store, sink, &files);
         if (!c.ran || !c.found)
             throw InputError("--contour-first: the contour scan found no point with zansa <= " +
-                             Trim(texts.edZansaShow));
-        texts.edXtry = Format("%8.3f", c.x);
-        texts.edYtry = Format("%8.3f", c.y);
-        rep.contourBestLine = Format("x=%s y=%s zansa=%15.7e", texts.edXtry, texts.edYtry, c.zmin);
+                             Trim(texts.listThreshold));
+        texts.centreX = Format("%8.3f", c.x);
+        texts.centreY = Format("%8.3f", c.y);
+        rep.contourBestLine = Format("x=%s y=%s zansa=%15.7e", texts.centreX, texts.centreY, c.zmin);
     }
 
     FitData data{stations, combs, sel, model, store, windowTitle};
@@ -239,7 +239,7 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
     }
 
     // "1. N scans", B times (after the automatic fit only when asked).
-    texts.edNscans = Format("%d", o.scans);
+    texts.batchScans = Format("%d", o.scans);
     const int batches = o.autoFit && !o.batchesGiven ? 0 : o.batches;
     for (int b = 1; b <= batches; ++b) {
         sink.StartBatch(b);
@@ -251,11 +251,11 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
     // The best trail: the model fields and "cal Techo" there once more, silently, for its
     // figures (the same inputs as the batch's last run give the same numbers).
     TrailReport t;
-    t.xText = texts.edMx;
-    t.yText = texts.edMy;
-    t.zText = texts.edMz;
-    t.phiText = texts.edPhi;
-    t.thetaText = texts.edTheta;
+    t.xText = texts.trailX;
+    t.yText = texts.trailY;
+    t.zText = texts.trailZ;
+    t.phiText = texts.trailPhi;
+    t.thetaText = texts.trailTheta;
     if (ReadNumber(t.xText, t.xKm) && ReadNumber(t.yText, t.yKm) && ReadNumber(t.zText, t.zKm) &&
         ReadNumber(t.phiText, t.phiDeg) && ReadNumber(t.thetaText, t.thetaDeg)) {
         FitTexts again = texts;
@@ -267,8 +267,8 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
     }
 
     double dx = 0, dy = 0, dphi = 0, dtheta = 0;
-    if (ReadNumber(texts.edXdraw, dx) && ReadNumber(texts.edYdraw, dy) &&
-        ReadNumber(texts.edPHIdraw, dphi) && ReadNumber(texts.edTHdraw, dtheta)) {
+    if (ReadNumber(texts.drawnX, dx) && ReadNumber(texts.drawnY, dy) &&
+        ReadNumber(texts.drawnPhi, dphi) && ReadNumber(texts.drawnTheta, dtheta)) {
         const EventDate& d = rep.date;
         rep.radiant = RadiantOfTrail(dx, dy, dphi, dtheta, stations.sourceList[1], d.year, d.month,
                                      d.day, d.hour, d.minute, d.second);

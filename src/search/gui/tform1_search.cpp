@@ -28,17 +28,21 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
 class WindowSink : public melvo::FitSink {
   public:
     explicit WindowSink(TForm1& f) : f_(f) {}
-    void Memo6Clear() override { f_.btnClear6Click(nullptr); }
-    void Memo6Add(const std::string& line) override { f_.memo("Memo6")->Add(line); }
-    void Memo6BeginUpdate() override { f_.memo("Memo6")->BeginUpdate(); }
-    void Memo6EndUpdate() override { f_.memo("Memo6")->EndUpdate(); }
-    void Memo7Clear() override { f_.memo("Memo7")->Clear(); }
-    void Memo7Add(const std::string& line) override { f_.memo("Memo7")->Add(line); }
-    void Memo7BeginUpdate() override { f_.memo("Memo7")->BeginUpdate(); }
-    void Memo7EndUpdate() override { f_.memo("Memo7")->EndUpdate(); }
-    void Memo8Clear() override { f_.memo("Memo8")->Clear(); }
-    void Memo8Add(const std::string& line) override { f_.memo("Memo8")->Add(line); }
-    void Memo9Add(const std::string& line) override { f_.memo("Memo9")->Add(line); }
+    void Clear(melvo::ReportRole role) override {
+        if (role == melvo::ReportRole::ModelReport)
+            f_.btnClear6Click(nullptr);
+        else if (melvo::TMemo* m = Pane(role))
+            m->Clear();
+    }
+    void Add(melvo::ReportRole role, const std::string& line) override {
+        if (melvo::TMemo* m = Pane(role)) m->Add(line);
+    }
+    void BeginUpdate(melvo::ReportRole role) override {
+        if (melvo::TMemo* m = Pane(role)) m->BeginUpdate();
+    }
+    void EndUpdate(melvo::ReportRole role) override {
+        if (melvo::TMemo* m = Pane(role)) m->EndUpdate();
+    }
     void Repaint() override { f_.RepaintNow(); }
     void Progress(int position, int maximum) override {
         QProgressBar* bar = f_.progress("ProgressBar1");
@@ -51,6 +55,22 @@ class WindowSink : public melvo::FitSink {
     void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
 
   private:
+    /// The memo pane of each role the scans report in.
+    melvo::TMemo* Pane(melvo::ReportRole role) const {
+        switch (role) {
+            case melvo::ReportRole::ModelReport:
+                return f_.memo("Memo6");
+            case melvo::ReportRole::ScanPoints:
+                return f_.memo("Memo7");
+            case melvo::ReportRole::ScanBest:
+                return f_.memo("Memo8");
+            case melvo::ReportRole::Summary:
+                return f_.memo("Memo9");
+            default:
+                return nullptr;
+        }
+    }
+
     TForm1& f_;
 };
 
