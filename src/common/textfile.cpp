@@ -1,5 +1,11 @@
 #include "common/textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -89,29 +95,104 @@ int TextFileReader::LineNumber() const {
     return line;
 }
 
-void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
+namespace {
+
+std::string Reason(int err) {
+    return std::string(": ") + std::strerror(err);
+}
+
+// Writes every byte, retrying short writes and interruptions; errno tells why it stopped.
+bool WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Puts the bytes into a synced temporary file beside path (keeping the mode of a file that
+// is there) and returns its name; on failure nothing is left behind.
+std::string Stage(const std::string& path, std::string_view bytes) {
     std::random_device rd;
-    const fs::path tmp = target.string() + ".tmp" + std::to_string(rd() % 1000000);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
-        for (const auto& l : lines) out << l << "\r\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw EInOutError("Cannot write file \"" + path + "\"");
+    const std::string tmp = path + ".tmp" + std::to_string(rd() % 1000000);
+    // A file that exists keeps its permission bits; a new one gets the umask's.
+    struct stat old {};
+    const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\"" + Reason(errno));
+    const auto fail = [&](const char* what, int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw EInOutError(std::string(what) + " \"" + path + "\"" + Reason(err));
+    };
+    if (hadOld && ::fchmod(fd, old.st_mode & 07777) != 0) fail("Cannot create file", errno);
+    if (!WriteAll(fd, bytes)) fail("Cannot write file", errno);
+    // On disk before the rename, so that a crash leaves the old file or the whole new one.
+    if (::fsync(fd) != 0) fail("Cannot write file", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw EInOutError("Cannot write file \"" + path + "\"" + Reason(err));
+    }
+    return tmp;
+}
+
+void Commit(const std::string& tmp, const std::string& path) {
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw EInOutError("Cannot create file \"" + path + "\"" + Reason(err));
+    }
+    // The rename itself reaches the disk with the folder; a folder that cannot be synced
+    // (some network file systems) still holds the complete file.
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    Commit(Stage(path, bytes), path);
+}
+
+void WriteFilesAtomic(const std::vector<FileContents>& files) {
+    std::vector<std::string> staged;
+    try {
+        for (const FileContents& f : files) staged.push_back(Stage(f.path, f.bytes));
+    } catch (...) {
+        for (const std::string& t : staged) ::unlink(t.c_str());
+        throw;
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        try {
+            Commit(staged[k], files[k].path);
+        } catch (...) {
+            for (std::size_t m = k + 1; m < files.size(); ++m) ::unlink(staged[m].c_str());
+            throw;
         }
     }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw EInOutError("Cannot create file \"" + path + "\"");
+}
+
+void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const auto& l : lines) size += l.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto& l : lines) {
+        text += l;
+        text += "\r\n";
     }
+    WriteFileAtomic(path, text);
 }
 
 RunLog::~RunLog() {

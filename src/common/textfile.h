@@ -44,9 +44,26 @@ class TextFileReader {
     std::size_t pos_ = 0;
 };
 
-/// Writes a text file whole or not at all: the lines go to a temporary file beside the
-/// target, which then replaces it. Every line ends in CR LF.
-/// Raises EInOutError when the file cannot be written; the old file is then untouched.
+/// Writes a file whole or not at all: the bytes go to a temporary file in the target's folder,
+/// which is synced to disk and then renamed over the target; a target that exists keeps its
+/// permission bits. Raises EInOutError naming the file and the system's reason (no such
+/// folder, no permission, disk full) when anything fails; the old file is then untouched and
+/// no temporary file is left behind.
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+/// A file's name and its whole contents.
+struct FileContents {
+    std::string path;
+    std::string bytes;
+};
+
+/// Several files saved together: every one is written and synced to a temporary file first,
+/// and only when all are complete are they renamed over their targets. A failure while
+/// writing (EInOutError naming the file and the reason) leaves every target untouched; a
+/// rename that fails after an earlier one succeeded leaves the earlier files new.
+void WriteFilesAtomic(const std::vector<FileContents>& files);
+
+/// WriteFileAtomic of the lines, every line ended by CR LF.
 void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines);
 
 /// Text of a file that exists (binary-exact); EInOutError when it cannot be read.

@@ -1,9 +1,13 @@
 #include "common/textfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/errors.h"
 
@@ -50,5 +54,103 @@ TEST(TextFile, AtomicWriteUsesCrLfAndKeepsTheOldFileOnFailure) {
     EXPECT_THROW(melvo::WriteTextFileAtomic((dir / "missing" / "x.txt").string(), {"z"}),
                  melvo::EInOutError);
     EXPECT_EQ(melvo::ReadWholeFile(path), "a\r\n\r\nb\r\n");
+    fs::remove_all(dir);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Names of the files in a folder.
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+/// Lets files grow to at most limit bytes while alive (writes beyond fail with EFBIG, as on a
+/// full disk), ignoring the signal that would otherwise end the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(TextFile, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
+    const fs::path dir = fs::temp_directory_path() / "melvo_textfile_mode_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "kept.txt").string();
+    melvo::WriteFileAtomic(path, "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    melvo::WriteFileAtomic(path, "new bytes\n");
+    EXPECT_EQ(melvo::ReadWholeFile(path), "new bytes\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"kept.txt"});
+    fs::remove_all(dir);
+}
+
+TEST(TextFile, AFailedAtomicWriteSaysWhyLeavesTheOldFileAndNoTemporary) {
+    const fs::path dir = fs::temp_directory_path() / "melvo_textfile_fail_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string old = (dir / "old.txt").string();
+    melvo::WriteFileAtomic(old, "old contents");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void()> write;
+        const char* reason;  ///< part of the message: the system's word for the cause
+    };
+    const std::string big(64 * 1024, 'x');
+    const std::vector<Case> cases = {
+        {"no such folder", (dir / "missing" / "x.txt").string(),
+         [&] { melvo::WriteFileAtomic((dir / "missing" / "x.txt").string(), "z"); },
+         "No such file"},
+        {"folder is a file", old + "/x.txt", [&] { melvo::WriteFileAtomic(old + "/x.txt", "z"); },
+         "Not a directory"},
+        {"disk full", old,
+         [&] {
+             const FileSizeLimit limit(1024);
+             melvo::WriteFileAtomic(old, big);
+         },
+         "too large"},
+        {"disk full, lines", old,
+         [&] {
+             const FileSizeLimit limit(1024);
+             melvo::WriteTextFileAtomic(old, {big, big});
+         },
+         "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.write();
+            ADD_FAILURE() << "no error";
+        } catch (const melvo::EInOutError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(c.path), std::string::npos) << m;
+            EXPECT_NE(m.find(c.reason), std::string::npos) << m;
+        }
+        EXPECT_EQ(melvo::ReadWholeFile(old), "old contents");
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"old.txt"});
+    }
     fs::remove_all(dir);
 }
