@@ -27,7 +27,7 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
 /// shown while a long run goes on.
 class WindowSink : public melvo::FitSink {
   public:
-    explicit WindowSink(TForm1& f) : f_(f) {}
+    explicit WindowSink(TForm1& f, bool batch = false) : f_(f), batch_(batch) {}
     void Clear(melvo::ReportRole role) override {
         if (role == melvo::ReportRole::ModelReport)
             f_.btnClear6Click(nullptr);
@@ -45,6 +45,12 @@ class WindowSink : public melvo::FitSink {
     }
     void Repaint() override { f_.RepaintNow(); }
     void Progress(int position, int maximum) override {
+        // In a batch the bar counts finished scans: each scan's own reset to 0 is left out,
+        // and scan k under way shows k - 1, so that 100 % means the batch is over.
+        if (batch_) {
+            if (maximum < 0) return;
+            if (position > 0) --position;
+        }
         QProgressBar* bar = f_.progress("ProgressBar1");
         bar->setVisible(true);
         if (maximum >= 0) bar->setMaximum(maximum);
@@ -72,6 +78,7 @@ class WindowSink : public melvo::FitSink {
     }
 
     TForm1& f_;
+    bool batch_;
 };
 
 std::string ProgramFile(const TForm1& f, const std::string& path, const char* name) {
@@ -171,9 +178,13 @@ void TForm1::rg1DscanClick(QObject* /*Sender*/) {
 void TForm1::btn3scansClick(QObject* /*Sender*/) {
     FitTexts t = ReadFitTexts(*this);
     const melvo::FitSwitches sw = ReadFitSwitches(*this);
-    WindowSink sink(*this);
+    WindowSink sink(*this, true);
     const UryuseiNew::CombSelection sel = CombSelectionFromList();
     melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
-    melvo::RunBatch(t, sw, fit, sink);
+    const melvo::BatchOutcome o = melvo::RunBatch(t, sw, fit, sink);
     WriteFitTexts(*this, t);
+    if (o.ran) {
+        QProgressBar* bar = progress("ProgressBar1");
+        bar->setValue(bar->maximum());
+    }
 }
