@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/fitsession.h"
+#include "cli/fitcommand.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "common/errors.h"
@@ -82,7 +82,7 @@ int RunFit(const FitOptions& o) {
     }
     TerminalProgress terminal;
     FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
-    const FitReport report = RunFitSession(o, workDir, progress);
+    const FitReport report = RunFitCommand(o, workDir, progress);
     std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
     return kExitOk;
 }
