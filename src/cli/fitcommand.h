@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,9 @@ struct FitReport {
     /// --auto: what the automatic fit gave (its summary lines are in memo9 too).
     std::optional<autofit::AutoFitResult> autoFit;
     FitTexts texts;  ///< every field after the run
+    /// The residual map right after "2. contour" (--contour-first), for the map picture;
+    /// none unless kept (keepContourMap) or without a contour scan.
+    std::shared_ptr<const ScanStore> contourMap;
 };
 
 /// Progress of the batches (scan k of n in batch b of B); does nothing unless overridden.
@@ -52,6 +56,11 @@ class FitProgress {
 /// "1. N scans". workDir must exist; nothing else is written. Raises InputError, EInOutError
 /// (a number that cannot be read, naming file and line) or EConvertError.
 FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
+                        FitProgress* progress = nullptr);
+
+/// The same on a fresh session of the caller's (its work files where the caller put them),
+/// which afterwards holds everything the fit left: the trail, the tables, the scan store.
+FitReport RunFitCommand(const FitOptions& options, session::Session& s,
                         FitProgress* progress = nullptr);
 
 }  // namespace melvo::cli

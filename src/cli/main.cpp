@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/fitcommand.h"
+#include "cli/fitfiles.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "common/errors.h"
@@ -86,8 +87,11 @@ int RunFit(const FitOptions& o) {
     }
     TerminalProgress terminal;
     FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
-    const FitReport report = RunFitCommand(o, workDir, progress);
+    melvo::session::Session session(melvo::session::WorkFiles::In(workDir));
+    const FitReport report = RunFitCommand(o, session, progress);
     std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
+    std::cout.flush();
+    WriteFitFiles(o, session, report.contourMap.get());
     return kExitOk;
 }
 

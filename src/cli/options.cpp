@@ -131,6 +131,12 @@ FitOptions ParseFit(ArgCursor& c) {
             o.json = true;
         } else if (a == "--workdir") {
             o.workDir = c.Next(a);
+        } else if (a == "--kml") {
+            o.kmlPath = c.Next(a);
+        } else if (a == "--geojson") {
+            o.geojsonPath = c.Next(a);
+        } else if (a == "--map-png") {
+            o.mapPngPath = c.Next(a);
         } else if (a.rfind("--", 0) == 0) {
             throw UsageError("unknown option " + a);
         } else {
@@ -238,6 +244,14 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --free-height        the automatic fit also fits the height, within 30..200 km
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
+  --kml FILE           also write the fitted trail as KML 2.2 (Google Earth, Marble): the
+                       stations, the trail over its specular points with its ends, each
+                       echo's specular point and path, the ground track, the one-sigma
+                       ellipse of --auto, and the summary
+  --geojson FILE       the same features as GeoJSON (RFC 7946, lon/lat, heights in metres)
+  --map-png FILE       the map picture as the window draws it after "draw hiseki" (and
+                       "draw contour" with --contour-first): stations, contours, the trail
+                       with its text block; no display needed
   --json               print one JSON object instead of the text report:
                        {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
                        "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",

@@ -37,6 +37,9 @@ struct FitOptions {
     bool freeHeight = false;  ///< --free-height: the automatic fit also fits the height
     bool json = false;
     std::string workDir;  ///< empty: a temporary folder of the command's own
+    /// Files of the fitted trail written after the report (empty: not written): KML 2.2,
+    /// GeoJSON and the map picture (PNG) as the window draws it.
+    std::string kmlPath, geojsonPath, mapPngPath;
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.

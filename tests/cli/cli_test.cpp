@@ -176,7 +176,8 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--scans"},         {"fit", "--batches"},       {"fit", "--exclude"},
         {"fit", "--start"},         {"fit", "--contour-first"}, {"fit", "--workdir"},
         {"fit", "--auto"},          {"fit", "--sigma"},         {"fit", "--draws"},
-        {"fit", "--free-height"},   {"fit", "--json"},          {"radiant", "--lat"},
+        {"fit", "--free-height"},   {"fit", "--json"},          {"fit", "--kml"},
+        {"fit", "--geojson"},       {"fit", "--map-png"},       {"radiant", "--lat"},
         {"radiant", "--lon"},       {"radiant", "--time"},      {"radiant", "--radec"},
         {"radiant", "--direction"}, {"radiant", "--json"},
     };
@@ -274,8 +275,8 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
 
     // With the height held at the chooser's, z has no spread: null, and "z fixed" in Memo9.
     const RunResult fixedZ = RunMelvoFit(
-        With(kSampleFit, {"--auto", "--height", "95", "--draws", "20", "--json",
-                          "echo_20060801_2108_23.tbl"}),
+        With(kSampleFit,
+             {"--auto", "--height", "95", "--draws", "20", "--json", "echo_20060801_2108_23.tbl"}),
         d.path());
     ASSERT_EQ(fixedZ.status, 0) << fixedZ.err;
     EXPECT_TRUE(std::isnan(JsonNumber(fixedZ.out, "z_km", "uncertainty")));
