@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Compiler and build tool; Qt 6 Widgets/Gui/Test (with its platform plugins); GoogleTest and
-# Google Benchmark; a CJK font for the Japanese captions; Xvfb to look at the window headless.
+# Google Benchmark; a CJK font for the Japanese captions; Xvfb to look at the window headless;
+# GeographicLib and Eigen for the automatic fit on the WGS84 Earth.
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
-          libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth)
+          libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth libgeographiclib-dev
+          libeigen3-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
