@@ -17,6 +17,7 @@ constexpr double kMetresPerKm = 1000.0;
 constexpr double kHeightWallKm = 1.0;
 constexpr double kSpanWallKm = 5.0;
 constexpr double kDipWallDeg = 0.5;
+constexpr double kAreaWallKm = 10.0;
 // A pair that did not echo costs one unit of chi2 (at weight 1) when its specular point lies
 // this far inside the echoing stretch: weak, since real weak echoes get missed.
 constexpr double kSilentDepthKm = 20.0;
@@ -189,9 +190,11 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     }
     const double span = std::max(0.0, qMax - qMin - kMaxSpanKm) / kSpanWallKm;
     const double dip = std::max(0.0, -theta / kRad) / kDipWallDeg;
-    wall = wall || span > 0 || dip > 0;
+    const double area = std::max(0.0, Norm(Sub(f.M, p.centre)) - p.areaKm) / kAreaWallKm;
+    wall = wall || span > 0 || dip > 0 || area > 0;
     put(span);
     put(dip);
+    put(area);
     for (const auto& [so, ob] : p.silent) {
         const double qs = specular(so, ob);
         const double depth = std::min(qs - qMin, qMax - qs);
@@ -239,6 +242,17 @@ Problem MakeProblem(const EarthFitInput& in, const EarthFitSettings& s) {
     p.priorHeightKm = s.heightKm;
     p.priorW = s.heightSigmaKm > 0 ? 1.0 / s.heightSigmaKm : 0.0;
     p.origin = in.origin;
+    if (!p.src.empty()) {
+        const Vec3 c = p.src.front();
+        p.centre = s.geometry == Geometry::Flat
+                       ? c
+                       : Ecef(in.sources.front().latDeg, in.sources.front().lonDeg, s.heightKm);
+        double far = 0;
+        for (const Vec3& x : p.src) far = std::max(far, Norm(Sub(x, c)));
+        for (const Vec3& x : p.obs) far = std::max(far, Norm(Sub(x, c)));
+        p.areaKm = far + 2.0 * std::max(s.marginKm, 0.0);
+        if (s.geometry == Geometry::Flat) p.centre[2] = s.heightKm;
+    }
     return p;
 }
 

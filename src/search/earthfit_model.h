@@ -44,12 +44,17 @@ struct Problem {
     double priorHeightKm = 90.0;
     double priorW = 0.2;  ///< 1 / km, 0 without prior
     Ulonlat::Tgeopos origin;
+    /// The mirror point stays within areaKm of the first source (a wall beyond), so that a
+    /// refinement cannot run off along a valley to the other side of the Earth.
+    Vec3 centre{};
+    double areaKm = 1e9;
 
-    /// Residual slots: times, ranges, prior, height walls, span, descending, silent pairs.
+    /// Residual slots: times, ranges, prior, height walls, span, descending, area, silent
+    /// pairs.
     int NResiduals() const {
         int nr = 0;
         for (const Echo& e : echoes) nr += e.ranged ? 1 : 0;
-        return static_cast<int>(2 * echoes.size()) + nr + 3 + static_cast<int>(silent.size());
+        return static_cast<int>(2 * echoes.size()) + nr + 4 + static_cast<int>(silent.size());
     }
 };
 
