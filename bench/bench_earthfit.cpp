@@ -60,8 +60,7 @@ struct Tally {
     }
     void Print(const char* what) const {
         std::printf("%-46s %4d/%-4d  pos median %6.2f km  dir median %5.2f deg  p90 %6.2f deg\n",
-                    what, recovered, n, Quantile(pos, 0.5), Quantile(dir, 0.5),
-                    Quantile(dir, 0.9));
+                    what, recovered, n, Quantile(pos, 0.5), Quantile(dir, 0.5), Quantile(dir, 0.9));
     }
 };
 
@@ -83,46 +82,6 @@ void AddNew(Tally& t, const melvo::earthfit::EarthFitResult& r, const Truth& tr)
     t.Add(r.best.xKm - tr.x, r.best.yKm - tr.y, r.best.zKm - tr.z,
           AngleDeg(r.best.phiDeg, r.best.thetaDeg, tr.phi, tr.theta),
           std::fabs(r.best.velKms - tr.vel) / tr.vel);
-}
-
-/// Flat-style events: stations and trail in the km frame with every pair echoing, 7..18
-/// echoes, times written to 1 ms.
-std::vector<melvo::test::SimData> FlatPopulation(int count, std::uint64_t seed) {
-    using melvo::test::Place;
-    const std::vector<Place> places{
-        melvo::test::kFukui,     melvo::test::kTokyo,     melvo::test::kNagoya,
-        melvo::test::kKofu,      melvo::test::kNagano,    melvo::test::kKanazawa,
-        melvo::test::kToyama,    melvo::test::kGifu,      melvo::test::kShizuoka,
-        melvo::test::kHamamatsu, melvo::test::kMatsumoto, melvo::test::kMaebashi,
-        melvo::test::kUtsunomiya, melvo::test::kMito,     melvo::test::kChiba,
-        melvo::test::kYokohama,  melvo::test::kTsu,       melvo::test::kNiigata,
-        melvo::test::kKyoto,     melvo::test::kNumazu};
-    melvo::autofit::DrawRandom rng(seed, 0);
-    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * rng.Uniform(); };
-    std::vector<melvo::test::SimData> out;
-    while (static_cast<int>(out.size()) < count) {
-        std::vector<Place> pool = places;
-        for (std::size_t i = pool.size() - 1; i > 0; --i)
-            std::swap(pool[i], pool[static_cast<std::size_t>(rng.Next() % (i + 1))]);
-        const int nSrc = 1 + static_cast<int>(rng.Next() % 3);
-        const int nObs = 4 + static_cast<int>(rng.Next() % 7);
-        if (nSrc * nObs < 7 || nSrc * nObs > 18) continue;
-        melvo::test::SimEvent ev{"flat",
-                                 std::vector<Place>(pool.begin(), pool.begin() + nSrc),
-                                 std::vector<Place>(pool.begin() + nSrc,
-                                                    pool.begin() + nSrc + nObs),
-                                 uniform(-250, 250),
-                                 uniform(-250, 250),
-                                 uniform(85, 105),
-                                 uniform(-180, 180),
-                                 uniform(10, 70),
-                                 uniform(15, 70)};
-        melvo::test::SimData sim = melvo::test::Simulate(ev);
-        for (int k = 1; k <= sim.combs.nSRcomb; ++k)
-            sim.combs.srComb[k].techo = std::round(sim.combs.srComb[k].techo * 1e3) / 1e3;
-        out.push_back(sim);
-    }
-    return out;
 }
 
 void BM_Population(benchmark::State& state) {
@@ -158,7 +117,7 @@ void BM_Population(benchmark::State& state) {
         newOffFixed.Print("new fit, earth, height held 5 km off");
 
         // Flat-style events.
-        const std::vector<melvo::test::SimData> flat = FlatPopulation(150, 5);
+        const std::vector<melvo::test::SimData> flat = melvo::test::FlatPopulation(150, 5);
         Tally oldF, oldFOff, flatNew, flatNewOff;
         for (const melvo::test::SimData& sim : flat) {
             const Truth tr{sim.x, sim.y, sim.z, sim.phi, sim.theta, sim.vel};
@@ -177,7 +136,9 @@ void BM_Population(benchmark::State& state) {
             AddNew(flatNewOff, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s),
                    tr);
         }
-        std::printf("\n150 flat-style events (km frame, every pair echoes, 7-18 echoes, 1 ms)\n");
+        std::printf(
+            "\n150 flat-style events (km frame, every pair echoes, 7-18 echoes, within the limits, "
+            "1 ms)\n");
         oldF.Print("old scale-free fit, height fixed true");
         oldFOff.Print("old scale-free fit, height fixed 5 km off");
         flatNew.Print("new fit, flat, height prior at truth");
@@ -207,7 +168,8 @@ void BM_Population(benchmark::State& state) {
             zWith.push_back(std::fabs(r.best.zKm - sim.zKm));
             szWith.push_back(r.sigma.zKm);
         }
-        std::printf("\n60 curved events, 2 ms noise, chooser 5 km off: ranges on every third echo\n");
+        std::printf(
+            "\n60 curved events, 2 ms noise, chooser 5 km off: ranges on every third echo\n");
         noRange.Print("times only");
         withRange.Print("times and ranges (0.5 km)");
         std::printf("height error median %.2f -> %.2f km, sigma_z median %.2f -> %.2f km\n",
@@ -256,9 +218,9 @@ EarthSimData TenObserverEvent() {
     EarthEvent ev;
     ev.name = "ten_observers";
     ev.sources = {melvo::test::kFukui, melvo::test::kTokyo, melvo::test::kNagoya};
-    ev.observers = {melvo::test::kKanazawa,   melvo::test::kToyama,  melvo::test::kGifu,
-                    melvo::test::kMatsumoto,  melvo::test::kMaebashi, melvo::test::kUtsunomiya,
-                    melvo::test::kMito,       melvo::test::kChiba,   melvo::test::kYokohama,
+    ev.observers = {melvo::test::kKanazawa,  melvo::test::kToyama,   melvo::test::kGifu,
+                    melvo::test::kMatsumoto, melvo::test::kMaebashi, melvo::test::kUtsunomiya,
+                    melvo::test::kMito,      melvo::test::kChiba,    melvo::test::kYokohama,
                     melvo::test::kShizuoka};
     ev.lonDeg = 138.3;
     ev.latDeg = 36.0;
@@ -284,11 +246,7 @@ void BM_EarthFitTenObservers(benchmark::State& state) {
     }
     state.counters["echoes"] = echoes;
 }
-BENCHMARK(BM_EarthFitTenObservers)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_EarthFitTenObservers)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -41,6 +41,9 @@ constexpr double kStepDeg = 1e-4;
 constexpr double kStepT0 = 1e-6;
 constexpr double kStepS = 1e-7;
 constexpr double kMetresPerKm = 1000.0;
+// Smallest eigenvalue of the Fisher matrix in correlation form below which some combination
+// of the parameters counts as undetermined.
+constexpr double kSingularFisher = 1e-10;
 
 double WrapDeg(double d) {
     d = std::fmod(d, 360.0);
@@ -460,13 +463,14 @@ CovOut ComputeCovariance(const Problem& p, const Trail& best) {
         }
     }
     const Eigen::MatrixXd F = J.transpose() * J;
-    const Eigen::LDLT<Eigen::MatrixXd> ldlt(F);
-    if (ldlt.info() != Eigen::Success || !ldlt.isPositive()) return out;
-    // A Fisher matrix this close to singular leaves some combination undetermined.
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(F);
-    const double evMax = es.eigenvalues().maxCoeff(), evMin = es.eigenvalues().minCoeff();
-    if (!(evMin > 1e-13 * evMax)) return out;
-    const Eigen::MatrixXd C = ldlt.solve(Eigen::MatrixXd::Identity(n, n));
+    // The parameters' units differ by many orders (km, degrees, s, s/km): judge and invert
+    // the Fisher matrix in its correlation form.
+    const Eigen::VectorXd scale = F.diagonal().cwiseMax(1e-300).cwiseSqrt().cwiseInverse();
+    const Eigen::MatrixXd Fs = scale.asDiagonal() * F * scale.asDiagonal();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(Fs);
+    if (es.info() != Eigen::Success || !(es.eigenvalues().minCoeff() > kSingularFisher)) return out;
+    const Eigen::MatrixXd C =
+        scale.asDiagonal() * Fs.ldlt().solve(Eigen::MatrixXd::Identity(n, n)) * scale.asDiagonal();
     const Eigen::MatrixXd D = G * C * G.transpose();
     if (!D.allFinite()) return out;
     out.cov.names = {"lon_deg", "lat_deg", "z_km", "phi_deg", "theta_deg", "vel_kms", "t0_s"};
@@ -831,9 +835,14 @@ EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& s
         if (d.wallActive) res.flags.push_back(EarthFitFlag::WallActive);
     }
     res.echoes = EchoTable(input, p, res.best);
+    for (const EchoFit& e : res.echoes) {
+        if (e.sigmaSec > 0)
+            res.chi2Data += (e.residualSec / e.sigmaSec) * (e.residualSec / e.sigmaSec);
+        if (e.ranged) res.chi2Data += std::pow((e.rangeKm - e.modelRangeKm) * p.rangeW, 2);
+    }
     if (res.dof > 0) {
-        res.sigmaPosteriorSec = res.sigmaSec * std::sqrt(res.chi2 / res.dof);
-        if (res.chi2 > Chi2Upper(0.01, res.dof))
+        res.sigmaPosteriorSec = res.sigmaSec * std::sqrt(res.chi2Data / res.dof);
+        if (res.chi2Data > Chi2Upper(0.01, res.dof))
             res.flags.push_back(EarthFitFlag::TimingWorseThanStated);
     }
 

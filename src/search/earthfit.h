@@ -178,10 +178,13 @@ struct EarthFitResult {
     Spreads monteCarlo;        ///< the check; zeros without draws
     std::vector<Trail> draws;  ///< the Monte Carlo refits, draw order (invalid kept)
     int drawsFailed = 0;
-    double chi2 = 0.0;
-    int dof = 0;
-    double sigmaSec = 0.0;           ///< the stated (or implied) echo time error
-    double sigmaPosteriorSec = 0.0;  ///< sigma * sqrt(chi2 / dof); 0 when dof <= 0
+    double chi2 = 0.0;      ///< the whole objective at the best trail (best.chi2)
+    double chi2Data = 0.0;  ///< its times and ranges alone
+    int dof = 0;            ///< times + ranges (+ 1 for the height prior) - parameters
+    double sigmaSec = 0.0;  ///< the stated (or implied) echo time error
+    /// sigma * sqrt(chi2Data / dof); 0 when dof <= 0. timing_worse_than_stated is set when
+    /// chi2Data exceeds its 99 % point for dof.
+    double sigmaPosteriorSec = 0.0;
     std::vector<EarthFitFlag> flags;
     std::vector<Alternative> alternatives;  ///< best first, at most five
     Outlier outlier;

@@ -18,6 +18,7 @@
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
 #include "search/autofit_random.h"
+#include "search/earthfit.h"
 #include "support/goldensection.h"
 
 namespace melvo::test {
@@ -239,6 +240,70 @@ inline std::vector<EarthEvent> EarthPopulation(int count, std::uint64_t seed, in
         events.push_back(ev);
     }
     return events;
+}
+
+/// True when every echo of a flat-frame event has its specular point (found numerically on
+/// the true line) within the heights radio meteors echo from and the stretch is short
+/// enough: the limits the fit holds as walls.
+inline bool Physical(const melvo::test::SimData& sim) {
+    const double e[3] = {std::cos(sim.theta * std::numbers::pi / 180.0) *
+                             std::cos(sim.phi * std::numbers::pi / 180.0),
+                         std::cos(sim.theta * std::numbers::pi / 180.0) *
+                             std::sin(sim.phi * std::numbers::pi / 180.0),
+                         -std::sin(sim.theta * std::numbers::pi / 180.0)};
+    const double P[3] = {sim.x, sim.y, sim.z};
+    double lo = 1e9, hi = -1e9;
+    for (int k = 1; k <= sim.combs.nSRcomb; ++k) {
+        const auto& c = sim.combs.srComb[k];
+        const double S[3] = {c.srcX, c.srcY, 0.0}, R[3] = {c.obsX, c.obsY, 0.0};
+        const double s = SpecularAlongTrail(S, R, P, e);
+        const double z = sim.z + s * e[2];
+        if (z < earthfit::kMinEchoHeightKm || z > earthfit::kMaxEchoHeightKm) return false;
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    return hi - lo <= earthfit::kMaxSpanKm;
+}
+
+/// Times of the sorted combinations written to a step, as a table holds them.
+inline void RoundTimes(SimData& sim, double stepSec) {
+    for (int k = 1; k <= sim.combs.nSRcomb; ++k)
+        sim.combs.srComb[k].techo = std::round(sim.combs.srComb[k].techo / stepSec) * stepSec;
+}
+
+/// Seeded flat-frame events (forwardsim.h: stations and trail in the km frame, every pair
+/// echoes) with 7..18 echoes that obey the physical limits, times written to 1 ms.
+inline std::vector<SimData> FlatPopulation(int count, std::uint64_t seed) {
+    const std::vector<Place> places{kFukui,     kTokyo,    kNagoya,     kKofu,     kNagano,
+                                    kKanazawa,  kToyama,   kGifu,       kShizuoka, kHamamatsu,
+                                    kMatsumoto, kMaebashi, kUtsunomiya, kMito,     kChiba,
+                                    kYokohama,  kTsu,      kNiigata,    kKyoto,    kNumazu};
+    autofit::DrawRandom rng(seed, 0);
+    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * rng.Uniform(); };
+    std::vector<SimData> out;
+    for (int attempt = 0; static_cast<int>(out.size()) < count && attempt < 100 * count;
+         ++attempt) {
+        std::vector<Place> pool = places;
+        for (std::size_t i = pool.size() - 1; i > 0; --i)
+            std::swap(pool[i], pool[static_cast<std::size_t>(rng.Next() % (i + 1))]);
+        const int nSrc = 1 + static_cast<int>(rng.Next() % 3);
+        const int nObs = 4 + static_cast<int>(rng.Next() % 7);
+        SimEvent ev{"flat" + std::to_string(attempt),
+                    std::vector<Place>(pool.begin(), pool.begin() + nSrc),
+                    std::vector<Place>(pool.begin() + nSrc, pool.begin() + nSrc + nObs),
+                    uniform(-250, 250),
+                    uniform(-250, 250),
+                    uniform(85, 105),
+                    uniform(-180, 180),
+                    uniform(10, 70),
+                    uniform(15, 70)};
+        if (nSrc * nObs < 7 || nSrc * nObs > 18) continue;
+        SimData sim = Simulate(ev);
+        if (!Physical(sim)) continue;
+        RoundTimes(sim, 0.001);
+        out.push_back(sim);
+    }
+    return out;
 }
 
 }  // namespace melvo::test
