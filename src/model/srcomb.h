@@ -44,7 +44,7 @@ std::string OrgListingHeader(const std::string& header);
 std::string SortedListingHeader(const std::string& header);
 /// A record in the file-order listing: positions, time (s) and range (km) with three decimals.
 std::string FormatSRcombOrgLine(const TSRcomb& c);
-/// Record k of srComb in the sorted listing (Memo9, CheckListBox5).
+/// Record k of srComb in the sorted listing (the summary, CheckListBox5).
 std::string FormatSRcombSortedLine(int k, const TSRcomb& c);
 
 /// Reads SRcomb.txt into t.srCombOrg (file order) and sets t.nSRcomb, then sorts (SortSRcomb).

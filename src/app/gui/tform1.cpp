@@ -3,12 +3,18 @@
 #include <QApplication>
 #include <exception>
 
-TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+#include "data/gui/gridhistory.h"
+
+TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
+    : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFixedSize(986, 719);
     BuildLayout();
+    SetupStatusBar();
+    SetupUndo();
     ConnectHandlers();
+    lastZtryPosition = sbr("sbrZtry")->value();
 }
 
 TForm1::~TForm1() {
@@ -16,11 +22,23 @@ TForm1::~TForm1() {
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
+    const ActionCheck check = CheckAction(sender);
+    if (check.blocked) {
+        SetStatus(check.line);
+        return;
+    }
+    if (!ConfirmBefore(sender)) return;
+    statusSet_ = false;
     try {
         (this->*handler)(sender);
     } catch (const std::exception& e) {
+        AfterAction(sender, false);
+        SetStatus(ActionCaption(sender) + ": " + e.what());
         ctx_.seams->ShowErrorMessage(e.what());
+        return;
     }
+    AfterAction(sender, true);
+    if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
 }
 
 void TForm1::RepaintNow() {

@@ -9,7 +9,7 @@
 #include "plot/contour.h"
 #include "plot/fp.h"
 #include "plot/trailgeometry.h"
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 
 namespace {
 

@@ -32,6 +32,9 @@ struct AutoFitJob {
     melvo::autofit::AutoFitResult result;
     std::thread worker;
     QTimer* poll = nullptr;
+    /// TForm1::fitInputsGeneration when the fit started: a result for other inputs is
+    /// discarded instead of written into the fields of a table it does not belong to.
+    int inputsGeneration = 0;
 
     ~AutoFitJob() {
         control.stop = true;
@@ -61,6 +64,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     }
 
     auto job = std::make_shared<AutoFitJob>();
+    job->inputsGeneration = fitInputsGeneration;
     job->settings.heightKm = sbr("sbrZtry")->value() * melvo::kZtryKmPerStep;
     job->settings.freeHeight = Checked("cbxAutoFitFreeZ");
     job->settings.sigmaSec = sigmaSec;
@@ -107,11 +111,30 @@ void TForm1::AutoFitDeliver() {
     if (job->worker.joinable()) job->worker.join();
     job->poll->stop();
     SetText("btnAutoFit", kCaption);
-    progress("ProgressBar1")->setValue(0);
+    // A fit that ran to its end fills the bar; a stopped one leaves it where it stopped.
+    if (!job->control.stop) {
+        QProgressBar* bar = progress("ProgressBar1");
+        bar->setValue(bar->maximum());
+    }
 
+    if (job->inputsGeneration != fitInputsGeneration) {
+        const std::string line =
+            "auto fit: result discarded: the table, the stations or the height changed while "
+            "it ran";
+        memo("Memo9")->Add(line);
+        SetStatus(line);
+        return;
+    }
     melvo::FitTexts t = melvo::ReadFitTexts(*this);
     const std::vector<std::string> lines =
         melvo::autofit::ApplyAutoFit(job->result, job->settings, job->control.stop, t);
     melvo::WriteFitTexts(*this, t);
+    if (job->result.found && !job->control.stop) searchSinceReset = true;
     for (const std::string& line : lines) memo("Memo9")->Add(line);
+    std::string status = "auto fit: done";
+    for (const std::string& line : lines)
+        if (line.rfind("auto fit", 0) == 0) status = line;
+    if (!job->result.found && !lines.empty() && status == "auto fit: done")
+        status = "auto fit: " + lines.back();
+    SetStatus(status);
 }

@@ -66,7 +66,8 @@ TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
     EXPECT_EQ(form->Text("btnAutoFit"), "stop");
     form->AutoFitWaitForWorker();
     EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
-    EXPECT_EQ(form->progress("ProgressBar1")->value(), 0);
+    EXPECT_EQ(form->progress("ProgressBar1")->value(), form->progress("ProgressBar1")->maximum())
+        << "a finished fit leaves the bar full";
 
     EXPECT_NEAR(Number("edMx"), sim.x, 0.01);
     EXPECT_NEAR(Number("edMy"), sim.y, 0.01);
