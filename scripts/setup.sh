@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # nlohmann-json for the GeoJSON files and TinyXML-2 for the tests that read the KML back.
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
           libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
-          nlohmann-json3-dev libtinyxml2-dev)
+          nlohmann-json3-dev libtinyxml2-dev libcli11-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
