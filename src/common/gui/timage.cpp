@@ -1,5 +1,6 @@
 #include "common/gui/timage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -7,9 +8,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
+#include <string_view>
 
 #include "common/errors.h"
+#include "common/filesave.h"
 
 namespace melvo {
 
@@ -123,18 +125,21 @@ void TImage::SaveToFile(const std::string& path) const {
     const QString p = QString::fromStdString(path);
     QByteArray fmt = QFileInfo(p).suffix().toLower().toLatin1();
     if (fmt.isEmpty() || !QImageWriter::supportedImageFormats().contains(fmt)) fmt = "png";
-    // Whole or not at all: write beside the target, then replace it.
-    const std::string tmp = path + ".tmp";
-    if (!picture_.save(QString::fromStdString(tmp), fmt.constData())) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        throw EPictureError("Cannot save picture \"" + path + "\"");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw EPictureError("Cannot save picture \"" + path + "\"");
+    // The picture is encoded in memory first: QImage::save to a file reports success even
+    // when the disk took none of the bytes, and the empty file would replace the user's.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, fmt);
+    if (!writer.write(picture_))
+        throw EPictureError("Cannot save picture \"" + path +
+                            "\": " + writer.errorString().toStdString());
+    // Whole or not at all, as every file the user keeps (unique temporary, sync, rename).
+    try {
+        WriteFileAtomic(
+            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const EInOutError& e) {
+        throw EPictureError(std::string("Cannot save picture: ") + e.what());
     }
 }
 

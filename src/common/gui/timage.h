@@ -68,7 +68,9 @@ class TImage : public QWidget {
     /// unreadable; the old picture then stays.
     void LoadFromFile(const std::string& path);
     /// Writes the picture in the format of the file's extension, PNG when the extension names
-    /// no picture format. The file is replaced whole or not at all; EPictureError on failure.
+    /// no picture format. The file is replaced whole or not at all (WriteFileAtomic: a full
+    /// disk, a write-protected file or a missing folder keep the old file); EPictureError
+    /// naming the file and the reason on failure.
     void SaveToFile(const std::string& path) const;
     /// Replaces the picture; transparent parts are laid on white.
     void SetPicture(const QImage& img);
