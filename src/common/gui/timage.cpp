@@ -88,6 +88,30 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     image_.update();
 }
 
+namespace {
+QFont TextFont(const QWidget& w) {
+    QFont font = w.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+}  // namespace
+
+int TCanvas::TextWidth(const std::string& text) const {
+    return QFontMetrics(TextFont(image_)).horizontalAdvance(QString::fromStdString(text));
+}
+
+int TCanvas::TextHeight() const {
+    return QFontMetrics(TextFont(image_)).height();
+}
+
+void TCanvas::FillRect(const QRect& r, QColor c) {
+    {
+        QPainter p(&image_.Picture());
+        p.fillRect(r, c);
+    }
+    image_.update();
+}
+
 TImage::TImage(int width, int height, QWidget* parent)
     : QWidget(parent), picture_(width, height, QImage::Format_RGB32), canvas_(*this) {
     picture_.fill(Qt::white);
@@ -116,6 +140,7 @@ void TImage::SetPicture(const QImage& img) {
     } else {
         picture_ = img.convertToFormat(QImage::Format_RGB32);
     }
+    textAreas_.clear();
     update();
 }
 

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
+#include <map>
 #include <string>
 
 namespace melvo {
@@ -42,6 +44,11 @@ class TCanvas {
     void Ellipse(int x1, int y1, int x2, int y2);
     /// Text (UTF-8) in the font colour, its top-left corner at (x, y), without background.
     void TextOut(int x, int y, const std::string& text);
+    /// Width in pixels of the text as TextOut draws it, and the height of one text line.
+    int TextWidth(const std::string& text) const;
+    int TextHeight() const;
+    /// Paints the rectangle in one colour (pen and brush untouched).
+    void FillRect(const QRect& r, QColor c);
 
   private:
     TImage& image_;
@@ -74,6 +81,9 @@ class TImage : public QWidget {
     void SetPicture(const QImage& img);
     int PictureWidth() const { return picture_.width(); }
     int PictureHeight() const { return picture_.height(); }
+    /// The area a named text block took when it was last drawn on this picture (empty when
+    /// not drawn since the picture was loaded or set); text blocks clear it before redrawing.
+    QRect& TextArea(const std::string& key) { return textAreas_[key]; }
 
   signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -85,6 +95,7 @@ class TImage : public QWidget {
   private:
     QImage picture_;
     TCanvas canvas_;
+    std::map<std::string, QRect> textAreas_;
 };
 
 }  // namespace melvo

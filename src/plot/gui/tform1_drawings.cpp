@@ -8,6 +8,7 @@
 #include "common/parse.h"
 #include "plot/contour.h"
 #include "plot/fp.h"
+#include "plot/gui/maptext.h"
 #include "plot/trailgeometry.h"
 #include "plot/trailradiant.h"
 
@@ -50,6 +51,7 @@ constexpr int kTextBlockX = 10;
 constexpr int kPairTableX = 400;
 constexpr int kPairTableHeaderY = 50;
 constexpr int kLineStepPx = 15;
+constexpr int kTextGapPx = 8;  ///< between the text block and the pair table
 constexpr int kMirrorDotRadiusPx = 2;
 constexpr int kTrailPenWidth = 2;
 
@@ -125,7 +127,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         mx, my, phi, theta, stations.sourceList[1], year, month, day, hour, minute, second);
 
     melvo::TCanvas& canvas = Image1()->Canvas();
-    const std::pair<int, std::string> block[] = {
+    const std::vector<melvo::MapTextLine> block = {
         {20, Text("edHHMMSS")},
         {65, melvo::Format("%s %s %s %s %s %s", Text("edYear2"), Text("edMonth2"), Text("edDay2"),
                            Text("edHour2"), Text("edMinute2"), Text("edSecond2"))},
@@ -138,9 +140,9 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         {170, melvo::Format("RA =%8.4f", radiant.raHours)},
         {185, melvo::Format("DEC=%8.4f", radiant.decDeg)},
     };
-    for (const auto& [y, text] : block) canvas.TextOut(kTextBlockX, y, text);
-
-    canvas.TextOut(kPairTableX, kPairTableHeaderY, "TechoOBS CAL rngCal  S->R");
+    // The pair table stays right of the text block and inside the picture: wide lines move
+    // it left, a long list ends in "+N more".
+    std::vector<melvo::MapTextLine> table = {{kPairTableHeaderY, "TechoOBS CAL rngCal  S->R"}};
     melvo::TCheckListBox* pairs = clb("CheckListBox5");
     const int lastPair = std::min(pairs->Count() - 1, UryuseiNew::kMaxSRcomb);
     int y = kPairTableHeaderY;
@@ -148,10 +150,15 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         if (!pairs->Checked(k)) continue;
         y += kLineStepPx;
         const UryuseiNew::TSRcomb& c = combs.srComb[k];
-        canvas.TextOut(
-            kPairTableX, y,
-            melvo::PairTableLine(c.techo, model.elMn[k], model.elMn[1], vel, c.rngCal, c.ID));
+        table.push_back(
+            {y, melvo::PairTableLine(c.techo, model.elMn[k], model.elMn[1], vel, c.rngCal, c.ID)});
     }
+    melvo::MapTextLimits tableLimits;
+    tableLimits.moveLeft = true;
+    const QRect text = melvo::DrawMapText(*Image1(), "hiseki", kTextBlockX, block,
+                                          {kPairTableX - kTextGapPx, -1, kLineStepPx, false, 0});
+    tableLimits.minX = std::min(kPairTableX, text.right() + kTextGapPx);
+    melvo::DrawMapText(*Image1(), "pairs", kPairTableX, table, tableLimits);
 
     const melvo::TrailArrow arrow = melvo::MakeTrailArrow(mx, my, phi, vel);
     auto pixel = [this](const melvo::KmPoint& km) {
