@@ -1,17 +1,10 @@
 #include "common/textfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "common/errors.h"
+#include "common/filesave.h"
 #include "common/parse.h"
 
 namespace melvo {
@@ -19,9 +12,25 @@ namespace melvo {
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError("Cannot open file \"" + path + "\". File not found");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // The size is asked before anything is read, so an absurd file costs no memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxInputFileBytes)
+        throw EInOutError("File \"" + path + "\" is too large to be an input of melvo (" +
+                          std::to_string(size / (1024 * 1024)) + " MB, at most " +
+                          std::to_string(kMaxInputFileBytes / (1024 * 1024)) + " MB)");
+    std::string text;
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    // A file that grows while it is read (a pipe, a device) still stops at the limit.
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxInputFileBytes)
+            throw EInOutError("File \"" + path +
+                              "\" is too large to be an input of melvo (more than " +
+                              std::to_string(kMaxInputFileBytes / (1024 * 1024)) + " MB)");
+    }
+    return text;
 }
 
 TextFileReader::TextFileReader(const std::string& path) : name_(path), text_(ReadWholeFile(path)) {}
@@ -38,6 +47,7 @@ std::string TextFileReader::NextToken() {
     while (pos_ < n && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
                         text_[pos_] == '\n'))
         ++pos_;
+    MoveLineTo(pos_);
     const std::size_t start = pos_;
     while (pos_ < n && text_[pos_] != ' ' && text_[pos_] != '\t' && text_[pos_] != '\r' &&
            text_[pos_] != '\n')
@@ -70,6 +80,7 @@ int TextFileReader::ReadInteger() {
 std::string TextFileReader::ReadRest() {
     const std::size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+    lineStart_ = pos_;  // no line end was passed
     return text_.substr(start, pos_ - start);
 }
 
@@ -81,112 +92,34 @@ void TextFileReader::ReadLn() {
         if (pos_ < n && text_[pos_] == '\n') ++pos_;  // CR LF is one line end
     } else if (pos_ < n && text_[pos_] == '\n') {
         ++pos_;
+    } else {
+        return;
     }
+    ++line_;
+    lineStart_ = pos_;
+}
+
+void TextFileReader::MoveLineTo(std::size_t pos) {
+    // Only the stretch passed since the last count is scanned, so reading a file counts each
+    // character once however often the line is asked for.
+    const std::size_t n = text_.size();
+    for (std::size_t k = lineStart_; k < pos && k < n; ++k) {
+        if (text_[k] == '\n')
+            ++line_;
+        else if (text_[k] == '\r' && (k + 1 >= n || text_[k + 1] != '\n'))
+            ++line_;
+    }
+    lineStart_ = pos;
 }
 
 int TextFileReader::LineNumber() const {
-    int line = 1;
-    for (std::size_t k = 0; k < pos_ && k < text_.size(); ++k) {
-        if (text_[k] == '\n')
-            ++line;
-        else if (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n'))
-            ++line;
-    }
-    return line;
-}
-
-namespace {
-
-std::string Reason(int err) {
-    return std::string(": ") + std::strerror(err);
-}
-
-// Writes every byte, retrying short writes and interruptions; errno tells why it stopped.
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Puts the bytes into a synced temporary file beside path (keeping the mode of a file that
-// is there) and returns its name; on failure nothing is left behind.
-std::string Stage(const std::string& path, std::string_view bytes) {
-    std::random_device rd;
-    const std::string tmp = path + ".tmp" + std::to_string(rd() % 1000000);
-    // A file that exists keeps its permission bits; a new one gets the umask's.
-    struct stat old {};
-    const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\"" + Reason(errno));
-    const auto fail = [&](const char* what, int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw EInOutError(std::string(what) + " \"" + path + "\"" + Reason(err));
-    };
-    if (hadOld && ::fchmod(fd, old.st_mode & 07777) != 0) fail("Cannot create file", errno);
-    if (!WriteAll(fd, bytes)) fail("Cannot write file", errno);
-    // On disk before the rename, so that a crash leaves the old file or the whole new one.
-    if (::fsync(fd) != 0) fail("Cannot write file", errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot write file \"" + path + "\"" + Reason(err));
-    }
-    return tmp;
-}
-
-void Commit(const std::string& tmp, const std::string& path) {
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot create file \"" + path + "\"" + Reason(err));
-    }
-    // The rename itself reaches the disk with the folder; a folder that cannot be synced
-    // (some network file systems) still holds the complete file.
-    const std::string dir = std::filesystem::path(path).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-}  // namespace
-
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    Commit(Stage(path, bytes), path);
-}
-
-void WriteFilesAtomic(const std::vector<FileContents>& files) {
-    std::vector<std::string> staged;
-    try {
-        for (const FileContents& f : files) staged.push_back(Stage(f.path, f.bytes));
-    } catch (...) {
-        for (const std::string& t : staged) ::unlink(t.c_str());
-        throw;
-    }
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        try {
-            Commit(staged[k], files[k].path);
-        } catch (...) {
-            for (std::size_t m = k + 1; m < files.size(); ++m) ::unlink(staged[m].c_str());
-            throw;
-        }
-    }
+    return line_;
 }
 
 void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
     std::size_t size = 0;
     for (const auto& l : lines) size += l.size() + 2;
-    std::string text;
     text.reserve(size);
     for (const auto& l : lines) {
         text += l;

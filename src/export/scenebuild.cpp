@@ -9,7 +9,7 @@
 #include "common/parse.h"
 #include "model/caltecho.h"
 #include "model/modeltables.h"
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 
 namespace melvo::exporter {
 

@@ -314,7 +314,7 @@ TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
     EXPECT_NE(text.out.find("hoikaku="), std::string::npos) << text.out;
 }
 
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 #include "sky/ucelestialnew.h"
 
 TEST(TrailRadiant, RadiantSeenUnderTheMirrorPointGivesTheTrailDirectionBack) {

@@ -1,15 +1,16 @@
 #include "common/textfile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "common/errors.h"
+#include "support/filesizelimit.h"
 
 using melvo::TextFileReader;
 
@@ -69,26 +70,7 @@ std::vector<std::string> Names(const fs::path& dir) {
     return n;
 }
 
-/// Lets files grow to at most limit bytes while alive (writes beyond fail with EFBIG, as on a
-/// full disk), ignoring the signal that would otherwise end the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using melvo::test::FileSizeLimit;
 
 }  // namespace
 
@@ -152,5 +134,71 @@ TEST(TextFile, AFailedAtomicWriteSaysWhyLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(melvo::ReadWholeFile(old), "old contents");
         EXPECT_EQ(Names(dir), std::vector<std::string>{"old.txt"});
     }
+    fs::remove_all(dir);
+}
+
+// The line told for messages is that of the place the reader stands on, for every mix of line
+// ends (it is counted as the reader goes). Each number in the text is its own line number, so
+// right after reading one the reader must tell that number.
+TEST(TextFileReader, LineNumberFollowsEveryKindOfLineEnd) {
+    std::mt19937 rng(19);
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    const char* fills[] = {"", " ", "\t", "  "};
+    for (int trial = 0; trial < 100; ++trial) {
+        std::string text;
+        const int lines = 1 + static_cast<int>(rng() % 30);
+        for (int line = 1; line <= lines; ++line) {
+            const int numbers = static_cast<int>(rng() % 3);  // 0: a blank line
+            for (int k = 0; k < numbers; ++k)
+                text +=
+                    std::string(fills[rng() % 4]) + std::to_string(line) + (rng() % 2 ? " " : "\t");
+            if (line < lines || rng() % 2) {
+                std::string end = ends[rng() % 3];
+                // A lone CR right before an LF would make one line end of two lines' ends.
+                if (!text.empty() && text.back() == '\r' && end == "\n") end = "\r\n";
+                text += end;
+            }
+        }
+        auto r = TextFileReader::FromText(text);
+        while (!r.Eof()) {
+            if (rng() % 4 == 0) {
+                const int before = r.LineNumber();
+                r.ReadLn();
+                if (!r.Eof()) {
+                    EXPECT_EQ(r.LineNumber(), before + 1) << "trial " << trial;
+                }
+                continue;
+            }
+            const int v = r.ReadInteger();
+            if (v == 0) break;  // only blanks were left
+            ASSERT_EQ(r.LineNumber(), v) << "trial " << trial;
+        }
+    }
+}
+
+// A file beyond any real input is refused before it is read, with its name and the limit.
+TEST(TextFile, FilesBeyondTheInputLimitAreRefusedUnread) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "melvo_textfile_limit";
+    fs::create_directories(dir);
+    const fs::path big = dir / "huge.tbl";
+    const fs::path edge = dir / "edge.tbl";
+    { std::ofstream(big, std::ios::binary) << "x"; }
+    { std::ofstream(edge, std::ios::binary) << "x"; }
+    fs::resize_file(big, melvo::kMaxInputFileBytes + 1);  // sparse: no disk is used
+    fs::resize_file(edge, melvo::kMaxInputFileBytes);
+    for (const auto& open :
+         std::vector<std::function<void()>>{[&] { melvo::ReadWholeFile(big.string()); },
+                                            [&] { TextFileReader in(big.string()); }}) {
+        try {
+            open();
+            ADD_FAILURE() << "a file beyond the limit was read";
+        } catch (const melvo::EInOutError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(big.string()), std::string::npos) << what;
+            EXPECT_NE(what.find("64 MB"), std::string::npos) << what;
+        }
+    }
+    EXPECT_EQ(melvo::ReadWholeFile(edge.string()).size(), melvo::kMaxInputFileBytes);
     fs::remove_all(dir);
 }

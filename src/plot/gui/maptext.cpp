@@ -3,7 +3,7 @@
 #include <QColor>
 #include <algorithm>
 
-#include "common/gui/timage.h"
+#include "common/gui/canvas.h"
 
 namespace melvo {
 
@@ -34,25 +34,23 @@ std::vector<std::string> Wrap(const TCanvas& c, const std::string& text, int wid
 
 }  // namespace
 
-int MapTextColumn(TImage& image, int x, const std::vector<MapTextLine>& lines,
+int MapTextColumn(const TCanvas& c, int x, const std::vector<MapTextLine>& lines,
                   const MapTextLimits& limits) {
     if (!limits.moveLeft) return x;
-    const TCanvas& c = image.Canvas();
-    const int right = limits.right < 0 ? image.PictureWidth() : limits.right;
+    const int right = limits.right < 0 ? c.Width() : limits.right;
     int widest = 0;
     for (const auto& l : lines) widest = std::max(widest, c.TextWidth(l.text));
     return x + widest > right - kMarginPx ? std::max(limits.minX, right - kMarginPx - widest) : x;
 }
 
-QRect DrawMapText(TImage& image, const std::string& key, int x, std::vector<MapTextLine> lines,
+QRect DrawMapText(TCanvas& c, const std::string& key, int x, std::vector<MapTextLine> lines,
                   MapTextLimits limits) {
-    TCanvas& c = image.Canvas();
-    const int right = limits.right < 0 ? image.PictureWidth() : limits.right;
-    const int bottom = limits.bottom < 0 ? image.PictureHeight() : limits.bottom;
+    const int right = limits.right < 0 ? c.Width() : limits.right;
+    const int bottom = limits.bottom < 0 ? c.Height() : limits.bottom;
     const int height = c.TextHeight();
 
     if (limits.moveLeft) {
-        x = MapTextColumn(image, x, lines, limits);
+        x = MapTextColumn(c, x, lines, limits);
     } else {
         std::vector<MapTextLine> wrapped;
         int shift = 0;
@@ -83,9 +81,8 @@ QRect DrawMapText(TImage& image, const std::string& key, int x, std::vector<MapT
 
     QRect area;
     for (const auto& l : lines) area |= QRect(x, l.y, std::max(1, c.TextWidth(l.text)), height);
-    QRect& last = image.TextArea(key);
-    const QRect clear =
-        (area | last).intersected(QRect(0, 0, image.PictureWidth(), image.PictureHeight()));
+    QRect& last = c.TextArea(key);
+    const QRect clear = (area | last).intersected(QRect(0, 0, c.Width(), c.Height()));
     if (!clear.isEmpty()) c.FillRect(clear, Qt::white);
     for (const auto& l : lines) c.TextOut(x, l.y, l.text);
     last = area;

@@ -5,7 +5,7 @@
 
 namespace melvo {
 
-class TImage;
+class TCanvas;
 
 /// One line of a text block on the map, at its own row.
 struct MapTextLine {
@@ -30,10 +30,10 @@ struct MapTextLimits {
 /// until its widest line fits. Lines that would end below bottom give way to one
 /// "+N more" line. Returns the area drawn.
 /// The column DrawMapText draws such a block at (x, or further left with moveLeft).
-int MapTextColumn(TImage& image, int x, const std::vector<MapTextLine>& lines,
+int MapTextColumn(const TCanvas& canvas, int x, const std::vector<MapTextLine>& lines,
                   const MapTextLimits& limits);
 
-QRect DrawMapText(TImage& image, const std::string& key, int x, std::vector<MapTextLine> lines,
+QRect DrawMapText(TCanvas& canvas, const std::string& key, int x, std::vector<MapTextLine> lines,
                   MapTextLimits limits = {});
 
 }  // namespace melvo

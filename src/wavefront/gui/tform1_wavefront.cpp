@@ -64,7 +64,7 @@ void DrawLegend(TForm1& f, int first, int last, int right = -1) {
         lines.push_back({y, list->ItemText(k).toStdString()});
         y += kTextLineStep;
     }
-    melvo::DrawMapText(*f.Image1(), "legend", kLegendX, std::move(lines),
+    melvo::DrawMapText(f.Image1()->Canvas(), "legend", kLegendX, std::move(lines),
                        {right, -1, kTextLineStep, false, 0});
 }
 
@@ -210,10 +210,10 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
     listLimits.moveLeft = true;
     listLimits.minX = kEchoListMinX;
     // The legend first: clearing its old area must not wipe the list drawn beside it.
-    const int listX = melvo::MapTextColumn(*Image1(), kEchoListX, echoes, listLimits);
+    const int listX = melvo::MapTextColumn(Image1()->Canvas(), kEchoListX, echoes, listLimits);
     DrawLegend(*this, 0, st.nComb, listX - kTextGapPx);
     c.SetFontColor(Qt::black);
-    melvo::DrawMapText(*Image1(), "echolist", kEchoListX, std::move(echoes), listLimits);
+    melvo::DrawMapText(Image1()->Canvas(), "echolist", kEchoListX, std::move(echoes), listLimits);
 }
 
 void TForm1::btnAnimHamenClick(QObject* Sender) {
