@@ -73,14 +73,22 @@ TEST_F(MapPicture, TheCommandDrawsTheWindowsMapOfTheFitPixelForPixel) {
         const QPoint p = Pixel(st.sourceList[k].x, st.sourceList[k].y);
         EXPECT_EQ(command.pixel(p), blue) << st.sourceList[k].name;
     }
-    // A receiver's disc may lie under the FP trace: most of it stays red.
+    // A receiver's disc may lie under the FP trace (most of it stays red) or under the pair
+    // table's box, which clears its area to white first.
+    int shown = 0;
     for (int k = 1; k <= st.nObserver; ++k) {
         const QPoint p = Pixel(st.observerList[k].x, st.observerList[k].y);
-        int reds = 0;
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) reds += command.pixel(p + QPoint(dx, dy)) == red;
-        EXPECT_GE(reds, 15) << st.observerList[k].name;
+        int reds = 0, box = 0;  // box: the table's white ground or its black text
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QRgb c = command.pixel(p + QPoint(dx, dy));
+                reds += c == red;
+                box += c == qRgb(255, 255, 255) || c == black;
+            }
+        EXPECT_TRUE(reds >= 12 || box >= 15) << st.observerList[k].name;
+        shown += reds >= 12;
     }
+    EXPECT_GE(shown, 5);
     const QPoint m =
         Pixel(melvo::StrToFloat(form->Text("edXdraw")), melvo::StrToFloat(form->Text("edYdraw")));
     EXPECT_EQ(command.pixel(m), black);
