@@ -1,6 +1,7 @@
 // Confirmations before something is thrown away, undo/redo of the echo grid, and the
 // table dialogs and station files found where the user keeps them.
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTest>
 #include <filesystem>
@@ -175,6 +176,21 @@ TEST_F(SampleWindow, TableDialogsOpenWhereTheTableCameFromAndHideTheWorkFiles) {
     Click("btnLoad");
     ASSERT_EQ(seams.shown.size(), 1u);
     EXPECT_EQ(seams.shown[0].initialDir, sub);
+}
+
+TEST_F(GuiFixture, TheChosenMapIsTheOneTheNextRunStartsWith) {
+    Start(true);
+    EXPECT_EQ(form->rg("rgImageChoice")->ItemIndex(), 0);
+    const QImage global = form->Image1()->Picture().copy();
+    form->rg("rgImageChoice")->findChildren<QRadioButton*>().at(1)->click();
+    ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
+    const QImage local = form->Image1()->Picture().copy();
+    ASSERT_FALSE(local == global);
+
+    form.reset();
+    Start(false);
+    EXPECT_EQ(form->rg("rgImageChoice")->ItemIndex(), 1);
+    EXPECT_TRUE(form->Image1()->Picture() == local);
 }
 
 TEST_F(GuiFixture, ChangeSOFindsTheMonthsFilesInAnyLetterCase) {
