@@ -15,7 +15,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "plot/contour.h"
-#include "plot/gui/mapdrawing.h"
+#include "draw/mapdrawing.h"
 #include "plot/maptable.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
