@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "search/autofit_texts.h"
+#include "search/earthfit_texts.h"
 #include "search/heightchooser.h"
 
 namespace melvo::session {
@@ -235,6 +236,40 @@ std::vector<std::string> Session::AcceptAutoFit(const autofit::AutoFitResult& re
     autoFit_ = result;
     const std::vector<std::string> lines =
         autofit::ApplyAutoFit(result, settings, stopped, fields_);
+    for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
+    return lines;
+}
+
+earthfit::EarthFitSettings Session::EarthFitSettingsAt(earthfit::Geometry geometry,
+                                                       bool fixedHeight, double sigmaSec,
+                                                       int draws) const {
+    earthfit::EarthFitSettings s;
+    s.geometry = geometry;
+    s.heightKm = heightPosition_ * kZtryKmPerStep;
+    s.fixedHeight = fixedHeight;
+    s.sigmaSec = sigmaSec;
+    s.draws = draws;
+    return s;
+}
+
+earthfit::EarthFitResult Session::RunEarthFit(const earthfit::EarthFitSettings& settings,
+                                              autofit::AutoFitControl* control) const {
+    return earthfit::RunEarthFit(stations_, combs_, selection_, settings, control);
+}
+
+std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult& result,
+                                                 const earthfit::EarthFitSettings& settings,
+                                                 bool stopped, ReportSink& sink) {
+    earthFit_ = result;
+    double zansa = 0.0;
+    if (result.found) {
+        const autofit::FitProblem p = autofit::BuildFitProblem(stations_, combs_, selection_);
+        zansa = autofit::EvaluateTrail(p, result.best.xKm, result.best.yKm, result.best.zKm,
+                                       result.best.phiDeg)
+                    .zansa;
+    }
+    const std::vector<std::string> lines =
+        earthfit::ApplyEarthFit(result, settings, stopped, zansa, fields_);
     for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
     return lines;
 }
