@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/format.h"
@@ -52,7 +53,8 @@ struct ArgCursor {
 };
 
 // "2005-11-18T05:00:00" -> fields; seconds may have a fraction.
-void ParseTime(const std::string& text, RadiantOptions& o) {
+template <class Options>
+void ParseTime(const std::string& text, Options& o) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     char secText[32] = {0};
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%31s", &y, &mo, &d, &h, &mi, secText) != 6)
@@ -69,6 +71,30 @@ void ParseTime(const std::string& text, RadiantOptions& o) {
     o.minute = mi;
     o.second = s;
     o.timeText = text;
+}
+
+/// --showers, --sol-window, --dispersion; false when a is none of them.
+bool ParseShowerOption(const std::string& a, ArgCursor& c, ShowerOptions& o) {
+    if (a == "--showers") {
+        o.file = c.Next(a);
+    } else if (a == "--sol-window") {
+        o.settings.solLonWindowDeg = NumberArg(a, c.Next(a));
+        if (!(o.settings.solLonWindowDeg >= 0 && o.settings.solLonWindowDeg <= 180))
+            throw UsageError("--sol-window: must lie within 0..180 degrees");
+    } else if (a == "--dispersion") {
+        o.settings.dispersionDeg = NumberArg(a, c.Next(a));
+        if (!(o.settings.dispersionDeg >= 0 && o.settings.dispersionDeg <= 90))
+            throw UsageError("--dispersion: must lie within 0..90 degrees");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+double TimeZoneArg(const std::string& option, const std::string& text) {
+    const double tz = NumberArg(option, text);
+    if (!(tz >= -14 && tz <= 14)) throw UsageError(option + ": must lie within -14..14 hours");
+    return tz;
 }
 
 FitOptions ParseFit(ArgCursor& c) {
@@ -131,6 +157,9 @@ FitOptions ParseFit(ArgCursor& c) {
             o.json = true;
         } else if (a == "--workdir") {
             o.workDir = c.Next(a);
+        } else if (a == "--tz") {
+            o.tzHours = TimeZoneArg(a, c.Next(a));
+        } else if (ParseShowerOption(a, c, o.showers)) {
         } else if (a.rfind("--", 0) == 0) {
             throw UsageError("unknown option " + a);
         } else {
@@ -179,6 +208,58 @@ RadiantOptions ParseRadiant(ArgCursor& c) {
     return o;
 }
 
+OrbitOptions ParseOrbit(ArgCursor& c) {
+    OrbitOptions o;
+    bool lat = false, lon = false, height = false, time = false, speed = false, dir = false;
+    while (c.More()) {
+        const std::string a = c.Next("");
+        if (a == "--lat") {
+            o.latDeg = NumberArg(a, c.Next(a));
+            lat = true;
+        } else if (a == "--lon") {
+            o.lonDeg = NumberArg(a, c.Next(a));
+            lon = true;
+        } else if (a == "--height-km") {
+            o.heightKm = NumberArg(a, c.Next(a));
+            height = true;
+        } else if (a == "--time") {
+            ParseTime(c.Next(a), o);
+            time = true;
+        } else if (a == "--tz") {
+            o.tzHours = TimeZoneArg(a, c.Next(a));
+        } else if (a == "--dut1") {
+            o.dut1Sec = NumberArg(a, c.Next(a));
+            if (!(std::fabs(o.dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
+        } else if (a == "--speed") {
+            o.speedKms = NumberArg(a, c.Next(a));
+            speed = true;
+        } else if (a == "--radec" || a == "--direction") {
+            if (dir) throw UsageError("give either --radec or --direction, once");
+            o.byRadec = a == "--radec";
+            o.a = NumberArg(a, c.Next(a));
+            o.b = NumberArg(a, c.Next(a));
+            dir = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (ParseShowerOption(a, c, o.showers)) {
+        } else {
+            throw UsageError("unknown option " + a);
+        }
+    }
+    if (!lat || !lon || !height || !time || !speed)
+        throw UsageError("orbit needs --lat, --lon, --height-km, --time and --speed");
+    if (!dir) throw UsageError("orbit needs --direction PHI THETA or --radec RA_H DEC_DEG");
+    if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
+    if (!(o.heightKm >= 0 && o.heightKm <= 1000))
+        throw UsageError("--height-km: must lie within 0..1000 km");
+    if (!(o.speedKms > 0 && o.speedKms < 1000))
+        throw UsageError("--speed: must be a speed in km/s above 0");
+    if (!(o.b >= -90 && o.b <= 90))
+        throw UsageError(o.byRadec ? "--radec: DEC_DEG must lie within -90..90"
+                                   : "--direction: THETA must lie within -90..90");
+    return o;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -193,8 +274,11 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     } else if (args[0] == "radiant") {
         cmd.kind = Command::Kind::Radiant;
         cmd.radiant = ParseRadiant(c);
+    } else if (args[0] == "orbit") {
+        cmd.kind = Command::Kind::Orbit;
+        cmd.orbit = ParseOrbit(c);
     } else {
-        throw UsageError("unknown command " + args[0] + " (use fit or radiant; --help)");
+        throw UsageError("unknown command " + args[0] + " (use fit, radiant or orbit; --help)");
     }
     return cmd;
 }
@@ -206,6 +290,8 @@ Usage:
   melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
   melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
+  melvo-fit orbit --lat DEG --lon DEG --height-km KM --time YYYY-MM-DDTHH:MM:SS
+                  --speed KMS (--direction PHI THETA | --radec RA_H DEC_DEG) [options]
   melvo-fit --help
 
 fit: does what a user does in the window after start-up with default settings: reads the
@@ -245,7 +331,16 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
                        "vel_kms", "radiant_deg"} (z_km null unless --free-height) and
-                       "flags": [...]
+                       "flags": [...]; then the orbit objects (see orbit below), their
+                       "..._sigma" siblings from the Monte Carlo draws with --auto (null
+                       otherwise) and "shower"
+  --tz H               hours the table's local time is ahead of UTC (default 9, JST)
+  --showers FILE       compare with this shower table or IAU MDC list of all showers (the
+                       '|'-separated 2007 or 2022 layouts) instead of the shipped
+                       showers_established.psv beside the program
+  --sol-window DEG     a member's solar longitude lies within DEG of the shower's (default 10)
+  --dispersion DEG     the showers' radiant dispersion, combined with the fit's two-sigma
+                       radiant spread into the membership radius (default 3)
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.
@@ -258,6 +353,31 @@ place and a local time.
                        degrees) -> radiant
   --json               print one JSON object: {"inputs", "radiant": {"ra_h", "dec_deg"},
                        "direction": {"hoikaku_deg", "fukkaku_deg"}}
+
+orbit: the geocentric radiant, geocentric speed V_g, heliocentric orbit and shower membership
+of one meteor: its point (the mirror point), local time, speed and direction. The Earth's
+rotation at the point and zenith attraction are corrected; the radiant is given in J2000 and
+the orbit in the J2000 ecliptic (ERFA: IAU 2006/2000A precession-nutation, the Earth's
+ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
+  --lat DEG            geodetic latitude of the point, degrees north
+  --lon DEG            longitude, degrees east
+  --height-km KM       height above the WGS84 ellipsoid, km
+  --time T             local time YYYY-MM-DDTHH:MM:SS (--tz hours ahead of UTC, default 9)
+  --dut1 S             UT1 - UTC, s (default 0: UT1 taken as UTC)
+  --speed KMS          the meteor's speed, km/s (as measured: before any correction)
+  --direction P T      the trail's azimuth phi (degrees counter-clockwise from east, the way
+                       it travels) and dip theta (degrees below the horizontal)
+  --radec RA_H DEC_DEG the apparent radiant of date, as seen from the ground: RA hours, Dec
+                       degrees
+  (--tz, --showers, --sol-window and --dispersion as for fit)
+  --json               one JSON object: {"inputs", "apparent": {"ra_deg", "dec_deg", "az_deg",
+                       "alt_deg", "speed_kms"}, "inertial": {"ra_deg", "dec_deg", "v_inf_kms"},
+                       "geocentric": {"ra_deg", "dec_deg", "vg_kms", "lambda_g_deg",
+                       "beta_g_deg", "sol_lon_deg"}, "orbit": {"a_au", "e", "q_au", "Q_au",
+                       "i_deg", "omega_deg", "node_deg", "tj"}, "geocentric_sigma",
+                       "orbit_sigma" (null: no draws), "shower": {"code", "iau_no",
+                       "radiant_dist_deg", "dvg_pct", "d_sh", "d_d", "d_h"} or null
+                       (sporadic), "shower_table", "nearest_showers": [...]}
 
   --help, -h           this text
 

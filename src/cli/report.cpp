@@ -1,8 +1,11 @@
 #include "cli/report.h"
 
+#include <cmath>
+
 #include "cli/json.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "common/paths.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -60,6 +63,86 @@ void FitInputs(JsonWriter& j, const FitOptions& o) {
     j.EndObject();
 }
 
+void OrbitObjects(JsonWriter& j, const FittedOrbit& f, const ShowerTable* table) {
+    const MeteorOrbit& o = f.orbit;
+    const auto& s = f.spread;
+    const auto geocentric = [&](const char* key, bool sigma) {
+        if (!o.ok || (sigma && !s)) {
+            j.Null(key);
+            return;
+        }
+        j.BeginObject(key);
+        j.Number("ra_deg", sigma ? s->raGeoDeg : o.raGeoDeg);
+        j.Number("dec_deg", sigma ? s->decGeoDeg : o.decGeoDeg);
+        j.Number("vg_kms", sigma ? s->vgKms : o.vgKms);
+        j.Number("lambda_g_deg", sigma ? s->lambdaGDeg : o.lambdaGDeg);
+        j.Number("beta_g_deg", sigma ? s->betaGDeg : o.betaGDeg);
+        j.Number("sol_lon_deg", sigma ? s->solLonDeg : o.solLonDeg);
+        if (sigma) j.Number("radiant_deg", s->radiantDeg);
+        j.EndObject();
+    };
+    const auto orbit = [&](const char* key, bool sigma) {
+        if (!o.ok || (sigma && !s)) {
+            j.Null(key);
+            return;
+        }
+        j.BeginObject(key);
+        j.Number("a_au", sigma ? s->aAu : o.aAu);
+        j.Number("e", sigma ? s->e : o.e);
+        j.Number("q_au", sigma ? s->qAu : o.qAu);
+        if (std::isfinite(o.bigQAu)) {
+            j.Number("Q_au", sigma ? s->bigQAu : o.bigQAu);
+        } else {
+            j.Null("Q_au");  // unbound: no aphelion
+        }
+        j.Number("i_deg", sigma ? s->iDeg : o.iDeg);
+        j.Number("omega_deg", sigma ? s->omegaDeg : o.omegaDeg);
+        j.Number("node_deg", sigma ? s->nodeDeg : o.nodeDeg);
+        j.Number("tj", sigma ? s->tj : o.tj);
+        j.EndObject();
+    };
+    geocentric("geocentric", false);
+    geocentric("geocentric_sigma", true);
+    orbit("orbit", false);
+    orbit("orbit_sigma", true);
+    if (!o.ok) {
+        j.String("orbit_message", o.message);
+    } else if (o.dubiousYear) {
+        j.String("orbit_warning", o.message);
+    }
+    const auto candidate = [&](std::string_view key, const ShowerCandidate& c) {
+        const Shower& sh = table->showers[c.index];
+        j.BeginObject(key);
+        j.String("code", sh.code);
+        j.Integer("iau_no", sh.iauNo);
+        j.Number("radiant_dist_deg", c.radiantDistDeg);
+        j.Number("dvg_pct", c.dvgPct);
+        for (const auto& [name, d] :
+             {std::pair<const char*, double>{"d_sh", c.dSH}, {"d_d", c.dD}, {"d_h", c.dH}}) {
+            if (std::isnan(d)) {
+                j.Null(name);
+            } else {
+                j.Number(name, d);
+            }
+        }
+        j.EndObject();
+    };
+    const ShowerCandidate* member = table ? f.Member() : nullptr;
+    if (member) {
+        candidate("shower", *member);
+    } else {
+        j.Null("shower");
+    }
+    if (table) {
+        j.String("shower_table", table->title);
+        j.BeginArray("nearest_showers");
+        for (const ShowerCandidate& c : f.showers.nearest) candidate({}, c);
+        j.EndArray();
+    } else {
+        j.Null("shower_table");
+    }
+}
+
 }  // namespace
 
 std::string FitText(const FitOptions& o, const FitReport& r) {
@@ -109,6 +192,9 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     } else {
         line("radiant   none: no scan was accepted");
     }
+    if (r.orbit)
+        for (const std::string& l : FittedOrbitLines(*r.orbit, r.showers ? &*r.showers : nullptr))
+            line(l);
     return s;
 }
 
@@ -169,6 +255,12 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
         for (const autofit::AutoFitFlag f : a.flags) j.String({}, autofit::FlagName(f));
         j.EndArray();
     }
+    if (r.orbit) {
+        OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);
+    } else {
+        for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma", "shower"})
+            j.Null(key);
+    }
     j.EndObject();
     return j.Text() + "\n";
 }
@@ -220,6 +312,102 @@ std::string RadiantJson(const RadiantOptions& o, const RadiantResult& r) {
     j.EndObject();
     j.EndObject();
     return j.Text() + "\n";
+}
+
+}  // namespace melvo::cli
+
+namespace melvo::cli {
+
+OrbitResult RunOrbit(const OrbitOptions& o, std::optional<ShowerTable> showers) {
+    EventTime t;
+    t.year = o.year;
+    t.month = o.month;
+    t.day = o.day;
+    t.hour = o.hour;
+    t.minute = o.minute;
+    t.second = o.second;
+    t.tzHours = o.tzHours;
+    t.dut1Sec = o.dut1Sec;
+    const MeteorSite site{o.lonDeg, o.latDeg, o.heightKm};
+    const MeteorOrbit orbit = o.byRadec
+                                  ? OrbitFromRadec(site, o.a * 15.0, o.b, o.speedKms, t)
+                                  : OrbitFromTrail(TrailSample{site, o.a, o.b, o.speedKms}, t);
+    OrbitResult r;
+    r.showers = std::move(showers);
+    r.fitted = CompareWithShowers(orbit, std::nullopt, r.showers ? &*r.showers : nullptr,
+                                  o.showers.settings);
+    return r;
+}
+
+std::string OrbitText(const OrbitOptions& o, const OrbitResult& r) {
+    std::string s;
+    s +=
+        Format("place     lat=%12.7f lon=%12.7f height=%9.3f km\n", o.latDeg, o.lonDeg, o.heightKm);
+    const TimeScales& ts = r.fitted.orbit.time;
+    s += Format("time      %s (UTC%s%s h) = %.4d-%.2d-%.2d %.2d:%.2d:%6.3f UTC\n", o.timeText,
+                o.tzHours < 0 ? "-" : "+", Trim(Format("%8.2f", std::fabs(o.tzHours))), ts.utcYear,
+                ts.utcMonth, ts.utcDay, ts.utcHour, ts.utcMinute, ts.utcSecond);
+    s += Format("speed     %.3f km/s\n", o.speedKms);
+    for (const std::string& l : FittedOrbitLines(r.fitted, r.showers ? &*r.showers : nullptr))
+        s += l + "\n";
+    return s;
+}
+
+std::string OrbitJson(const OrbitOptions& o, const OrbitResult& r) {
+    const MeteorOrbit& m = r.fitted.orbit;
+    JsonWriter j;
+    j.BeginObject();
+    j.BeginObject("inputs");
+    j.String("command", "orbit");
+    j.Number("lat_deg", o.latDeg);
+    j.Number("lon_deg", o.lonDeg);
+    j.Number("height_km", o.heightKm);
+    j.String("time", o.timeText);
+    j.Number("tz_h", o.tzHours);
+    j.Number("dut1_s", o.dut1Sec);
+    j.Number("speed_kms", o.speedKms);
+    j.String("given", o.byRadec ? "radec" : "direction");
+    if (o.byRadec) {
+        j.Number("ra_h", o.a);
+        j.Number("dec_deg", o.b);
+    } else {
+        j.Number("phi_deg", o.a);
+        j.Number("theta_deg", o.b);
+    }
+    j.EndObject();
+    if (m.ok) {
+        j.BeginObject("apparent");
+        j.Number("ra_deg", m.raDateDeg);
+        j.Number("dec_deg", m.decDateDeg);
+        j.Number("az_deg", m.azDeg);
+        j.Number("alt_deg", m.altDeg);
+        j.Number("speed_kms", m.speedKms);
+        j.EndObject();
+        j.BeginObject("inertial");
+        j.Number("ra_deg", m.raInfDateDeg);
+        j.Number("dec_deg", m.decInfDateDeg);
+        j.Number("v_inf_kms", m.vInfKms);
+        j.EndObject();
+    } else {
+        j.Null("apparent");
+        j.Null("inertial");
+    }
+    OrbitObjects(j, r.fitted, r.showers ? &*r.showers : nullptr);
+    j.EndObject();
+    return j.Text() + "\n";
+}
+
+std::optional<ShowerTable> LoadShowers(const ShowerOptions& o, const std::string& programFolder) {
+    ShowerTable t;
+    std::string msg;
+    if (!o.file.empty()) {
+        if (!ReadShowerTable(o.file, t, msg)) throw InputError("--showers: " + msg);
+        return t;
+    }
+    const std::string shipped = PathJoin(programFolder, kEstablishedShowersFile);
+    if (!FileExists(shipped)) return std::nullopt;
+    if (!ReadShowerTable(shipped, t, msg)) throw InputError(msg);
+    return t;
 }
 
 }  // namespace melvo::cli

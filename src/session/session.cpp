@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "app/settings.h"
@@ -269,6 +270,49 @@ std::optional<TrailRadiant> Session::Radiant() const {
     const EventDate& d = table_.date;
     return RadiantOfTrail(x, y, phi, theta, stations_.sourceList[1], d.year, d.month, d.day, d.hour,
                           d.minute, d.second);
+}
+
+std::optional<FlatTrail> Session::DrawnTrail() const {
+    FlatTrail t;
+    if (!TryStrToFloat(fields_.drawnX, t.xKm) || !TryStrToFloat(fields_.drawnY, t.yKm) ||
+        !TryStrToFloat(fields_.drawnZ, t.zKm) || !TryStrToFloat(fields_.drawnPhi, t.phiDeg) ||
+        !TryStrToFloat(fields_.drawnTheta, t.thetaDeg) ||
+        !TryStrToFloat(fields_.drawnVel, t.velKms))
+        return std::nullopt;
+    return t;
+}
+
+std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
+                                          const AssociationSettings& settings,
+                                          double tzHours) const {
+    const std::optional<FlatTrail> drawn = DrawnTrail();
+    if (!drawn) return std::nullopt;
+    const Ulonlat::Tgeopos& origin = stations_.sourceList[1];
+    std::vector<TrailSample> draws;
+    if (autoFit_ && autoFit_->found && autoFit_->hasUncertainty) {
+        // The refits scatter about the automatic fit's best; they are the drawn solution's
+        // spread only while that best is what the fields show ("%8.3f").
+        const autofit::TrailFit& b = autoFit_->best;
+        constexpr double kFieldHalfStep = 0.0005 + 1e-9;
+        if (std::fabs(b.x - drawn->xKm) <= kFieldHalfStep &&
+            std::fabs(b.y - drawn->yKm) <= kFieldHalfStep &&
+            std::fabs(b.z - drawn->zKm) <= kFieldHalfStep &&
+            std::fabs(std::remainder(b.phi - drawn->phiDeg, 360.0)) <= kFieldHalfStep) {
+            for (const autofit::TrailFit& f : autoFit_->uncertainty.refits)
+                draws.push_back(
+                    SampleOfFlatTrail(FlatTrail{f.x, f.y, f.z, f.phi, f.theta, f.vel}, origin));
+        }
+    }
+    const EventDate& d = table_.date;
+    EventTime t;
+    t.year = d.year;
+    t.month = d.month;
+    t.day = d.day;
+    t.hour = d.hour;
+    t.minute = d.minute;
+    t.second = d.second;
+    t.tzHours = tzHours;
+    return ReduceFittedTrail(SampleOfFlatTrail(*drawn, origin), draws, t, showers, settings);
 }
 
 }  // namespace melvo::session

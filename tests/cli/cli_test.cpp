@@ -178,7 +178,11 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--auto"},          {"fit", "--sigma"},         {"fit", "--draws"},
         {"fit", "--free-height"},   {"fit", "--json"},          {"radiant", "--lat"},
         {"radiant", "--lon"},       {"radiant", "--time"},      {"radiant", "--radec"},
-        {"radiant", "--direction"}, {"radiant", "--json"},
+        {"radiant", "--direction"}, {"radiant", "--json"},      {"fit", "--tz"},
+        {"fit", "--showers"},       {"fit", "--sol-window"},    {"fit", "--dispersion"},
+        {"orbit", "--lat"},         {"orbit", "--lon"},         {"orbit", "--height-km"},
+        {"orbit", "--time"},        {"orbit", "--dut1"},        {"orbit", "--speed"},
+        {"orbit", "--direction"},   {"orbit", "--radec"},       {"orbit", "--json"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -274,8 +278,8 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
 
     // With the height held at the chooser's, z has no spread: null, and "z fixed" in Memo9.
     const RunResult fixedZ = RunMelvoFit(
-        With(kSampleFit, {"--auto", "--height", "95", "--draws", "20", "--json",
-                          "echo_20060801_2108_23.tbl"}),
+        With(kSampleFit,
+             {"--auto", "--height", "95", "--draws", "20", "--json", "echo_20060801_2108_23.tbl"}),
         d.path());
     ASSERT_EQ(fixedZ.status, 0) << fixedZ.err;
     EXPECT_TRUE(std::isnan(JsonNumber(fixedZ.out, "z_km", "uncertainty")));
