@@ -1,8 +1,9 @@
 #include "cli/report.h"
 
+#include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
-#include "cli/json.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
@@ -11,6 +12,31 @@
 namespace melvo::cli {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// A number as JSON: null when not finite; an integral value within the exact range of a
+/// double as an integer ("20", not "20.0"), so that the text is the shortest that reads back,
+/// as std::to_chars gives it.
+Json Number(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        if (std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)).find('e') ==
+            std::string_view::npos)
+            return static_cast<std::int64_t>(v);
+    }
+    return v;
+}
+
+Json Number(bool have, double v) {
+    return have ? Number(v) : Json(nullptr);
+}
+
+std::string Dump(const Json& j) {
+    return j.dump(2) + "\n";
+}
 
 std::string DateText(const EventDate& d) {
     return Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", d.year, d.month, d.day, d.hour, d.minute,
@@ -23,123 +49,97 @@ double NumberOf(const std::string& text) {
     return v;
 }
 
-void FitInputs(JsonWriter& j, const FitOptions& o) {
-    j.BeginObject("inputs");
-    j.String("command", "fit");
-    j.String("sources", o.sources);
-    j.String("observers", o.observers);
-    j.String("table", o.table);
-    j.Integer("height_km", o.heightKm);
-    j.Integer("scans", o.scans);
-    j.Integer("batches", o.batches);
-    j.BeginArray("exclude");
-    for (const int k : o.exclude) j.Integer({}, k);
-    j.EndArray();
+Json FitInputs(const FitOptions& o) {
+    Json j;
+    j["command"] = "fit";
+    j["sources"] = o.sources;
+    j["observers"] = o.observers;
+    j["table"] = o.table;
+    j["height_km"] = o.heightKm;
+    j["scans"] = o.scans;
+    j["batches"] = o.batches;
+    j["exclude"] = o.exclude;
     if (o.startGiven) {
-        j.BeginObject("start");
-        j.Number("x_km", NumberOf(o.startX));
-        j.Number("y_km", NumberOf(o.startY));
-        if (o.startPhi) {
-            j.Number("phi_deg", NumberOf(*o.startPhi));
-        } else {
-            j.Null("phi_deg");
-        }
-        j.EndObject();
+        Json start;
+        start["x_km"] = Number(NumberOf(o.startX));
+        start["y_km"] = Number(NumberOf(o.startY));
+        start["phi_deg"] = o.startPhi ? Number(NumberOf(*o.startPhi)) : Json(nullptr);
+        j["start"] = start;
     } else {
-        j.Null("start");
+        j["start"] = nullptr;
     }
-    j.Bool("contour_first", o.contourFirst);
-    j.Bool("auto", o.autoFit);
+    j["contour_first"] = o.contourFirst;
+    j["auto"] = o.autoFit;
     if (o.autoFit) {
-        j.Number("sigma_s", o.sigmaSec);
-        j.Integer("draws", o.draws);
-        j.Bool("free_height", o.freeHeight);
+        j["sigma_s"] = Number(o.sigmaSec);
+        j["draws"] = o.draws;
+        j["free_height"] = o.freeHeight;
     }
-    if (o.workDir.empty()) {
-        j.Null("workdir");
-    } else {
-        j.String("workdir", o.workDir);
-    }
-    j.EndObject();
+    j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
+    return j;
 }
 
-void OrbitObjects(JsonWriter& j, const FittedOrbit& f, const ShowerTable* table) {
+/// The orbit objects of the reports: "geocentric", "orbit", their "..._sigma" siblings (null
+/// without draws), "shower" (the member or null), the table's title and the nearest showers.
+void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
     const MeteorOrbit& o = f.orbit;
-    const auto& s = f.spread;
-    const auto geocentric = [&](const char* key, bool sigma) {
-        if (!o.ok || (sigma && !s)) {
-            j.Null(key);
-            return;
-        }
-        j.BeginObject(key);
-        j.Number("ra_deg", sigma ? s->raGeoDeg : o.raGeoDeg);
-        j.Number("dec_deg", sigma ? s->decGeoDeg : o.decGeoDeg);
-        j.Number("vg_kms", sigma ? s->vgKms : o.vgKms);
-        j.Number("lambda_g_deg", sigma ? s->lambdaGDeg : o.lambdaGDeg);
-        j.Number("beta_g_deg", sigma ? s->betaGDeg : o.betaGDeg);
-        j.Number("sol_lon_deg", sigma ? s->solLonDeg : o.solLonDeg);
-        if (sigma) j.Number("radiant_deg", s->radiantDeg);
-        j.EndObject();
+    const std::optional<OrbitSpread>& s = f.spread;
+    const auto geocentric = [&](bool sigma) -> Json {
+        if (!o.ok || (sigma && !s)) return nullptr;
+        Json g;
+        g["ra_deg"] = Number(sigma ? s->raGeoDeg : o.raGeoDeg);
+        g["dec_deg"] = Number(sigma ? s->decGeoDeg : o.decGeoDeg);
+        g["vg_kms"] = Number(sigma ? s->vgKms : o.vgKms);
+        g["lambda_g_deg"] = Number(sigma ? s->lambdaGDeg : o.lambdaGDeg);
+        g["beta_g_deg"] = Number(sigma ? s->betaGDeg : o.betaGDeg);
+        g["sol_lon_deg"] = Number(sigma ? s->solLonDeg : o.solLonDeg);
+        if (sigma) g["radiant_deg"] = Number(s->radiantDeg);
+        return g;
     };
-    const auto orbit = [&](const char* key, bool sigma) {
-        if (!o.ok || (sigma && !s)) {
-            j.Null(key);
-            return;
-        }
-        j.BeginObject(key);
-        j.Number("a_au", sigma ? s->aAu : o.aAu);
-        j.Number("e", sigma ? s->e : o.e);
-        j.Number("q_au", sigma ? s->qAu : o.qAu);
-        if (std::isfinite(o.bigQAu)) {
-            j.Number("Q_au", sigma ? s->bigQAu : o.bigQAu);
-        } else {
-            j.Null("Q_au");  // unbound: no aphelion
-        }
-        j.Number("i_deg", sigma ? s->iDeg : o.iDeg);
-        j.Number("omega_deg", sigma ? s->omegaDeg : o.omegaDeg);
-        j.Number("node_deg", sigma ? s->nodeDeg : o.nodeDeg);
-        j.Number("tj", sigma ? s->tj : o.tj);
-        j.EndObject();
+    const auto orbit = [&](bool sigma) -> Json {
+        if (!o.ok || (sigma && !s)) return nullptr;
+        Json e;
+        e["a_au"] = Number(sigma ? s->aAu : o.aAu);
+        e["e"] = Number(sigma ? s->e : o.e);
+        e["q_au"] = Number(sigma ? s->qAu : o.qAu);
+        // An unbound orbit has no aphelion: null (Number gives null for +inf).
+        e["Q_au"] = Number(std::isfinite(o.bigQAu), sigma ? s->bigQAu : o.bigQAu);
+        e["i_deg"] = Number(sigma ? s->iDeg : o.iDeg);
+        e["omega_deg"] = Number(sigma ? s->omegaDeg : o.omegaDeg);
+        e["node_deg"] = Number(sigma ? s->nodeDeg : o.nodeDeg);
+        e["tj"] = Number(sigma ? s->tj : o.tj);
+        return e;
     };
-    geocentric("geocentric", false);
-    geocentric("geocentric_sigma", true);
-    orbit("orbit", false);
-    orbit("orbit_sigma", true);
+    j["geocentric"] = geocentric(false);
+    j["geocentric_sigma"] = geocentric(true);
+    j["orbit"] = orbit(false);
+    j["orbit_sigma"] = orbit(true);
     if (!o.ok) {
-        j.String("orbit_message", o.message);
+        j["orbit_message"] = o.message;
     } else if (o.dubiousYear) {
-        j.String("orbit_warning", o.message);
+        j["orbit_warning"] = o.message;
     }
-    const auto candidate = [&](std::string_view key, const ShowerCandidate& c) {
+    const auto candidate = [&](const ShowerCandidate& c) -> Json {
         const Shower& sh = table->showers[c.index];
-        j.BeginObject(key);
-        j.String("code", sh.code);
-        j.Integer("iau_no", sh.iauNo);
-        j.Number("radiant_dist_deg", c.radiantDistDeg);
-        j.Number("dvg_pct", c.dvgPct);
-        for (const auto& [name, d] :
-             {std::pair<const char*, double>{"d_sh", c.dSH}, {"d_d", c.dD}, {"d_h", c.dH}}) {
-            if (std::isnan(d)) {
-                j.Null(name);
-            } else {
-                j.Number(name, d);
-            }
-        }
-        j.EndObject();
+        Json m;
+        m["code"] = sh.code;
+        m["iau_no"] = sh.iauNo;
+        m["radiant_dist_deg"] = Number(c.radiantDistDeg);
+        m["dvg_pct"] = Number(c.dvgPct);
+        m["d_sh"] = Number(c.dSH);  // null without a full shower orbit
+        m["d_d"] = Number(c.dD);
+        m["d_h"] = Number(c.dH);
+        return m;
     };
     const ShowerCandidate* member = table ? f.Member() : nullptr;
-    if (member) {
-        candidate("shower", *member);
-    } else {
-        j.Null("shower");
-    }
+    j["shower"] = member ? candidate(*member) : Json(nullptr);
     if (table) {
-        j.String("shower_table", table->title);
-        j.BeginArray("nearest_showers");
-        for (const ShowerCandidate& c : f.showers.nearest) candidate({}, c);
-        j.EndArray();
+        j["shower_table"] = table->title;
+        Json nearest = Json::array();
+        for (const ShowerCandidate& c : f.showers.nearest) nearest.push_back(candidate(c));
+        j["nearest_showers"] = nearest;
     } else {
-        j.Null("shower_table");
+        j["shower_table"] = nullptr;
     }
 }
 
@@ -199,70 +199,57 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
 }
 
 std::string FitJson(const FitOptions& o, const FitReport& r) {
-    JsonWriter j;
-    j.BeginObject();
-    FitInputs(j, o);
-    j.BeginArray("memo9");
-    for (const auto& l : r.memo9) j.String({}, l);
-    j.EndArray();
-    j.BeginObject("trail");
+    Json j;
+    j["inputs"] = FitInputs(o);
+    j["memo9"] = r.memo9;
     const bool t = r.trail.has_value();
     const bool rad = r.radiant.has_value();
-    const auto num = [&](const char* key, bool have, double v) {
-        if (have) {
-            j.Number(key, v);
-        } else {
-            j.Null(key);
-        }
-    };
-    num("x_km", t, t ? r.trail->xKm : 0);
-    num("y_km", t, t ? r.trail->yKm : 0);
-    num("z_km", t, t ? r.trail->zKm : 0);
-    num("lon_deg", rad, rad ? r.radiant->lonDeg : 0);
-    num("lat_deg", rad, rad ? r.radiant->latDeg : 0);
-    num("phi_deg", t, t ? r.trail->phiDeg : 0);
-    num("theta_deg", t, t ? r.trail->thetaDeg : 0);
-    num("zansa", t, t ? r.trail->figures.zansa : 0);
-    num("vel_kms", t, t ? r.trail->figures.vel : 0);
-    num("vlsq_kms", t, t ? r.trail->figures.VLsq : 0);
-    num("inv_blsq_kms", t && r.trail->invBLsq, t && r.trail->invBLsq ? *r.trail->invBLsq : 0);
-    j.EndObject();
-    j.BeginObject("radiant");
-    num("ra_h", rad, rad ? r.radiant->raHours : 0);
-    num("dec_deg", rad, rad ? r.radiant->decDeg : 0);
-    j.EndObject();
+    const bool inv = t && r.trail->invBLsq;
+    Json trail;
+    trail["x_km"] = Number(t, t ? r.trail->xKm : 0);
+    trail["y_km"] = Number(t, t ? r.trail->yKm : 0);
+    trail["z_km"] = Number(t, t ? r.trail->zKm : 0);
+    trail["lon_deg"] = Number(rad, rad ? r.radiant->lonDeg : 0);
+    trail["lat_deg"] = Number(rad, rad ? r.radiant->latDeg : 0);
+    trail["phi_deg"] = Number(t, t ? r.trail->phiDeg : 0);
+    trail["theta_deg"] = Number(t, t ? r.trail->thetaDeg : 0);
+    trail["zansa"] = Number(t, t ? r.trail->figures.zansa : 0);
+    trail["vel_kms"] = Number(t, t ? r.trail->figures.vel : 0);
+    trail["vlsq_kms"] = Number(t, t ? r.trail->figures.VLsq : 0);
+    trail["inv_blsq_kms"] = Number(inv, inv ? *r.trail->invBLsq : 0);
+    j["trail"] = trail;
+    Json radiant;
+    radiant["ra_h"] = Number(rad, rad ? r.radiant->raHours : 0);
+    radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
+    j["radiant"] = radiant;
     if (r.autoFit) {
         const autofit::AutoFitResult& a = *r.autoFit;
         if (a.hasUncertainty) {
             const autofit::Uncertainty& u = a.uncertainty;
-            j.BeginObject("uncertainty");
-            j.Number("x_km", u.xKm);
-            j.Number("y_km", u.yKm);
-            if (o.freeHeight) {
-                j.Number("z_km", u.zKm);
-            } else {
-                j.Null("z_km");  // the height was held fixed: it has no spread
-            }
-            j.Number("phi_deg", u.phiDeg);
-            j.Number("theta_deg", u.thetaDeg);
-            j.Number("vel_kms", u.velKms);
-            j.Number("radiant_deg", u.radiantDeg);
-            j.EndObject();
+            Json spread;
+            spread["x_km"] = Number(u.xKm);
+            spread["y_km"] = Number(u.yKm);
+            // The height was held fixed: it has no spread.
+            spread["z_km"] = o.freeHeight ? Number(u.zKm) : Json(nullptr);
+            spread["phi_deg"] = Number(u.phiDeg);
+            spread["theta_deg"] = Number(u.thetaDeg);
+            spread["vel_kms"] = Number(u.velKms);
+            spread["radiant_deg"] = Number(u.radiantDeg);
+            j["uncertainty"] = spread;
         } else {
-            j.Null("uncertainty");
+            j["uncertainty"] = nullptr;
         }
-        j.BeginArray("flags");
-        for (const autofit::AutoFitFlag f : a.flags) j.String({}, autofit::FlagName(f));
-        j.EndArray();
+        Json flags = Json::array();
+        for (const autofit::AutoFitFlag f : a.flags) flags.push_back(autofit::FlagName(f));
+        j["flags"] = flags;
     }
     if (r.orbit) {
         OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);
     } else {
         for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma", "shower"})
-            j.Null(key);
+            j[key] = nullptr;
     }
-    j.EndObject();
-    return j.Text() + "\n";
+    return Dump(j);
 }
 
 RadiantResult RunRadiant(const RadiantOptions& o) {
@@ -293,30 +280,16 @@ std::string RadiantText(const RadiantOptions& o, const RadiantResult& r) {
 }
 
 std::string RadiantJson(const RadiantOptions& o, const RadiantResult& r) {
-    JsonWriter j;
-    j.BeginObject();
-    j.BeginObject("inputs");
-    j.String("command", "radiant");
-    j.Number("lat_deg", o.latDeg);
-    j.Number("lon_deg", o.lonDeg);
-    j.String("time", o.timeText);
-    j.String("given", o.toDirection ? "radec" : "direction");
-    j.EndObject();
-    j.BeginObject("radiant");
-    j.Number("ra_h", r.raHours);
-    j.Number("dec_deg", r.decDeg);
-    j.EndObject();
-    j.BeginObject("direction");
-    j.Number("hoikaku_deg", r.hoikakuDeg);
-    j.Number("fukkaku_deg", r.fukkakuDeg);
-    j.EndObject();
-    j.EndObject();
-    return j.Text() + "\n";
+    Json j;
+    j["inputs"] = {{"command", "radiant"},
+                   {"lat_deg", Number(o.latDeg)},
+                   {"lon_deg", Number(o.lonDeg)},
+                   {"time", o.timeText},
+                   {"given", o.toDirection ? "radec" : "direction"}};
+    j["radiant"] = {{"ra_h", Number(r.raHours)}, {"dec_deg", Number(r.decDeg)}};
+    j["direction"] = {{"hoikaku_deg", Number(r.hoikakuDeg)}, {"fukkaku_deg", Number(r.fukkakuDeg)}};
+    return Dump(j);
 }
-
-}  // namespace melvo::cli
-
-namespace melvo::cli {
 
 OrbitResult RunOrbit(const OrbitOptions& o, std::optional<ShowerTable> showers) {
     EventTime t;
@@ -355,46 +328,35 @@ std::string OrbitText(const OrbitOptions& o, const OrbitResult& r) {
 
 std::string OrbitJson(const OrbitOptions& o, const OrbitResult& r) {
     const MeteorOrbit& m = r.fitted.orbit;
-    JsonWriter j;
-    j.BeginObject();
-    j.BeginObject("inputs");
-    j.String("command", "orbit");
-    j.Number("lat_deg", o.latDeg);
-    j.Number("lon_deg", o.lonDeg);
-    j.Number("height_km", o.heightKm);
-    j.String("time", o.timeText);
-    j.Number("tz_h", o.tzHours);
-    j.Number("dut1_s", o.dut1Sec);
-    j.Number("speed_kms", o.speedKms);
-    j.String("given", o.byRadec ? "radec" : "direction");
-    if (o.byRadec) {
-        j.Number("ra_h", o.a);
-        j.Number("dec_deg", o.b);
-    } else {
-        j.Number("phi_deg", o.a);
-        j.Number("theta_deg", o.b);
-    }
-    j.EndObject();
+    Json j;
+    Json in;
+    in["command"] = "orbit";
+    in["lat_deg"] = Number(o.latDeg);
+    in["lon_deg"] = Number(o.lonDeg);
+    in["height_km"] = Number(o.heightKm);
+    in["time"] = o.timeText;
+    in["tz_h"] = Number(o.tzHours);
+    in["dut1_s"] = Number(o.dut1Sec);
+    in["speed_kms"] = Number(o.speedKms);
+    in["given"] = o.byRadec ? "radec" : "direction";
+    in[o.byRadec ? "ra_h" : "phi_deg"] = Number(o.a);
+    in[o.byRadec ? "dec_deg" : "theta_deg"] = Number(o.b);
+    j["inputs"] = in;
     if (m.ok) {
-        j.BeginObject("apparent");
-        j.Number("ra_deg", m.raDateDeg);
-        j.Number("dec_deg", m.decDateDeg);
-        j.Number("az_deg", m.azDeg);
-        j.Number("alt_deg", m.altDeg);
-        j.Number("speed_kms", m.speedKms);
-        j.EndObject();
-        j.BeginObject("inertial");
-        j.Number("ra_deg", m.raInfDateDeg);
-        j.Number("dec_deg", m.decInfDateDeg);
-        j.Number("v_inf_kms", m.vInfKms);
-        j.EndObject();
+        j["apparent"] = {{"ra_deg", Number(m.raDateDeg)},
+                         {"dec_deg", Number(m.decDateDeg)},
+                         {"az_deg", Number(m.azDeg)},
+                         {"alt_deg", Number(m.altDeg)},
+                         {"speed_kms", Number(m.speedKms)}};
+        j["inertial"] = {{"ra_deg", Number(m.raInfDateDeg)},
+                         {"dec_deg", Number(m.decInfDateDeg)},
+                         {"v_inf_kms", Number(m.vInfKms)}};
     } else {
-        j.Null("apparent");
-        j.Null("inertial");
+        j["apparent"] = nullptr;
+        j["inertial"] = nullptr;
     }
     OrbitObjects(j, r.fitted, r.showers ? &*r.showers : nullptr);
-    j.EndObject();
-    return j.Text() + "\n";
+    return Dump(j);
 }
 
 std::optional<ShowerTable> LoadShowers(const ShowerOptions& o, const std::string& programFolder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -142,6 +143,62 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          2,
          {"--start", "'y'"}},
         {"no table named", kSampleFit, none, 2, {"table file"}},
+        {"no draws", With(kSampleFit, {"--auto", "--draws", "0", "x.tbl"}), none, 2, {"--draws"}},
+        {"negative draws", With(kSampleFit, {"--draws", "-5", "x.tbl"}), none, 2, {"--draws"}},
+        {"draws beyond the limit",
+         With(kSampleFit, {"--draws", "10001", "x.tbl"}),
+         none,
+         2,
+         {"--draws", "10000"}},
+        {"sigma zero", With(kSampleFit, {"--sigma", "0", "x.tbl"}), none, 2, {"--sigma"}},
+        {"sigma negative", With(kSampleFit, {"--sigma", "-0.01", "x.tbl"}), none, 2, {"--sigma"}},
+        {"sigma not a number", With(kSampleFit, {"--sigma", "nan", "x.tbl"}), none, 2, {"--sigma"}},
+        {"sigma beyond the limit",
+         With(kSampleFit, {"--sigma", "10.5", "x.tbl"}),
+         none,
+         2,
+         {"--sigma"}},
+        {"height far outside the chooser",
+         With(kSampleFit, {"--height", "100000", "x.tbl"}),
+         none,
+         2,
+         {"--height", "100000"}},
+        {"height below the chooser",
+         With(kSampleFit, {"--height", "25", "x.tbl"}),
+         none,
+         2,
+         {"--height", "25"}},
+        {"scans beyond the limit",
+         With(kSampleFit, {"--scans", "2147483647", "x.tbl"}),
+         none,
+         2,
+         {"--scans", "100000"}},
+        {"batches beyond the limit",
+         With(kSampleFit, {"--batches", "10001", "x.tbl"}),
+         none,
+         2,
+         {"--batches", "10000"}},
+        {"scans times batches beyond the limit",
+         With(kSampleFit, {"--scans", "1000", "--batches", "1001", "x.tbl"}),
+         none,
+         2,
+         {"--scans times --batches", "1000000"}},
+        {"option without its value",
+         With(kSampleFit, {"x.tbl", "--sources"}),
+         none,
+         2,
+         {"--sources needs a value"}},
+        {"start point with one number",
+         With(kSampleFit, {"x.tbl", "--start", "10"}),
+         none,
+         2,
+         {"--start needs a value"}},
+        {"radiant direction with one number",
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-03T10:00:00", "--direction",
+          "1"},
+         none,
+         2,
+         {"--direction needs a value"}},
         {"radiant time not a date",
          {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-30T10:00:00", "--radec", "1",
           "2"},
@@ -161,6 +218,40 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
         EXPECT_EQ(r.err.rfind("melvo-fit: ", 0), 0u) << r.err;
         for (const auto& part : c.inMessage)
             EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    }
+}
+
+// The first combination counts like any other: a table with a single echo, or --exclude leaving
+// only the first combination, is fitted; and a start point may be followed by the table.
+TEST(MelvoFitAccepted, TheFirstCombinationAloneIsFitted) {
+    struct Accepted {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(const fs::path&)> prepare;
+    };
+    const auto none = [](const fs::path&) {};
+    const std::vector<Accepted> cases = {
+        {"a table with one echo", With(kSampleFit, {"--scans", "3", "one.tbl"}),
+         [](const fs::path& d) {
+             Write(d / "one.tbl",
+                   "2006 08 01 21 08 23\n1 5 FUKUI-UTSUNOMIYA\n23.400\n-900  -900 INPUT END\n");
+         }},
+        {"every combination but the first excluded",
+         With(kSampleFit, {"--scans", "3", "--exclude", "2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+                           "echo_20060801_2108_23.tbl"}),
+         none},
+        {"start point without PHI, then the table",
+         With(kSampleFit, {"--scans", "3", "--start", "20", "-20", "echo_20060801_2108_23.tbl"}),
+         none},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir d;
+        CopySamples(d.path());
+        c.prepare(d.path());
+        const RunResult r = RunMelvoFit(c.args, d.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("best trail:"), std::string::npos) << r.out;
     }
 }
 
@@ -249,6 +340,32 @@ TEST(MelvoFitReport, JsonCarriesTheBatchesAndAFullTableOfPairsIsAccepted) {
                             "\"inv_blsq_kms\"", "\"ra_h\"", "\"dec_deg\""})
         EXPECT_NE(r.out.find(key), std::string::npos) << key;
     EXPECT_EQ(JsonNumber(r.out, "batches"), 3.0);
+}
+
+// Every number of the JSON report is the shortest text that reads back as the same double, as
+// std::to_chars writes it (integral values without ".0"), so scripts see the same digits as
+// before the report was written with nlohmann-json.
+TEST(MelvoFitReport, JsonNumbersAreTheShortestRoundTripTexts) {
+    const TempDir d;
+    CopySamples(d.path());
+    const RunResult r =
+        RunMelvoFit(With(kSampleFit, {"--auto", "--draws", "20", "--start", "20", "-20.5", "--json",
+                                      "echo_20060801_2108_23.tbl"}),
+                    d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    int numbers = 0;
+    for (std::size_t p = r.out.find(": "); p != std::string::npos; p = r.out.find(": ", p + 1)) {
+        const char c = r.out[p + 2];
+        if (!(c == '-' || (c >= '0' && c <= '9'))) continue;
+        const std::size_t end = r.out.find_first_of(",\n", p + 2);
+        const std::string text = r.out.substr(p + 2, end - p - 2);
+        const double v = std::strtod(text.c_str(), nullptr);
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        EXPECT_EQ(text, std::string(buf, res.ptr)) << text;
+        ++numbers;
+    }
+    EXPECT_GE(numbers, 25) << r.out;
 }
 
 TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {

@@ -17,7 +17,6 @@ using melvo::Format;
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr int kMaxDraws = 10000;
 const char* const kCaption = "auto fit";
 const char* const kStopCaption = "stop";
 
@@ -57,9 +56,12 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     if (!melvo::TryStrToFloat(Text("edAutoFitSigma"), sigmaSec) ||
         !melvo::TryStrToInt(Text("edAutoFitDraws"), draws))
         return;
-    if (sigmaSec < 0 || draws < 0 || draws > kMaxDraws) {
+    using melvo::autofit::kMaxDraws;
+    using melvo::autofit::kMaxSigmaSec;
+    if (!(sigmaSec >= 0 && sigmaSec <= kMaxSigmaSec) || draws < 0 || draws > kMaxDraws) {
         memo("Memo9")->Add(
-            Format("auto fit: sigma must not be negative and draws must be 0 to %d", kMaxDraws));
+            Format("auto fit: sigma must lie within 0..%.0f s and draws within 0..%d", kMaxSigmaSec,
+                   kMaxDraws));
         return;
     }
 
