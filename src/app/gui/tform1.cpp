@@ -15,6 +15,9 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupUndo();
     ConnectHandlers();
     lastZtryPosition = sbr("sbrZtry")->value();
+    // The map the user chose last time is the one start-up loads.
+    const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
+    if (map == "0" || map == "1") rg("rgImageChoice")->SetItemIndex(map == "1" ? 1 : 0);
 }
 
 TForm1::~TForm1() {

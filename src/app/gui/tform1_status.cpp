@@ -322,4 +322,9 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
         ((name == "btnLoad" || name == "btnSaveTbl") && Checked("cbxAutoDraw")))
         searchSinceReset = false;
     if (name == "sbrZtry") lastZtryPosition = sbr("sbrZtry")->value();
+    if (name == "rgImageChoice") {
+        const int map = rg("rgImageChoice")->ItemIndex();
+        if (map == 0 || map == 1)
+            userSettings.Set(melvo::userkeys::kMapChoice, std::to_string(map));
+    }
 }

@@ -82,4 +82,24 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     Changed();
 }
 
+int TCanvas::TextWidth(const std::string& text) const {
+    QFont font = font_();
+    font.setStyleStrategy(QFont::NoAntialias);
+    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+}
+
+int TCanvas::TextHeight() const {
+    QFont font = font_();
+    font.setStyleStrategy(QFont::NoAntialias);
+    return QFontMetrics(font).height();
+}
+
+void TCanvas::FillRect(const QRect& r, QColor c) {
+    {
+        QPainter p(picture_);
+        p.fillRect(r, c);
+    }
+    Changed();
+}
+
 }  // namespace melvo

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace melvo {
@@ -50,6 +52,16 @@ class TCanvas {
     void Ellipse(int x1, int y1, int x2, int y2);
     /// Text (UTF-8) in the font colour, its top-left corner at (x, y), without background.
     void TextOut(int x, int y, const std::string& text);
+    /// Width in pixels of the text as TextOut draws it, and the height of one text line.
+    int TextWidth(const std::string& text) const;
+    int TextHeight() const;
+    /// Paints the rectangle in one colour (pen and brush untouched).
+    void FillRect(const QRect& r, QColor c);
+    /// The area a named text block took when it was last drawn on this picture (empty when
+    /// not drawn since the picture was set); text blocks clear it before they redraw.
+    QRect& TextArea(const std::string& key) { return textAreas_[key]; }
+    /// Called when the picture is replaced: no text block is on it any more.
+    void ForgetTextAreas() { textAreas_.clear(); }
 
   private:
     void Changed() {
@@ -64,6 +76,7 @@ class TCanvas {
     bool brushSolid_ = true;
     QColor fontColor_ = Qt::black;
     QPoint penPos_;
+    std::map<std::string, QRect> textAreas_;
 };
 
 }  // namespace melvo

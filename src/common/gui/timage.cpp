@@ -46,6 +46,7 @@ void TImage::SetPicture(const QImage& img) {
     } else {
         picture_ = img.convertToFormat(QImage::Format_RGB32);
     }
+    canvas_.ForgetTextAreas();  // a new picture holds none of the old texts
     update();
 }
 

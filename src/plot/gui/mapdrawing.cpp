@@ -5,6 +5,7 @@
 
 #include "common/format.h"
 #include "common/parse.h"
+#include "plot/gui/maptext.h"
 #include "plot/trailgeometry.h"
 
 namespace melvo {
@@ -15,6 +16,7 @@ constexpr int kTextBlockX = 10;
 constexpr int kPairTableX = 400;
 constexpr int kPairTableHeaderY = 50;
 constexpr int kLineStepPx = 15;
+constexpr int kTextGapPx = 8;  ///< between the report block and the pair table
 constexpr int kMirrorDotRadiusPx = 2;
 constexpr int kTrailPenWidth = 2;
 
@@ -139,14 +141,28 @@ void DrawTrail(TCanvas& canvas, const MapGeoref& georef,
                const std::vector<std::pair<int, std::string>>& block,
                const std::vector<std::string>& pairLines, double mxKm, double myKm, double phiDeg,
                double velKms) {
-    for (const auto& [y, text] : block) canvas.TextOut(kTextBlockX, y, text);
+    // Both blocks replace their last drawing and stay inside the picture: the report block
+    // wraps before the pair table's column; the table moves left when its lines are wide
+    // (never over the report block) and ends in "+N more" at the bottom.
+    std::vector<MapTextLine> report;
+    for (const auto& [y, text] : block) report.push_back({y, text});
+    MapTextLimits reportLimits;
+    reportLimits.right = kPairTableX - kTextGapPx;
+    reportLimits.lineStep = kLineStepPx;
+    const QRect reportArea =
+        DrawMapText(canvas, "hiseki", kTextBlockX, std::move(report), reportLimits);
 
-    canvas.TextOut(kPairTableX, kPairTableHeaderY, "TechoOBS CAL rngCal  S->R");
+    std::vector<MapTextLine> table = {{kPairTableHeaderY, "TechoOBS CAL rngCal  S->R"}};
     int y = kPairTableHeaderY;
     for (const std::string& line : pairLines) {
         y += kLineStepPx;
-        canvas.TextOut(kPairTableX, y, line);
+        table.push_back({y, line});
     }
+    MapTextLimits tableLimits;
+    tableLimits.lineStep = kLineStepPx;
+    tableLimits.moveLeft = true;
+    tableLimits.minX = std::min(kPairTableX, reportArea.right() + 1 + kTextGapPx);
+    DrawMapText(canvas, "pairs", kPairTableX, std::move(table), tableLimits);
 
     const TrailArrow arrow = MakeTrailArrow(mxKm, myKm, phiDeg, velKms);
     auto pixel = [&georef](const KmPoint& km) {

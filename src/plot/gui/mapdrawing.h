@@ -66,7 +66,9 @@ std::vector<std::pair<int, std::string>> TrailTextBlock(const TrailBlockTexts& t
                                                         const TrailRadiant& radiant);
 
 /// "draw hiseki" on the picture: the report block at the left, the pair table ("TechoOBS CAL
-/// rngCal  S->R" and one line per checked pair) at column 400, and the trail's arrow through
+/// rngCal  S->R" and one line per checked pair) at column 400 (further left when its lines
+/// would run past the right edge; a list longer than the picture ends in "+N more"), both
+/// replacing their last drawing on this picture (DrawMapText), and the trail's arrow through
 /// M (km) with azimuth phiDeg and drawing speed velKms, its mirror point as a dot.
 void DrawTrail(TCanvas& canvas, const MapGeoref& georef,
                const std::vector<std::pair<int, std::string>>& block,

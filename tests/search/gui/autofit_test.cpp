@@ -110,6 +110,29 @@ TEST_F(AutoFitWindow, SecondClickStopsAndChangesNothing) {
     EXPECT_EQ(form->Text("edZansaMinPrevious"), "1");
 }
 
+TEST_F(AutoFitWindow, AResultForInputsThatChangedMeanwhileIsDiscardedWithOneLine) {
+    // A height change, a station reading or a new table while the fit runs: the result
+    // belongs to the old inputs and must not land in the fields of the new ones.
+    for (const char* change : {"height", "stations"}) {
+        SCOPED_TRACE(change);
+        Click("btnAutoFit");
+        if (std::string(change) == "height")
+            form->sbr("sbrZtry")->setValue(form->sbr("sbrZtry")->value() + 1);
+        else
+            Click("btnReadSO");
+        const std::string mx = form->Text("edMx"), xtry = form->Text("edXtry");
+        form->AutoFitWaitForWorker();
+        EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+        const std::string line =
+            "auto fit: result discarded: the table, the stations or the height changed while "
+            "it ran";
+        EXPECT_EQ(Memo9().back(), line);
+        EXPECT_EQ(form->StatusText(), line);
+        EXPECT_EQ(form->Text("edMx"), mx);
+        EXPECT_EQ(form->Text("edXtry"), xtry);
+    }
+}
+
 TEST_F(AutoFitWindow, ResultArrivesThroughTheEventLoop) {
     Click("btnAutoFit");
     EXPECT_TRUE(ProcessEventsUntil([&] { return form->Text("btnAutoFit") == "auto fit"; }));
