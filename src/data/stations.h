@@ -11,6 +11,13 @@ inline constexpr int kMaxStations = 10;
 
 using StationTable = melvo::RangeArray<Tgeopos, 1, kMaxStations>;
 
+/// Station longitudes a file may give, degrees: west negative down to -180, or counted
+/// eastward up to 360.
+inline constexpr double kMinLongitudeDeg = -180.0;
+inline constexpr double kMaxLongitudeDeg = 360.0;
+/// Largest station latitude magnitude, degrees.
+inline constexpr double kMaxLatitudeDeg = 90.0;
+
 /// The sources and observers read from the two station files. sourceList[1] is the origin of
 /// the km frame. Entries beyond the counts keep older contents with inUse false.
 struct Stations {
@@ -34,7 +41,9 @@ struct StationFileResult {
 /// is exactly "STOP" is not a station. Blank lines at the end are not a station. Stations
 /// beyond the tenth are counted in dropped, not stored. Entries 1..count get lon, lat, name
 /// and inUse true; x, y, z are not touched. Raises EInOutError for a number that cannot be
-/// read; the table is then unchanged. name tells the file in messages.
+/// read and for a longitude outside kMinLongitudeDeg..kMaxLongitudeDeg or a latitude outside
+/// +-kMaxLatitudeDeg (naming the file, the line and the value); the table is then unchanged.
+/// name tells the file in messages.
 StationFileResult ReadStationList(std::string text, const std::string& name, StationTable& list);
 
 /// The same for a file; a missing file gives count 0 and found false.

@@ -1,10 +1,14 @@
 #include "model/srcomb.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "data/echotable.h"
+#include "model/inputlimits.h"
 
 namespace UryuseiNew {
 
@@ -13,8 +17,24 @@ namespace {
 /// Highest station index a record may address (the station tables hold 10 of each kind).
 constexpr int kMaxStationIndex = 10;
 
-/// Search start of the sort: above every echo time.
-constexpr double kSortStartSec = 9.99e99;
+/// Refuses a record whose numbers no echo has: they would reach the fits and the reports as
+/// INF or NAN. Positions are km in the frame of the first source.
+void RequirePlausible(const std::string& file, int line, const TSRcomb& c) {
+    const auto refuse = [&](const char* what, double v, double limit, const char* unit) {
+        throw melvo::EInOutError(std::string("Combination out of range (") + file + ", line " +
+                                 std::to_string(line) + ": " + what + " " + melvo::ValueText(v) +
+                                 " " + unit + ", allowed -" + melvo::ValueText(limit) + " to " +
+                                 melvo::ValueText(limit) + " " + unit + ")");
+    };
+    const std::pair<const char*, double> positions[] = {
+        {"srcX", c.srcX}, {"srcY", c.srcY}, {"obsX", c.obsX}, {"obsY", c.obsY}};
+    for (const auto& [what, v] : positions)
+        if (!(std::fabs(v) <= kMaxFieldMagnitude)) refuse(what, v, kMaxFieldMagnitude, "km");
+    if (!(std::fabs(c.techo) <= melvo::kMaxEchoTimeSec))
+        refuse("techo", c.techo, melvo::kMaxEchoTimeSec, "s");
+    if (!(std::fabs(c.range) <= melvo::kMaxEchoRangeKm))
+        refuse("range", c.range, melvo::kMaxEchoRangeKm, "km");
+}
 
 }  // namespace
 
@@ -63,6 +83,7 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
             throw melvo::EInOutError("Invalid station index in " + in.Name() + ", line " +
                                      std::to_string(line) + ": source " + std::to_string(c.src) +
                                      ", observer " + std::to_string(c.obs));
+        RequirePlausible(in.Name(), line, c);
         c.loaded = true;
         t.srCombOrg[++k] = c;
         listing.orgLines.push_back(FormatSRcombOrgLine(c));
@@ -83,15 +104,14 @@ void SortSRcomb(SRcombTables& t) {
     }
 
     // Selection by passes: a record replaces the best only when strictly earlier, so equal
-    // times keep their file order.
+    // times keep their file order. The first unplaced record starts each pass, so every
+    // record is placed whatever its time (a search from a fixed "above every time" would
+    // leave a later one as a placeholder).
     for (int r = 1; r <= n; ++r) {
         int best = 0;
-        double bestSec = kSortStartSec;
         for (int k = 1; k <= n; ++k) {
-            if (!placed[k] && t.srCombOrg[k].techo < bestSec) {
+            if (!placed[k] && (best == 0 || t.srCombOrg[k].techo < t.srCombOrg[best].techo))
                 best = k;
-                bestSec = t.srCombOrg[k].techo;
-            }
         }
         if (best == 0) break;
         t.srComb[r] = t.srCombOrg[best];

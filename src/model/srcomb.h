@@ -52,13 +52,16 @@ std::string FormatSRcombSortedLine(int k, const TSRcomb& c);
 /// obsY (km), techo (s), range (km) and the rest of its line as ID. Blank lines at the end of
 /// the file (or a file holding only its header) yield no record. t.nSRcomb is 0 from the start
 /// of the reading and stays 0 when it fails. Raises EInOutError for a number that cannot be
-/// read, for a station index outside 1..10 (no record may address station 0) and for more
-/// than 100 records; listing then holds what was read before.
+/// read, for a station index outside 1..10 (no record may address station 0), for a
+/// position beyond kMaxFieldMagnitude km, an echo time beyond melvo::kMaxEchoTimeSec or a
+/// range beyond melvo::kMaxEchoRangeKm (naming the file, the line and the value), and for
+/// more than 100 records; listing then holds what was read before.
 void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& listing);
 
 /// Rebuilds t.srComb from t.srCombOrg[1..t.nSRcomb]: ascending echo time (equal times keep file
-/// order), then the first record with a range > 0 km swapped to position 1, then every time
-/// made relative to srComb[1]. srCombOrg keeps the times as read. Nothing when nSRcomb <= 0.
+/// order; every record is placed, whatever its time), then the first record with a range > 0 km
+/// swapped to position 1, then every time made relative to srComb[1]. srCombOrg keeps the times as
+/// read. Nothing when nSRcomb <= 0.
 void SortSRcomb(SRcombTables& t);
 
 }  // namespace UryuseiNew

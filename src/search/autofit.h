@@ -100,8 +100,9 @@ struct AutoFitResult {
 /// stations' area widened by marginKm, several distinct coarse minima refined by a simplex
 /// search over (x, y, phi) (and z when free) with theta from CalThetaSR, a finer grid around
 /// the best three looked at again (a narrow true basin beside a false one), the best kept;
-/// then the Monte Carlo. A problem with fewer than two echoes, or no descending trail anywhere,
-/// gives found = false with a message.
+/// then the Monte Carlo. A problem with fewer than two echoes, a station farther than
+/// UryuseiNew::kMaxFieldMagnitude km from the origin, or no descending trail anywhere, gives
+/// found = false with a message.
 AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& settings,
                          AutoFitControl* control = nullptr);
 

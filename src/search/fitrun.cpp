@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -83,6 +84,8 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         !TryStrToInt(texts.scan1DSteps, N))
         return out;
     if (N < 1) N = 1;
+    if (N > kMax1DScanSteps)
+        throw EConvertError(Format("1D scan: %d steps asked, at most %d", N, kMax1DScanSteps));
     const std::string keptX = texts.trailX, keptY = texts.trailY, keptZ = texts.trailZ,
                       keptPhi = texts.trailPhi;
     const Scan1DChoice& choice = kScan1DChoices[index];

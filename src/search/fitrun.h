@@ -68,13 +68,19 @@ inline constexpr Scan1DChoice kScan1DChoices[] = {
     {"phi", "_phi", "   0", "360"},
 };
 
+/// Most steps a one-dimensional scan takes. Each step runs the model once and adds a line to
+/// the report and the listing file, so an absurd count would run for days and fill the disk;
+/// a real scan takes a few hundred.
+inline constexpr int kMax1DScanSteps = 10000;
+
 /// "1D scan": varies one of x, y, z (km) or phi (degrees) from scan1DMin to scan1DMax
-/// in scan1DSteps steps (at least 1), running "cal theta" and "cal Techo" in silent mode at
-/// each value (sw.silentMode is set, as the window checks its box). the model report is cleared and
-/// gets the caption, the title line, the heading, one line per value and the heading again;
-/// the same lines are saved to folder/scan1Dout<suffix>.txt (EInOutError when that fails,
-/// the fields then hold the last value's texts). The four fields get their texts back.
-/// A field that is not a number: nothing happens.
+/// in scan1DSteps steps (at least 1; more than kMax1DScanSteps raises EConvertError
+/// "1D scan: N steps asked, at most 10000" before anything runs or changes), running "cal theta"
+/// and "cal Techo" in silent mode at each value (sw.silentMode is set, as the window checks its
+/// box). the model report is cleared and gets the caption, the title line, the heading, one line
+/// per value and the heading again; the same lines are saved to folder/scan1Dout<suffix>.txt
+/// (EInOutError when that fails, the fields then hold the last value's texts). The four fields get
+/// their texts back. A field that is not a number: nothing happens.
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
                         FitSwitches& sw, FitData& data, FitSink& sink);
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "model/trailsim.h"
 #include "search/recordingsink.h"
@@ -103,7 +104,8 @@ TEST(RepeatedScans, RecoverAKnownTrail) {
             const BatchOutcome o = f.Batch();
             ASSERT_TRUE(o.summarised);
         }
-        const double phi = std::atof(f.t.trailPhi.c_str()), theta = std::atof(f.t.trailTheta.c_str());
+        const double phi = std::atof(f.t.trailPhi.c_str()),
+                     theta = std::atof(f.t.trailTheta.c_str());
         const double vel = std::atof(f.t.drawnVel.c_str());
         EXPECT_LT(AngleDiff(phi, kTrail.phiDeg), c.phiTolDeg) << f.sink.summary.back();
         EXPECT_NEAR(theta, kTrail.thetaDeg, 2 * c.phiTolDeg) << f.sink.summary.back();
@@ -294,4 +296,46 @@ TEST(OneDimensionalScan, FieldsThatAreNotNumbers) {
     EXPECT_FALSE(o.ran);
     EXPECT_FALSE(f.sw.silentMode);
     EXPECT_EQ(f.sink.modelReport, std::vector<std::string>{"kept"});
+}
+
+// A step count beyond the limit is one clear refusal before anything runs: no report, no
+// listing file, no switch changed. The limit itself still runs.
+TEST(OneDimensionalScan, StepCountsBeyondTheLimitAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "melvo_1dscan_limit";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* steps;
+        bool refused;
+    };
+    for (const Case c : {Case{"10001", true}, Case{"2147483647", true}, Case{"10000", false}}) {
+        SCOPED_TRACE(c.steps);
+        BatchFixture f;
+        f.t.trailX = "37.197";
+        f.t.trailY = "-8.839";
+        f.t.trailZ = "112";
+        f.t.trailPhi = "-120";
+        f.t.scan1DMin = "0";
+        f.t.scan1DMax = "360";
+        f.t.scan1DSteps = c.steps;
+        f.sink.modelReport = {"kept"};
+        FitData d = f.Data();
+        if (!c.refused) {
+            const Scan1DOutcome o = Run1DScan(Scan1DParam::Phi, dir.string(), f.t, f.sw, d, f.sink);
+            EXPECT_EQ(o.values, kMax1DScanSteps + 1);
+            continue;
+        }
+        try {
+            Run1DScan(Scan1DParam::Phi, dir.string(), f.t, f.sw, d, f.sink);
+            ADD_FAILURE() << "ran";
+        } catch (const melvo::EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("1D scan: ") + c.steps + " steps asked, at most 10000");
+        }
+        EXPECT_FALSE(f.sw.silentMode);
+        EXPECT_EQ(f.sink.modelReport, std::vector<std::string>{"kept"});
+        EXPECT_FALSE(fs::exists(dir / "scan1Dout_phi.txt"));
+    }
+    fs::remove_all(dir);
 }
