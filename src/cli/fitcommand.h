@@ -33,7 +33,8 @@ struct FitReport {
     /// any accepted scan.
     std::optional<TrailRadiant> radiant;
     /// --auto: what the automatic fit gave (its summary lines are in memo9 too).
-    std::optional<autofit::AutoFitResult> autoFit;
+    std::optional<earthfit::EarthFitResult> autoFit;
+    earthfit::EarthFitSettings autoFitSettings;
     FitTexts texts;  ///< every field after the run
     /// The geocentric radiant, orbit and membership of the drawn solution (spreads from the
     /// automatic fit's draws); none before any accepted scan.

@@ -15,6 +15,9 @@
 namespace melvo::cli {
 namespace {
 
+constexpr double kMaxHeightSigmaKm = 100.0;
+constexpr double kMaxRangeSigmaKm = 1000.0;
+
 constexpr int kHeightMinKm = kZtryMinKm;  ///< the height chooser's range and step
 constexpr int kHeightMaxKm = kZtryMaxKm;
 constexpr int kHeightStepKm = kZtryKmPerStep;
@@ -196,6 +199,23 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
             throw UsageError(Format("--draws: must lie within 1..%d", autofit::kMaxDraws));
     });
     app.add_flag("--free-height", o.freeHeight);
+    app.add_flag("--fixed-height", o.fixedHeight);
+    ValueOption(app, "--height-sigma", [&](const std::string& t) {
+        o.heightSigmaKm = NumberArg("--height-sigma", t);
+        if (!(o.heightSigmaKm > 0 && o.heightSigmaKm <= kMaxHeightSigmaKm))
+            throw UsageError(
+                Format("--height-sigma: must lie above 0 and at most %.0f km", kMaxHeightSigmaKm));
+    });
+    ValueOption(app, "--range-sigma", [&](const std::string& t) {
+        o.rangeSigmaKm = NumberArg("--range-sigma", t);
+        if (!(o.rangeSigmaKm > 0 && o.rangeSigmaKm <= kMaxRangeSigmaKm))
+            throw UsageError(
+                Format("--range-sigma: must lie above 0 and at most %.0f km", kMaxRangeSigmaKm));
+    });
+    ValueOption(app, "--geometry", [&](const std::string& t) {
+        if (t != "earth" && t != "flat") throw UsageError("--geometry: give earth or flat");
+        o.flatGeometry = t == "flat";
+    });
     app.add_flag("--json", o.json);
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
     TimeZoneOption(app, o.tzHours);
@@ -223,6 +243,8 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
     }
     if (static_cast<long long>(o.scans) * o.batches > kMaxScansInAll)
         throw UsageError(Format("--scans times --batches must not exceed %d", kMaxScansInAll));
+    if (o.fixedHeight && o.freeHeight)
+        throw UsageError("give --fixed-height or --free-height, not both");
     if (o.sources.empty()) throw UsageError("fit needs --sources FILE");
     if (o.observers.empty()) throw UsageError("fit needs --observers FILE");
     if (o.table.empty()) throw UsageError("fit needs a table file (TABLE.tbl)");
@@ -409,15 +431,22 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        counter-clockwise from east) into edPhiTry, before the scans
   --contour-first      run "2. contour" with the window's contour settings first, and type
                        its best x and y ("%8.3f") into edXtry and edYtry
-  --auto               the automatic fit from a cold start: a global search over every
-                       azimuth and the whole area the stations can see, then a Monte Carlo
-                       over echo-time errors for one-sigma spreads; its result is typed
-                       where an accepted scan writes its best point and its lines go to
-                       Memo9. Batches of scans follow only when --batches is given
-  --sigma S            echo-time error of the Monte Carlo, s, above 0 and at most 10
-                       (default 0.010)
+  --auto               the automatic fit from a cold start, by maximum likelihood on the
+                       WGS84 Earth: a global search over every azimuth and the whole area
+                       the stations can see, then least squares in the echo times (and
+                       ranges where the table has them), the height free with a prior
+                       around the search height; spreads from the covariance, checked by
+                       a Monte Carlo; alternatives, an outlier echo and flags. Its result
+                       is typed where an accepted scan writes its best point and its lines
+                       go to Memo9. Batches of scans follow only when --batches is given
+  --geometry G         earth (default) or flat: the km frame of the scans, for comparison
+  --fixed-height       hold the height at the search height instead of fitting it
+  --free-height        accepted for old scripts: the height is free by default
+  --height-sigma KM    sigma of the height prior around the search height (default 5)
+  --sigma S            echo-time error, s, above 0 and at most 10 (default: the table's
+                       written resolution / sqrt(12), 1 ms written giving 0.29 ms)
+  --range-sigma KM     echo range error, km (default 1)
   --draws N            Monte Carlo draws, 1..10000 (default 200)
-  --free-height        the automatic fit also fits the height, within 30..200 km
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
   --json               print one JSON object instead of the text report:
@@ -426,9 +455,13 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
                        that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
-                       "vel_kms", "radiant_deg"} (z_km null unless --free-height) and
+                       "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
+                       "covariance": {"names", "matrix"}, "auto_fit": {"geometry",
+                       "lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg",
+                       "vel_kms", "t0_s", "chi2", "dof", "sigma_s", "sigma_posterior_s",
+                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier"} and
                        "flags": [...]; then the orbit objects (see orbit below), their
-                       "..._sigma" siblings from the Monte Carlo draws with --auto (null
+                       "..._sigma" siblings from the fit's draws with --auto (null
                        otherwise) and "shower"
   --tz H               hours the table's local time is ahead of UTC (default 9, JST)
   --showers FILE       compare with this shower table or IAU MDC list of all showers (the

@@ -71,9 +71,13 @@ Json FitInputs(const FitOptions& o) {
     j["contour_first"] = o.contourFirst;
     j["auto"] = o.autoFit;
     if (o.autoFit) {
-        j["sigma_s"] = Number(o.sigmaSec);
+        j["sigma_s"] = o.sigmaSec > 0 ? Number(o.sigmaSec) : Json(nullptr);
         j["draws"] = o.draws;
         j["free_height"] = o.freeHeight;
+        j["fixed_height"] = o.fixedHeight;
+        j["height_sigma_km"] = Number(o.heightSigmaKm);
+        j["range_sigma_km"] = Number(o.rangeSigmaKm);
+        j["geometry"] = o.flatGeometry ? "flat" : "earth";
     }
     j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
     return j;
@@ -141,6 +145,70 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
     } else {
         j["shower_table"] = nullptr;
     }
+}
+
+Json TrailJson(const earthfit::Trail& t) {
+    Json j;
+    j["lon_deg"] = Number(t.lonDeg);
+    j["lat_deg"] = Number(t.latDeg);
+    j["z_km"] = Number(t.zKm);
+    j["x_km"] = Number(t.xKm);
+    j["y_km"] = Number(t.yKm);
+    j["phi_deg"] = Number(t.phiDeg);
+    j["theta_deg"] = Number(t.thetaDeg);
+    j["vel_kms"] = Number(t.velKms);
+    j["t0_s"] = Number(t.t0Sec);
+    j["chi2"] = Number(t.chi2);
+    return j;
+}
+
+Json AutoFitJson(const earthfit::EarthFitResult& a) {
+    Json j;
+    j["geometry"] = a.geometry == earthfit::Geometry::Earth ? "earth" : "flat";
+    const Json best = TrailJson(a.best);
+    for (const auto& [key, value] : best.items()) j[key] = value;
+    j["chi2_data"] = Number(a.chi2Data);
+    j["dof"] = a.dof;
+    j["sigma_s"] = Number(a.sigmaSec);
+    j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
+    j["n_echoes"] = a.nEchoes;
+    j["n_ranged"] = a.nRanged;
+    Json echoes = Json::array();
+    for (const earthfit::EchoFit& e : a.echoes) {
+        Json row;
+        row["pair"] = e.label;
+        row["combination"] = e.comb;
+        row["observed_s"] = Number(e.observedSec);
+        row["model_s"] = Number(e.modelSec);
+        row["residual_s"] = Number(e.residualSec);
+        row["sigma_s"] = Number(e.sigmaSec);
+        row["lon_deg"] = Number(e.lonDeg);
+        row["lat_deg"] = Number(e.latDeg);
+        row["z_km"] = Number(e.zKm);
+        row["ranged"] = e.ranged;
+        row["range_km"] = e.ranged ? Number(e.rangeKm) : Json(nullptr);
+        row["model_range_km"] = e.ranged ? Number(e.modelRangeKm) : Json(nullptr);
+        echoes.push_back(row);
+    }
+    j["echoes"] = echoes;
+    Json alts = Json::array();
+    for (const earthfit::Alternative& alt : a.alternatives) {
+        Json t = TrailJson(alt.trail);
+        t["delta_chi2"] = Number(alt.deltaChi2);
+        alts.push_back(t);
+    }
+    j["alternatives"] = alts;
+    if (a.outlier.found) {
+        Json out;
+        out["pair"] = a.outlier.label;
+        out["delta_chi2"] = Number(a.outlier.deltaChi2);
+        out["without"] = TrailJson(a.outlier.without);
+        out["dof_without"] = a.outlier.dofWithout;
+        j["outlier"] = out;
+    } else {
+        j["outlier"] = nullptr;
+    }
+    return j;
 }
 
 }  // namespace
@@ -223,24 +291,37 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
     radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
     j["radiant"] = radiant;
     if (r.autoFit) {
-        const autofit::AutoFitResult& a = *r.autoFit;
-        if (a.hasUncertainty) {
-            const autofit::Uncertainty& u = a.uncertainty;
+        const earthfit::EarthFitResult& a = *r.autoFit;
+        if (a.found && a.hasCovariance) {
+            const earthfit::Spreads& u = a.sigma;
             Json spread;
             spread["x_km"] = Number(u.xKm);
             spread["y_km"] = Number(u.yKm);
             // The height was held fixed: it has no spread.
-            spread["z_km"] = o.freeHeight ? Number(u.zKm) : Json(nullptr);
+            spread["z_km"] = o.fixedHeight ? Json(nullptr) : Number(u.zKm);
             spread["phi_deg"] = Number(u.phiDeg);
             spread["theta_deg"] = Number(u.thetaDeg);
             spread["vel_kms"] = Number(u.velKms);
             spread["radiant_deg"] = Number(u.radiantDeg);
             j["uncertainty"] = spread;
+            Json cov;
+            cov["names"] = a.covariance.names;
+            Json rows = Json::array();
+            for (std::size_t i = 0; i < a.covariance.names.size(); ++i) {
+                Json row = Json::array();
+                for (std::size_t k = 0; k < a.covariance.names.size(); ++k)
+                    row.push_back(Number(a.covariance.At(i, k)));
+                rows.push_back(row);
+            }
+            cov["matrix"] = rows;
+            j["covariance"] = cov;
         } else {
             j["uncertainty"] = nullptr;
+            j["covariance"] = nullptr;
         }
+        j["auto_fit"] = a.found ? AutoFitJson(a) : Json(nullptr);
         Json flags = Json::array();
-        for (const autofit::AutoFitFlag f : a.flags) flags.push_back(autofit::FlagName(f));
+        for (const earthfit::EarthFitFlag f : a.flags) flags.push_back(earthfit::FlagName(f));
         j["flags"] = flags;
     }
     if (r.orbit) {
