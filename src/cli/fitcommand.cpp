@@ -55,12 +55,14 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress) {
+FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress,
+                        std::optional<ShowerTable> showers) {
     session::Session s(session::WorkFiles::In(workDir));
-    return RunFitCommand(o, s, progress);
+    return RunFitCommand(o, s, progress, std::move(showers));
 }
 
-FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress) {
+FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress,
+                        std::optional<ShowerTable> showers) {
     RequireFile(o.sources, "source list");
     RequireFile(o.observers, "observer list");
     RequireFile(o.table, "table");
@@ -157,6 +159,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     rep.trail = s.BestTrail();
     rep.radiant = s.Radiant();
     rep.texts = s.Fields();
+    rep.showers = std::move(showers);
+    rep.orbit = s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours);
     return rep;
 }
 

@@ -272,6 +272,11 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--kml"},          {"fit", "--geojson"},       {"fit", "--map-png"},
         {"radiant", "--lat"},      {"radiant", "--lon"},       {"radiant", "--time"},
         {"radiant", "--radec"},    {"radiant", "--direction"}, {"radiant", "--json"},
+        {"fit", "--tz"},           {"fit", "--showers"},       {"fit", "--sol-window"},
+        {"fit", "--dispersion"},   {"orbit", "--lat"},         {"orbit", "--lon"},
+        {"orbit", "--height-km"},  {"orbit", "--time"},        {"orbit", "--dut1"},
+        {"orbit", "--speed"},      {"orbit", "--direction"},   {"orbit", "--radec"},
+        {"orbit", "--json"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
