@@ -67,6 +67,7 @@ FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
 /// The same on a fresh session of the caller's (its work files where the caller put them),
 /// which afterwards holds everything the fit left: the trail, the tables, the scan store.
 FitReport RunFitCommand(const FitOptions& options, session::Session& s,
-                        FitProgress* progress = nullptr);
+                        FitProgress* progress = nullptr,
+                        std::optional<ShowerTable> showers = std::nullopt);
 
 }  // namespace melvo::cli

@@ -22,9 +22,10 @@ std::string ProgramFolder() {
 
 std::optional<exporter::Scene> FitScene(const session::Session& s) {
     const std::optional<autofit::AutoFitResult>& a = s.LastAutoFit();
-    const exporter::FitState state{s.Stations(),         s.Combinations(), s.Selection(),
-                                   s.Switches().sxrMode, s.Fields(),       s.Table().date,
-                                   s.Table().eventName,  a ? &*a : nullptr};
+    const std::optional<earthfit::EarthFitResult>& e = s.LastEarthFit();
+    const exporter::FitState state{s.Stations(),         s.Combinations(),  s.Selection(),
+                                   s.Switches().sxrMode, s.Fields(),        s.Table().date,
+                                   s.Table().eventName,  a ? &*a : nullptr, e ? &*e : nullptr};
     return exporter::SceneOfFit(state);
 }
 

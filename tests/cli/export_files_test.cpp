@@ -142,3 +142,43 @@ TEST(MelvoFitExport, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
         EXPECT_FALSE(fs::exists(dir / "missing"));
     }
 }
+
+TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
+    const TempDir dir;
+    CopySamples(dir.path());
+    const RunResult r =
+        RunMelvoFit({"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt",
+                     "--auto", "--json", "--kml", "auto.kml", "echo_20060801_2108_23.tbl"},
+                    dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    tinyxml2::XMLDocument kml;
+    ASSERT_EQ(kml.Parse(ReadText(dir / "auto.kml").c_str()), tinyxml2::XML_SUCCESS);
+    const auto* doc = kml.RootElement()->FirstChildElement("Document");
+    const auto* ellipse = Folder(doc, "Uncertainty");
+    ASSERT_NE(ellipse, nullptr);
+    std::istringstream ring(ellipse->FirstChildElement("Placemark")
+                                ->FirstChildElement("Polygon")
+                                ->FirstChildElement("outerBoundaryIs")
+                                ->FirstChildElement("LinearRing")
+                                ->FirstChildElement("coordinates")
+                                ->GetText());
+    std::vector<std::vector<double>> pts;
+    for (std::string t; ring >> t;) pts.push_back(Tuple(t));
+    ASSERT_EQ(pts.size(), 73u);
+    EXPECT_EQ(pts.front(), pts.back());
+    // The ellipse lies around the reported mirror point.
+    const json report = json::parse(r.out);
+    double lon = 0, lat = 0;
+    for (const auto& p : pts) {
+        lon += p[0] / 72.0;
+        lat += p[1] / 72.0;
+    }
+    lon -= pts.back()[0] / 72.0;
+    lat -= pts.back()[1] / 72.0;
+    EXPECT_NEAR(lon, report["trail"]["lon_deg"].get<double>(), 1e-4);
+    EXPECT_NEAR(lat, report["trail"]["lat_deg"].get<double>(), 1e-4);
+    const std::string balloon = doc->FirstChildElement("description")->GetText();
+    ASSERT_FALSE(report["flags"].empty());  // the sample's echoes are written to 1 ms
+    for (const json& flag : report["flags"])
+        EXPECT_NE(balloon.find(flag.get<std::string>()), std::string::npos) << flag;
+}
