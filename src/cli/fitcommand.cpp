@@ -55,7 +55,8 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress) {
+FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress,
+                        std::optional<ShowerTable> showers) {
     RequireFile(o.sources, "source list");
     RequireFile(o.observers, "observer list");
     RequireFile(o.table, "table");
@@ -120,10 +121,14 @@ FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProg
     }
 
     if (o.autoFit) {
-        const autofit::AutoFitSettings settings =
-            s.AutoFitSettingsAt(o.freeHeight, o.sigmaSec, o.draws);
-        rep.autoFit = s.RunAutoFit(settings);
-        for (const std::string& l : s.AcceptAutoFit(*rep.autoFit, settings, false, sink))
+        earthfit::EarthFitSettings settings = s.EarthFitSettingsAt(
+            o.flatGeometry ? earthfit::Geometry::Flat : earthfit::Geometry::Earth, o.fixedHeight,
+            o.sigmaSec, o.draws);
+        settings.heightSigmaKm = o.heightSigmaKm;
+        settings.rangeSigmaKm = o.rangeSigmaKm;
+        rep.autoFitSettings = settings;
+        rep.autoFit = s.RunEarthFit(settings);
+        for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))
             rep.memo9.push_back(l);
         if (!rep.autoFit->found) throw InputError(rep.tablePath + ": " + rep.autoFit->message);
         // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
@@ -147,6 +152,8 @@ FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProg
     rep.trail = s.BestTrail();
     rep.radiant = s.Radiant();
     rep.texts = s.Fields();
+    rep.showers = std::move(showers);
+    rep.orbit = s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours);
     return rep;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -13,6 +14,9 @@
 
 namespace melvo::cli {
 namespace {
+
+constexpr double kMaxHeightSigmaKm = 100.0;
+constexpr double kMaxRangeSigmaKm = 1000.0;
 
 constexpr int kHeightMinKm = kZtryMinKm;  ///< the height chooser's range and step
 constexpr int kHeightMaxKm = kZtryMaxKm;
@@ -51,7 +55,8 @@ bool IsNumber(const std::string& text) {
 }
 
 // "2005-11-18T05:00:00" -> fields; seconds may have a fraction.
-void ParseTime(const std::string& text, RadiantOptions& o) {
+template <class Options>
+void ParseTime(const std::string& text, Options& o) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     char secText[32] = {0};
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%31s", &y, &mo, &d, &h, &mi, secText) != 6)
@@ -101,6 +106,29 @@ void Parse(CLI::App& app, const std::vector<std::string>& args) {
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
+}
+
+/// --showers, --sol-window and --dispersion of the orbit reports.
+void ShowerOptionsOf(CLI::App& app, ShowerOptions& o) {
+    ValueOption(app, "--showers", [&](const std::string& t) { o.file = t; });
+    ValueOption(app, "--sol-window", [&](const std::string& t) {
+        o.settings.solLonWindowDeg = NumberArg("--sol-window", t);
+        if (!(o.settings.solLonWindowDeg >= 0 && o.settings.solLonWindowDeg <= 180))
+            throw UsageError("--sol-window: must lie within 0..180 degrees");
+    });
+    ValueOption(app, "--dispersion", [&](const std::string& t) {
+        o.settings.dispersionDeg = NumberArg("--dispersion", t);
+        if (!(o.settings.dispersionDeg >= 0 && o.settings.dispersionDeg <= 90))
+            throw UsageError("--dispersion: must lie within 0..90 degrees");
+    });
+}
+
+void TimeZoneOption(CLI::App& app, double& tzHours) {
+    ValueOption(app, "--tz", [&](const std::string& t) {
+        tzHours = NumberArg("--tz", t);
+        if (!(tzHours >= -14 && tzHours <= 14))
+            throw UsageError("--tz: must lie within -14..14 hours");
+    });
 }
 
 FitOptions ParseFit(const std::vector<std::string>& args) {
@@ -171,8 +199,27 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
             throw UsageError(Format("--draws: must lie within 1..%d", autofit::kMaxDraws));
     });
     app.add_flag("--free-height", o.freeHeight);
+    app.add_flag("--fixed-height", o.fixedHeight);
+    ValueOption(app, "--height-sigma", [&](const std::string& t) {
+        o.heightSigmaKm = NumberArg("--height-sigma", t);
+        if (!(o.heightSigmaKm > 0 && o.heightSigmaKm <= kMaxHeightSigmaKm))
+            throw UsageError(
+                Format("--height-sigma: must lie above 0 and at most %.0f km", kMaxHeightSigmaKm));
+    });
+    ValueOption(app, "--range-sigma", [&](const std::string& t) {
+        o.rangeSigmaKm = NumberArg("--range-sigma", t);
+        if (!(o.rangeSigmaKm > 0 && o.rangeSigmaKm <= kMaxRangeSigmaKm))
+            throw UsageError(
+                Format("--range-sigma: must lie above 0 and at most %.0f km", kMaxRangeSigmaKm));
+    });
+    ValueOption(app, "--geometry", [&](const std::string& t) {
+        if (t != "earth" && t != "flat") throw UsageError("--geometry: give earth or flat");
+        o.flatGeometry = t == "flat";
+    });
     app.add_flag("--json", o.json);
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
+    TimeZoneOption(app, o.tzHours);
+    ShowerOptionsOf(app, o.showers);
     Parse(app, args);
 
     std::vector<std::string> positionals;
@@ -196,6 +243,8 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
     }
     if (static_cast<long long>(o.scans) * o.batches > kMaxScansInAll)
         throw UsageError(Format("--scans times --batches must not exceed %d", kMaxScansInAll));
+    if (o.fixedHeight && o.freeHeight)
+        throw UsageError("give --fixed-height or --free-height, not both");
     if (o.sources.empty()) throw UsageError("fit needs --sources FILE");
     if (o.observers.empty()) throw UsageError("fit needs --observers FILE");
     if (o.table.empty()) throw UsageError("fit needs a table file (TABLE.tbl)");
@@ -256,6 +305,77 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
     return o;
 }
 
+OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
+    OrbitOptions o;
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool lat = false, lon = false, height = false, time = false, speed = false;
+    ValueOption(app, "--lat", [&](const std::string& t) {
+        o.latDeg = NumberArg("--lat", t);
+        lat = true;
+    });
+    ValueOption(app, "--lon", [&](const std::string& t) {
+        o.lonDeg = NumberArg("--lon", t);
+        lon = true;
+    });
+    ValueOption(app, "--height-km", [&](const std::string& t) {
+        o.heightKm = NumberArg("--height-km", t);
+        height = true;
+    });
+    ValueOption(app, "--time", [&](const std::string& t) {
+        ParseTime(t, o);
+        time = true;
+    });
+    TimeZoneOption(app, o.tzHours);
+    ValueOption(app, "--dut1", [&](const std::string& t) {
+        o.dut1Sec = NumberArg("--dut1", t);
+        if (!(std::fabs(o.dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
+    });
+    ValueOption(app, "--speed", [&](const std::string& t) {
+        o.speedKms = NumberArg("--speed", t);
+        speed = true;
+    });
+    std::vector<std::string> radec, direction;
+    for (auto [name, values] : {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+        app.add_option_function<std::vector<std::string>>(
+               name,
+               [values](const std::vector<std::string>& v) {
+                   values->insert(values->end(), v.begin(), v.end());
+               })
+            ->expected(1, 2)
+            ->allow_extra_args(false)
+            ->trigger_on_parse();
+    app.add_flag("--json", o.json);
+    ShowerOptionsOf(app, o.showers);
+    Parse(app, args);
+    for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
+
+    if (radec.size() + direction.size() > 2)
+        throw UsageError("give either --radec or --direction, once");
+    for (const auto& [name, values] :
+         {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+        if (values->size() == 1) throw UsageError(std::string(name) + " needs a value");
+    if (!lat || !lon || !height || !time || !speed)
+        throw UsageError("orbit needs --lat, --lon, --height-km, --time and --speed");
+    if (radec.empty() && direction.empty())
+        throw UsageError("orbit needs --direction PHI THETA or --radec RA_H DEC_DEG");
+    o.byRadec = !radec.empty();
+    const std::vector<std::string>& v = o.byRadec ? radec : direction;
+    const std::string name = o.byRadec ? "--radec" : "--direction";
+    o.a = NumberArg(name, v[0]);
+    o.b = NumberArg(name, v[1]);
+    if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
+    if (!(o.heightKm >= 0 && o.heightKm <= 1000))
+        throw UsageError("--height-km: must lie within 0..1000 km");
+    if (!(o.speedKms > 0 && o.speedKms < 1000))
+        throw UsageError("--speed: must be a speed in km/s above 0");
+    if (!(o.b >= -90 && o.b <= 90))
+        throw UsageError(o.byRadec ? "--radec: DEC_DEG must lie within -90..90"
+                                   : "--direction: THETA must lie within -90..90");
+    return o;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -270,8 +390,11 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     } else if (args[0] == "radiant") {
         cmd.kind = Command::Kind::Radiant;
         cmd.radiant = ParseRadiant(rest);
+    } else if (args[0] == "orbit") {
+        cmd.kind = Command::Kind::Orbit;
+        cmd.orbit = ParseOrbit(rest);
     } else {
-        throw UsageError("unknown command " + args[0] + " (use fit or radiant; --help)");
+        throw UsageError("unknown command " + args[0] + " (use fit, radiant or orbit; --help)");
     }
     return cmd;
 }
@@ -283,6 +406,8 @@ Usage:
   melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
   melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
+  melvo-fit orbit --lat DEG --lon DEG --height-km KM --time YYYY-MM-DDTHH:MM:SS
+                  --speed KMS (--direction PHI THETA | --radec RA_H DEC_DEG) [options]
   melvo-fit --help
 
 fit: does what a user does in the window after start-up with default settings: reads the
@@ -306,15 +431,22 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        counter-clockwise from east) into edPhiTry, before the scans
   --contour-first      run "2. contour" with the window's contour settings first, and type
                        its best x and y ("%8.3f") into edXtry and edYtry
-  --auto               the automatic fit from a cold start: a global search over every
-                       azimuth and the whole area the stations can see, then a Monte Carlo
-                       over echo-time errors for one-sigma spreads; its result is typed
-                       where an accepted scan writes its best point and its lines go to
-                       Memo9. Batches of scans follow only when --batches is given
-  --sigma S            echo-time error of the Monte Carlo, s, above 0 and at most 10
-                       (default 0.010)
+  --auto               the automatic fit from a cold start, by maximum likelihood on the
+                       WGS84 Earth: a global search over every azimuth and the whole area
+                       the stations can see, then least squares in the echo times (and
+                       ranges where the table has them), the height free with a prior
+                       around the search height; spreads from the covariance, checked by
+                       a Monte Carlo; alternatives, an outlier echo and flags. Its result
+                       is typed where an accepted scan writes its best point and its lines
+                       go to Memo9. Batches of scans follow only when --batches is given
+  --geometry G         earth (default) or flat: the km frame of the scans, for comparison
+  --fixed-height       hold the height at the search height instead of fitting it
+  --free-height        accepted for old scripts: the height is free by default
+  --height-sigma KM    sigma of the height prior around the search height (default 5)
+  --sigma S            echo-time error, s, above 0 and at most 10 (default: the table's
+                       written resolution / sqrt(12), 1 ms written giving 0.29 ms)
+  --range-sigma KM     echo range error, km (default 1)
   --draws N            Monte Carlo draws, 1..10000 (default 200)
-  --free-height        the automatic fit also fits the height, within 30..200 km
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
   --json               print one JSON object instead of the text report:
@@ -323,8 +455,21 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
                        that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
-                       "vel_kms", "radiant_deg"} (z_km null unless --free-height) and
-                       "flags": [...]
+                       "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
+                       "covariance": {"names", "matrix"}, "auto_fit": {"geometry",
+                       "lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg",
+                       "vel_kms", "t0_s", "chi2", "dof", "sigma_s", "sigma_posterior_s",
+                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier"} and
+                       "flags": [...]; then the orbit objects (see orbit below), their
+                       "..._sigma" siblings from the fit's draws with --auto (null
+                       otherwise) and "shower"
+  --tz H               hours the table's local time is ahead of UTC (default 9, JST)
+  --showers FILE       compare with this shower table or IAU MDC list of all showers (the
+                       '|'-separated 2007 or 2022 layouts) instead of the shipped
+                       showers_established.psv beside the program
+  --sol-window DEG     a member's solar longitude lies within DEG of the shower's (default 10)
+  --dispersion DEG     the showers' radiant dispersion, combined with the fit's two-sigma
+                       radiant spread into the membership radius (default 3)
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.
@@ -337,6 +482,31 @@ place and a local time.
                        degrees) -> radiant
   --json               print one JSON object: {"inputs", "radiant": {"ra_h", "dec_deg"},
                        "direction": {"hoikaku_deg", "fukkaku_deg"}}
+
+orbit: the geocentric radiant, geocentric speed V_g, heliocentric orbit and shower membership
+of one meteor: its point (the mirror point), local time, speed and direction. The Earth's
+rotation at the point and zenith attraction are corrected; the radiant is given in J2000 and
+the orbit in the J2000 ecliptic (ERFA: IAU 2006/2000A precession-nutation, the Earth's
+ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
+  --lat DEG            geodetic latitude of the point, degrees north
+  --lon DEG            longitude, degrees east
+  --height-km KM       height above the WGS84 ellipsoid, km
+  --time T             local time YYYY-MM-DDTHH:MM:SS (--tz hours ahead of UTC, default 9)
+  --dut1 S             UT1 - UTC, s (default 0: UT1 taken as UTC)
+  --speed KMS          the meteor's speed, km/s (as measured: before any correction)
+  --direction P T      the trail's azimuth phi (degrees counter-clockwise from east, the way
+                       it travels) and dip theta (degrees below the horizontal)
+  --radec RA_H DEC_DEG the apparent radiant of date, as seen from the ground: RA hours, Dec
+                       degrees
+  (--tz, --showers, --sol-window and --dispersion as for fit)
+  --json               one JSON object: {"inputs", "apparent": {"ra_deg", "dec_deg", "az_deg",
+                       "alt_deg", "speed_kms"}, "inertial": {"ra_deg", "dec_deg", "v_inf_kms"},
+                       "geocentric": {"ra_deg", "dec_deg", "vg_kms", "lambda_g_deg",
+                       "beta_g_deg", "sol_lon_deg"}, "orbit": {"a_au", "e", "q_au", "Q_au",
+                       "i_deg", "omega_deg", "node_deg", "tj"}, "geocentric_sigma",
+                       "orbit_sigma" (null: no draws), "shower": {"code", "iau_no",
+                       "radiant_dist_deg", "dvg_pct", "d_sh", "d_d", "d_h"} or null
+                       (sporadic), "shower_table", "nearest_showers": [...]}
 
   --help, -h           this text
 

@@ -6,6 +6,7 @@
 
 #include "common/format.h"
 #include "common/parse.h"
+#include "common/paths.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -70,11 +71,143 @@ Json FitInputs(const FitOptions& o) {
     j["contour_first"] = o.contourFirst;
     j["auto"] = o.autoFit;
     if (o.autoFit) {
-        j["sigma_s"] = Number(o.sigmaSec);
+        j["sigma_s"] = o.sigmaSec > 0 ? Number(o.sigmaSec) : Json(nullptr);
         j["draws"] = o.draws;
         j["free_height"] = o.freeHeight;
+        j["fixed_height"] = o.fixedHeight;
+        j["height_sigma_km"] = Number(o.heightSigmaKm);
+        j["range_sigma_km"] = Number(o.rangeSigmaKm);
+        j["geometry"] = o.flatGeometry ? "flat" : "earth";
     }
     j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
+    return j;
+}
+
+/// The orbit objects of the reports: "geocentric", "orbit", their "..._sigma" siblings (null
+/// without draws), "shower" (the member or null), the table's title and the nearest showers.
+void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
+    const MeteorOrbit& o = f.orbit;
+    const std::optional<OrbitSpread>& s = f.spread;
+    const auto geocentric = [&](bool sigma) -> Json {
+        if (!o.ok || (sigma && !s)) return nullptr;
+        Json g;
+        g["ra_deg"] = Number(sigma ? s->raGeoDeg : o.raGeoDeg);
+        g["dec_deg"] = Number(sigma ? s->decGeoDeg : o.decGeoDeg);
+        g["vg_kms"] = Number(sigma ? s->vgKms : o.vgKms);
+        g["lambda_g_deg"] = Number(sigma ? s->lambdaGDeg : o.lambdaGDeg);
+        g["beta_g_deg"] = Number(sigma ? s->betaGDeg : o.betaGDeg);
+        g["sol_lon_deg"] = Number(sigma ? s->solLonDeg : o.solLonDeg);
+        if (sigma) g["radiant_deg"] = Number(s->radiantDeg);
+        return g;
+    };
+    const auto orbit = [&](bool sigma) -> Json {
+        if (!o.ok || (sigma && !s)) return nullptr;
+        Json e;
+        e["a_au"] = Number(sigma ? s->aAu : o.aAu);
+        e["e"] = Number(sigma ? s->e : o.e);
+        e["q_au"] = Number(sigma ? s->qAu : o.qAu);
+        // An unbound orbit has no aphelion: null (Number gives null for +inf).
+        e["Q_au"] = Number(std::isfinite(o.bigQAu), sigma ? s->bigQAu : o.bigQAu);
+        e["i_deg"] = Number(sigma ? s->iDeg : o.iDeg);
+        e["omega_deg"] = Number(sigma ? s->omegaDeg : o.omegaDeg);
+        e["node_deg"] = Number(sigma ? s->nodeDeg : o.nodeDeg);
+        e["tj"] = Number(sigma ? s->tj : o.tj);
+        return e;
+    };
+    j["geocentric"] = geocentric(false);
+    j["geocentric_sigma"] = geocentric(true);
+    j["orbit"] = orbit(false);
+    j["orbit_sigma"] = orbit(true);
+    if (!o.ok) {
+        j["orbit_message"] = o.message;
+    } else if (o.dubiousYear) {
+        j["orbit_warning"] = o.message;
+    }
+    const auto candidate = [&](const ShowerCandidate& c) -> Json {
+        const Shower& sh = table->showers[c.index];
+        Json m;
+        m["code"] = sh.code;
+        m["iau_no"] = sh.iauNo;
+        m["radiant_dist_deg"] = Number(c.radiantDistDeg);
+        m["dvg_pct"] = Number(c.dvgPct);
+        m["d_sh"] = Number(c.dSH);  // null without a full shower orbit
+        m["d_d"] = Number(c.dD);
+        m["d_h"] = Number(c.dH);
+        return m;
+    };
+    const ShowerCandidate* member = table ? f.Member() : nullptr;
+    j["shower"] = member ? candidate(*member) : Json(nullptr);
+    if (table) {
+        j["shower_table"] = table->title;
+        Json nearest = Json::array();
+        for (const ShowerCandidate& c : f.showers.nearest) nearest.push_back(candidate(c));
+        j["nearest_showers"] = nearest;
+    } else {
+        j["shower_table"] = nullptr;
+    }
+}
+
+Json TrailJson(const earthfit::Trail& t) {
+    Json j;
+    j["lon_deg"] = Number(t.lonDeg);
+    j["lat_deg"] = Number(t.latDeg);
+    j["z_km"] = Number(t.zKm);
+    j["x_km"] = Number(t.xKm);
+    j["y_km"] = Number(t.yKm);
+    j["phi_deg"] = Number(t.phiDeg);
+    j["theta_deg"] = Number(t.thetaDeg);
+    j["vel_kms"] = Number(t.velKms);
+    j["t0_s"] = Number(t.t0Sec);
+    j["chi2"] = Number(t.chi2);
+    return j;
+}
+
+Json AutoFitJson(const earthfit::EarthFitResult& a) {
+    Json j;
+    j["geometry"] = a.geometry == earthfit::Geometry::Earth ? "earth" : "flat";
+    const Json best = TrailJson(a.best);
+    for (const auto& [key, value] : best.items()) j[key] = value;
+    j["chi2_data"] = Number(a.chi2Data);
+    j["dof"] = a.dof;
+    j["sigma_s"] = Number(a.sigmaSec);
+    j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
+    j["n_echoes"] = a.nEchoes;
+    j["n_ranged"] = a.nRanged;
+    Json echoes = Json::array();
+    for (const earthfit::EchoFit& e : a.echoes) {
+        Json row;
+        row["pair"] = e.label;
+        row["combination"] = e.comb;
+        row["observed_s"] = Number(e.observedSec);
+        row["model_s"] = Number(e.modelSec);
+        row["residual_s"] = Number(e.residualSec);
+        row["sigma_s"] = Number(e.sigmaSec);
+        row["lon_deg"] = Number(e.lonDeg);
+        row["lat_deg"] = Number(e.latDeg);
+        row["z_km"] = Number(e.zKm);
+        row["ranged"] = e.ranged;
+        row["range_km"] = e.ranged ? Number(e.rangeKm) : Json(nullptr);
+        row["model_range_km"] = e.ranged ? Number(e.modelRangeKm) : Json(nullptr);
+        echoes.push_back(row);
+    }
+    j["echoes"] = echoes;
+    Json alts = Json::array();
+    for (const earthfit::Alternative& alt : a.alternatives) {
+        Json t = TrailJson(alt.trail);
+        t["delta_chi2"] = Number(alt.deltaChi2);
+        alts.push_back(t);
+    }
+    j["alternatives"] = alts;
+    if (a.outlier.found) {
+        Json out;
+        out["pair"] = a.outlier.label;
+        out["delta_chi2"] = Number(a.outlier.deltaChi2);
+        out["without"] = TrailJson(a.outlier.without);
+        out["dof_without"] = a.outlier.dofWithout;
+        j["outlier"] = out;
+    } else {
+        j["outlier"] = nullptr;
+    }
     return j;
 }
 
@@ -127,6 +260,9 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     } else {
         line("radiant   none: no scan was accepted");
     }
+    if (r.orbit)
+        for (const std::string& l : FittedOrbitLines(*r.orbit, r.showers ? &*r.showers : nullptr))
+            line(l);
     return s;
 }
 
@@ -155,25 +291,44 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
     radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
     j["radiant"] = radiant;
     if (r.autoFit) {
-        const autofit::AutoFitResult& a = *r.autoFit;
-        if (a.hasUncertainty) {
-            const autofit::Uncertainty& u = a.uncertainty;
+        const earthfit::EarthFitResult& a = *r.autoFit;
+        if (a.found && a.hasCovariance) {
+            const earthfit::Spreads& u = a.sigma;
             Json spread;
             spread["x_km"] = Number(u.xKm);
             spread["y_km"] = Number(u.yKm);
             // The height was held fixed: it has no spread.
-            spread["z_km"] = o.freeHeight ? Number(u.zKm) : Json(nullptr);
+            spread["z_km"] = o.fixedHeight ? Json(nullptr) : Number(u.zKm);
             spread["phi_deg"] = Number(u.phiDeg);
             spread["theta_deg"] = Number(u.thetaDeg);
             spread["vel_kms"] = Number(u.velKms);
             spread["radiant_deg"] = Number(u.radiantDeg);
             j["uncertainty"] = spread;
+            Json cov;
+            cov["names"] = a.covariance.names;
+            Json rows = Json::array();
+            for (std::size_t i = 0; i < a.covariance.names.size(); ++i) {
+                Json row = Json::array();
+                for (std::size_t k = 0; k < a.covariance.names.size(); ++k)
+                    row.push_back(Number(a.covariance.At(i, k)));
+                rows.push_back(row);
+            }
+            cov["matrix"] = rows;
+            j["covariance"] = cov;
         } else {
             j["uncertainty"] = nullptr;
+            j["covariance"] = nullptr;
         }
+        j["auto_fit"] = a.found ? AutoFitJson(a) : Json(nullptr);
         Json flags = Json::array();
-        for (const autofit::AutoFitFlag f : a.flags) flags.push_back(autofit::FlagName(f));
+        for (const earthfit::EarthFitFlag f : a.flags) flags.push_back(earthfit::FlagName(f));
         j["flags"] = flags;
+    }
+    if (r.orbit) {
+        OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);
+    } else {
+        for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma", "shower"})
+            j[key] = nullptr;
     }
     return Dump(j);
 }
@@ -215,6 +370,87 @@ std::string RadiantJson(const RadiantOptions& o, const RadiantResult& r) {
     j["radiant"] = {{"ra_h", Number(r.raHours)}, {"dec_deg", Number(r.decDeg)}};
     j["direction"] = {{"hoikaku_deg", Number(r.hoikakuDeg)}, {"fukkaku_deg", Number(r.fukkakuDeg)}};
     return Dump(j);
+}
+
+OrbitResult RunOrbit(const OrbitOptions& o, std::optional<ShowerTable> showers) {
+    EventTime t;
+    t.year = o.year;
+    t.month = o.month;
+    t.day = o.day;
+    t.hour = o.hour;
+    t.minute = o.minute;
+    t.second = o.second;
+    t.tzHours = o.tzHours;
+    t.dut1Sec = o.dut1Sec;
+    const MeteorSite site{o.lonDeg, o.latDeg, o.heightKm};
+    const MeteorOrbit orbit = o.byRadec
+                                  ? OrbitFromRadec(site, o.a * 15.0, o.b, o.speedKms, t)
+                                  : OrbitFromTrail(TrailSample{site, o.a, o.b, o.speedKms}, t);
+    OrbitResult r;
+    r.showers = std::move(showers);
+    r.fitted = CompareWithShowers(orbit, std::nullopt, r.showers ? &*r.showers : nullptr,
+                                  o.showers.settings);
+    return r;
+}
+
+std::string OrbitText(const OrbitOptions& o, const OrbitResult& r) {
+    std::string s;
+    s +=
+        Format("place     lat=%12.7f lon=%12.7f height=%9.3f km\n", o.latDeg, o.lonDeg, o.heightKm);
+    const TimeScales& ts = r.fitted.orbit.time;
+    s += Format("time      %s (UTC%s%s h) = %.4d-%.2d-%.2d %.2d:%.2d:%6.3f UTC\n", o.timeText,
+                o.tzHours < 0 ? "-" : "+", Trim(Format("%8.2f", std::fabs(o.tzHours))), ts.utcYear,
+                ts.utcMonth, ts.utcDay, ts.utcHour, ts.utcMinute, ts.utcSecond);
+    s += Format("speed     %.3f km/s\n", o.speedKms);
+    for (const std::string& l : FittedOrbitLines(r.fitted, r.showers ? &*r.showers : nullptr))
+        s += l + "\n";
+    return s;
+}
+
+std::string OrbitJson(const OrbitOptions& o, const OrbitResult& r) {
+    const MeteorOrbit& m = r.fitted.orbit;
+    Json j;
+    Json in;
+    in["command"] = "orbit";
+    in["lat_deg"] = Number(o.latDeg);
+    in["lon_deg"] = Number(o.lonDeg);
+    in["height_km"] = Number(o.heightKm);
+    in["time"] = o.timeText;
+    in["tz_h"] = Number(o.tzHours);
+    in["dut1_s"] = Number(o.dut1Sec);
+    in["speed_kms"] = Number(o.speedKms);
+    in["given"] = o.byRadec ? "radec" : "direction";
+    in[o.byRadec ? "ra_h" : "phi_deg"] = Number(o.a);
+    in[o.byRadec ? "dec_deg" : "theta_deg"] = Number(o.b);
+    j["inputs"] = in;
+    if (m.ok) {
+        j["apparent"] = {{"ra_deg", Number(m.raDateDeg)},
+                         {"dec_deg", Number(m.decDateDeg)},
+                         {"az_deg", Number(m.azDeg)},
+                         {"alt_deg", Number(m.altDeg)},
+                         {"speed_kms", Number(m.speedKms)}};
+        j["inertial"] = {{"ra_deg", Number(m.raInfDateDeg)},
+                         {"dec_deg", Number(m.decInfDateDeg)},
+                         {"v_inf_kms", Number(m.vInfKms)}};
+    } else {
+        j["apparent"] = nullptr;
+        j["inertial"] = nullptr;
+    }
+    OrbitObjects(j, r.fitted, r.showers ? &*r.showers : nullptr);
+    return Dump(j);
+}
+
+std::optional<ShowerTable> LoadShowers(const ShowerOptions& o, const std::string& programFolder) {
+    ShowerTable t;
+    std::string msg;
+    if (!o.file.empty()) {
+        if (!ReadShowerTable(o.file, t, msg)) throw InputError("--showers: " + msg);
+        return t;
+    }
+    const std::string shipped = PathJoin(programFolder, kEstablishedShowersFile);
+    if (!FileExists(shipped)) return std::nullopt;
+    if (!ReadShowerTable(shipped, t, msg)) throw InputError(msg);
+    return t;
 }
 
 }  // namespace melvo::cli

@@ -319,8 +319,7 @@ std::vector<double> ScanGrid(const Problem& p, const Grid& g, int threads,
             for (int ip = 0; ip < g.nphi; ++ip) {
                 EvalDetail* none = nullptr;
                 const double v = detail::Evaluate(p, f, g.phi0 + ip * g.stepPhi, nullptr, none);
-                if (v < 0.5 * detail::kInvalidResidual * detail::kInvalidResidual)
-                    z[g.Index(ip, ix, iy)] = v;
+                if (std::isfinite(v)) z[g.Index(ip, ix, iy)] = v;
             }
         }
         Tick(control);

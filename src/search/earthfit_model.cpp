@@ -3,6 +3,7 @@
 #include <GeographicLib/Constants.hpp>
 #include <GeographicLib/Geocentric.hpp>
 #include <algorithm>
+#include <limits>
 #include <numbers>
 
 #include "model/srcomb.h"
@@ -67,7 +68,7 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     auto invalid = [&] {
         if (r) std::fill(r, r + nr, kInvalidResidual);
         if (d) d->ok = false;
-        return static_cast<double>(nr) * kInvalidResidual * kInvalidResidual;
+        return std::numeric_limits<double>::infinity();
     };
     if (!f.ok || !std::isfinite(phiDeg)) return invalid();
 

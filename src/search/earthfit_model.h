@@ -85,7 +85,7 @@ inline constexpr double kInvalidResidual = 1e4;
 /// Fills r (NResiduals slots; may be null) for the trail through f.M with azimuth phiDeg and
 /// the dip the reference pair gives, and returns the sum of squares. fixedT0S (t0 s, 1/V s/km)
 /// replaces the closed form when given. An undefined dip fills every slot with
-/// kInvalidResidual.
+/// kInvalidResidual and returns infinity.
 double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, EvalDetail* d,
                 const double* fixedT0S = nullptr);
 

@@ -11,10 +11,12 @@
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "search/autofit.h"
+#include "search/earthfit.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
 #include "search/scanstore.h"
 #include "search/xyscan.h"
+#include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
 #include "wavefront/planewave.h"
 
@@ -188,6 +190,21 @@ class Session {
                                            const autofit::AutoFitSettings& settings, bool stopped,
                                            ReportSink& sink);
 
+    /// The Earth fit's settings at the chooser's height (the centre of its height prior, or
+    /// the height held with fixedHeight); sigmaSec <= 0 takes the table's written resolution.
+    earthfit::EarthFitSettings EarthFitSettingsAt(earthfit::Geometry geometry, bool fixedHeight,
+                                                  double sigmaSec, int draws) const;
+    /// Runs the Earth fit, the default automatic fit, on the tables (safe on a worker thread
+    /// while the session is not changed). control may be null.
+    earthfit::EarthFitResult RunEarthFit(const earthfit::EarthFitSettings& settings,
+                                         autofit::AutoFitControl* control = nullptr) const;
+    /// Accepts an Earth fit's result into the fields (ApplyEarthFit, with the scans' own
+    /// residual at the fitted trail); its lines go to Summary and are returned.
+    std::vector<std::string> AcceptEarthFit(const earthfit::EarthFitResult& result,
+                                            const earthfit::EarthFitSettings& settings,
+                                            bool stopped, ReportSink& sink);
+    const std::optional<earthfit::EarthFitResult>& LastEarthFit() const { return earthFit_; }
+
     // ------------------------------------------------------------ results
     /// The best trail at the model fields, with "cal Techo" run there once more silently
     /// (nothing changes); none when a field is not a number or "cal Techo" does not run.
@@ -195,6 +212,17 @@ class Session {
     /// The radiant of the drawn solution (drawnX, drawnY, drawnPhi, drawnTheta) at the
     /// table's date; none before any accepted scan.
     std::optional<TrailRadiant> Radiant() const;
+    /// The drawn solution (drawnX/Y/Z, drawnPhi/Theta, drawnVel) as a trail of the flat frame;
+    /// none before any accepted scan.
+    std::optional<FlatTrail> DrawnTrail() const;
+    /// The geocentric radiant, V_g, heliocentric orbit and shower membership of the drawn
+    /// solution at the table's local time, tzHours ahead of UTC. When the drawn solution is
+    /// the last automatic fit's best, the spreads come from its Monte Carlo draws, and an
+    /// Earth-geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon
+    /// are used; otherwise the km frame's point (XY2LonLat) and no spreads. showers may be
+    /// null (no membership). None before any accepted scan.
+    std::optional<FittedOrbit> Orbit(const ShowerTable* showers,
+                                     const AssociationSettings& settings, double tzHours) const;
 
   private:
     FitData Data();
@@ -211,6 +239,7 @@ class Session {
     std::unique_ptr<ScanStore> store_;
     int heightPosition_;
     std::optional<autofit::AutoFitResult> autoFit_;
+    std::optional<earthfit::EarthFitResult> earthFit_;
 };
 
 }  // namespace melvo::session

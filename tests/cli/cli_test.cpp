@@ -263,13 +263,19 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
     // Each option is in the help, and the parser knows it (a known option never reads as
     // "unknown option", whatever else is wrong with the line).
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"fit", "--sources"},       {"fit", "--observers"},     {"fit", "--height"},
-        {"fit", "--scans"},         {"fit", "--batches"},       {"fit", "--exclude"},
-        {"fit", "--start"},         {"fit", "--contour-first"}, {"fit", "--workdir"},
-        {"fit", "--auto"},          {"fit", "--sigma"},         {"fit", "--draws"},
-        {"fit", "--free-height"},   {"fit", "--json"},          {"radiant", "--lat"},
-        {"radiant", "--lon"},       {"radiant", "--time"},      {"radiant", "--radec"},
-        {"radiant", "--direction"}, {"radiant", "--json"},
+        {"fit", "--sources"},      {"fit", "--observers"},     {"fit", "--height"},
+        {"fit", "--scans"},        {"fit", "--batches"},       {"fit", "--exclude"},
+        {"fit", "--start"},        {"fit", "--contour-first"}, {"fit", "--workdir"},
+        {"fit", "--auto"},         {"fit", "--sigma"},         {"fit", "--draws"},
+        {"fit", "--free-height"},  {"fit", "--json"},          {"fit", "--geometry"},
+        {"fit", "--fixed-height"}, {"fit", "--height-sigma"},  {"fit", "--range-sigma"},
+        {"radiant", "--lat"},      {"radiant", "--lon"},       {"radiant", "--time"},
+        {"radiant", "--radec"},    {"radiant", "--direction"}, {"radiant", "--json"},
+        {"fit", "--tz"},           {"fit", "--showers"},       {"fit", "--sol-window"},
+        {"fit", "--dispersion"},   {"orbit", "--lat"},         {"orbit", "--lon"},
+        {"orbit", "--height-km"},  {"orbit", "--time"},        {"orbit", "--dut1"},
+        {"orbit", "--speed"},      {"orbit", "--direction"},   {"orbit", "--radec"},
+        {"orbit", "--json"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -365,12 +371,13 @@ TEST(MelvoFitReport, JsonNumbersAreTheShortestRoundTripTexts) {
 }
 
 TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
-    // The sample table's trail: M (31.518, -32.289, 94.605) km, phi 240, theta 35, V 40 km/s.
+    // The sample table's trail: M (31.518, -32.289, 94.605) km, phi 240, theta 35, V 40 km/s,
+    // made in the flat km frame.
     const TempDir d;
     CopySamples(d.path());
-    const RunResult r = RunMelvoFit(With(kSampleFit, {"--auto", "--free-height", "--draws", "40",
-                                                      "--json", "echo_20060801_2108_23.tbl"}),
-                                    d.path());
+    const RunResult r = RunMelvoFit(
+        With(kSampleFit, {"--auto", "--draws", "40", "--json", "echo_20060801_2108_23.tbl"}),
+        d.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> memo9 = JsonStringArray(r.out, "memo9");
     ASSERT_FALSE(memo9.empty());
@@ -379,25 +386,47 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     EXPECT_NEAR(JsonNumber(r.out, "y_km", "trail"), -32.289, 3.0);
     EXPECT_NEAR(JsonNumber(r.out, "z_km", "trail"), 94.605, 3.0);
     EXPECT_NEAR(JsonNumber(r.out, "phi_deg", "trail"), -120.0, 1.0);
-    EXPECT_NEAR(JsonNumber(r.out, "theta_deg", "trail"), 35.0, 1.0);
-    EXPECT_NEAR(JsonNumber(r.out, "vel_kms", "trail"), 40.0, 0.8);
-    // The spreads are there (the times carry 1 ms rounding, the draws 10 ms errors).
+    EXPECT_NEAR(JsonNumber(r.out, "vel_kms", "auto_fit"), 40.0, 0.8);
+    // The Earth fit's own trail: the mirror point's longitude and latitude first, the km
+    // frame's x and y beside them.
+    EXPECT_NE(r.out.find("\"geometry\": \"earth\""), std::string::npos) << r.out;
+    EXPECT_NEAR(JsonNumber(r.out, "theta_deg", "auto_fit"), 35.0, 1.0);
+    EXPECT_NEAR(JsonNumber(r.out, "x_km", "auto_fit"), JsonNumber(r.out, "x_km", "trail"), 1e-3);
+    EXPECT_GT(JsonNumber(r.out, "lon_deg", "auto_fit"), 136.0);
+    EXPECT_EQ(JsonNumber(r.out, "n_echoes", "auto_fit"), 16.0);
+    // The spreads are there (the times carry 1 ms rounding: sigma 0.29 ms), with their
+    // covariance and names.
     EXPECT_NE(r.out.find("\"uncertainty\": {"), std::string::npos) << r.out;
     EXPECT_GT(JsonNumber(r.out, "radiant_deg", "uncertainty"), 0.0);
-    EXPECT_NE(r.out.find("\"flags\": []"), std::string::npos) << r.out;
+    EXPECT_NEAR(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0), 1e-9);
+    EXPECT_NE(r.out.find("\"names\": [\n      \"lon_deg\""), std::string::npos) << r.out;
 
-    // Without --batches no scan batch follows: the summary and the two spread lines only.
-    EXPECT_EQ(memo9.size(), 3u);
+    // Without --batches no scan batch follows: the summary line and its indented block.
+    for (std::size_t i = 1; i < memo9.size(); ++i) EXPECT_EQ(memo9[i].rfind("  ", 0), 0u);
+
+    // In the frame the sample was made in, the times fit to their written resolution.
+    const RunResult flat =
+        RunMelvoFit(With(kSampleFit, {"--auto", "--geometry", "flat", "--draws", "20", "--json",
+                                      "echo_20060801_2108_23.tbl"}),
+                    d.path());
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    EXPECT_NE(flat.out.find("\"flags\": []"), std::string::npos) << flat.out;
+    EXPECT_NEAR(JsonNumber(flat.out, "theta_deg", "auto_fit"), 35.0, 0.3);
+    EXPECT_LT(JsonNumber(flat.out, "sigma_posterior_s", "auto_fit"), 0.0005);
 
     // With the height held at the chooser's, z has no spread: null, and "z fixed" in Memo9.
-    const RunResult fixedZ = RunMelvoFit(
-        With(kSampleFit,
-             {"--auto", "--height", "95", "--draws", "20", "--json", "echo_20060801_2108_23.tbl"}),
-        d.path());
+    const RunResult fixedZ =
+        RunMelvoFit(With(kSampleFit, {"--auto", "--fixed-height", "--height", "95", "--draws", "20",
+                                      "--json", "echo_20060801_2108_23.tbl"}),
+                    d.path());
     ASSERT_EQ(fixedZ.status, 0) << fixedZ.err;
     EXPECT_TRUE(std::isnan(JsonNumber(fixedZ.out, "z_km", "uncertainty")));
     EXPECT_GT(JsonNumber(fixedZ.out, "x_km", "uncertainty"), 0.0);
-    EXPECT_NE(JsonStringArray(fixedZ.out, "memo9").at(1).find("km, z fixed"), std::string::npos);
+    EXPECT_EQ(JsonNumber(fixedZ.out, "z_km", "auto_fit"), 95.0);
+    bool zFixed = false;
+    for (const std::string& l : JsonStringArray(fixedZ.out, "memo9"))
+        zFixed = zFixed || l.find("km, z fixed") != std::string::npos;
+    EXPECT_TRUE(zFixed);
 }
 
 TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {

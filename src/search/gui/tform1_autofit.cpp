@@ -1,5 +1,6 @@
-// "auto fit": the automatic fit from a cold start on a worker thread, its progress on
-// ProgressBar1, and its result written where an accepted scan writes its best point.
+// "auto fit": the automatic fit (the maximum-likelihood Earth fit) from a cold start on a
+// worker thread, its progress on ProgressBar1, its result written where an accepted scan
+// writes its best point and its readable block into Memo9.
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -8,7 +9,8 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "search/autofit.h"
-#include "search/autofit_texts.h"
+#include "search/earthfit.h"
+#include "search/earthfit_texts.h"
 #include "search/gui/fittextsio.h"
 #include "search/heightchooser.h"
 
@@ -27,8 +29,9 @@ const char* const kStopCaption = "stop";
 struct AutoFitJob {
     melvo::autofit::AutoFitControl control;
     std::atomic<bool> finished{false};
-    melvo::autofit::AutoFitSettings settings;
-    melvo::autofit::AutoFitResult result;
+    melvo::earthfit::EarthFitSettings settings;
+    melvo::earthfit::EarthFitResult result;
+    double zansa = 0.0;  ///< the scans' own residual at the fitted trail
     std::thread worker;
     QTimer* poll = nullptr;
     /// TForm1::fitInputsGeneration when the fit started: a result for other inputs is
@@ -68,7 +71,9 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     auto job = std::make_shared<AutoFitJob>();
     job->inputsGeneration = fitInputsGeneration;
     job->settings.heightKm = sbr("sbrZtry")->value() * melvo::kZtryKmPerStep;
-    job->settings.freeHeight = Checked("cbxAutoFitFreeZ");
+    job->settings.fixedHeight = Checked("cbxAutoFitFixedZ");
+    job->settings.geometry = Checked("cbxAutoFitFlat") ? melvo::earthfit::Geometry::Flat
+                                                       : melvo::earthfit::Geometry::Earth;
     job->settings.sigmaSec = sigmaSec;
     job->settings.draws = draws;
     UryuseiNew::CombSelection sel = CombSelectionFromList();
@@ -94,7 +99,12 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     });
     autoFitJob = job;
     job->worker = std::thread([raw, st = stations, cb = combs, sel] {
-        raw->result = melvo::autofit::RunAutoFit(st, cb, sel, raw->settings, &raw->control);
+        raw->result = melvo::earthfit::RunEarthFit(st, cb, sel, raw->settings, &raw->control);
+        if (raw->result.found) {
+            const auto flat = melvo::autofit::BuildFitProblem(st, cb, sel);
+            const auto& b = raw->result.best;
+            raw->zansa = melvo::autofit::EvaluateTrail(flat, b.xKm, b.yKm, b.zKm, b.phiDeg).zansa;
+        }
         raw->finished = true;
     });
     job->poll->start(kPollMs);
@@ -128,8 +138,8 @@ void TForm1::AutoFitDeliver() {
         return;
     }
     melvo::FitTexts t = melvo::ReadFitTexts(*this);
-    const std::vector<std::string> lines =
-        melvo::autofit::ApplyAutoFit(job->result, job->settings, job->control.stop, t);
+    const std::vector<std::string> lines = melvo::earthfit::ApplyEarthFit(
+        job->result, job->settings, job->control.stop, job->zansa, t);
     melvo::WriteFitTexts(*this, t);
     if (job->result.found && !job->control.stop) searchSinceReset = true;
     for (const std::string& line : lines) memo("Memo9")->Add(line);
