@@ -187,3 +187,42 @@ TEST(Session, LoadKeepsWhatWasReadAndNamesABadEchoTime) {
     EXPECT_EQ(f.s.Table().cells.time(1, 1), "23.821");
     EXPECT_EQ(f.s.Table().cells.time(1, 2), "") << "cleared by the load, not read again";
 }
+
+// The orbit of the drawn solution: the same reduction as a typed trail at the place under
+// the mirror point; spreads from the automatic fit's refits only while the fields hold that
+// fit's best.
+TEST(Session, OrbitOfTheDrawnSolutionWithTheAutoFitsSpreads) {
+    SampleSession f;
+    EXPECT_FALSE(f.s.Orbit(nullptr, AssociationSettings{}, 9.0).has_value())
+        << "no accepted scan yet";
+    f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink);
+    const autofit::AutoFitSettings settings = f.s.AutoFitSettingsAt(false, 0.010, 20);
+    const autofit::AutoFitResult fit = f.s.RunAutoFit(settings);
+    ASSERT_TRUE(fit.found);
+    EXPECT_EQ(fit.uncertainty.refits.size(), static_cast<std::size_t>(fit.uncertainty.draws));
+    f.s.AcceptAutoFit(fit, settings, false, f.sink);
+
+    const auto orbit = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
+    ASSERT_TRUE(orbit.has_value());
+    ASSERT_TRUE(orbit->orbit.ok) << orbit->orbit.message;
+    ASSERT_TRUE(orbit->spread.has_value());
+    EXPECT_EQ(orbit->spread->used, fit.uncertainty.draws);
+    EXPECT_GT(orbit->spread->radiantDeg, 0.0);
+
+    const auto drawn = f.s.DrawnTrail();
+    ASSERT_TRUE(drawn.has_value());
+    const TrailSample typed = SampleOfFlatTrail(*drawn, f.s.Stations().sourceList[1]);
+    const auto radiant = f.s.Radiant();
+    ASSERT_TRUE(radiant.has_value());
+    EXPECT_NEAR(typed.site.lonDeg, radiant->lonDeg, 1e-12);
+    EXPECT_NEAR(typed.site.latDeg, radiant->latDeg, 1e-12);
+    EXPECT_DOUBLE_EQ(typed.site.heightKm, drawn->zKm);
+    const MeteorOrbit same = OrbitFromTrail(typed, EventTime{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0});
+    EXPECT_DOUBLE_EQ(orbit->orbit.qAu, same.qAu);
+
+    // A scan that moves the drawn point leaves the refits behind: no spread.
+    f.s.Fields().drawnX = Format("%8.3f", drawn->xKm + 1.0);
+    const auto moved = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_FALSE(moved->spread.has_value());
+}

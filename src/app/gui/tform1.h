@@ -21,7 +21,7 @@
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
-#include "plot/georef.h"
+#include "data/georef.h"
 #include "search/scanstore.h"
 #include "wavefront/wavefrontstate.h"
 

@@ -8,7 +8,7 @@
 #include "data/stations.h"
 #include "plot/contour.h"
 #include "plot/fp.h"
-#include "plot/georef.h"
+#include "data/georef.h"
 #include "sky/trailradiant.h"
 
 /// The map's drawings as canvas routines over the georeference, shared by the window's
