@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "search/earthfit.h"
 #include "search/scanstore.h"
 #include "wavefront/wavefrontstate.h"
 
@@ -30,7 +32,8 @@ class QStatusBar;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
-}
+class PlotWindow;
+}  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
@@ -228,10 +231,20 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     /// itself is told by the progress poll).
     void AutoFitWaitForWorker();
     void AutoFitDeliver();
+    /// The last maximum-likelihood fit accepted into the fields (its flags, ellipse and
+    /// alternatives go into an export while the fields hold its trail).
+    std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
 
     // ---- map (private helpers / extra state)
     /// "export" and "save map" of the map page (owned by the window).
     melvo::ExportPanel* exportPanel = nullptr;
+    /// The plots of the 1D scan, the batches and the echo residuals (a window of its own,
+    /// opened by "plots" on the map page; owned by the window).
+    melvo::PlotWindow* plotWindow = nullptr;
+    /// fitInputsGeneration when the plots were last given a result: older plots are dropped.
+    int plotsGeneration = 0;
+    /// Hands the plots their inputs' generation; the plots of other inputs are cleared.
+    melvo::PlotWindow& Plots();
     /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
     int GraphBufferNumber(QObject* Sender, const char* prefix) const;
     /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.

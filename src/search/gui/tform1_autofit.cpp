@@ -8,6 +8,7 @@
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "export/gui/plotwindow.h"
 #include "search/autofit.h"
 #include "search/earthfit.h"
 #include "search/earthfit_texts.h"
@@ -145,6 +146,8 @@ void TForm1::AutoFitDeliver() {
         searchSinceReset = true;
         trailWritten = true;
         MarkTrailStale("");
+        lastEarthFit = job->result;
+        Plots().SetEarthFit(job->result);
     }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
     std::string status = "auto fit: done";
