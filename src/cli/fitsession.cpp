@@ -63,8 +63,8 @@ void RequireStations(const std::string& path, const char* kind,
                      const Ulonlat::StationFileResult& r) {
     if (r.dropped > 0)
         throw InputError(Format("%s, line %d: more than %d %ss (the station table holds %d)", path,
-                                r.firstDroppedLine, Ulonlat::kMaxStations, kind,
-                                Ulonlat::kMaxStations));
+                                r.firstDroppedLine, Ulonlat::kMaxStationsPerKind, kind,
+                                Ulonlat::kMaxStationsPerKind));
     if (r.count == 0) throw InputError(Format("%s: no %s in the file", path, kind));
 }
 
@@ -164,7 +164,7 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
     for (int k = 1; k <= combs.nSRcomb; ++k)
         rep.combinationLines.push_back(UryuseiNew::FormatSRcombSortedLine(k, combs.srComb[k]));
     UryuseiNew::CombSelection sel;
-    sel.n = combs.nSRcomb;
+    sel.Resize(combs.nSRcomb);
     for (int k = 1; k <= sel.n; ++k) sel.checked[k] = true;
 
     // "calculate" with "auto draw": the plane-wavefront fit of every enabled source seeds the
@@ -194,8 +194,7 @@ FitReport RunFitSession(const FitOptions& o, const std::string& workDir, FitProg
                                     rep.tablePath, combs.nSRcomb));
         sel.checked[k] = false;
     }
-    if (std::none_of(sel.checked.begin() + 1, sel.checked.begin() + 1 + sel.n,
-                     [](bool c) { return c; }))
+    if (std::none_of(sel.checked.begin(), sel.checked.begin() + sel.n, [](bool c) { return c; }))
         throw InputError("--exclude leaves no combination to fit");
 
     if (o.startGiven) {

@@ -1,5 +1,6 @@
 #include "common/textfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -79,13 +80,22 @@ void TextFileReader::ReadLn() {
 }
 
 int TextFileReader::LineNumber() const {
-    int line = 1;
-    for (std::size_t k = 0; k < pos_ && k < text_.size(); ++k) {
+    // Counted on from the last answer while reading moves forward, so that asking at every
+    // record keeps the reading of a large file linear.
+    if (pos_ < countedPos_) {
+        countedPos_ = 0;
+        countedLine_ = 1;
+    }
+    int line = countedLine_;
+    const std::size_t end = std::min(pos_, text_.size());
+    for (std::size_t k = countedPos_; k < end; ++k) {
         if (text_[k] == '\n')
             ++line;
         else if (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n'))
             ++line;
     }
+    countedPos_ = end;
+    countedLine_ = line;
     return line;
 }
 

@@ -42,6 +42,8 @@ class TextFileReader {
     std::string name_;
     std::string text_;
     std::size_t pos_ = 0;
+    mutable std::size_t countedPos_ = 0;  ///< LineNumber's last position and its line
+    mutable int countedLine_ = 1;
 };
 
 /// Writes a text file whole or not at all: the lines go to a temporary file beside the

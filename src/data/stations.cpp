@@ -47,7 +47,7 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
         g.inUse = true;
         const bool last = g.name.find(kStopWord) != std::string::npos;
         if (!(last && g.name == kStopWord)) {
-            if (static_cast<int>(read.size()) == kMaxStations && firstDroppedLine == 0)
+            if (static_cast<int>(read.size()) == kMaxStationsPerKind && firstDroppedLine == 0)
                 firstDroppedLine = line;
             read.push_back(std::move(g));
         }
@@ -56,8 +56,9 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
     StationFileResult r;
     r.found = true;
     r.firstDroppedLine = firstDroppedLine;
-    r.count = std::min(static_cast<int>(read.size()), kMaxStations);
+    r.count = std::min(static_cast<int>(read.size()), kMaxStationsPerKind);
     r.dropped = static_cast<int>(read.size()) - r.count;
+    list.EnsureHigh(r.count);
     for (int k = 1; k <= r.count; ++k) {
         const Tgeopos& g = read[static_cast<std::size_t>(k - 1)];
         list[k].name = g.name;
@@ -128,7 +129,7 @@ std::string StationsDroppedNotice(const std::string& kind, const std::string& pa
                                   const StationFileResult& result) {
     if (result.dropped <= 0) return "";
     return melvo::Format("%s file %s holds %d stations: only the first %d are used", kind, path,
-                         result.count + result.dropped, kMaxStations);
+                         result.count + result.dropped, kMaxStationsPerKind);
 }
 
 }  // namespace Ulonlat

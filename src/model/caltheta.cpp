@@ -73,7 +73,7 @@ bool RunCalTheta(ModelTexts& texts, const SRcombTables& combs, bool silent,
     if (!ReadAngle(texts.edPhi, phi) || !melvo::TryStrToInt(texts.edNsr, nSR) ||
         !ReadKm(texts.edMx, Mx) || !ReadKm(texts.edMy, My) || !ReadKm(texts.edMz, Mz))
         return false;
-    if (nSR < 1 || nSR > combs.nSRcomb || nSR > kMaxSRcomb) return false;
+    if (nSR < 1 || nSR > combs.nSRcomb || nSR > combs.srComb.high()) return false;
     const TVector M{Mx, My, Mz, 0.0};
     const double theta = CalThetaReport(combs.srComb[nSR], nSR, M, phi, silent ? nullptr : report);
     texts.edTheta = Format("%8.3f", theta);

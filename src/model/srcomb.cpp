@@ -1,17 +1,19 @@
 #include "model/srcomb.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "data/stations.h"
 
 namespace UryuseiNew {
 
 namespace {
 
-/// Highest station index a record may address (the station tables hold 10 of each kind).
-constexpr int kMaxStationIndex = 10;
+/// Highest station index a record may address.
+constexpr int kMaxStationIndex = Ulonlat::kMaxStationsPerKind;
 
 /// Search start of the sort: above every echo time.
 constexpr double kSortStartSec = 9.99e99;
@@ -47,9 +49,9 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
         // Only blanks were left: a header without records or blank lines at the end, not a
         // record (it would address station 0).
         if (c.num == 0 && in.Eof()) break;
-        if (k == kMaxSRcomb)
+        if (k == kMaxCombinations)
             throw melvo::EInOutError("Too many combinations in " + in.Name() + ": at most " +
-                                     std::to_string(kMaxSRcomb));
+                                     std::to_string(kMaxCombinations));
         c.src = in.ReadInteger();
         c.obs = in.ReadInteger();
         c.srcX = in.ReadReal();
@@ -64,7 +66,8 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
                                      std::to_string(line) + ": source " + std::to_string(c.src) +
                                      ", observer " + std::to_string(c.obs));
         c.loaded = true;
-        t.srCombOrg[++k] = c;
+        t.srCombOrg.EnsureHigh(++k);
+        t.srCombOrg[k] = c;
         listing.orgLines.push_back(FormatSRcombOrgLine(c));
         if (in.Eof()) break;
     }
@@ -73,30 +76,27 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
 }
 
 void SortSRcomb(SRcombTables& t) {
-    const int n = std::min(t.nSRcomb, kMaxSRcomb);
+    const int n = std::min(t.nSRcomb, std::min(kMaxCombinations, t.srCombOrg.high()));
     if (n <= 0) return;
 
-    melvo::RangeArray<bool, 1, kMaxSRcomb> placed{};
+    t.srComb.EnsureHigh(n);
     for (int k = 1; k <= n; ++k) {
         t.srComb[k].techo = 888.0;
         t.srComb[k].ID = "not sorted";
     }
 
-    // Selection by passes: a record replaces the best only when strictly earlier, so equal
-    // times keep their file order.
-    for (int r = 1; r <= n; ++r) {
-        int best = 0;
-        double bestSec = kSortStartSec;
-        for (int k = 1; k <= n; ++k) {
-            if (!placed[k] && t.srCombOrg[k].techo < bestSec) {
-                best = k;
-                bestSec = t.srCombOrg[k].techo;
-            }
-        }
-        if (best == 0) break;
-        t.srComb[r] = t.srCombOrg[best];
-        placed[best] = true;
-    }
+    // The order of selection by passes (each pass takes the earliest record left; a record
+    // replaces the best only when strictly earlier, from a start above every time) is a
+    // stable sort of the records it can place: equal times keep their file order, and a
+    // time not below the start (NaN included) is never placed.
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k)
+        if (t.srCombOrg[k].techo < kSortStartSec) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return t.srCombOrg[a].techo < t.srCombOrg[b].techo; });
+    for (std::size_t r = 0; r < order.size(); ++r)
+        t.srComb[static_cast<int>(r) + 1] = t.srCombOrg[order[r]];
 
     // The reference echo is the earliest ranged one; it trades places with the earliest echo.
     for (int k = 1; k <= n; ++k) {

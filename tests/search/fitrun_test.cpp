@@ -11,6 +11,7 @@
 
 #include "common/format.h"
 #include "model/trailsim.h"
+#include "search/autofit_events.h"
 #include "search/recordingsink.h"
 
 using namespace melvo;
@@ -115,6 +116,32 @@ TEST(RepeatedScans, RecoverAKnownTrail) {
         EXPECT_LT(trailsim::Dist(P, kTrail.At(s)), c.posTolKm) << f.sink.memo9.back();
         EXPECT_LT(std::atof(f.t.edZansaMinPrevious.c_str()), 1e-4);
     }
+}
+
+// Thirty observers and two sources (sixty echoes from the independent forward simulator):
+// the scans narrow in on the trail as they do for a small network.
+TEST(RepeatedScans, RecoverATrailOverALargeNetwork) {
+    const test::SimData sim = test::Simulate(test::LargeNetworkEvent());
+    ASSERT_EQ(sim.stations.nObserver, 30);
+    ASSERT_EQ(sim.combs.nSRcomb, 60);
+    UryuseiNew::SRcombTables combs = sim.combs;
+    UryuseiNew::ModelTables model;
+    auto store = std::make_unique<ScanStore>();
+    FitSwitches sw;
+    RecordingSink sink;
+    FitTexts t;
+    t.edZtry = Format("%8.3f", sim.z);
+    t.edPhiTry = Format("%8.3f", sim.phi + 15);
+    FitData d{sim.stations, combs, sim.sel, model, *store, "Form1: /data/large.tbl"};
+    for (int b = 0; b < 3; ++b) ASSERT_TRUE(RunBatch(t, sw, d, sink).summarised);
+    EXPECT_LT(AngleDiff(std::atof(t.edPhi.c_str()), sim.phi), 0.01) << sink.memo9.back();
+    EXPECT_NEAR(std::atof(t.edTheta.c_str()), sim.theta, 0.01) << sink.memo9.back();
+    EXPECT_NEAR(std::atof(t.edVelDraw.c_str()), sim.vel, 0.001 * sim.vel) << sink.memo9.back();
+    EXPECT_NEAR(std::atof(t.edMx.c_str()), sim.x, 0.01) << sink.memo9.back();
+    EXPECT_NEAR(std::atof(t.edMy.c_str()), sim.y, 0.01) << sink.memo9.back();
+    EXPECT_LT(std::atof(t.edZansaMinPrevious.c_str()), 1e-12);
+    // The model fields were filled for every combination, the sixtieth included.
+    EXPECT_GT(combs.srComb[60].rngCal, 0.0);
 }
 
 namespace {
