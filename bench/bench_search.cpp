@@ -74,7 +74,7 @@ void BM_DefaultScan(benchmark::State& state) {
     sw.successiveScan = false;
     for (auto _ : state) {
         melvo::FitTexts t;
-        t.edPhiTry = "-100";
+        t.centrePhi = "-100";
         benchmark::DoNotOptimize(melvo::RunScan(melvo::ScanRole::Normal, t, sw, m, *store, sink));
     }
     state.counters["points"] = 11 * 11 * 11;
@@ -89,7 +89,7 @@ void BM_DefaultBatch(benchmark::State& state) {
     sw.silentMode = true;
     for (auto _ : state) {
         melvo::FitTexts t;
-        t.edPhiTry = "-100";
+        t.centrePhi = "-100";
         melvo::FitData d{e.st, e.combs, e.sel, e.model, *store, "Form1"};
         benchmark::DoNotOptimize(melvo::RunBatch(t, sw, d, sink));
     }
@@ -104,8 +104,8 @@ void BM_DefaultContour(benchmark::State& state) {
     melvo::FitSwitches sw;
     for (auto _ : state) {
         melvo::FitTexts t;
-        t.edPhiTry = "-120";
-        t.edNphiDraw = "15";
+        t.centrePhi = "-120";
+        t.contourHalfCountPhi = "15";
         benchmark::DoNotOptimize(melvo::RunScan(melvo::ScanRole::Contour, t, sw, m, *store, sink));
     }
     state.counters["points"] = 61 * 61 * 31;

@@ -5,9 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Compiler and build tool; Qt 6 Widgets/Gui/Test (with its platform plugins); GoogleTest and
-# Google Benchmark; a CJK font for the Japanese captions; Xvfb to look at the window headless.
+# Google Benchmark; a CJK font for the Japanese captions; Xvfb to look at the window headless;
+# nlohmann-json for the GeoJSON files and TinyXML-2 for the tests that read the KML back;
+# ERFA for the sky computations (time scales, precession-nutation, the Earth's ephemeris);
+# CLI11 for melvo-fit's command line; GeographicLib and Eigen for the automatic fit on the
+# WGS84 Earth; Python 3 for the dependency check (scripts/check_deps.py).
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
-          libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth)
+          libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
+          nlohmann-json3-dev libtinyxml2-dev liberfa-dev libcli11-dev
+          libgeographiclib-dev libeigen3-dev python3)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "cli/fitsession.h"
+#include "cli/fitcommand.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "common/errors.h"
+#include "common/interruptcleanup.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 
 /// A work folder of the command's own under the system's temporary folder, removed with
-/// everything in it when the command ends.
+/// everything in it when the command ends, also by Ctrl-C or SIGTERM.
 class TempWorkDir {
   public:
     TempWorkDir() {
@@ -33,6 +35,7 @@ class TempWorkDir {
                                ("melvo-fit-" + std::to_string(rd()) + std::to_string(attempt));
             if (fs::create_directory(p, ec)) {
                 path_ = p.string();
+                removedOnInterrupt_ = std::make_unique<melvo::InterruptCleanupPath>(path_);
                 return;
             }
         }
@@ -49,6 +52,7 @@ class TempWorkDir {
 
   private:
     std::string path_;
+    std::unique_ptr<melvo::InterruptCleanupPath> removedOnInterrupt_;
 };
 
 /// "batch b/B  scan k/N" on standard error, rewritten in place; only on a terminal.
@@ -82,7 +86,7 @@ int RunFit(const FitOptions& o) {
     }
     TerminalProgress terminal;
     FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
-    const FitReport report = RunFitSession(o, workDir, progress);
+    const FitReport report = RunFitCommand(o, workDir, progress);
     std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
     return kExitOk;
 }
@@ -96,6 +100,7 @@ int RunRadiantCommand(const RadiantOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    melvo::InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
     Command cmd;
     try {

@@ -1,20 +1,31 @@
 #include "cli/options.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <functional>
 
 #include "common/format.h"
 #include "common/parse.h"
 #include "model/inputlimits.h"
+#include "search/autofit.h"
 #include "search/heightchooser.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
 namespace {
 
+constexpr double kMaxHeightSigmaKm = 100.0;
+constexpr double kMaxRangeSigmaKm = 1000.0;
+
 constexpr int kHeightMinKm = kZtryMinKm;  ///< the height chooser's range and step
 constexpr int kHeightMaxKm = kZtryMaxKm;
 constexpr int kHeightStepKm = kZtryKmPerStep;
-constexpr int kMaxDraws = 10000;  ///< Monte Carlo draws at the most
+/// Scans per batch, batches, and scans in all at the most: one scan of the command's grid
+/// takes about a third of a millisecond (10 000 scans of the sample in 3.3 s), so the longest
+/// run allowed takes minutes, not days.
+constexpr int kMaxScans = 100000;
+constexpr int kMaxBatches = 10000;
+constexpr int kMaxScansInAll = 1000000;
 
 double NumberArg(const std::string& option, const std::string& text) {
     double v = 0;
@@ -36,20 +47,11 @@ std::string FieldArg(const std::string& option, const std::string& text) {
     return text;
 }
 
-struct ArgCursor {
-    const std::vector<std::string>& args;
-    std::size_t k = 0;
-    bool More() const { return k < args.size(); }
-    const std::string& Next(const std::string& option) {
-        if (k >= args.size()) throw UsageError(option + " needs a value");
-        return args[k++];
-    }
-    /// The next argument is a number (so that "--start X Y TABLE.tbl" leaves the table alone).
-    bool NextIsNumber() const {
-        double v = 0;
-        return k < args.size() && TryStrToFloat(args[k], v);
-    }
-};
+/// A text is a number (so that "--start X Y TABLE.tbl" leaves the table alone).
+bool IsNumber(const std::string& text) {
+    double v = 0;
+    return TryStrToFloat(text, v);
+}
 
 // "2005-11-18T05:00:00" -> fields; seconds may have a fraction.
 void ParseTime(const std::string& text, RadiantOptions& o) {
@@ -71,104 +73,201 @@ void ParseTime(const std::string& text, RadiantOptions& o) {
     o.timeText = text;
 }
 
-FitOptions ParseFit(ArgCursor& c) {
+/// An option of one value whose text `check` turns into the option's setting; given twice,
+/// the last one counts.
+void ValueOption(CLI::App& app, const std::string& name,
+                 std::function<void(const std::string&)> check) {
+    app.add_option_function<std::string>(name, std::move(check))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+/// The arguments the parser left: an argument starting with "--" is an option it does not
+/// know; the rest are positionals.
+std::vector<std::string> Positionals(const CLI::App& app) {
+    std::vector<std::string> rest;
+    for (const std::string& a : app.remaining()) {
+        if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+        rest.push_back(a);
+    }
+    return rest;
+}
+
+/// Parses one subcommand's arguments with CLI11, giving its errors the command's wording.
+void Parse(CLI::App& app, const std::vector<std::string>& args) {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--sources: 1 required TEXT missing": the option's name comes first.
+        const std::string what = e.what();
+        throw UsageError(what.substr(0, what.find(':')) + " needs a value");
+    } catch (const CLI::ParseError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+FitOptions ParseFit(const std::vector<std::string>& args) {
     FitOptions o;
-    while (c.More()) {
-        const std::string a = c.Next("");
-        if (a == "--sources") {
-            o.sources = c.Next(a);
-        } else if (a == "--observers") {
-            o.observers = c.Next(a);
-        } else if (a == "--height") {
-            const std::string text = c.Next(a);
-            const int h = IntegerArg(a, text);
-            // The chooser moves in 5 km steps; a height between them is refused rather than
-            // moved to a step the user did not ask for.
-            if (h < kHeightMinKm || h > kHeightMaxKm || h % kHeightStepKm != 0)
-                throw UsageError("--height: " + text + " is not one of 30, 35, ..., 200 km");
-            o.heightKm = h;
-            o.heightGiven = true;
-        } else if (a == "--scans") {
-            o.scans = IntegerArg(a, c.Next(a));
-            if (o.scans < 1) throw UsageError("--scans: must be at least 1");
-        } else if (a == "--batches") {
-            o.batches = IntegerArg(a, c.Next(a));
-            if (o.batches < 1) throw UsageError("--batches: must be at least 1");
-            o.batchesGiven = true;
-        } else if (a == "--exclude") {
-            std::string list = c.Next(a);
-            std::size_t start = 0;
-            while (start <= list.size()) {
-                const auto comma = list.find(',', start);
-                const std::string item = list.substr(
-                    start, comma == std::string::npos ? std::string::npos : comma - start);
-                const int k = IntegerArg(a, item);
-                if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
-                o.exclude.push_back(k);
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else if (a == "--start") {
-            o.startGiven = true;
-            o.startX = FieldArg(a, c.Next(a));
-            o.startY = FieldArg(a, c.Next(a));
-            if (c.NextIsNumber()) o.startPhi = FieldArg(a, c.Next(a));
-        } else if (a == "--contour-first") {
-            o.contourFirst = true;
-        } else if (a == "--auto") {
-            o.autoFit = true;
-        } else if (a == "--sigma") {
-            o.sigmaSec = NumberArg(a, c.Next(a));
-            if (o.sigmaSec < 0 || o.sigmaSec > 10)
-                throw UsageError("--sigma: must lie within 0..10 s");
-        } else if (a == "--draws") {
-            o.draws = IntegerArg(a, c.Next(a));
-            if (o.draws < 0 || o.draws > kMaxDraws)
-                throw UsageError(Format("--draws: must lie within 0..%d", kMaxDraws));
-        } else if (a == "--free-height") {
-            o.freeHeight = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--workdir") {
-            o.workDir = c.Next(a);
-        } else if (a.rfind("--", 0) == 0) {
-            throw UsageError("unknown option " + a);
-        } else {
-            if (!o.table.empty()) throw UsageError("more than one table file: " + a);
-            o.table = a;
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    ValueOption(app, "--sources", [&](const std::string& t) { o.sources = t; });
+    ValueOption(app, "--observers", [&](const std::string& t) { o.observers = t; });
+    ValueOption(app, "--height", [&](const std::string& t) {
+        const int h = IntegerArg("--height", t);
+        // The chooser moves in 5 km steps; a height between them is refused rather than
+        // moved to a step the user did not ask for.
+        if (h < kHeightMinKm || h > kHeightMaxKm || h % kHeightStepKm != 0)
+            throw UsageError("--height: " + t + " is not one of 30, 35, ..., 200 km");
+        o.heightKm = h;
+        o.heightGiven = true;
+    });
+    ValueOption(app, "--scans", [&](const std::string& t) {
+        o.scans = IntegerArg("--scans", t);
+        if (o.scans < 1 || o.scans > kMaxScans)
+            throw UsageError(Format("--scans: must lie within 1..%d", kMaxScans));
+    });
+    ValueOption(app, "--batches", [&](const std::string& t) {
+        o.batches = IntegerArg("--batches", t);
+        if (o.batches < 1 || o.batches > kMaxBatches)
+            throw UsageError(Format("--batches: must lie within 1..%d", kMaxBatches));
+        o.batchesGiven = true;
+    });
+    app.add_option_function<std::vector<std::string>>(
+           "--exclude",
+           [&](const std::vector<std::string>& lists) {
+               for (const std::string& list : lists) {
+                   std::size_t start = 0;
+                   while (start <= list.size()) {
+                       const auto comma = list.find(',', start);
+                       const std::string item = list.substr(
+                           start, comma == std::string::npos ? std::string::npos : comma - start);
+                       const int k = IntegerArg("--exclude", item);
+                       if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
+                       o.exclude.push_back(k);
+                       if (comma == std::string::npos) break;
+                       start = comma + 1;
+                   }
+               }
+           })
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->trigger_on_parse();
+    // Each --start on its own (the last one counts): X, Y and an optional PHI.
+    std::vector<std::string> start;
+    app.add_option_function<std::vector<std::string>>(
+           "--start", [&](const std::vector<std::string>& v) { start = v; })
+        ->expected(1, 3)
+        ->allow_extra_args(false)
+        ->trigger_on_parse();
+    app.add_flag("--contour-first", o.contourFirst);
+    app.add_flag("--auto", o.autoFit);
+    ValueOption(app, "--sigma", [&](const std::string& t) {
+        o.sigmaSec = NumberArg("--sigma", t);
+        if (!(o.sigmaSec > 0 && o.sigmaSec <= autofit::kMaxSigmaSec))
+            throw UsageError(
+                Format("--sigma: must lie above 0 and at most %.0f s", autofit::kMaxSigmaSec));
+    });
+    ValueOption(app, "--draws", [&](const std::string& t) {
+        o.draws = IntegerArg("--draws", t);
+        if (o.draws < 1 || o.draws > autofit::kMaxDraws)
+            throw UsageError(Format("--draws: must lie within 1..%d", autofit::kMaxDraws));
+    });
+    app.add_flag("--free-height", o.freeHeight);
+    app.add_flag("--fixed-height", o.fixedHeight);
+    ValueOption(app, "--height-sigma", [&](const std::string& t) {
+        o.heightSigmaKm = NumberArg("--height-sigma", t);
+        if (!(o.heightSigmaKm > 0 && o.heightSigmaKm <= kMaxHeightSigmaKm))
+            throw UsageError(
+                Format("--height-sigma: must lie above 0 and at most %.0f km", kMaxHeightSigmaKm));
+    });
+    ValueOption(app, "--range-sigma", [&](const std::string& t) {
+        o.rangeSigmaKm = NumberArg("--range-sigma", t);
+        if (!(o.rangeSigmaKm > 0 && o.rangeSigmaKm <= kMaxRangeSigmaKm))
+            throw UsageError(
+                Format("--range-sigma: must lie above 0 and at most %.0f km", kMaxRangeSigmaKm));
+    });
+    ValueOption(app, "--geometry", [&](const std::string& t) {
+        if (t != "earth" && t != "flat") throw UsageError("--geometry: give earth or flat");
+        o.flatGeometry = t == "flat";
+    });
+    app.add_flag("--json", o.json);
+    ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
+    Parse(app, args);
+
+    std::vector<std::string> positionals;
+    if (!start.empty()) {
+        if (start.size() < 2) throw UsageError("--start needs a value");
+        o.startGiven = true;
+        o.startX = FieldArg("--start", start[0]);
+        o.startY = FieldArg("--start", start[1]);
+        // PHI is optional: a third text that is not a number is the table.
+        if (start.size() == 3) {
+            if (IsNumber(start[2]))
+                o.startPhi = FieldArg("--start", start[2]);
+            else
+                positionals.push_back(start[2]);
         }
     }
+    for (const std::string& p : Positionals(app)) positionals.push_back(p);
+    for (const std::string& p : positionals) {
+        if (!o.table.empty()) throw UsageError("more than one table file: " + p);
+        o.table = p;
+    }
+    if (static_cast<long long>(o.scans) * o.batches > kMaxScansInAll)
+        throw UsageError(Format("--scans times --batches must not exceed %d", kMaxScansInAll));
+    if (o.fixedHeight && o.freeHeight)
+        throw UsageError("give --fixed-height or --free-height, not both");
     if (o.sources.empty()) throw UsageError("fit needs --sources FILE");
     if (o.observers.empty()) throw UsageError("fit needs --observers FILE");
     if (o.table.empty()) throw UsageError("fit needs a table file (TABLE.tbl)");
     return o;
 }
 
-RadiantOptions ParseRadiant(ArgCursor& c) {
+RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
     RadiantOptions o;
-    bool lat = false, lon = false, time = false, conv = false;
-    while (c.More()) {
-        const std::string a = c.Next("");
-        if (a == "--lat") {
-            o.latDeg = NumberArg(a, c.Next(a));
-            lat = true;
-        } else if (a == "--lon") {
-            o.lonDeg = NumberArg(a, c.Next(a));
-            lon = true;
-        } else if (a == "--time") {
-            ParseTime(c.Next(a), o);
-            time = true;
-        } else if (a == "--radec" || a == "--direction") {
-            if (conv) throw UsageError("give either --radec or --direction, once");
-            o.toDirection = a == "--radec";
-            o.a = NumberArg(a, c.Next(a));
-            o.b = NumberArg(a, c.Next(a));
-            conv = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else {
-            throw UsageError("unknown option " + a);
-        }
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool lat = false, lon = false, time = false;
+    ValueOption(app, "--lat", [&](const std::string& t) {
+        o.latDeg = NumberArg("--lat", t);
+        lat = true;
+    });
+    ValueOption(app, "--lon", [&](const std::string& t) {
+        o.lonDeg = NumberArg("--lon", t);
+        lon = true;
+    });
+    ValueOption(app, "--time", [&](const std::string& t) {
+        ParseTime(t, o);
+        time = true;
+    });
+    std::vector<std::string> radec, direction;
+    for (auto [name, values] : {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+        app.add_option_function<std::vector<std::string>>(
+               name,
+               [values](const std::vector<std::string>& v) {
+                   values->insert(values->end(), v.begin(), v.end());
+               })
+            ->expected(1, 2)
+            ->allow_extra_args(false)
+            ->trigger_on_parse();
+    app.add_flag("--json", o.json);
+    Parse(app, args);
+    for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
+
+    if (radec.size() + direction.size() > 2)
+        throw UsageError("give either --radec or --direction, once");
+    for (const auto& [name, values] :
+         {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+        if (values->size() == 1) throw UsageError(std::string(name) + " needs a value");
+    const bool conv = !radec.empty() || !direction.empty();
+    if (conv) {
+        o.toDirection = !radec.empty();
+        const std::vector<std::string>& v = o.toDirection ? radec : direction;
+        const std::string name = o.toDirection ? "--radec" : "--direction";
+        o.a = NumberArg(name, v[0]);
+        o.b = NumberArg(name, v[1]);
     }
     if (!lat || !lon || !time) throw UsageError("radiant needs --lat, --lon and --time");
     if (!conv) throw UsageError("radiant needs --radec RA DEC or --direction HOIKAKU FUKKAKU");
@@ -184,15 +283,15 @@ RadiantOptions ParseRadiant(ArgCursor& c) {
 Command ParseCommandLine(const std::vector<std::string>& args) {
     Command cmd;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return cmd;
-    ArgCursor c{args, 1};
     for (const auto& a : args)
         if (a == "--help" || a == "-h") return cmd;
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "fit") {
         cmd.kind = Command::Kind::Fit;
-        cmd.fit = ParseFit(c);
+        cmd.fit = ParseFit(rest);
     } else if (args[0] == "radiant") {
         cmd.kind = Command::Kind::Radiant;
-        cmd.radiant = ParseRadiant(c);
+        cmd.radiant = ParseRadiant(rest);
     } else {
         throw UsageError("unknown command " + args[0] + " (use fit or radiant; --help)");
     }
@@ -217,25 +316,34 @@ It reports every batch's summary line exactly as the window writes it into Memo9
 best trail (mirror point x, y, z km with the longitude and latitude under it, phi, theta,
 zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local time (JST).
   --sources FILE       source (transmitter) list: a header line, then "lon lat name" lines
-  --observers FILE     observer (receiver) list, the same format; at most 10 of each
+  --observers FILE     observer (receiver) list, the same format; up to 1000 of each
   --height KM          search height as the height chooser sets it: 30, 35, ..., 200 km
                        (default 80, as at start-up without melvo.ini)
-  --scans N            scans per batch, typed into edNscans (default 200)
-  --batches B          batches of "1. N scans", each continuing the last (default 1)
+  --scans N            scans per batch, typed into edNscans, 1..100000 (default 200)
+  --batches B          batches of "1. N scans", each continuing the last, 1..10000
+                       (default 1); scans times batches at most 1000000
   --exclude K,...      uncheck these combinations; K counts in echo-time order from 1, as
                        the report's combination list numbers them
   --start X Y [PHI]    type X and Y (km) into edXtry and edYtry, and PHI (degrees
                        counter-clockwise from east) into edPhiTry, before the scans
   --contour-first      run "2. contour" with the window's contour settings first, and type
                        its best x and y ("%8.3f") into edXtry and edYtry
-  --auto               the automatic fit from a cold start: a global search over every
-                       azimuth and the whole area the stations can see, then a Monte Carlo
-                       over echo-time errors for one-sigma spreads; its result is typed
-                       where an accepted scan writes its best point and its lines go to
-                       Memo9. Batches of scans follow only when --batches is given
-  --sigma S            echo-time error of the Monte Carlo, s (default 0.010)
-  --draws N            Monte Carlo draws, 0..10000 (default 200; 0: no uncertainty)
-  --free-height        the automatic fit also fits the height, within 30..200 km
+  --auto               the automatic fit from a cold start, by maximum likelihood on the
+                       WGS84 Earth: a global search over every azimuth and the whole area
+                       the stations can see, then least squares in the echo times (and
+                       ranges where the table has them), the height free with a prior
+                       around the search height; spreads from the covariance, checked by
+                       a Monte Carlo; alternatives, an outlier echo and flags. Its result
+                       is typed where an accepted scan writes its best point and its lines
+                       go to Memo9. Batches of scans follow only when --batches is given
+  --geometry G         earth (default) or flat: the km frame of the scans, for comparison
+  --fixed-height       hold the height at the search height instead of fitting it
+  --free-height        accepted for old scripts: the height is free by default
+  --height-sigma KM    sigma of the height prior around the search height (default 5)
+  --sigma S            echo-time error, s, above 0 and at most 10 (default: the table's
+                       written resolution / sqrt(12), 1 ms written giving 0.29 ms)
+  --range-sigma KM     echo range error, km (default 1)
+  --draws N            Monte Carlo draws, 1..10000 (default 200)
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
   --json               print one JSON object instead of the text report:
@@ -244,7 +352,11 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
                        that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
-                       "vel_kms", "radiant_deg"} (z_km null unless --free-height) and
+                       "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
+                       "covariance": {"names", "matrix"}, "auto_fit": {"geometry",
+                       "lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg",
+                       "vel_kms", "t0_s", "chi2", "dof", "sigma_s", "sigma_posterior_s",
+                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier"} and
                        "flags": [...]
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a

@@ -32,9 +32,13 @@ struct FitOptions {
     /// follow it only when --batches is given.
     bool autoFit = false;
     bool batchesGiven = false;
-    double sigmaSec = 0.010;  ///< --sigma: echo-time error of the Monte Carlo, s
-    int draws = 200;          ///< --draws: Monte Carlo draws (0: none)
-    bool freeHeight = false;  ///< --free-height: the automatic fit also fits the height
+    double sigmaSec = 0.0;       ///< --sigma: echo-time error, s; 0: the table's resolution
+    int draws = 200;             ///< --draws: Monte Carlo draws (0: none)
+    bool freeHeight = false;     ///< --free-height: accepted; the height is free by default
+    bool fixedHeight = false;    ///< --fixed-height: hold the chooser's height
+    double heightSigmaKm = 5.0;  ///< --height-sigma: the height prior's sigma, km
+    double rangeSigmaKm = 1.0;   ///< --range-sigma: echo range error, km
+    bool flatGeometry = false;   ///< --geometry flat: the km frame instead of the Earth
     bool json = false;
     std::string workDir;  ///< empty: a temporary folder of the command's own
 };

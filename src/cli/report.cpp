@@ -1,6 +1,9 @@
 #include "cli/report.h"
 
-#include "cli/json.h"
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include "common/format.h"
 #include "common/parse.h"
 #include "sky/ucelestialnew.h"
@@ -8,6 +11,31 @@
 namespace melvo::cli {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// A number as JSON: null when not finite; an integral value within the exact range of a
+/// double as an integer ("20", not "20.0"), so that the text is the shortest that reads back,
+/// as std::to_chars gives it.
+Json Number(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        if (std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)).find('e') ==
+            std::string_view::npos)
+            return static_cast<std::int64_t>(v);
+    }
+    return v;
+}
+
+Json Number(bool have, double v) {
+    return have ? Number(v) : Json(nullptr);
+}
+
+std::string Dump(const Json& j) {
+    return j.dump(2) + "\n";
+}
 
 std::string DateText(const EventDate& d) {
     return Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", d.year, d.month, d.day, d.hour, d.minute,
@@ -20,44 +48,102 @@ double NumberOf(const std::string& text) {
     return v;
 }
 
-void FitInputs(JsonWriter& j, const FitOptions& o) {
-    j.BeginObject("inputs");
-    j.String("command", "fit");
-    j.String("sources", o.sources);
-    j.String("observers", o.observers);
-    j.String("table", o.table);
-    j.Integer("height_km", o.heightKm);
-    j.Integer("scans", o.scans);
-    j.Integer("batches", o.batches);
-    j.BeginArray("exclude");
-    for (const int k : o.exclude) j.Integer({}, k);
-    j.EndArray();
+Json FitInputs(const FitOptions& o) {
+    Json j;
+    j["command"] = "fit";
+    j["sources"] = o.sources;
+    j["observers"] = o.observers;
+    j["table"] = o.table;
+    j["height_km"] = o.heightKm;
+    j["scans"] = o.scans;
+    j["batches"] = o.batches;
+    j["exclude"] = o.exclude;
     if (o.startGiven) {
-        j.BeginObject("start");
-        j.Number("x_km", NumberOf(o.startX));
-        j.Number("y_km", NumberOf(o.startY));
-        if (o.startPhi) {
-            j.Number("phi_deg", NumberOf(*o.startPhi));
-        } else {
-            j.Null("phi_deg");
-        }
-        j.EndObject();
+        Json start;
+        start["x_km"] = Number(NumberOf(o.startX));
+        start["y_km"] = Number(NumberOf(o.startY));
+        start["phi_deg"] = o.startPhi ? Number(NumberOf(*o.startPhi)) : Json(nullptr);
+        j["start"] = start;
     } else {
-        j.Null("start");
+        j["start"] = nullptr;
     }
-    j.Bool("contour_first", o.contourFirst);
-    j.Bool("auto", o.autoFit);
+    j["contour_first"] = o.contourFirst;
+    j["auto"] = o.autoFit;
     if (o.autoFit) {
-        j.Number("sigma_s", o.sigmaSec);
-        j.Integer("draws", o.draws);
-        j.Bool("free_height", o.freeHeight);
+        j["sigma_s"] = o.sigmaSec > 0 ? Number(o.sigmaSec) : Json(nullptr);
+        j["draws"] = o.draws;
+        j["free_height"] = o.freeHeight;
+        j["fixed_height"] = o.fixedHeight;
+        j["height_sigma_km"] = Number(o.heightSigmaKm);
+        j["range_sigma_km"] = Number(o.rangeSigmaKm);
+        j["geometry"] = o.flatGeometry ? "flat" : "earth";
     }
-    if (o.workDir.empty()) {
-        j.Null("workdir");
+    j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
+    return j;
+}
+
+Json TrailJson(const earthfit::Trail& t) {
+    Json j;
+    j["lon_deg"] = Number(t.lonDeg);
+    j["lat_deg"] = Number(t.latDeg);
+    j["z_km"] = Number(t.zKm);
+    j["x_km"] = Number(t.xKm);
+    j["y_km"] = Number(t.yKm);
+    j["phi_deg"] = Number(t.phiDeg);
+    j["theta_deg"] = Number(t.thetaDeg);
+    j["vel_kms"] = Number(t.velKms);
+    j["t0_s"] = Number(t.t0Sec);
+    j["chi2"] = Number(t.chi2);
+    return j;
+}
+
+Json AutoFitJson(const earthfit::EarthFitResult& a) {
+    Json j;
+    j["geometry"] = a.geometry == earthfit::Geometry::Earth ? "earth" : "flat";
+    const Json best = TrailJson(a.best);
+    for (const auto& [key, value] : best.items()) j[key] = value;
+    j["chi2_data"] = Number(a.chi2Data);
+    j["dof"] = a.dof;
+    j["sigma_s"] = Number(a.sigmaSec);
+    j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
+    j["n_echoes"] = a.nEchoes;
+    j["n_ranged"] = a.nRanged;
+    Json echoes = Json::array();
+    for (const earthfit::EchoFit& e : a.echoes) {
+        Json row;
+        row["pair"] = e.label;
+        row["combination"] = e.comb;
+        row["observed_s"] = Number(e.observedSec);
+        row["model_s"] = Number(e.modelSec);
+        row["residual_s"] = Number(e.residualSec);
+        row["sigma_s"] = Number(e.sigmaSec);
+        row["lon_deg"] = Number(e.lonDeg);
+        row["lat_deg"] = Number(e.latDeg);
+        row["z_km"] = Number(e.zKm);
+        row["ranged"] = e.ranged;
+        row["range_km"] = e.ranged ? Number(e.rangeKm) : Json(nullptr);
+        row["model_range_km"] = e.ranged ? Number(e.modelRangeKm) : Json(nullptr);
+        echoes.push_back(row);
+    }
+    j["echoes"] = echoes;
+    Json alts = Json::array();
+    for (const earthfit::Alternative& alt : a.alternatives) {
+        Json t = TrailJson(alt.trail);
+        t["delta_chi2"] = Number(alt.deltaChi2);
+        alts.push_back(t);
+    }
+    j["alternatives"] = alts;
+    if (a.outlier.found) {
+        Json out;
+        out["pair"] = a.outlier.label;
+        out["delta_chi2"] = Number(a.outlier.deltaChi2);
+        out["without"] = TrailJson(a.outlier.without);
+        out["dof_without"] = a.outlier.dofWithout;
+        j["outlier"] = out;
     } else {
-        j.String("workdir", o.workDir);
+        j["outlier"] = nullptr;
     }
-    j.EndObject();
+    return j;
 }
 
 }  // namespace
@@ -113,64 +199,64 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
 }
 
 std::string FitJson(const FitOptions& o, const FitReport& r) {
-    JsonWriter j;
-    j.BeginObject();
-    FitInputs(j, o);
-    j.BeginArray("memo9");
-    for (const auto& l : r.memo9) j.String({}, l);
-    j.EndArray();
-    j.BeginObject("trail");
+    Json j;
+    j["inputs"] = FitInputs(o);
+    j["memo9"] = r.memo9;
     const bool t = r.trail.has_value();
     const bool rad = r.radiant.has_value();
-    const auto num = [&](const char* key, bool have, double v) {
-        if (have) {
-            j.Number(key, v);
-        } else {
-            j.Null(key);
-        }
-    };
-    num("x_km", t, t ? r.trail->xKm : 0);
-    num("y_km", t, t ? r.trail->yKm : 0);
-    num("z_km", t, t ? r.trail->zKm : 0);
-    num("lon_deg", rad, rad ? r.radiant->lonDeg : 0);
-    num("lat_deg", rad, rad ? r.radiant->latDeg : 0);
-    num("phi_deg", t, t ? r.trail->phiDeg : 0);
-    num("theta_deg", t, t ? r.trail->thetaDeg : 0);
-    num("zansa", t, t ? r.trail->figures.zansa : 0);
-    num("vel_kms", t, t ? r.trail->figures.vel : 0);
-    num("vlsq_kms", t, t ? r.trail->figures.VLsq : 0);
-    num("inv_blsq_kms", t && r.trail->invBLsq, t && r.trail->invBLsq ? *r.trail->invBLsq : 0);
-    j.EndObject();
-    j.BeginObject("radiant");
-    num("ra_h", rad, rad ? r.radiant->raHours : 0);
-    num("dec_deg", rad, rad ? r.radiant->decDeg : 0);
-    j.EndObject();
+    const bool inv = t && r.trail->invBLsq;
+    Json trail;
+    trail["x_km"] = Number(t, t ? r.trail->xKm : 0);
+    trail["y_km"] = Number(t, t ? r.trail->yKm : 0);
+    trail["z_km"] = Number(t, t ? r.trail->zKm : 0);
+    trail["lon_deg"] = Number(rad, rad ? r.radiant->lonDeg : 0);
+    trail["lat_deg"] = Number(rad, rad ? r.radiant->latDeg : 0);
+    trail["phi_deg"] = Number(t, t ? r.trail->phiDeg : 0);
+    trail["theta_deg"] = Number(t, t ? r.trail->thetaDeg : 0);
+    trail["zansa"] = Number(t, t ? r.trail->figures.zansa : 0);
+    trail["vel_kms"] = Number(t, t ? r.trail->figures.vel : 0);
+    trail["vlsq_kms"] = Number(t, t ? r.trail->figures.VLsq : 0);
+    trail["inv_blsq_kms"] = Number(inv, inv ? *r.trail->invBLsq : 0);
+    j["trail"] = trail;
+    Json radiant;
+    radiant["ra_h"] = Number(rad, rad ? r.radiant->raHours : 0);
+    radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
+    j["radiant"] = radiant;
     if (r.autoFit) {
-        const autofit::AutoFitResult& a = *r.autoFit;
-        if (a.hasUncertainty) {
-            const autofit::Uncertainty& u = a.uncertainty;
-            j.BeginObject("uncertainty");
-            j.Number("x_km", u.xKm);
-            j.Number("y_km", u.yKm);
-            if (o.freeHeight) {
-                j.Number("z_km", u.zKm);
-            } else {
-                j.Null("z_km");  // the height was held fixed: it has no spread
+        const earthfit::EarthFitResult& a = *r.autoFit;
+        if (a.found && a.hasCovariance) {
+            const earthfit::Spreads& u = a.sigma;
+            Json spread;
+            spread["x_km"] = Number(u.xKm);
+            spread["y_km"] = Number(u.yKm);
+            // The height was held fixed: it has no spread.
+            spread["z_km"] = o.fixedHeight ? Json(nullptr) : Number(u.zKm);
+            spread["phi_deg"] = Number(u.phiDeg);
+            spread["theta_deg"] = Number(u.thetaDeg);
+            spread["vel_kms"] = Number(u.velKms);
+            spread["radiant_deg"] = Number(u.radiantDeg);
+            j["uncertainty"] = spread;
+            Json cov;
+            cov["names"] = a.covariance.names;
+            Json rows = Json::array();
+            for (std::size_t i = 0; i < a.covariance.names.size(); ++i) {
+                Json row = Json::array();
+                for (std::size_t k = 0; k < a.covariance.names.size(); ++k)
+                    row.push_back(Number(a.covariance.At(i, k)));
+                rows.push_back(row);
             }
-            j.Number("phi_deg", u.phiDeg);
-            j.Number("theta_deg", u.thetaDeg);
-            j.Number("vel_kms", u.velKms);
-            j.Number("radiant_deg", u.radiantDeg);
-            j.EndObject();
+            cov["matrix"] = rows;
+            j["covariance"] = cov;
         } else {
-            j.Null("uncertainty");
+            j["uncertainty"] = nullptr;
+            j["covariance"] = nullptr;
         }
-        j.BeginArray("flags");
-        for (const autofit::AutoFitFlag f : a.flags) j.String({}, autofit::FlagName(f));
-        j.EndArray();
+        j["auto_fit"] = a.found ? AutoFitJson(a) : Json(nullptr);
+        Json flags = Json::array();
+        for (const earthfit::EarthFitFlag f : a.flags) flags.push_back(earthfit::FlagName(f));
+        j["flags"] = flags;
     }
-    j.EndObject();
-    return j.Text() + "\n";
+    return Dump(j);
 }
 
 RadiantResult RunRadiant(const RadiantOptions& o) {
@@ -201,25 +287,15 @@ std::string RadiantText(const RadiantOptions& o, const RadiantResult& r) {
 }
 
 std::string RadiantJson(const RadiantOptions& o, const RadiantResult& r) {
-    JsonWriter j;
-    j.BeginObject();
-    j.BeginObject("inputs");
-    j.String("command", "radiant");
-    j.Number("lat_deg", o.latDeg);
-    j.Number("lon_deg", o.lonDeg);
-    j.String("time", o.timeText);
-    j.String("given", o.toDirection ? "radec" : "direction");
-    j.EndObject();
-    j.BeginObject("radiant");
-    j.Number("ra_h", r.raHours);
-    j.Number("dec_deg", r.decDeg);
-    j.EndObject();
-    j.BeginObject("direction");
-    j.Number("hoikaku_deg", r.hoikakuDeg);
-    j.Number("fukkaku_deg", r.fukkakuDeg);
-    j.EndObject();
-    j.EndObject();
-    return j.Text() + "\n";
+    Json j;
+    j["inputs"] = {{"command", "radiant"},
+                   {"lat_deg", Number(o.latDeg)},
+                   {"lon_deg", Number(o.lonDeg)},
+                   {"time", o.timeText},
+                   {"given", o.toDirection ? "radec" : "direction"}};
+    j["radiant"] = {{"ra_h", Number(r.raHours)}, {"dec_deg", Number(r.decDeg)}};
+    j["direction"] = {{"hoikaku_deg", Number(r.hoikakuDeg)}, {"fukkaku_deg", Number(r.fukkakuDeg)}};
+    return Dump(j);
 }
 
 }  // namespace melvo::cli

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "cli/fitsession.h"
+#include "cli/fitcommand.h"
 #include "cli/options.h"
 
 namespace melvo::cli {

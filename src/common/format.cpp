@@ -205,4 +205,10 @@ std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
     return out;
 }
 
+std::string ValueText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
 }  // namespace melvo

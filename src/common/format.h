@@ -50,5 +50,8 @@ std::string Format(std::string_view fmt, A&&... args) {
 std::string FormatFixed(double v, int prec);
 /// Scientific text of v with digits significant digits and at least expDigits exponent digits.
 std::string FormatExponent(double v, int digits, int expDigits);
+/// The shortest plain text of v with up to ten significant digits ("1e+300", "-181", "0.25"),
+/// for messages that quote a value back to the user.
+std::string ValueText(double v);
 
 }  // namespace melvo

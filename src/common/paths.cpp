@@ -1,6 +1,8 @@
 #include "common/paths.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace melvo {
 
@@ -19,6 +21,33 @@ std::string ExtractFileDir(const std::string& path) {
 std::string ExtractFileName(const std::string& path) {
     const auto p = path.find_last_of(kPathSep == '/' ? "/" : "\\/:");
     return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+    const auto inFolder = [&](const std::string& n) {
+        return folder.empty() ? n : PathJoin(folder, n);
+    };
+    if (name.empty()) return "";
+    if (FileExists(inFolder(name))) return inFolder(name);
+    std::error_code ec;
+    std::vector<std::string> matches;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (SameIgnoringCase(n, name) && FileExists(inFolder(n))) matches.push_back(n);
+    }
+    if (matches.empty()) return "";
+    return inFolder(*std::min_element(matches.begin(), matches.end()));
 }
 
 std::string PathJoin(const std::string& folder, std::string_view name) {

@@ -16,6 +16,13 @@ bool FileExists(const std::string& path);
 std::string ExtractFileDir(const std::string& path);
 /// Name part of a path (after the last separator).
 std::string ExtractFileName(const std::string& path);
+/// The file called name in folder: the exact name when it exists, otherwise the one file
+/// whose name differs only in ASCII letter case ("Source200608.txt" finds the shipped
+/// "source200608.txt" on a case-sensitive file system); when several differ so, the first
+/// in byte order of their names. An empty folder means the working directory, and the path
+/// returned is then the bare name. "" when no such file exists.
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& name);
+
 /// folder + separator + name.
 std::string PathJoin(const std::string& folder, std::string_view name);
 /// The name with its extension (from the last point of the name part) replaced by ext.

@@ -1,12 +1,10 @@
 #include "common/textfile.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "common/errors.h"
+#include "common/filesave.h"
 #include "common/parse.h"
 
 namespace melvo {
@@ -14,9 +12,25 @@ namespace melvo {
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError("Cannot open file \"" + path + "\". File not found");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // The size is asked before anything is read, so an absurd file costs no memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxInputFileBytes)
+        throw EInOutError("File \"" + path + "\" is too large to be an input of melvo (" +
+                          std::to_string(size / (1024 * 1024)) + " MB, at most " +
+                          std::to_string(kMaxInputFileBytes / (1024 * 1024)) + " MB)");
+    std::string text;
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    // A file that grows while it is read (a pipe, a device) still stops at the limit.
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxInputFileBytes)
+            throw EInOutError("File \"" + path +
+                              "\" is too large to be an input of melvo (more than " +
+                              std::to_string(kMaxInputFileBytes / (1024 * 1024)) + " MB)");
+    }
+    return text;
 }
 
 TextFileReader::TextFileReader(const std::string& path) : name_(path), text_(ReadWholeFile(path)) {}
@@ -33,6 +47,7 @@ std::string TextFileReader::NextToken() {
     while (pos_ < n && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
                         text_[pos_] == '\n'))
         ++pos_;
+    MoveLineTo(pos_);
     const std::size_t start = pos_;
     while (pos_ < n && text_[pos_] != ' ' && text_[pos_] != '\t' && text_[pos_] != '\r' &&
            text_[pos_] != '\n')
@@ -65,6 +80,7 @@ int TextFileReader::ReadInteger() {
 std::string TextFileReader::ReadRest() {
     const std::size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+    lineStart_ = pos_;  // no line end was passed
     return text_.substr(start, pos_ - start);
 }
 
@@ -76,52 +92,40 @@ void TextFileReader::ReadLn() {
         if (pos_ < n && text_[pos_] == '\n') ++pos_;  // CR LF is one line end
     } else if (pos_ < n && text_[pos_] == '\n') {
         ++pos_;
+    } else {
+        return;
     }
+    ++line_;
+    lineStart_ = pos_;
+}
+
+void TextFileReader::MoveLineTo(std::size_t pos) {
+    // Only the stretch passed since the last count is scanned, so reading a file counts each
+    // character once however often the line is asked for.
+    const std::size_t n = text_.size();
+    for (std::size_t k = lineStart_; k < pos && k < n; ++k) {
+        if (text_[k] == '\n')
+            ++line_;
+        else if (text_[k] == '\r' && (k + 1 >= n || text_[k + 1] != '\n'))
+            ++line_;
+    }
+    lineStart_ = pos;
 }
 
 int TextFileReader::LineNumber() const {
-    // Counted on from the last answer while reading moves forward, so that asking at every
-    // record keeps the reading of a large file linear.
-    if (pos_ < countedPos_) {
-        countedPos_ = 0;
-        countedLine_ = 1;
-    }
-    int line = countedLine_;
-    const std::size_t end = std::min(pos_, text_.size());
-    for (std::size_t k = countedPos_; k < end; ++k) {
-        if (text_[k] == '\n')
-            ++line;
-        else if (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n'))
-            ++line;
-    }
-    countedPos_ = end;
-    countedLine_ = line;
-    return line;
+    return line_;
 }
 
 void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::random_device rd;
-    const fs::path tmp = target.string() + ".tmp" + std::to_string(rd() % 1000000);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
-        for (const auto& l : lines) out << l << "\r\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw EInOutError("Cannot write file \"" + path + "\"");
-        }
+    std::string text;
+    std::size_t size = 0;
+    for (const auto& l : lines) size += l.size() + 2;
+    text.reserve(size);
+    for (const auto& l : lines) {
+        text += l;
+        text += "\r\n";
     }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw EInOutError("Cannot create file \"" + path + "\"");
-    }
+    WriteFileAtomic(path, text);
 }
 
 RunLog::~RunLog() {

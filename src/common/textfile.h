@@ -1,10 +1,18 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/filesave.h"
+
 namespace melvo {
+
+/// The largest file the readers take (bytes). The biggest real inputs (station lists, echo
+/// tables, the meteor list) are a few kB; anything near this is not one of them, and is
+/// refused before it is read rather than held in memory whole.
+inline constexpr std::uintmax_t kMaxInputFileBytes = 64ull * 1024 * 1024;
 
 /// Reads a text file the way the system's files are read: numbers separated by blanks, tabs
 /// or line ends, and rest-of-line strings. CR LF, LF and a lone CR all end a line.
@@ -12,7 +20,8 @@ namespace melvo {
 /// EInOutError ("Invalid numeric input").
 class TextFileReader {
   public:
-    /// Opens and reads the whole file; EInOutError when it cannot be opened.
+    /// Opens and reads the whole file; EInOutError when it cannot be opened or is larger
+    /// than kMaxInputFileBytes.
     explicit TextFileReader(const std::string& path);
     /// Reads from a text held in memory (tests, conversions already done).
     static TextFileReader FromText(std::string text, std::string name = "text");
@@ -38,20 +47,22 @@ class TextFileReader {
   private:
     TextFileReader() = default;
     std::string NextToken();
+    /// Counts the line ends between the last counted place and pos.
+    void MoveLineTo(std::size_t pos);
 
     std::string name_;
     std::string text_;
     std::size_t pos_ = 0;
-    mutable std::size_t countedPos_ = 0;  ///< LineNumber's last position and its line
-    mutable int countedLine_ = 1;
+    int line_ = 1;               ///< line of lineStart_
+    std::size_t lineStart_ = 0;  ///< place up to which line ends are counted
 };
 
-/// Writes a text file whole or not at all: the lines go to a temporary file beside the
-/// target, which then replaces it. Every line ends in CR LF.
+/// Writes a text file whole or not at all (WriteFileAtomic), every line ended by CR LF.
 /// Raises EInOutError when the file cannot be written; the old file is then untouched.
 void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>& lines);
 
-/// Text of a file that exists (binary-exact); EInOutError when it cannot be read.
+/// Text of a file that exists (binary-exact); EInOutError when it cannot be read or is larger
+/// than kMaxInputFileBytes (refused before reading).
 std::string ReadWholeFile(const std::string& path);
 
 /// An append-only log opened once, flushed line by line so nothing is lost if the

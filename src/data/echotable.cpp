@@ -1,7 +1,9 @@
 #include "data/echotable.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
 
@@ -18,16 +20,37 @@ const std::string& NameOf(const StationNames& names, int k) {
     return k <= names.high() ? names[k] : none;
 }
 
+/// What one section of a table holds, for its plausibility check and messages.
+struct SectionKind {
+    const char* what;  ///< "echo time", "echo range"
+    const char* unit;  ///< "s", "km"
+    double maxMagnitude;
+};
+constexpr SectionKind kTimes{"Echo time", "s", kMaxEchoTimeSec};
+constexpr SectionKind kRanges{"Echo range", "km", kMaxEchoRangeKm};
+
+/// True for a text that is a number no echo can have.
+bool Implausible(const std::string& text, double maxMagnitude, double& v) {
+    return TryStrToFloat(text, v) && !(std::fabs(v) <= maxMagnitude);
+}
+
 /// Reads one two-line entry; false (line A consumed) when its first number is negative.
-bool ReadEntry(TextFileReader& in, int i, int j, std::vector<TableEntry>& into) {
+bool ReadEntry(TextFileReader& in, int i, int j, const SectionKind& kind,
+               std::vector<TableEntry>& into) {
     const int first = in.ReadInteger();
     in.ReadInteger();
     std::string label = in.ReadRest();
     in.ReadLn();
     if (first < 0) return false;
     const int lineNumber = in.LineNumber();
-    const std::string lineB = in.ReadLine();
-    into.push_back({i, j, std::move(label), Trim(lineB), lineNumber});
+    std::string text = Trim(in.ReadLine());
+    double v = 0.0;
+    if (Implausible(text, kind.maxMagnitude, v))
+        throw EInOutError(std::string(kind.what) + " out of range (" + in.Name() + ", line " +
+                          std::to_string(lineNumber) + ": " + ValueText(v) + " " + kind.unit +
+                          ", allowed -" + ValueText(kind.maxMagnitude) + " to " +
+                          ValueText(kind.maxMagnitude) + " " + kind.unit + ")");
+    into.push_back({i, j, std::move(label), std::move(text), lineNumber});
     return true;
 }
 
@@ -100,7 +123,7 @@ void ReadTableFile(TextFileReader& in, int nSource, int nObserver, TableFileCont
     // saved with other station counts is therefore spread over the grid in file order.
     bool more = true;
     for (int i = 1; i <= ns && more; ++i)
-        for (int j = 1; j <= no && more; ++j) more = ReadEntry(in, i, j, out.times);
+        for (int j = 1; j <= no && more; ++j) more = ReadEntry(in, i, j, kTimes, out.times);
 
     // The trailer always yields one line, an empty one when the file has already ended.
     do {
@@ -111,14 +134,15 @@ void ReadTableFile(TextFileReader& in, int nSource, int nObserver, TableFileCont
     if (in.Eof()) return;
     more = true;
     for (int i = 1; i <= ns && more; ++i)
-        for (int j = 1; j <= no && more; ++j) more = !in.Eof() && ReadEntry(in, i, j, out.ranges);
+        for (int j = 1; j <= no && more; ++j)
+            more = !in.Eof() && ReadEntry(in, i, j, kRanges, out.ranges);
 }
 
 double RangeCellValue(const std::string& text) {
     const std::string t = Trim(text);
     if (t.empty()) return kRangeNotGivenKm;
     double v = 0.0;
-    return TryStrToFloat(t, v) ? v : kRangeNotNumberKm;
+    return TryStrToFloat(t, v) && std::fabs(v) <= kMaxEchoRangeKm ? v : kRangeNotNumberKm;
 }
 
 std::string SRcombFileHeader() {
@@ -154,7 +178,7 @@ bool FindBadEchoTime(int nSource, int nObserver, const EchoCells& cells, int& i,
         for (int b = 1; b <= no; ++b) {
             const std::string t = Trim(cells.time(a, b));
             double v = 0.0;
-            if (!t.empty() && !TryStrToFloat(t, v)) {
+            if (!t.empty() && (!TryStrToFloat(t, v) || !(std::fabs(v) <= kMaxEchoTimeSec))) {
                 i = a;
                 j = b;
                 return true;

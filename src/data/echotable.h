@@ -46,6 +46,14 @@ struct EchoCells {
 /// Station names by index (1-based), for the lines of a table file.
 using StationNames = GrowArray<std::string, 1>;
 
+/// Largest echo time magnitude a table may hold, s. The echoes of one meteor lie within
+/// seconds of each other and a table gives them as seconds of the minute (or at most of the
+/// day); anything beyond a day is a mistake, and its squares would overflow the fits.
+inline constexpr double kMaxEchoTimeSec = 86400.0;
+/// Largest echo range magnitude a table may hold, km: forward-scatter paths are a few
+/// thousand km at most.
+inline constexpr double kMaxEchoRangeKm = 100000.0;
+
 /// The last line of the time section of a saved table (two blanks between the numbers).
 inline constexpr const char* kTableTerminator = "-900  -900 INPUT END";
 
@@ -95,12 +103,13 @@ struct TableFileContents {
 /// taken, an empty one at the end of the file. Range section (only when the file has not
 /// ended): entries like the time section, ended also by the end of the file.
 /// Entries missing at the end of the file count as empty (label and text ""), as numbers read
-/// there count as 0. Raises EInOutError for a number that cannot be read; out then holds what
-/// was read before.
+/// there count as 0. Raises EInOutError for a number that cannot be read, and for an entry
+/// that is a number beyond kMaxEchoTimeSec (time section) or kMaxEchoRangeKm (range section),
+/// naming the file, the line and the value; out then holds what was read before.
 void ReadTableFile(TextFileReader& in, int nSource, int nObserver, TableFileContents& out);
 
 /// Range value of a range cell for SRcomb.txt, km: -800.0 when the trimmed text is empty,
-/// -888.0 when it is not a number.
+/// -888.0 when it is not a number or one beyond kMaxEchoRangeKm (no echo has such a range).
 double RangeCellValue(const std::string& text);
 
 inline constexpr double kRangeNotGivenKm = -800.0;
@@ -117,7 +126,7 @@ std::vector<std::string> MakeSRcombLines(int nSource, int nObserver,
                                          const Ulonlat::Stations& stations, const EchoCells& cells);
 
 /// First pair (source-major, as MakeSRcombLines visits them) whose trimmed time text is not
-/// empty and not a number; false when every filled time is a number.
+/// empty and not a number within kMaxEchoTimeSec; false when every filled time is one.
 bool FindBadEchoTime(int nSource, int nObserver, const EchoCells& cells, int& i, int& j);
 
 }  // namespace melvo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
@@ -31,6 +32,22 @@ int LastContentLine(const std::string& text) {
     return line;
 }
 
+/// A station position that no place on Earth has (a typo, a column of another file) is
+/// refused where it is read: converted to km it would overflow the fits into INF and NAN.
+void RequireOnEarth(const std::string& file, int lonLine, int latLine, double lonDeg,
+                    double latDeg) {
+    const auto refuse = [&](const char* what, int line, double v, double lo, double hi) {
+        throw melvo::EInOutError("Station position out of range (" + file + ", line " +
+                                 std::to_string(line) + ": " + what + " " + melvo::ValueText(v) +
+                                 ", allowed " + melvo::ValueText(lo) + " to " +
+                                 melvo::ValueText(hi) + " degrees)");
+    };
+    if (!(lonDeg >= kMinLongitudeDeg && lonDeg <= kMaxLongitudeDeg))
+        refuse("longitude", lonLine, lonDeg, kMinLongitudeDeg, kMaxLongitudeDeg);
+    if (!(latDeg >= -kMaxLatitudeDeg && latDeg <= kMaxLatitudeDeg))
+        refuse("latitude", latLine, latDeg, -kMaxLatitudeDeg, kMaxLatitudeDeg);
+}
+
 StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine,
                                   StationTable& list) {
     in.ReadLn();  // the header
@@ -43,6 +60,7 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
         g.lon = in.ReadReal();
         const int line = in.LineNumber();
         g.lat = in.ReadReal();
+        RequireOnEarth(in.Name(), line, in.LineNumber(), g.lon, g.lat);
         g.name = melvo::UpperCase(melvo::Trim(in.ReadLine()));
         g.inUse = true;
         const bool last = g.name.find(kStopWord) != std::string::npos;

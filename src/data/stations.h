@@ -17,6 +17,13 @@ inline constexpr int kMaxStationsPerKind = 1000;
 /// Stations 1..high(); starts with kStationRoom entries and grows with the files read.
 using StationTable = melvo::GrowArray<Tgeopos, 1, kStationRoom>;
 
+/// Station longitudes a file may give, degrees: west negative down to -180, or counted
+/// eastward up to 360.
+inline constexpr double kMinLongitudeDeg = -180.0;
+inline constexpr double kMaxLongitudeDeg = 360.0;
+/// Largest station latitude magnitude, degrees.
+inline constexpr double kMaxLatitudeDeg = 90.0;
+
 /// The sources and observers read from the two station files. sourceList[1] is the origin of
 /// the km frame. Entries beyond the counts keep older contents with inUse false.
 struct Stations {
@@ -49,8 +56,10 @@ struct StationFileResult {
 /// is exactly "STOP" is not a station. Blank lines at the end are not a station. The table
 /// grows to hold every station up to kMaxStationsPerKind; stations beyond are counted in
 /// dropped, not stored. Entries 1..count get lon, lat, name and inUse true; x, y, z are not
-/// touched. Raises EInOutError for a number that cannot be
-/// read; the table is then unchanged. name tells the file in messages.
+/// touched. Raises EInOutError for a number that cannot be read and for a longitude outside
+/// kMinLongitudeDeg..kMaxLongitudeDeg or a latitude outside +-kMaxLatitudeDeg (naming the
+/// file, the line and the value); the table is then unchanged. name tells the file in
+/// messages.
 StationFileResult ReadStationList(std::string text, const std::string& name, StationTable& list);
 
 /// The same for a file; a missing file gives count 0 and found false.

@@ -216,12 +216,12 @@ bool RunCalTecho(ModelTexts& texts, const Ulonlat::Stations& stations, SRcombTab
                  const std::string& windowTitle, std::vector<std::string>* report,
                  CalTechoFigures* figures) {
     double phi = 0, theta = 0, Mx = 0, My = 0, Mz = 0;
-    if (!ReadAngle(texts.edPhi, phi) || !ReadAngle(texts.edTheta, theta) ||
-        !ReadKm(texts.edMx, Mx) || !ReadKm(texts.edMy, My) || !ReadKm(texts.edMz, Mz))
+    if (!ReadAngle(texts.trailPhi, phi) || !ReadAngle(texts.trailTheta, theta) ||
+        !ReadKm(texts.trailX, Mx) || !ReadKm(texts.trailY, My) || !ReadKm(texts.trailZ, Mz))
         return false;
     const CalTechoFigures f = CalTecho(TVector{Mx, My, Mz, 0.0}, phi, theta, stations, combs, sel,
                                        sxrMode, model, windowTitle, silent ? nullptr : report);
-    texts.lblTechoKekka = TechoCaption(f);
+    texts.techoResult = TechoCaption(f);
     if (figures) *figures = f;
     return true;
 }

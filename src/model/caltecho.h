@@ -44,7 +44,7 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
                          const CombSelection& sel, bool sxrMode, ModelTables& model,
                          const std::string& windowTitle, std::vector<std::string>* report);
 
-/// The result line of lblTechoKekka: zansa, IvLsq, LbLsq ("%15.7e"), vel, VLsq, vb and
+/// The result line of techoResult: zansa, IvLsq, LbLsq ("%15.7e"), vel, VLsq, vb and
 /// srComb[1].rngCal ("%8.2f"), in this fixed order.
 std::string TechoCaption(const CalTechoFigures& f);
 
@@ -52,9 +52,9 @@ std::string TechoCaption(const CalTechoFigures& f);
 /// slash or colon, without its extension ("Form1" when no table has been loaded).
 std::string TableNameFromTitle(const std::string& title);
 
-/// The handler's work on the field texts: reads edPhi, edTheta, edMx, edMy, edMz; when all
-/// are numbers, runs the model, writes the caption into lblTechoKekka and returns true
-/// (report lines appended unless silent; figures copied when asked). Otherwise false.
+/// The handler's work on the field texts: reads trailPhi, trailTheta, trailX, trailY, trailZ; when
+/// all are numbers, runs the model, writes the caption into techoResult and returns true (report
+/// lines appended unless silent; figures copied when asked). Otherwise false.
 bool RunCalTecho(ModelTexts& texts, const Ulonlat::Stations& stations, SRcombTables& combs,
                  const CombSelection& sel, bool sxrMode, bool silent, ModelTables& model,
                  const std::string& windowTitle, std::vector<std::string>* report,

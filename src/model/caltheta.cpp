@@ -70,13 +70,13 @@ bool RunCalTheta(ModelTexts& texts, const SRcombTables& combs, bool silent,
                  std::vector<std::string>* report) {
     double phi = 0, Mx = 0, My = 0, Mz = 0;
     int nSR = 0;
-    if (!ReadAngle(texts.edPhi, phi) || !melvo::TryStrToInt(texts.edNsr, nSR) ||
-        !ReadKm(texts.edMx, Mx) || !ReadKm(texts.edMy, My) || !ReadKm(texts.edMz, Mz))
+    if (!ReadAngle(texts.trailPhi, phi) || !melvo::TryStrToInt(texts.referencePair, nSR) ||
+        !ReadKm(texts.trailX, Mx) || !ReadKm(texts.trailY, My) || !ReadKm(texts.trailZ, Mz))
         return false;
     if (nSR < 1 || nSR > combs.nSRcomb || nSR > combs.srComb.high()) return false;
     const TVector M{Mx, My, Mz, 0.0};
     const double theta = CalThetaReport(combs.srComb[nSR], nSR, M, phi, silent ? nullptr : report);
-    texts.edTheta = Format("%8.3f", theta);
+    texts.trailTheta = Format("%8.3f", theta);
     return true;
 }
 

@@ -15,9 +15,9 @@ namespace UryuseiNew {
 double CalThetaReport(const TSRcomb& comb, int nSR, const TVector& M, double phi,
                       std::vector<std::string>* report);
 
-/// The handler's work on the field texts: reads edPhi, edNsr, edMx, edMy, edMz; when all are
-/// numbers and 1 <= nSR <= nSRcomb, writes "%8.3f" of theta into edTheta and returns true
-/// (report lines appended unless silent). Otherwise returns false and changes nothing.
+/// The handler's work on the field texts: reads trailPhi, referencePair, trailX, trailY, trailZ;
+/// when all are numbers and 1 <= nSR <= nSRcomb, writes "%8.3f" of theta into trailTheta and
+/// returns true (report lines appended unless silent). Otherwise returns false and changes nothing.
 bool RunCalTheta(ModelTexts& texts, const SRcombTables& combs, bool silent,
                  std::vector<std::string>* report);
 

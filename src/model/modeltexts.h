@@ -6,18 +6,18 @@
 
 namespace UryuseiNew {
 
-/// The texts of the trail model's fields on the "CalKido" tab, as the window shows them.
-/// The model's handlers (and the scans that run them) read their inputs from these texts
-/// and write their results into them with fixed formats, so that a front end without a
-/// window reproduces the window's numbers through the same text round trips.
+/// The texts of the trail model's fields (defaults as the window starts). "cal theta" and
+/// "cal Techo" (and the scans that run them) read their inputs from these texts and write
+/// their results into them with fixed formats, so that every front end reproduces the same
+/// numbers through the same text round trips.
 struct ModelTexts {
-    std::string edMx = "100";
-    std::string edMy = "-50";
-    std::string edMz = "90";
-    std::string edPhi = "edPhi";
-    std::string edTheta = "edTheta";
-    std::string edNsr = "1";
-    std::string lblTechoKekka = "lblTechoKekka";
+    std::string trailX = "100";          ///< mirror point, km east of the first source
+    std::string trailY = "-50";          ///< km north
+    std::string trailZ = "90";           ///< km height
+    std::string trailPhi = "edPhi";      ///< azimuth of motion, degrees counter-clockwise from east
+    std::string trailTheta = "edTheta";  ///< elevation, degrees (written by "cal theta")
+    std::string referencePair = "1";     ///< combination whose echo time fixes the timing
+    std::string techoResult = "lblTechoKekka";  ///< the result line of "cal Techo"
 };
 
 /// Which combinations take part: the check marks of the combination list, whose item k

@@ -1,12 +1,16 @@
 #include "model/srcomb.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "data/echotable.h"
 #include "data/stations.h"
+#include "model/inputlimits.h"
 
 namespace UryuseiNew {
 
@@ -15,8 +19,24 @@ namespace {
 /// Highest station index a record may address.
 constexpr int kMaxStationIndex = Ulonlat::kMaxStationsPerKind;
 
-/// Search start of the sort: above every echo time.
-constexpr double kSortStartSec = 9.99e99;
+/// Refuses a record whose numbers no echo has: they would reach the fits and the reports as
+/// INF or NAN. Positions are km in the frame of the first source.
+void RequirePlausible(const std::string& file, int line, const TSRcomb& c) {
+    const auto refuse = [&](const char* what, double v, double limit, const char* unit) {
+        throw melvo::EInOutError(std::string("Combination out of range (") + file + ", line " +
+                                 std::to_string(line) + ": " + what + " " + melvo::ValueText(v) +
+                                 " " + unit + ", allowed -" + melvo::ValueText(limit) + " to " +
+                                 melvo::ValueText(limit) + " " + unit + ")");
+    };
+    const std::pair<const char*, double> positions[] = {
+        {"srcX", c.srcX}, {"srcY", c.srcY}, {"obsX", c.obsX}, {"obsY", c.obsY}};
+    for (const auto& [what, v] : positions)
+        if (!(std::fabs(v) <= kMaxFieldMagnitude)) refuse(what, v, kMaxFieldMagnitude, "km");
+    if (!(std::fabs(c.techo) <= melvo::kMaxEchoTimeSec))
+        refuse("techo", c.techo, melvo::kMaxEchoTimeSec, "s");
+    if (!(std::fabs(c.range) <= melvo::kMaxEchoRangeKm))
+        refuse("range", c.range, melvo::kMaxEchoRangeKm, "km");
+}
 
 }  // namespace
 
@@ -65,6 +85,7 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
             throw melvo::EInOutError("Invalid station index in " + in.Name() + ", line " +
                                      std::to_string(line) + ": source " + std::to_string(c.src) +
                                      ", observer " + std::to_string(c.obs));
+        RequirePlausible(in.Name(), line, c);
         c.loaded = true;
         t.srCombOrg.EnsureHigh(++k);
         t.srCombOrg[k] = c;
@@ -85,18 +106,29 @@ void SortSRcomb(SRcombTables& t) {
         t.srComb[k].ID = "not sorted";
     }
 
-    // The order of selection by passes (each pass takes the earliest record left; a record
-    // replaces the best only when strictly earlier, from a start above every time) is a
-    // stable sort of the records it can place: equal times keep their file order, and a
-    // time not below the start (NaN included) is never placed.
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(n));
+    // The order of the selection by passes, in O(n log n): each pass starts from the first
+    // unplaced record in file order and takes a later one only when strictly earlier in
+    // time. So equal times keep their file order and every record is placed; a time that
+    // compares with nothing (NaN) is taken just when it is the first unplaced record.
+    std::vector<int> byTime;
+    byTime.reserve(static_cast<std::size_t>(n));
     for (int k = 1; k <= n; ++k)
-        if (t.srCombOrg[k].techo < kSortStartSec) order.push_back(k);
-    std::stable_sort(order.begin(), order.end(),
+        if (!std::isnan(t.srCombOrg[k].techo)) byTime.push_back(k);
+    std::stable_sort(byTime.begin(), byTime.end(),
                      [&](int a, int b) { return t.srCombOrg[a].techo < t.srCombOrg[b].techo; });
-    for (std::size_t r = 0; r < order.size(); ++r)
-        t.srComb[static_cast<int>(r) + 1] = t.srCombOrg[order[r]];
+    std::vector<bool> placed(static_cast<std::size_t>(n) + 1, false);
+    std::size_t next = 0;  // next unplaced record in time order
+    int first = 1;         // first unplaced record in file order
+    for (int r = 1; r <= n; ++r) {
+        while (placed[static_cast<std::size_t>(first)]) ++first;
+        int best = first;
+        if (!std::isnan(t.srCombOrg[first].techo)) {
+            while (placed[static_cast<std::size_t>(byTime[next])]) ++next;
+            best = byTime[next];
+        }
+        t.srComb[r] = t.srCombOrg[best];
+        placed[static_cast<std::size_t>(best)] = true;
+    }
 
     // The reference echo is the earliest ranged one; it trades places with the earliest echo.
     for (int k = 1; k <= n; ++k) {

@@ -50,7 +50,7 @@ std::string OrgListingHeader(const std::string& header);
 std::string SortedListingHeader(const std::string& header);
 /// A record in the file-order listing: positions, time (s) and range (km) with three decimals.
 std::string FormatSRcombOrgLine(const TSRcomb& c);
-/// Record k of srComb in the sorted listing (Memo9, CheckListBox5).
+/// Record k of srComb in the sorted listing (the summary, CheckListBox5).
 std::string FormatSRcombSortedLine(int k, const TSRcomb& c);
 
 /// Reads SRcomb.txt into t.srCombOrg (file order) and sets t.nSRcomb, then sorts (SortSRcomb).
@@ -59,15 +59,16 @@ std::string FormatSRcombSortedLine(int k, const TSRcomb& c);
 /// the file (or a file holding only its header) yield no record. t.nSRcomb is 0 from the start
 /// of the reading and stays 0 when it fails. The tables grow to hold every record. Raises
 /// EInOutError for a number that cannot be read, for a station index outside
-/// 1..kMaxStationsPerKind (no record may address station 0) and for more than
+/// 1..kMaxStationsPerKind (no record may address station 0), for a position beyond
+/// kMaxFieldMagnitude km, an echo time beyond melvo::kMaxEchoTimeSec or a range beyond
+/// melvo::kMaxEchoRangeKm (naming the file, the line and the value), and for more than
 /// kMaxCombinations records; listing then holds what was read before.
 void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& listing);
 
 /// Rebuilds t.srComb from t.srCombOrg[1..t.nSRcomb]: ascending echo time (equal times keep file
-/// order), then the first record with a range > 0 km swapped to position 1, then every time
-/// made relative to srComb[1]. srCombOrg keeps the times as read. Nothing when nSRcomb <= 0.
-/// A time that is not below 9.99e99 (NaN included) is never placed: such records leave
-/// the last positions of srComb marked "not sorted" with time 888.
+/// order; every record is placed, whatever its time), then the first record with a range > 0 km
+/// swapped to position 1, then every time made relative to srComb[1]. srCombOrg keeps the times as
+/// read. Nothing when nSRcomb <= 0.
 void SortSRcomb(SRcombTables& t);
 
 }  // namespace UryuseiNew

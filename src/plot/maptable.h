@@ -2,7 +2,7 @@
 #include <array>
 
 #include "data/ulonlat.h"
-#include "plot/georef.h"
+#include "data/georef.h"
 
 namespace melvo {
 

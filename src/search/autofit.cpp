@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "common/format.h"
+#include "model/inputlimits.h"
 #include "search/autofit_optim.h"
 #include "search/autofit_parallel.h"
 #include "search/autofit_random.h"
@@ -153,7 +155,11 @@ CoarseGrid MakeGrid(const FitProblem& p, const AutoFitSettings& s) {
     const int maxCells = std::max(s.maxCoarseCells, 2);
     auto cells = [&](double extent) {
         const double step = std::max(s.coarseStepKm, 1e-3);
-        return std::clamp(static_cast<int>(std::ceil(extent / step)) + 1, 2, maxCells);
+        // Clamped as a double: a box wider than INT_MAX steps would not fit the int (and a
+        // NaN extent compares false and takes the least).
+        const double n = std::ceil(extent / step) + 1.0;
+        if (!(n > 2.0)) return 2;
+        return n < static_cast<double>(maxCells) ? static_cast<int>(n) : maxCells;
     };
     g.nx = cells(xmax - xmin);
     g.ny = cells(ymax - ymin);
@@ -415,6 +421,16 @@ AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& setti
     if (!HeightInRange(settings.heightKm, settings)) {
         res.message = "auto fit: the height is outside the search range";
         return res;
+    }
+    // Stations farther apart than any typed length may be square into INF in the residual.
+    const Bounds box = StationBox(problem, 0.0);
+    for (const double v : {box.xMin, box.xMax, box.yMin, box.yMax}) {
+        if (!(std::fabs(v) <= UryuseiNew::kMaxFieldMagnitude)) {
+            res.message = "auto fit: a station lies farther than " +
+                          melvo::ValueText(UryuseiNew::kMaxFieldMagnitude) +
+                          " km from the first source";
+            return res;
+        }
     }
     const int threads = ResolveThreads(settings.threads);
     const std::atomic<bool> never{false};

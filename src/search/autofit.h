@@ -6,9 +6,9 @@
 
 #include "data/stations.h"
 #include "model/modeltexts.h"
+#include "model/physicallimits.h"
 #include "model/srcomb.h"
 #include "search/autofit_problem.h"
-#include "search/heightchooser.h"
 
 /// The automatic fit: finds the trail from the loaded combinations alone (no start point),
 /// on the same residual as the XY scan, and estimates its uncertainty by a Monte Carlo over
@@ -16,8 +16,13 @@
 /// counter-clockwise from east (direction of travel), theta degrees below the horizontal.
 namespace melvo::autofit {
 
-inline constexpr double kHeightMinKm = kZtryMinKm;  ///< the height chooser's range
-inline constexpr double kHeightMaxKm = kZtryMaxKm;
+inline constexpr double kHeightMinKm = UryuseiNew::kMinTrailHeightKm;  ///< physical limits
+inline constexpr double kHeightMaxKm = UryuseiNew::kMaxTrailHeightKm;
+
+/// The Monte Carlo's limits, for every front end: draws at the most, and the largest
+/// echo-time error, s (far beyond any real timing error; the refits then mean nothing).
+inline constexpr int kMaxDraws = 10000;
+inline constexpr double kMaxSigmaSec = 10.0;
 
 struct AutoFitSettings {
     double heightKm = 90.0;   ///< height of the mirror point (the chooser's), km
@@ -92,8 +97,9 @@ struct AutoFitResult {
 /// stations' area widened by marginKm, several distinct coarse minima refined by a simplex
 /// search over (x, y, phi) (and z when free) with theta from CalThetaSR, a finer grid around
 /// the best three looked at again (a narrow true basin beside a false one), the best kept;
-/// then the Monte Carlo. A problem with fewer than two echoes, or no descending trail anywhere,
-/// gives found = false with a message.
+/// then the Monte Carlo. A problem with fewer than two echoes, a station farther than
+/// UryuseiNew::kMaxFieldMagnitude km from the origin, or no descending trail anywhere, gives
+/// found = false with a message.
 AutoFitResult RunAutoFit(const FitProblem& problem, const AutoFitSettings& settings,
                          AutoFitControl* control = nullptr);
 

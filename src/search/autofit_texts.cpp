@@ -1,6 +1,7 @@
 #include "search/autofit_texts.h"
 
 #include "common/format.h"
+#include "search/scanstate.h"
 
 namespace melvo::autofit {
 
@@ -21,25 +22,10 @@ std::vector<std::string> ApplyAutoFit(const AutoFitResult& r, const AutoFitSetti
     }
 
     const TrailFit& b = r.best;
-    t.edMx = Format("%8.3f", b.x);
-    t.edMy = Format("%8.3f", b.y);
-    t.edMz = Format("%8.3f", b.z);
-    t.edPhi = Format("%8.3f", b.phi);
-    t.lblZansaINFO = Format("%15.7e", b.zansa);
-    t.edXdraw = t.edMx;
-    t.edYdraw = t.edMy;
-    t.edZdraw = t.edMz;
-    t.edPHIdraw = t.edPhi;
-    t.edTHdraw = Format("%8.3f", b.theta);
-    t.edVelDraw = Format("%8.3f", b.vel);
-    t.edZansaMinPrevious = Format("%15.7e", b.zansa);
-    t.edXtry = t.edMx;
-    t.edYtry = t.edMy;
-    t.edZtry = t.edMz;
-    t.edPhiTry = Format("%8.3f", b.phi);
+    AcceptBestPoint({{b.x, b.y, b.z, b.phi, b.theta, b.vel, b.zansa}, std::nullopt}, t);
 
-    lines.push_back(Format("auto fit: %s %s %s %s %8.3f %15.7e %8.2f", t.edMx, t.edMy, t.edMz,
-                           t.edPhi, b.theta, b.zansa, b.vel));
+    lines.push_back(Format("auto fit: %s %s %s %s %8.3f %15.7e %8.2f", t.trailX, t.trailY, t.trailZ,
+                           t.trailPhi, b.theta, b.zansa, b.vel));
     if (r.hasUncertainty) {
         const Uncertainty& u = r.uncertainty;
         // With the height held at the chooser's, z has no spread to report.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -16,7 +17,7 @@ constexpr double kResetBelowDphiDeg = 0.5;
 constexpr double kThresholdOverBest = 1.5;
 
 void Forward(std::vector<std::string>& lines, FitSink& sink) {
-    for (const auto& l : lines) sink.Memo6Add(l);
+    for (const auto& l : lines) sink.Add(ReportRole::ModelReport, l);
     lines.clear();
 }
 
@@ -35,7 +36,7 @@ void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, 
 BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
     BatchOutcome out;
     int N = 0;
-    if (!TryStrToInt(texts.edNscans, N)) return out;
+    if (!TryStrToInt(texts.batchScans, N)) return out;
     if (N < 1) N = 1;
     out.ran = true;
     sink.Progress(0, N);
@@ -52,19 +53,19 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
     data.store.scanCounter = 0;
 
     double Dphi = 0, Prev = 0;
-    if (!UryuseiNew::ReadBounded(texts.edDphi, Dphi) ||
-        !UryuseiNew::ReadBounded(texts.edZansaMinPrevious, Prev))
+    if (!UryuseiNew::ReadBounded(texts.stepPhi, Dphi) ||
+        !UryuseiNew::ReadBounded(texts.bestResidual, Prev))
         return out;
     out.summarised = true;
     if (!(Dphi > kResetBelowDphiDeg)) {
         ResetDxyzp(texts);
         out.stepsReset = true;
     }
-    texts.edZansaShow = Format("%12.3e", Prev * kThresholdOverBest);
+    texts.listThreshold = Format("%12.3e", Prev * kThresholdOverBest);
     RunCalThetaAndTecho(texts, sw, data, sink);
-    out.memo9Line = Format("%s %s %s %s %s %s", texts.edMx, texts.edMy, texts.edMz, texts.edPhi,
-                           texts.edTheta, texts.lblTechoKekka);
-    sink.Memo9Add(out.memo9Line);
+    out.memo9Line = Format("%s %s %s %s %s %s", texts.trailX, texts.trailY, texts.trailZ,
+                           texts.trailPhi, texts.trailTheta, texts.techoResult);
+    sink.Add(ReportRole::Summary, out.memo9Line);
     sink.TextsChanged(texts);
     return out;
 }
@@ -77,14 +78,16 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
     if (index < 0 || index > 3) return out;
     double x0 = 0, y0 = 0, z0 = 0, phi0 = 0, vmin = 0, vmax = 0;
     int N = 0;
-    if (!ReadBounded(texts.edMx, x0) || !ReadBounded(texts.edMy, y0) ||
-        !ReadBounded(texts.edMz, z0) || !ReadBounded(texts.edPhi, phi0) ||
-        !ReadBounded(texts.ed1DscanMin, vmin) || !ReadBounded(texts.ed1DscanMax, vmax) ||
-        !TryStrToInt(texts.edN1dscan, N))
+    if (!ReadBounded(texts.trailX, x0) || !ReadBounded(texts.trailY, y0) ||
+        !ReadBounded(texts.trailZ, z0) || !ReadBounded(texts.trailPhi, phi0) ||
+        !ReadBounded(texts.scan1DMin, vmin) || !ReadBounded(texts.scan1DMax, vmax) ||
+        !TryStrToInt(texts.scan1DSteps, N))
         return out;
     if (N < 1) N = 1;
-    const std::string keptX = texts.edMx, keptY = texts.edMy, keptZ = texts.edMz,
-                      keptPhi = texts.edPhi;
+    if (N > kMax1DScanSteps)
+        throw EConvertError(Format("1D scan: %d steps asked, at most %d", N, kMax1DScanSteps));
+    const std::string keptX = texts.trailX, keptY = texts.trailY, keptZ = texts.trailZ,
+                      keptPhi = texts.trailPhi;
     const Scan1DChoice& choice = kScan1DChoices[index];
     const std::string suf = choice.suffix;
     const double step = (vmax - vmin) / N;
@@ -92,18 +95,18 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
 
     std::vector<std::string> lines;
     auto add = [&](std::string line) {
-        sink.Memo6Add(line);
+        sink.Add(ReportRole::ModelReport, line);
         lines.push_back(std::move(line));
     };
     const std::string heading = Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z",
                                        suf, "phi", suf, "theta", suf) +
                                 Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
                                        suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf);
-    sink.Memo6Clear();
+    sink.Clear(ReportRole::ModelReport);
     add(data.windowTitle);
     add(std::string("1D scan for ") + choice.item);
     add(heading);
-    sink.Memo6BeginUpdate();
+    sink.BeginUpdate(ReportRole::ModelReport);
     for (int k = 0; k <= N; ++k) {
         const double v = k * step + vmin;
         double x = x0, y = y0, z = z0, phi = phi0;
@@ -121,25 +124,25 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
                 phi = v;
                 break;
         }
-        texts.edMx = Format("%8.3f", x);
-        texts.edMy = Format("%8.3f", y);
-        texts.edMz = Format("%8.3f", z);
-        texts.edPhi = Format("%8.3f", phi);
+        texts.trailX = Format("%8.3f", x);
+        texts.trailY = Format("%8.3f", y);
+        texts.trailZ = Format("%8.3f", z);
+        texts.trailPhi = Format("%8.3f", phi);
         RunCalThetaAndTecho(texts, sw, data, sink);
         sink.TextsChanged(texts);
         sink.Repaint();
-        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.edTheta) +
-            texts.lblTechoKekka);
+        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.trailTheta) +
+            texts.techoResult);
         ++out.values;
     }
     add(heading);
-    sink.Memo6EndUpdate();
+    sink.EndUpdate(ReportRole::ModelReport);
     out.fileName = PathJoin(folder, "scan1Dout" + suf + ".txt");
     WriteTextFileAtomic(out.fileName, lines);
-    texts.edMx = keptX;
-    texts.edMy = keptY;
-    texts.edMz = keptZ;
-    texts.edPhi = keptPhi;
+    texts.trailX = keptX;
+    texts.trailY = keptY;
+    texts.trailZ = keptZ;
+    texts.trailPhi = keptPhi;
     out.ran = true;
     return out;
 }

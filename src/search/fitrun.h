@@ -22,26 +22,26 @@ struct FitData {
     std::string windowTitle;  ///< the main window's title ("Form1: " + table path)
 };
 
-/// "cal theta" then "cal Techo" on the texts edMx, edMy, edMz, edPhi (edNsr, edTheta), as
-/// the handlers run them: each ends silently when its fields are not numbers. Their
-/// Memo6 lines go to the sink unless sw.silentMode.
+/// "cal theta" then "cal Techo" on the texts trailX, trailY, trailZ, trailPhi (referencePair,
+/// trailTheta), as the handlers run them: each ends silently when its fields are not numbers. Their
+/// the model report lines go to the sink unless sw.silentMode.
 void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
 
 /// What one batch did.
 struct BatchOutcome {
-    bool ran = false;         ///< edNscans was a number
+    bool ran = false;         ///< batchScans was a number
     int scans = 0;            ///< scans run
     int accepted = 0;         ///< scans whose best point was accepted (narrowed)
-    bool summarised = false;  ///< the steps after the scans ran (edDphi and Prev numbers)
+    bool summarised = false;  ///< the steps after the scans ran (stepPhi and Prev numbers)
     bool stepsReset = false;  ///< the azimuth step had fallen to 0.5 degrees or below
     std::string memo9Line;    ///< the summary line (when summarised)
 };
 
-/// "1. N scans": N = edNscans (at least 1) normal scans in a row, scanCounter 0..N-1 and 0
-/// afterwards; then, when edDphi and edZansaMinPrevious are numbers: the steps reset when
-/// the azimuth step is not above 0.5 degrees, edZansaShow = "%12.3e" of 1.5 * Prev, "cal
-/// theta" and "cal Techo" at the best point, and the line "%s %s %s %s %s %s" of edMx, edMy,
-/// edMz, edPhi, edTheta and the caption of lblTechoKekka added to Memo9.
+/// "1. N scans": N = batchScans (at least 1) normal scans in a row, scanCounter 0..N-1 and 0
+/// afterwards; then, when stepPhi and bestResidual are numbers: the steps reset when
+/// the azimuth step is not above 0.5 degrees, listThreshold = "%12.3e" of 1.5 * Prev, "cal
+/// theta" and "cal Techo" at the best point, and the line "%s %s %s %s %s %s" of trailX, trailY,
+/// trailZ, trailPhi, trailTheta and the caption of techoResult added to the summary.
 BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
 
 /// What a one-dimensional scan did.
@@ -68,13 +68,19 @@ inline constexpr Scan1DChoice kScan1DChoices[] = {
     {"phi", "_phi", "   0", "360"},
 };
 
-/// "1D scan": varies one of x, y, z (km) or phi (degrees) from ed1DscanMin to ed1DscanMax
-/// in edN1dscan steps (at least 1), running "cal theta" and "cal Techo" in silent mode at
-/// each value (sw.silentMode is set, as the window checks its box). Memo6 is cleared and
-/// gets the caption, the title line, the heading, one line per value and the heading again;
-/// the same lines are saved to folder/scan1Dout<suffix>.txt (EInOutError when that fails,
-/// the fields then hold the last value's texts). The four fields get their texts back.
-/// A field that is not a number: nothing happens.
+/// Most steps a one-dimensional scan takes. Each step runs the model once and adds a line to
+/// the report and the listing file, so an absurd count would run for days and fill the disk;
+/// a real scan takes a few hundred.
+inline constexpr int kMax1DScanSteps = 10000;
+
+/// "1D scan": varies one of x, y, z (km) or phi (degrees) from scan1DMin to scan1DMax
+/// in scan1DSteps steps (at least 1; more than kMax1DScanSteps raises EConvertError
+/// "1D scan: N steps asked, at most 10000" before anything runs or changes), running "cal theta"
+/// and "cal Techo" in silent mode at each value (sw.silentMode is set, as the window checks its
+/// box). the model report is cleared and gets the caption, the title line, the heading, one line
+/// per value and the heading again; the same lines are saved to folder/scan1Dout<suffix>.txt
+/// (EInOutError when that fails, the fields then hold the last value's texts). The four fields get
+/// their texts back. A field that is not a number: nothing happens.
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
                         FitSwitches& sw, FitData& data, FitSink& sink);
 

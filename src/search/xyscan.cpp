@@ -8,6 +8,7 @@
 #include "common/textfile.h"
 #include "model/inputlimits.h"
 #include "search/heightchooser.h"
+#include "search/scanstate.h"
 
 namespace melvo {
 
@@ -45,37 +46,38 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     double Xc = 0, Dxy = 0, Yc = 0, Dz = 0, Dphi = 0, Ztry = 0, PhiTry = 0, Show = 0, Fctr = 0,
            Prev = 0;
     int Nxy = 0, Nz = 0, Nphi = 0;
-    if (!ReadBounded(texts.edXtry, Xc) || !ReadBounded(texts.edDxy, Dxy) ||
-        !ReadBounded(texts.edYtry, Yc) || !ReadBounded(texts.edDz, Dz) ||
-        !ReadBounded(texts.edDphi, Dphi) || !ReadBounded(texts.edZtry, Ztry) ||
-        !ReadBounded(texts.edPhiTry, PhiTry) || !ReadBounded(texts.edZansaShow, Show) ||
-        !ReadBounded(texts.edShiborikomiFCTR, Fctr) ||
-        !ReadBounded(texts.edZansaMinPrevious, Prev) || !TryStrToInt(texts.edNXY, Nxy) ||
-        !TryStrToInt(texts.edNz, Nz) || !TryStrToInt(texts.edNphi, Nphi))
+    if (!ReadBounded(texts.centreX, Xc) || !ReadBounded(texts.stepXY, Dxy) ||
+        !ReadBounded(texts.centreY, Yc) || !ReadBounded(texts.stepZ, Dz) ||
+        !ReadBounded(texts.stepPhi, Dphi) || !ReadBounded(texts.centreZ, Ztry) ||
+        !ReadBounded(texts.centrePhi, PhiTry) || !ReadBounded(texts.listThreshold, Show) ||
+        !ReadBounded(texts.narrowFactor, Fctr) || !ReadBounded(texts.bestResidual, Prev) ||
+        !TryStrToInt(texts.halfCountXY, Nxy) || !TryStrToInt(texts.halfCountZ, Nz) ||
+        !TryStrToInt(texts.halfCountPhi, Nphi))
         return out;
     const bool contour = role == ScanRole::Contour;
     if (contour) {
         Nz = 0;
-        Nphi = StrToInt(texts.edNphiDraw);
-        Dphi = ContourFloat(texts.edDphiDraw);
-        Xc = ContourFloat(texts.edXcenter);
-        Yc = ContourFloat(texts.edYcenter);
-        Dxy = ContourFloat(texts.edDXYdraw);
-        Nxy = StrToInt(texts.edNxyDraw);
+        Nphi = StrToInt(texts.contourHalfCountPhi);
+        Dphi = ContourFloat(texts.contourStepPhi);
+        Xc = ContourFloat(texts.contourCentreX);
+        Yc = ContourFloat(texts.contourCentreY);
+        Dxy = ContourFloat(texts.contourStepXY);
+        Nxy = StrToInt(texts.contourHalfCountXY);
     }
     out.ran = true;
     if (Nphi > kMaxScanPhiHalfWidth) {
         // The residual map has azimuth layers -15..15 only.
         Nphi = kMaxScanPhiHalfWidth;
         out.nphiLimited = true;
-        (contour ? texts.edNphiDraw : texts.edNphi) = Format("%d", Nphi);
-        sink.Memo8Add(Format("Nphi limited to %d: the residual map holds azimuth layers -%d..%d",
-                             Nphi, Nphi, Nphi));
+        (contour ? texts.contourHalfCountPhi : texts.halfCountPhi) = Format("%d", Nphi);
+        sink.Add(ReportRole::ScanBest,
+                 Format("Nphi limited to %d: the residual map holds azimuth layers -%d..%d", Nphi,
+                        Nphi, Nphi));
     }
 
     store.nPhiScan = Nphi;
     const bool silent = sw.silentScan;
-    if (!silent) sink.Memo7Clear();
+    if (!silent) sink.Clear(ReportRole::ScanPoints);
     double Zmin = kNoBestYet;
     ScanPoint best;
     double bestX = 0, bestY = 0, bestZ = 0, bestPhi = 0;
@@ -88,7 +90,7 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
         const int layer = static_cast<int>(i);
         for (long long j = -Nz; j <= Nz; ++j) {
             const double z = static_cast<double>(j) * Dz + Ztry;
-            if (!silent) sink.Memo7BeginUpdate();
+            if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
             store.nGridX = store.nGridY = ClampedCount(2 * nxy + 1);
             for (long long a = -nxy; a <= nxy; ++a) {
                 const double x = static_cast<double>(a) * Dxy + Xc;
@@ -105,7 +107,9 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
                     if (!EvaluateScanPoint(model, cp, sp, x, y, z, p)) continue;
                     if (p.zansa > 0) cell = std::log10(p.zansa);
                     if (!(p.zansa <= Show)) continue;
-                    if (!silent) sink.Memo7Add(PointLine(phi, p.theta, x, y, z, p.zansa, p.vel));
+                    if (!silent)
+                        sink.Add(ReportRole::ScanPoints,
+                                 PointLine(phi, p.theta, x, y, z, p.zansa, p.vel));
                     if (p.zansa < Zmin) {
                         Zmin = p.zansa;
                         best = p;
@@ -117,7 +121,7 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
                     }
                 }
             }
-            if (!silent) sink.Memo7EndUpdate();
+            if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
         }
     }
 
@@ -136,29 +140,14 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
         out.theta = best.theta;
         out.vel = best.vel;
         if (store.scanCounter % 100 == 0 || !silent)
-            sink.Memo8Add(PointLine(bestPhi, best.theta, bestX, bestY, bestZ, Zmin, best.vel));
+            sink.Add(ReportRole::ScanBest,
+                     PointLine(bestPhi, best.theta, bestX, bestY, bestZ, Zmin, best.vel));
     }
 
     if (!contour && out.found && sw.successiveScan && Prev + kAcceptMargin >= Zmin) {
-        texts.edMx = Format("%8.3f", bestX);
-        texts.edMy = Format("%8.3f", bestY);
-        texts.edMz = Format("%8.3f", bestZ);
-        texts.edPhi = Format("%8.3f", phiFolded);
-        texts.lblZansaINFO = Format("%15.7e", Zmin);
-        texts.edXdraw = texts.edMx;
-        texts.edYdraw = texts.edMy;
-        texts.edZdraw = texts.edMz;
-        texts.edPHIdraw = texts.edPhi;
-        texts.edTHdraw = Format("%8.3f", best.theta);
-        texts.edVelDraw = Format("%8.3f", best.vel);
-        texts.edZansaMinPrevious = Format("%15.7e", Zmin);
-        texts.edXtry = texts.edMx;
-        texts.edYtry = texts.edMy;
-        texts.edZtry = texts.edMz;
-        texts.edPhiTry = Format("%8.3f", phiFolded);
-        texts.edDxy = Format("%8.5f", Dxy * Fctr);
-        texts.edDz = Format("%8.5f", Dz * Fctr);
-        texts.edDphi = Format("%8.5f", Dphi * Fctr);
+        AcceptBestPoint({{bestX, bestY, bestZ, phiFolded, best.theta, best.vel, Zmin},
+                         ScanSteps{Dxy * Fctr, Dz * Fctr, Dphi * Fctr}},
+                        texts);
         out.narrowed = true;
     }
 
@@ -193,36 +182,36 @@ std::string ChooserHeightText(int sbrPosition) {
 
 std::string ChangeScanHeight(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink) {
     ResetXY(texts, sbrPosition, fixPhi, sink);
-    texts.edZtry = ChooserHeightText(sbrPosition);
-    return texts.edZtry;
+    texts.centreZ = ChooserHeightText(sbrPosition);
+    return texts.centreZ;
 }
 
 void ResetXY(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink) {
-    texts.edZtry = ChooserHeightText(sbrPosition);
-    texts.edDz = "10";
+    texts.centreZ = ChooserHeightText(sbrPosition);
+    texts.stepZ = "10";
     if (fixPhi) {
-        texts.edNphi = "0";
+        texts.halfCountPhi = "0";
     } else {
-        texts.edPhiTry = texts.edPhiLSEQ;
-        texts.edDphi = "10";
-        texts.edNphi = "5";
+        texts.centrePhi = texts.wavefrontPhi;
+        texts.stepPhi = "10";
+        texts.halfCountPhi = "5";
     }
-    texts.edXtry = "0";
-    texts.edDxy = texts.edDXYmax;
-    texts.edYtry = "0";
-    texts.edNz = "0";
-    texts.edNXY = "5";
-    texts.edZansaMinPrevious = "1";
-    texts.edZansaShow = "1";
-    sink.Memo7Clear();
-    sink.Memo8Clear();
+    texts.centreX = "0";
+    texts.stepXY = texts.startStepXY;
+    texts.centreY = "0";
+    texts.halfCountZ = "0";
+    texts.halfCountXY = "5";
+    texts.bestResidual = "1";
+    texts.listThreshold = "1";
+    sink.Clear(ReportRole::ScanPoints);
+    sink.Clear(ReportRole::ScanBest);
 }
 
 void ResetDxyzp(FitTexts& texts) {
-    texts.edDz = "10";
-    texts.edDphi = "10";
-    texts.edDxy = texts.edDXYmax;
-    texts.edZansaShow = "1";
+    texts.stepZ = "10";
+    texts.stepPhi = "10";
+    texts.stepXY = texts.startStepXY;
+    texts.listThreshold = "1";
 }
 
 }  // namespace melvo

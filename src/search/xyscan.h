@@ -34,18 +34,18 @@ struct ScanOutcome {
 /// The largest azimuth half-width the residual map can hold (layers -15..15).
 inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
 
-/// One XY scan over the grid given by the texts (edXtry .. edZansaMinPrevious, and in the
+/// One XY scan over the grid given by the texts (centreX .. bestResidual, and in the
 /// contour role the contour fields). Visits every point in the order azimuth, height, x, y;
 /// fills zansaMap (log10 of the residual, -10.0 where none), xGrid, yGrid, nGridX, nGridY
-/// and nPhiScan; sends the listed points to Memo7 (unless silentScan) and the best line to
-/// Memo8; in the normal role with successiveScan and an accepted best, writes the best point
-/// and the narrowed steps into the texts with their fixed formats. In the contour role the
-/// two tables are written to paths (when given).
+/// and nPhiScan; sends the listed points to the point listing (unless silentScan) and the best line
+/// to the scan-best report; in the normal role with successiveScan and an accepted best, writes the
+/// best point and the narrowed steps into the texts with their fixed formats. In the contour role
+/// the two tables are written to paths (when given).
 ///
 /// A field that is not a number, or beyond +-1e6, ends the scan with nothing changed; in the
 /// contour role its own six fields raise EConvertError instead, as unguarded conversions.
-/// An azimuth half-width above 15 is limited to 15 (the field is rewritten and Memo8 told).
-/// A point whose elevation is undefined (mirror point on or below the ground) gives no
+/// An azimuth half-width above 15 is limited to 15 (the field is rewritten and the scan-best report
+/// told). A point whose elevation is undefined (mirror point on or below the ground) gives no
 /// residual. No allocation per point; with silentScan none per scan beyond the best line.
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
                     ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr);
@@ -57,19 +57,19 @@ std::vector<std::string> XyMapLines(const ScanStore& store);
 std::vector<std::string> ZansMapLines(const ScanStore& store);
 
 /// "reset XY": centre (0, 0) at the chooser's height (sbrPosition * 5 km), steps and counts
-/// back to their start values, azimuth from edPhiLSEQ unless fixPhi, bars at 1. Clears
-/// Memo7 and Memo8.
+/// back to their start values, azimuth from wavefrontPhi unless fixPhi, bars at 1. Clears
+/// the point listing and the scan-best report.
 void ResetXY(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink);
 
-/// The search height the height chooser stands for at sbrPosition, as lblZtry and edZtry
+/// The search height the height chooser stands for at sbrPosition, as lblZtry and centreZ
 /// show it: "%d" of 5 * sbrPosition km.
 std::string ChooserHeightText(int sbrPosition);
 
-/// The height chooser moved to sbrPosition: "reset XY" there (ResetXY), then edZtry shows
+/// The height chooser moved to sbrPosition: "reset XY" there (ResetXY), then centreZ shows
 /// the chooser's height. Returns that text, which is also lblZtry's caption.
 std::string ChangeScanHeight(FitTexts& texts, int sbrPosition, bool fixPhi, FitSink& sink);
 
-/// "reset Dphi": steps back to their start values (x/y step from edDXYmax), threshold 1.
+/// "reset Dphi": steps back to their start values (x/y step from startStepXY), threshold 1.
 void ResetDxyzp(FitTexts& texts);
 
 }  // namespace melvo

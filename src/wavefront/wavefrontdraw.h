@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/georef.h"
 #include "data/ulonlat.h"
-#include "plot/georef.h"
 
 /// Where the velocity arrows and wavefront lines of the plane-wavefront solutions lie, in km of
 /// the station frame (x east, y north, angles counter-clockwise from east) and in map pixels.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -144,6 +145,62 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          2,
          {"--start", "'y'"}},
         {"no table named", kSampleFit, none, 2, {"table file"}},
+        {"no draws", With(kSampleFit, {"--auto", "--draws", "0", "x.tbl"}), none, 2, {"--draws"}},
+        {"negative draws", With(kSampleFit, {"--draws", "-5", "x.tbl"}), none, 2, {"--draws"}},
+        {"draws beyond the limit",
+         With(kSampleFit, {"--draws", "10001", "x.tbl"}),
+         none,
+         2,
+         {"--draws", "10000"}},
+        {"sigma zero", With(kSampleFit, {"--sigma", "0", "x.tbl"}), none, 2, {"--sigma"}},
+        {"sigma negative", With(kSampleFit, {"--sigma", "-0.01", "x.tbl"}), none, 2, {"--sigma"}},
+        {"sigma not a number", With(kSampleFit, {"--sigma", "nan", "x.tbl"}), none, 2, {"--sigma"}},
+        {"sigma beyond the limit",
+         With(kSampleFit, {"--sigma", "10.5", "x.tbl"}),
+         none,
+         2,
+         {"--sigma"}},
+        {"height far outside the chooser",
+         With(kSampleFit, {"--height", "100000", "x.tbl"}),
+         none,
+         2,
+         {"--height", "100000"}},
+        {"height below the chooser",
+         With(kSampleFit, {"--height", "25", "x.tbl"}),
+         none,
+         2,
+         {"--height", "25"}},
+        {"scans beyond the limit",
+         With(kSampleFit, {"--scans", "2147483647", "x.tbl"}),
+         none,
+         2,
+         {"--scans", "100000"}},
+        {"batches beyond the limit",
+         With(kSampleFit, {"--batches", "10001", "x.tbl"}),
+         none,
+         2,
+         {"--batches", "10000"}},
+        {"scans times batches beyond the limit",
+         With(kSampleFit, {"--scans", "1000", "--batches", "1001", "x.tbl"}),
+         none,
+         2,
+         {"--scans times --batches", "1000000"}},
+        {"option without its value",
+         With(kSampleFit, {"x.tbl", "--sources"}),
+         none,
+         2,
+         {"--sources needs a value"}},
+        {"start point with one number",
+         With(kSampleFit, {"x.tbl", "--start", "10"}),
+         none,
+         2,
+         {"--start needs a value"}},
+        {"radiant direction with one number",
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-03T10:00:00", "--direction",
+          "1"},
+         none,
+         2,
+         {"--direction needs a value"}},
         {"radiant time not a date",
          {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-30T10:00:00", "--radec", "1",
           "2"},
@@ -166,6 +223,40 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
     }
 }
 
+// The first combination counts like any other: a table with a single echo, or --exclude leaving
+// only the first combination, is fitted; and a start point may be followed by the table.
+TEST(MelvoFitAccepted, TheFirstCombinationAloneIsFitted) {
+    struct Accepted {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(const fs::path&)> prepare;
+    };
+    const auto none = [](const fs::path&) {};
+    const std::vector<Accepted> cases = {
+        {"a table with one echo", With(kSampleFit, {"--scans", "3", "one.tbl"}),
+         [](const fs::path& d) {
+             Write(d / "one.tbl",
+                   "2006 08 01 21 08 23\n1 5 FUKUI-UTSUNOMIYA\n23.400\n-900  -900 INPUT END\n");
+         }},
+        {"every combination but the first excluded",
+         With(kSampleFit, {"--scans", "3", "--exclude", "2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+                           "echo_20060801_2108_23.tbl"}),
+         none},
+        {"start point without PHI, then the table",
+         With(kSampleFit, {"--scans", "3", "--start", "20", "-20", "echo_20060801_2108_23.tbl"}),
+         none},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir d;
+        CopySamples(d.path());
+        c.prepare(d.path());
+        const RunResult r = RunMelvoFit(c.args, d.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("best trail:"), std::string::npos) << r.out;
+    }
+}
+
 TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
     const TempDir d;
     const RunResult r = RunMelvoFit({"--help"}, d.path());
@@ -174,13 +265,14 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
     // Each option is in the help, and the parser knows it (a known option never reads as
     // "unknown option", whatever else is wrong with the line).
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"fit", "--sources"},       {"fit", "--observers"},     {"fit", "--height"},
-        {"fit", "--scans"},         {"fit", "--batches"},       {"fit", "--exclude"},
-        {"fit", "--start"},         {"fit", "--contour-first"}, {"fit", "--workdir"},
-        {"fit", "--auto"},          {"fit", "--sigma"},         {"fit", "--draws"},
-        {"fit", "--free-height"},   {"fit", "--json"},          {"radiant", "--lat"},
-        {"radiant", "--lon"},       {"radiant", "--time"},      {"radiant", "--radec"},
-        {"radiant", "--direction"}, {"radiant", "--json"},
+        {"fit", "--sources"},      {"fit", "--observers"},     {"fit", "--height"},
+        {"fit", "--scans"},        {"fit", "--batches"},       {"fit", "--exclude"},
+        {"fit", "--start"},        {"fit", "--contour-first"}, {"fit", "--workdir"},
+        {"fit", "--auto"},         {"fit", "--sigma"},         {"fit", "--draws"},
+        {"fit", "--free-height"},  {"fit", "--json"},          {"fit", "--geometry"},
+        {"fit", "--fixed-height"}, {"fit", "--height-sigma"},  {"fit", "--range-sigma"},
+        {"radiant", "--lat"},      {"radiant", "--lon"},       {"radiant", "--time"},
+        {"radiant", "--radec"},    {"radiant", "--direction"}, {"radiant", "--json"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -249,13 +341,40 @@ TEST(MelvoFitReport, JsonCarriesTheBatchesAndAFullTableOfPairsIsAccepted) {
     EXPECT_EQ(JsonNumber(r.out, "batches"), 3.0);
 }
 
-TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
-    // The sample table's trail: M (31.518, -32.289, 94.605) km, phi 240, theta 35, V 40 km/s.
+// Every number of the JSON report is the shortest text that reads back as the same double, as
+// std::to_chars writes it (integral values without ".0"), so scripts see the same digits as
+// before the report was written with nlohmann-json.
+TEST(MelvoFitReport, JsonNumbersAreTheShortestRoundTripTexts) {
     const TempDir d;
     CopySamples(d.path());
-    const RunResult r = RunMelvoFit(With(kSampleFit, {"--auto", "--free-height", "--draws", "40",
-                                                      "--json", "echo_20060801_2108_23.tbl"}),
-                                    d.path());
+    const RunResult r =
+        RunMelvoFit(With(kSampleFit, {"--auto", "--draws", "20", "--start", "20", "-20.5", "--json",
+                                      "echo_20060801_2108_23.tbl"}),
+                    d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    int numbers = 0;
+    for (std::size_t p = r.out.find(": "); p != std::string::npos; p = r.out.find(": ", p + 1)) {
+        const char c = r.out[p + 2];
+        if (!(c == '-' || (c >= '0' && c <= '9'))) continue;
+        const std::size_t end = r.out.find_first_of(",\n", p + 2);
+        const std::string text = r.out.substr(p + 2, end - p - 2);
+        const double v = std::strtod(text.c_str(), nullptr);
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        EXPECT_EQ(text, std::string(buf, res.ptr)) << text;
+        ++numbers;
+    }
+    EXPECT_GE(numbers, 25) << r.out;
+}
+
+TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
+    // The sample table's trail: M (31.518, -32.289, 94.605) km, phi 240, theta 35, V 40 km/s,
+    // made in the flat km frame.
+    const TempDir d;
+    CopySamples(d.path());
+    const RunResult r = RunMelvoFit(
+        With(kSampleFit, {"--auto", "--draws", "40", "--json", "echo_20060801_2108_23.tbl"}),
+        d.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> memo9 = JsonStringArray(r.out, "memo9");
     ASSERT_FALSE(memo9.empty());
@@ -264,25 +383,47 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     EXPECT_NEAR(JsonNumber(r.out, "y_km", "trail"), -32.289, 3.0);
     EXPECT_NEAR(JsonNumber(r.out, "z_km", "trail"), 94.605, 3.0);
     EXPECT_NEAR(JsonNumber(r.out, "phi_deg", "trail"), -120.0, 1.0);
-    EXPECT_NEAR(JsonNumber(r.out, "theta_deg", "trail"), 35.0, 1.0);
-    EXPECT_NEAR(JsonNumber(r.out, "vel_kms", "trail"), 40.0, 0.8);
-    // The spreads are there (the times carry 1 ms rounding, the draws 10 ms errors).
+    EXPECT_NEAR(JsonNumber(r.out, "vel_kms", "auto_fit"), 40.0, 0.8);
+    // The Earth fit's own trail: the mirror point's longitude and latitude first, the km
+    // frame's x and y beside them.
+    EXPECT_NE(r.out.find("\"geometry\": \"earth\""), std::string::npos) << r.out;
+    EXPECT_NEAR(JsonNumber(r.out, "theta_deg", "auto_fit"), 35.0, 1.0);
+    EXPECT_NEAR(JsonNumber(r.out, "x_km", "auto_fit"), JsonNumber(r.out, "x_km", "trail"), 1e-3);
+    EXPECT_GT(JsonNumber(r.out, "lon_deg", "auto_fit"), 136.0);
+    EXPECT_EQ(JsonNumber(r.out, "n_echoes", "auto_fit"), 16.0);
+    // The spreads are there (the times carry 1 ms rounding: sigma 0.29 ms), with their
+    // covariance and names.
     EXPECT_NE(r.out.find("\"uncertainty\": {"), std::string::npos) << r.out;
     EXPECT_GT(JsonNumber(r.out, "radiant_deg", "uncertainty"), 0.0);
-    EXPECT_NE(r.out.find("\"flags\": []"), std::string::npos) << r.out;
+    EXPECT_NEAR(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0), 1e-9);
+    EXPECT_NE(r.out.find("\"names\": [\n      \"lon_deg\""), std::string::npos) << r.out;
 
-    // Without --batches no scan batch follows: the summary and the two spread lines only.
-    EXPECT_EQ(memo9.size(), 3u);
+    // Without --batches no scan batch follows: the summary line and its indented block.
+    for (std::size_t i = 1; i < memo9.size(); ++i) EXPECT_EQ(memo9[i].rfind("  ", 0), 0u);
+
+    // In the frame the sample was made in, the times fit to their written resolution.
+    const RunResult flat =
+        RunMelvoFit(With(kSampleFit, {"--auto", "--geometry", "flat", "--draws", "20", "--json",
+                                      "echo_20060801_2108_23.tbl"}),
+                    d.path());
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    EXPECT_NE(flat.out.find("\"flags\": []"), std::string::npos) << flat.out;
+    EXPECT_NEAR(JsonNumber(flat.out, "theta_deg", "auto_fit"), 35.0, 0.3);
+    EXPECT_LT(JsonNumber(flat.out, "sigma_posterior_s", "auto_fit"), 0.0005);
 
     // With the height held at the chooser's, z has no spread: null, and "z fixed" in Memo9.
-    const RunResult fixedZ = RunMelvoFit(
-        With(kSampleFit,
-             {"--auto", "--height", "95", "--draws", "20", "--json", "echo_20060801_2108_23.tbl"}),
-        d.path());
+    const RunResult fixedZ =
+        RunMelvoFit(With(kSampleFit, {"--auto", "--fixed-height", "--height", "95", "--draws", "20",
+                                      "--json", "echo_20060801_2108_23.tbl"}),
+                    d.path());
     ASSERT_EQ(fixedZ.status, 0) << fixedZ.err;
     EXPECT_TRUE(std::isnan(JsonNumber(fixedZ.out, "z_km", "uncertainty")));
     EXPECT_GT(JsonNumber(fixedZ.out, "x_km", "uncertainty"), 0.0);
-    EXPECT_NE(JsonStringArray(fixedZ.out, "memo9").at(1).find("km, z fixed"), std::string::npos);
+    EXPECT_EQ(JsonNumber(fixedZ.out, "z_km", "auto_fit"), 95.0);
+    bool zFixed = false;
+    for (const std::string& l : JsonStringArray(fixedZ.out, "memo9"))
+        zFixed = zFixed || l.find("km, z fixed") != std::string::npos;
+    EXPECT_TRUE(zFixed);
 }
 
 // A network of today's size through the whole command: two sources and thirty observers
@@ -361,7 +502,7 @@ TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {
     EXPECT_NE(text.out.find("hoikaku="), std::string::npos) << text.out;
 }
 
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 #include "sky/ucelestialnew.h"
 
 TEST(TrailRadiant, RadiantSeenUnderTheMirrorPointGivesTheTrailDirectionBack) {

@@ -34,10 +34,10 @@ trailsim::Vec3 ReferenceMirror(const Fixture& f) {
 
 ModelTexts TextsAt(const trailsim::Vec3& M, double phi) {
     ModelTexts t;
-    t.edMx = melvo::Format("%8.3f", M.x);
-    t.edMy = melvo::Format("%8.3f", M.y);
-    t.edMz = melvo::Format("%8.3f", M.z);
-    t.edPhi = melvo::Format("%8.3f", phi);
+    t.trailX = melvo::Format("%8.3f", M.x);
+    t.trailY = melvo::Format("%8.3f", M.y);
+    t.trailZ = melvo::Format("%8.3f", M.z);
+    t.trailPhi = melvo::Format("%8.3f", phi);
     return t;
 }
 
@@ -93,7 +93,7 @@ LbLsq=  2.871956E-007 1/bLsq=   40.00
 )";
     EXPECT_EQ(got, want);
     EXPECT_EQ(
-        t.lblTechoKekka,
+        t.techoResult,
         "  9.831451E-008   4.596223E-004   2.871956E-007    40.00    40.00    40.00   202.48");
 }
 
@@ -133,12 +133,12 @@ TEST(CalTecho, FirstRowOfTheWorkedExampleFromCalTheta) {
     combs.srComb[1] = {1, 1, 1, 0, 0, 100, 0, 0.0, 0.0, -800, true, "  S-R"};
     ModelTables model;
     ModelTexts t;
-    t.edMx = "20";
-    t.edMy = "0";
-    t.edMz = "100";
-    t.edPhi = "0";
+    t.trailX = "20";
+    t.trailY = "0";
+    t.trailZ = "100";
+    t.trailPhi = "0";
     ASSERT_TRUE(RunCalTheta(t, combs, true, nullptr));
-    ASSERT_EQ(t.edTheta, " -13.675");
+    ASSERT_EQ(t.trailTheta, " -13.675");
     std::vector<std::string> rep;
     ASSERT_TRUE(
         RunCalTecho(t, st, combs, trailsim::AllChecked(1), false, false, model, "Form1", &rep));
@@ -297,27 +297,27 @@ TEST(CalTecho, FieldsThatEndTheHandler) {
         ModelTexts t;
     };
     ModelTexts base = TextsAt(ReferenceMirror(f), 40);
-    base.edTheta = "30";
+    base.trailTheta = "30";
     Case cases[] = {{"initial theta text", base},
                     {"initial phi text", base},
                     {"x not a number", base},
                     {"height beyond the bound", base}};
-    cases[0].t.edTheta = "edTheta";
-    cases[1].t.edPhi = "edPhi";
-    cases[2].t.edMx = "1O0";
-    cases[3].t.edMz = "2e6";
+    cases[0].t.trailTheta = "edTheta";
+    cases[1].t.trailPhi = "edPhi";
+    cases[2].t.trailX = "1O0";
+    cases[3].t.trailZ = "2e6";
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> rep;
         EXPECT_FALSE(RunCalTecho(c.t, f.st, f.combs, f.sel, false, false, f.model, "Form1", &rep));
-        EXPECT_EQ(c.t.lblTechoKekka, "lblTechoKekka");
+        EXPECT_EQ(c.t.techoResult, "lblTechoKekka");
         EXPECT_TRUE(rep.empty());
         EXPECT_EQ(f.combs.srComb[1].rngCal, 0.0);
     }
     std::vector<std::string> rep;
     EXPECT_TRUE(RunCalTecho(base, f.st, f.combs, f.sel, false, true, f.model, "Form1", &rep));
     EXPECT_TRUE(rep.empty()) << "silent mode";
-    EXPECT_NE(base.lblTechoKekka, "lblTechoKekka");
+    EXPECT_NE(base.techoResult, "lblTechoKekka");
 }
 
 TEST(CalTecho, TableNameFromTheWindowTitle) {

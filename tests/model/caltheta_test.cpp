@@ -46,13 +46,13 @@ std::vector<double> Numbers(const std::string& line) {
 TEST(CalTheta, ReportOfTheWorkedExample) {
     const SRcombTables combs = OnePair(0, 0, 100, 0);
     ModelTexts t;
-    t.edMx = "20";
-    t.edMy = "0";
-    t.edMz = "100";
-    t.edPhi = "0";
+    t.trailX = "20";
+    t.trailY = "0";
+    t.trailZ = "100";
+    t.trailPhi = "0";
     std::vector<std::string> rep;
     ASSERT_TRUE(RunCalTheta(t, combs, false, &rep));
-    EXPECT_EQ(t.edTheta, " -13.675");
+    EXPECT_EQ(t.trailTheta, " -13.675");
     ASSERT_EQ(rep.size(), 19u);
     EXPECT_EQ(rep[0], "nSR=1 phi,theta=     0.0    -13.7 (  FUKUI-TOKYO)");
     EXPECT_EQ(rep[1], "naisek(SM,h)=  0.4224, (RM,h)= -0.4224");
@@ -75,10 +75,10 @@ TEST(CalTheta, ReportProvesTheSpecularConditionForAnyMirrorPoint) {
         for (const char* phi : {"-135", "0", "75", "200"}) {
             SCOPED_TRACE(std::string(mx) + " " + phi);
             ModelTexts t;
-            t.edMx = mx;
-            t.edMy = "15";
-            t.edMz = "95";
-            t.edPhi = phi;
+            t.trailX = mx;
+            t.trailY = "15";
+            t.trailZ = "95";
+            t.trailPhi = phi;
             std::vector<std::string> rep;
             ASSERT_TRUE(RunCalTheta(t, combs, false, &rep));
             const auto n1 = Numbers(rep[1]);
@@ -90,9 +90,9 @@ TEST(CalTheta, ReportProvesTheSpecularConditionForAnyMirrorPoint) {
             EXPECT_NEAR(s[0] + (r[0] - s[0]) * s[1] / (s[1] + r[1]), 0.0, 0.02);
             // Swapping source and observer gives the same theta.
             ModelTexts u = t;
-            u.edNsr = "2";
+            u.referencePair = "2";
             ASSERT_TRUE(RunCalTheta(u, combs, true, nullptr));
-            EXPECT_EQ(u.edTheta, t.edTheta);
+            EXPECT_EQ(u.trailTheta, t.trailTheta);
         }
     }
 }
@@ -119,12 +119,12 @@ TEST(CalTheta, InputsThatEndTheHandlerOrGiveTheSentinel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ModelTexts t;
-        t.edPhi = c.phi;
-        t.edNsr = c.nsr;
-        t.edMz = c.mz;
+        t.trailPhi = c.phi;
+        t.referencePair = c.nsr;
+        t.trailZ = c.mz;
         std::vector<std::string> rep;
         EXPECT_EQ(RunCalTheta(t, combs, false, &rep), c.runs);
-        EXPECT_EQ(t.edTheta, c.theta);
+        EXPECT_EQ(t.trailTheta, c.theta);
         EXPECT_EQ(rep.size(), c.runs ? 19u : 0u);
         for (const auto& line : rep) {
             EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
@@ -132,13 +132,13 @@ TEST(CalTheta, InputsThatEndTheHandlerOrGiveTheSentinel) {
         }
     }
     ModelTexts silent;
-    silent.edPhi = "0";
+    silent.trailPhi = "0";
     std::vector<std::string> rep;
     ASSERT_TRUE(RunCalTheta(silent, combs, true, &rep));
     EXPECT_TRUE(rep.empty()) << "silent mode writes only the theta field";
-    EXPECT_NE(silent.edTheta, "edTheta");
+    EXPECT_NE(silent.trailTheta, "edTheta");
     SRcombTables none;
     ModelTexts t;
-    t.edPhi = "0";
+    t.trailPhi = "0";
     EXPECT_FALSE(RunCalTheta(t, none, false, &rep)) << "no combination read yet";
 }

@@ -61,12 +61,12 @@ TEST(SRcombSort, EarliestFirstThenTheEarliestRangedEchoSwappedToTheFront) {
          {{3.0, -800}, {2.0, -800}, {2.0, -800}},
          {2, 3, 1},
          {0.0, 0.0, 1.0}},
-        // A time that no pass can place (not below the search start 9.99e99, or NaN) leaves
-        // its position marked: time 888, made relative like every other.
-        {"times beyond the search start are never placed",
+        // Every record is placed; a time that compares with nothing (NaN) is taken when it
+        // is the first record left in file order.
+        {"huge and NaN times are placed too",
          {{5.0, -800}, {std::nan(""), -800}, {3.0, -800}, {1e100, -800}},
-         {3, 1, 0, 0},
-         {0.0, 2.0, 885.0, 885.0}},
+         {3, 1, 2, 4},
+         {0.0, 2.0, std::nan(""), 1e100}},
         {"range markers and zero never make the reference",
          {{5.0, -888}, {4.0, -800}, {6.0, 0.0}, {7.0, 80.0}},
          {4, 1, 3, 2},
@@ -83,7 +83,10 @@ TEST(SRcombSort, EarliestFirstThenTheEarliestRangedEchoSwappedToTheFront) {
         for (std::size_t k = 0; k < tc.order.size(); ++k) {
             const int r = static_cast<int>(k) + 1;
             EXPECT_EQ(t.srComb[r].num, tc.order[k]) << "position " << r;
-            EXPECT_NEAR(t.srComb[r].techo, tc.times[k], 1e-12) << "position " << r;
+            if (std::isnan(tc.times[k]))
+                EXPECT_TRUE(std::isnan(t.srComb[r].techo)) << "position " << r;
+            else
+                EXPECT_NEAR(t.srComb[r].techo, tc.times[k], 1e-12) << "position " << r;
         }
         // The file-order table keeps the times as read.
         for (std::size_t k = 0; k < tc.records.size(); ++k) {
@@ -196,10 +199,10 @@ TEST(SRcombFile, EmptyAndBlankEndedFilesYieldNoRecordAddressingStationZero) {
 TEST(SRcombFile, MalformedFilesStopTheReadingWithNothingUsable) {
     std::string tooMany = "h\r\n";
     for (int k = 1; k <= UryuseiNew::kMaxCombinations + 1; ++k)
-        tooMany += Line(k, 1, 1, k, -800, " A-X") + "\r\n";
+        tooMany += Line(k, 1, 1, k * 1e-4, -800, " A-X") + "\r\n";
     std::string full = "h\r\n";
     for (int k = 1; k <= UryuseiNew::kMaxCombinations; ++k)
-        full += Line(k, 1, 1, k, -800, " A-X") + "\r\n";
+        full += Line(k, 1, 1, k * 1e-4, -800, " A-X") + "\r\n";
     full += "\r\n\r\n";
 
     const struct {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "model/trailsim.h"
 #include "search/autofit_events.h"
@@ -98,23 +99,24 @@ TEST(RepeatedScans, RecoverAKnownTrail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BatchFixture f;
-        f.t.edZtry = c.height;
-        f.t.edPhiTry = Format("%8.3f", kTrail.phiDeg - 360 + 20);
+        f.t.centreZ = c.height;
+        f.t.centrePhi = Format("%8.3f", kTrail.phiDeg - 360 + 20);
         for (int b = 0; b < c.batches; ++b) {
             const BatchOutcome o = f.Batch();
             ASSERT_TRUE(o.summarised);
         }
-        const double phi = std::atof(f.t.edPhi.c_str()), theta = std::atof(f.t.edTheta.c_str());
-        const double vel = std::atof(f.t.edVelDraw.c_str());
-        EXPECT_LT(AngleDiff(phi, kTrail.phiDeg), c.phiTolDeg) << f.sink.memo9.back();
-        EXPECT_NEAR(theta, kTrail.thetaDeg, 2 * c.phiTolDeg) << f.sink.memo9.back();
-        EXPECT_NEAR(vel, kSpeedKms, c.velTolFrac * kSpeedKms) << f.sink.memo9.back();
+        const double phi = std::atof(f.t.trailPhi.c_str()),
+                     theta = std::atof(f.t.trailTheta.c_str());
+        const double vel = std::atof(f.t.drawnVel.c_str());
+        EXPECT_LT(AngleDiff(phi, kTrail.phiDeg), c.phiTolDeg) << f.sink.summary.back();
+        EXPECT_NEAR(theta, kTrail.thetaDeg, 2 * c.phiTolDeg) << f.sink.summary.back();
+        EXPECT_NEAR(vel, kSpeedKms, c.velTolFrac * kSpeedKms) << f.sink.summary.back();
         // The mirror point found lies on the true trail (at the searched height).
-        const trailsim::Vec3 P{std::atof(f.t.edMx.c_str()), std::atof(f.t.edMy.c_str()),
-                               std::atof(f.t.edMz.c_str())};
+        const trailsim::Vec3 P{std::atof(f.t.trailX.c_str()), std::atof(f.t.trailY.c_str()),
+                               std::atof(f.t.trailZ.c_str())};
         const double s = (kTrail.M.z - P.z) / std::sin(kTrail.thetaDeg * std::numbers::pi / 180);
-        EXPECT_LT(trailsim::Dist(P, kTrail.At(s)), c.posTolKm) << f.sink.memo9.back();
-        EXPECT_LT(std::atof(f.t.edZansaMinPrevious.c_str()), 1e-4);
+        EXPECT_LT(trailsim::Dist(P, kTrail.At(s)), c.posTolKm) << f.sink.summary.back();
+        EXPECT_LT(std::atof(f.t.bestResidual.c_str()), 1e-4);
     }
 }
 
@@ -130,16 +132,16 @@ TEST(RepeatedScans, RecoverATrailOverALargeNetwork) {
     FitSwitches sw;
     RecordingSink sink;
     FitTexts t;
-    t.edZtry = Format("%8.3f", sim.z);
-    t.edPhiTry = Format("%8.3f", sim.phi + 15);
+    t.centreZ = Format("%8.3f", sim.z);
+    t.centrePhi = Format("%8.3f", sim.phi + 15);
     FitData d{sim.stations, combs, sim.sel, model, *store, "Form1: /data/large.tbl"};
     for (int b = 0; b < 3; ++b) ASSERT_TRUE(RunBatch(t, sw, d, sink).summarised);
-    EXPECT_LT(AngleDiff(std::atof(t.edPhi.c_str()), sim.phi), 0.01) << sink.memo9.back();
-    EXPECT_NEAR(std::atof(t.edTheta.c_str()), sim.theta, 0.01) << sink.memo9.back();
-    EXPECT_NEAR(std::atof(t.edVelDraw.c_str()), sim.vel, 0.001 * sim.vel) << sink.memo9.back();
-    EXPECT_NEAR(std::atof(t.edMx.c_str()), sim.x, 0.01) << sink.memo9.back();
-    EXPECT_NEAR(std::atof(t.edMy.c_str()), sim.y, 0.01) << sink.memo9.back();
-    EXPECT_LT(std::atof(t.edZansaMinPrevious.c_str()), 1e-12);
+    EXPECT_LT(AngleDiff(std::atof(t.trailPhi.c_str()), sim.phi), 0.01) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.trailTheta.c_str()), sim.theta, 0.01) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.drawnVel.c_str()), sim.vel, 0.001 * sim.vel) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.trailX.c_str()), sim.x, 0.01) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.trailY.c_str()), sim.y, 0.01) << sink.summary.back();
+    EXPECT_LT(std::atof(t.bestResidual.c_str()), 1e-12);
     // The model fields were filled for every combination, the sixtieth included.
     EXPECT_GT(combs.srComb[60].rngCal, 0.0);
 }
@@ -150,8 +152,8 @@ namespace {
 /// point ahead of the reference pair.
 void EveryScanAccepted(BatchFixture& f) {
     for (int k = 1; k <= f.sel.n; ++k) f.sel.checked[k] = false;
-    f.t.edPhiTry = "0";
-    f.t.edXtry = "200";
+    f.t.centrePhi = "0";
+    f.t.centreX = "200";
 }
 
 }  // namespace
@@ -173,20 +175,20 @@ TEST(RepeatedScans, StepResetAfterTheAzimuthStepFallsBelowHalfADegree) {
         SCOPED_TRACE(c.scans);
         BatchFixture f;
         EveryScanAccepted(f);
-        f.t.edNscans = c.scans;
-        f.t.edDXYmax = "3";
+        f.t.batchScans = c.scans;
+        f.t.startStepXY = "3";
         const BatchOutcome o = f.Batch();
         EXPECT_EQ(o.scans, c.run);
         EXPECT_EQ(o.accepted, c.run);
         EXPECT_EQ(o.stepsReset, c.reset);
-        EXPECT_EQ(f.t.edDphi, c.dphi);
+        EXPECT_EQ(f.t.stepPhi, c.dphi);
         std::string dz = "10";
         for (int k = 0; k < c.run; ++k) dz = Format("%8.5f", std::atof(dz.c_str()) * 0.9);
-        EXPECT_EQ(f.t.edDz, c.reset ? "10" : dz);
+        EXPECT_EQ(f.t.stepZ, c.reset ? "10" : dz);
         if (c.reset) {
-            EXPECT_EQ(f.t.edDxy, "3");
+            EXPECT_EQ(f.t.stepXY, "3");
         }
-        EXPECT_EQ(f.t.edZansaShow, "   0.00E+000") << "1.5 times the best residual, 0";
+        EXPECT_EQ(f.t.listThreshold, "   0.00E+000") << "1.5 times the best residual, 0";
         EXPECT_EQ(f.store->scanCounter, 0);
         EXPECT_EQ(f.sink.lastPosition, 0);
         EXPECT_EQ(f.sink.lastMaximum, c.run);
@@ -195,46 +197,46 @@ TEST(RepeatedScans, StepResetAfterTheAzimuthStepFallsBelowHalfADegree) {
 
 TEST(RepeatedScans, ThresholdSummaryAndMemo8) {
     BatchFixture f;
-    f.t.edNscans = "3";
-    f.t.edZansaShow = "1e-30";  // nothing within it: no scan moves
-    f.t.edZansaMinPrevious = "2.5e-4";
-    f.t.edMx = "100";
-    f.t.edPhi = "-120";
+    f.t.batchScans = "3";
+    f.t.listThreshold = "1e-30";  // nothing within it: no scan moves
+    f.t.bestResidual = "2.5e-4";
+    f.t.trailX = "100";
+    f.t.trailPhi = "-120";
     const BatchOutcome o = f.Batch();
     EXPECT_EQ(o.accepted, 0);
-    EXPECT_EQ(f.t.edZansaShow, "   3.75E-004");
-    ASSERT_EQ(f.sink.memo9.size(), 1u);
-    EXPECT_EQ(f.sink.memo9[0], "100 -50 90 -120 " + f.t.edTheta + " " + f.t.lblTechoKekka);
-    EXPECT_EQ(f.t.edTheta.size(), 8u) << "cal theta ran at the model fields";
-    EXPECT_EQ(f.t.lblTechoKekka.size(), 15u * 3 + 2 + 4 * 9) << "cal Techo ran";
-    EXPECT_FALSE(f.sink.memo6.empty()) << "silent mode unchecked: the reports go to Memo6";
+    EXPECT_EQ(f.t.listThreshold, "   3.75E-004");
+    ASSERT_EQ(f.sink.summary.size(), 1u);
+    EXPECT_EQ(f.sink.summary[0], "100 -50 90 -120 " + f.t.trailTheta + " " + f.t.techoResult);
+    EXPECT_EQ(f.t.trailTheta.size(), 8u) << "cal theta ran at the model fields";
+    EXPECT_EQ(f.t.techoResult.size(), 15u * 3 + 2 + 4 * 9) << "cal Techo ran";
+    EXPECT_FALSE(f.sink.modelReport.empty()) << "silent mode unchecked: the reports go to Memo6";
 
     // With "silent scan", Memo8 gets scans 1, 101, 201 of the batch.
     BatchFixture g;
     EveryScanAccepted(g);
-    g.t.edNscans = "201";
+    g.t.batchScans = "201";
     g.sw.silentMode = true;
     g.Batch();
-    EXPECT_EQ(g.sink.memo8.size(), 3u);
-    EXPECT_TRUE(g.sink.memo6.empty());
+    EXPECT_EQ(g.sink.scanBest.size(), 3u);
+    EXPECT_TRUE(g.sink.modelReport.empty());
 }
 
 TEST(RepeatedScans, FieldsThatStopTheBatch) {
     BatchFixture f;
-    f.t.edNscans = "many";
+    f.t.batchScans = "many";
     EXPECT_FALSE(f.Batch().ran);
     EXPECT_EQ(f.sink.progressCalls, 0);
 
     BatchFixture g;
-    g.t.edNscans = "2";
-    g.t.edPhiTry = "-100";
-    g.t.edDphi = "ten";  // the scans do nothing, and the steps after them are skipped
+    g.t.batchScans = "2";
+    g.t.centrePhi = "-100";
+    g.t.stepPhi = "ten";  // the scans do nothing, and the steps after them are skipped
     const BatchOutcome o = g.Batch();
     EXPECT_TRUE(o.ran);
     EXPECT_EQ(o.scans, 2);
     EXPECT_FALSE(o.summarised);
-    EXPECT_TRUE(g.sink.memo9.empty());
-    EXPECT_EQ(g.t.edZansaShow, "1");
+    EXPECT_TRUE(g.sink.summary.empty());
+    EXPECT_EQ(g.t.listThreshold, "1");
 }
 
 TEST(OneDimensionalScan, LinesRangesAndFile) {
@@ -264,20 +266,20 @@ TEST(OneDimensionalScan, LinesRangesAndFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BatchFixture f;
-        f.t.edMx = "37.197";
-        f.t.edMy = "-8.839";
-        f.t.edMz = "112";
-        f.t.edPhi = "-120";
-        f.t.ed1DscanMin = c.vmin;
-        f.t.ed1DscanMax = c.vmax;
-        f.t.edN1dscan = c.n;
-        f.sink.memo6 = {"old"};
+        f.t.trailX = "37.197";
+        f.t.trailY = "-8.839";
+        f.t.trailZ = "112";
+        f.t.trailPhi = "-120";
+        f.t.scan1DMin = c.vmin;
+        f.t.scan1DMax = c.vmax;
+        f.t.scan1DSteps = c.n;
+        f.sink.modelReport = {"old"};
         FitData d = f.Data();
         const Scan1DOutcome o = Run1DScan(c.param, dir.string(), f.t, f.sw, d, f.sink);
         ASSERT_TRUE(o.ran);
         EXPECT_TRUE(f.sw.silentMode);
         EXPECT_EQ(o.values, c.values);
-        const auto& m = f.sink.memo6;
+        const auto& m = f.sink.modelReport;
         ASSERT_EQ(m.size(), 4u + c.values);
         const std::string suf = kScan1DChoices[static_cast<int>(c.param)].suffix;
         EXPECT_EQ(m[0], "Form1: /data/echo.tbl");
@@ -299,9 +301,9 @@ TEST(OneDimensionalScan, LinesRangesAndFile) {
                 EXPECT_EQ(m[k].substr(9 * other, 8), m[3].substr(9 * other, 8));
             }
         }
-        EXPECT_EQ(f.t.edMx, "37.197") << "the fields get their texts back";
-        EXPECT_EQ(f.t.edMz, "112");
-        EXPECT_EQ(f.t.edPhi, "-120");
+        EXPECT_EQ(f.t.trailX, "37.197") << "the fields get their texts back";
+        EXPECT_EQ(f.t.trailZ, "112");
+        EXPECT_EQ(f.t.trailPhi, "-120");
         std::ifstream in(dir / c.file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -314,11 +316,53 @@ TEST(OneDimensionalScan, LinesRangesAndFile) {
 
 TEST(OneDimensionalScan, FieldsThatAreNotNumbers) {
     BatchFixture f;
-    f.t.edPhi = "edPhi";  // as the window starts
-    f.sink.memo6 = {"kept"};
+    f.t.trailPhi = "edPhi";  // as the window starts
+    f.sink.modelReport = {"kept"};
     FitData d = f.Data();
     const Scan1DOutcome o = Run1DScan(Scan1DParam::X, "/nonexistent", f.t, f.sw, d, f.sink);
     EXPECT_FALSE(o.ran);
     EXPECT_FALSE(f.sw.silentMode);
-    EXPECT_EQ(f.sink.memo6, std::vector<std::string>{"kept"});
+    EXPECT_EQ(f.sink.modelReport, std::vector<std::string>{"kept"});
+}
+
+// A step count beyond the limit is one clear refusal before anything runs: no report, no
+// listing file, no switch changed. The limit itself still runs.
+TEST(OneDimensionalScan, StepCountsBeyondTheLimitAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "melvo_1dscan_limit";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* steps;
+        bool refused;
+    };
+    for (const Case c : {Case{"10001", true}, Case{"2147483647", true}, Case{"10000", false}}) {
+        SCOPED_TRACE(c.steps);
+        BatchFixture f;
+        f.t.trailX = "37.197";
+        f.t.trailY = "-8.839";
+        f.t.trailZ = "112";
+        f.t.trailPhi = "-120";
+        f.t.scan1DMin = "0";
+        f.t.scan1DMax = "360";
+        f.t.scan1DSteps = c.steps;
+        f.sink.modelReport = {"kept"};
+        FitData d = f.Data();
+        if (!c.refused) {
+            const Scan1DOutcome o = Run1DScan(Scan1DParam::Phi, dir.string(), f.t, f.sw, d, f.sink);
+            EXPECT_EQ(o.values, kMax1DScanSteps + 1);
+            continue;
+        }
+        try {
+            Run1DScan(Scan1DParam::Phi, dir.string(), f.t, f.sw, d, f.sink);
+            ADD_FAILURE() << "ran";
+        } catch (const melvo::EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("1D scan: ") + c.steps + " steps asked, at most 10000");
+        }
+        EXPECT_FALSE(f.sw.silentMode);
+        EXPECT_EQ(f.sink.modelReport, std::vector<std::string>{"kept"});
+        EXPECT_FALSE(fs::exists(dir / "scan1Dout_phi.txt"));
+    }
+    fs::remove_all(dir);
 }

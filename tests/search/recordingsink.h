@@ -4,17 +4,30 @@
 
 #include "search/fittexts.h"
 
-/// A sink that keeps what the scans send to each pane.
+/// A sink that keeps what the scans send to each role.
 struct RecordingSink : melvo::FitSink {
-    std::vector<std::string> memo6, memo7, memo8, memo9;
+    std::vector<std::string> modelReport, scanPoints, scanBest, summary;
     int repaints = 0, progressCalls = 0, lastPosition = -1, lastMaximum = -1, textsChanged = 0;
-    void Memo6Clear() override { memo6.clear(); }
-    void Memo6Add(const std::string& l) override { memo6.push_back(l); }
-    void Memo7Clear() override { memo7.clear(); }
-    void Memo7Add(const std::string& l) override { memo7.push_back(l); }
-    void Memo8Clear() override { memo8.clear(); }
-    void Memo8Add(const std::string& l) override { memo8.push_back(l); }
-    void Memo9Add(const std::string& l) override { memo9.push_back(l); }
+    std::vector<std::string>* Lines(melvo::ReportRole role) {
+        switch (role) {
+            case melvo::ReportRole::ModelReport:
+                return &modelReport;
+            case melvo::ReportRole::ScanPoints:
+                return &scanPoints;
+            case melvo::ReportRole::ScanBest:
+                return &scanBest;
+            case melvo::ReportRole::Summary:
+                return &summary;
+            default:
+                return nullptr;
+        }
+    }
+    void Clear(melvo::ReportRole role) override {
+        if (auto* l = Lines(role)) l->clear();
+    }
+    void Add(melvo::ReportRole role, const std::string& line) override {
+        if (auto* l = Lines(role)) l->push_back(line);
+    }
     void Repaint() override { ++repaints; }
     void Progress(int position, int maximum) override {
         ++progressCalls;

@@ -93,9 +93,9 @@ TEST(XYScan, GridSizesAndFolding) {
     for (const Case c : {Case{"5", 11}, Case{"100", 201}, Case{"150", 201}}) {
         SCOPED_TRACE(c.nxy);
         ScanFixture f;
-        f.t.edNXY = c.nxy;
-        f.t.edNphi = "0";
-        f.t.edPhiTry = "60";
+        f.t.halfCountXY = c.nxy;
+        f.t.halfCountPhi = "0";
+        f.t.centrePhi = "60";
         const ScanOutcome o = f.Run();
         EXPECT_TRUE(o.ran);
         EXPECT_EQ(f.store->nGridX, c.n);
@@ -113,33 +113,33 @@ TEST(XYScan, EmptyScansAndScansWithoutABest) {
     for (const char* which : {"edNXY", "edNz", "edNphi"}) {
         SCOPED_TRACE(which);
         ScanFixture f;
-        f.t.edPhiTry = "60";
-        (std::string(which) == "edNXY"  ? f.t.edNXY
-         : std::string(which) == "edNz" ? f.t.edNz
-                                        : f.t.edNphi) = "-1";
+        f.t.centrePhi = "60";
+        (std::string(which) == "edNXY"  ? f.t.halfCountXY
+         : std::string(which) == "edNz" ? f.t.halfCountZ
+                                        : f.t.halfCountPhi) = "-1";
         f.sw.silentScan = false;
         const FitTexts before = f.t;
         const ScanOutcome o = f.Run();
         EXPECT_TRUE(o.ran);
         EXPECT_FALSE(o.found);
-        EXPECT_TRUE(f.sink.memo7.empty());
-        EXPECT_TRUE(f.sink.memo8.empty());
-        EXPECT_EQ(f.t.edMx, before.edMx);
-        EXPECT_EQ(f.t.edXtry, before.edXtry);
-        EXPECT_EQ(f.t.edDxy, before.edDxy);
+        EXPECT_TRUE(f.sink.scanPoints.empty());
+        EXPECT_TRUE(f.sink.scanBest.empty());
+        EXPECT_EQ(f.t.trailX, before.trailX);
+        EXPECT_EQ(f.t.centreX, before.centreX);
+        EXPECT_EQ(f.t.stepXY, before.stepXY);
     }
 
     // Nothing within the threshold: no lines, no narrowing, but the map and grids are filled.
     ScanFixture f;
-    f.t.edPhiTry = "60";
-    f.t.edZansaShow = "1e-30";
+    f.t.centrePhi = "60";
+    f.t.listThreshold = "1e-30";
     f.sw.silentScan = false;
     f.store->zansaMap.fill(123.0);
     const ScanOutcome o = f.Run();
     EXPECT_FALSE(o.found);
-    EXPECT_TRUE(f.sink.memo7.empty());
-    EXPECT_TRUE(f.sink.memo8.empty());
-    EXPECT_EQ(f.t.edXtry, "0");
+    EXPECT_TRUE(f.sink.scanPoints.empty());
+    EXPECT_TRUE(f.sink.scanBest.empty());
+    EXPECT_EQ(f.t.centreX, "0");
     int filled = 0;
     for (int i = -5; i <= 5; ++i)
         for (int r = 1; r <= 11; ++r)
@@ -156,15 +156,16 @@ TEST(XYScan, EmptyScansAndScansWithoutABest) {
 TEST(XYScan, NoCombinationCheckedListsEveryValidPointWithZeroResidual) {
     ScanFixture f;
     NoneChecked(f);
-    f.t.edPhiTry = "60";
-    f.t.edNphi = "1";
+    f.t.centrePhi = "60";
+    f.t.halfCountPhi = "1";
     f.sw.silentScan = false;
     const ScanOutcome o = f.Run();
     ASSERT_TRUE(o.found);
-    ASSERT_FALSE(f.sink.memo7.empty());
-    for (const auto& l : f.sink.memo7) EXPECT_EQ(l.substr(45), "  0.000000E+000     1.00") << l;
-    EXPECT_EQ(f.sink.memo8.size(), 1u);
-    EXPECT_EQ(f.sink.memo8[0], f.sink.memo7[0]) << "the first listed point is the best";
+    ASSERT_FALSE(f.sink.scanPoints.empty());
+    for (const auto& l : f.sink.scanPoints)
+        EXPECT_EQ(l.substr(45), "  0.000000E+000     1.00") << l;
+    EXPECT_EQ(f.sink.scanBest.size(), 1u);
+    EXPECT_EQ(f.sink.scanBest[0], f.sink.scanPoints[0]) << "the first listed point is the best";
     for (int i = -1; i <= 1; ++i)
         for (int r = 1; r <= 11; ++r)
             for (int c = 1; c <= 11; ++c) EXPECT_EQ(f.store->zansaMap(i, r, c), kNoResidualMark);
@@ -182,54 +183,55 @@ TEST(XYScan, BestAzimuthIsFoldedIntoTheRange) {
         NoneChecked(f);
         f.combs.nSRcomb = 0;
         f.combs.srComb[1] = {};
-        f.t.edPhiTry = phiTry;
-        f.t.edNphi = "0";
-        f.t.edNXY = "0";
+        f.t.centrePhi = phiTry;
+        f.t.halfCountPhi = "0";
+        f.t.halfCountXY = "0";
         // Theta >= 0 needs the point ahead of the reference pair (both at the origin).
         const double p = std::atof(phiTry) * std::numbers::pi / 180;
-        f.t.edXtry = Format("%8.3f", 10 * std::cos(p));
-        f.t.edYtry = Format("%8.3f", 10 * std::sin(p));
+        f.t.centreX = Format("%8.3f", 10 * std::cos(p));
+        f.t.centreY = Format("%8.3f", 10 * std::sin(p));
         const ScanOutcome o = f.Run();
         ASSERT_TRUE(o.narrowed);
-        EXPECT_EQ(f.t.edPhi, written);
-        EXPECT_EQ(f.t.edPhiTry, written);
-        EXPECT_EQ(f.t.edPHIdraw, written);
-        EXPECT_EQ(f.sink.memo8[0].substr(0, 8), Format("%8.3f", std::atof(phiTry))) << "as scanned";
+        EXPECT_EQ(f.t.trailPhi, written);
+        EXPECT_EQ(f.t.centrePhi, written);
+        EXPECT_EQ(f.t.drawnPhi, written);
+        EXPECT_EQ(f.sink.scanBest[0].substr(0, 8), Format("%8.3f", std::atof(phiTry)))
+            << "as scanned";
     }
 }
 
 TEST(XYScan, NarrowingWritesTheBestPointAndShrinksTheSteps) {
     ScanFixture f;
-    f.t.edPhiTry = "60";
+    f.t.centrePhi = "60";
     const ScanOutcome o = f.Run();
     ASSERT_TRUE(o.narrowed);
-    EXPECT_EQ(f.t.edDxy, " 1.80000");
-    EXPECT_EQ(f.t.edDz, " 9.00000");
-    EXPECT_EQ(f.t.edDphi, " 9.00000");
-    EXPECT_EQ(f.t.edMx, Format("%8.3f", o.x));
-    EXPECT_EQ(f.t.edXtry, f.t.edMx);
-    EXPECT_EQ(f.t.edYtry, f.t.edMy);
-    EXPECT_EQ(f.t.edZtry, "  90.000");
-    EXPECT_EQ(f.t.edXdraw, f.t.edMx);
-    EXPECT_EQ(f.t.edZdraw, f.t.edMz);
-    EXPECT_EQ(f.t.edTHdraw, Format("%8.3f", o.theta));
-    EXPECT_EQ(f.t.edVelDraw, Format("%8.3f", o.vel));
-    EXPECT_EQ(f.t.edZansaMinPrevious, Format("%15.7e", o.zmin));
-    EXPECT_EQ(f.t.lblZansaINFO, f.t.edZansaMinPrevious);
-    EXPECT_EQ(f.sink.memo8.size(), 1u) << "silent scan still reports the best of scan 0";
+    EXPECT_EQ(f.t.stepXY, " 1.80000");
+    EXPECT_EQ(f.t.stepZ, " 9.00000");
+    EXPECT_EQ(f.t.stepPhi, " 9.00000");
+    EXPECT_EQ(f.t.trailX, Format("%8.3f", o.x));
+    EXPECT_EQ(f.t.centreX, f.t.trailX);
+    EXPECT_EQ(f.t.centreY, f.t.trailY);
+    EXPECT_EQ(f.t.centreZ, "  90.000");
+    EXPECT_EQ(f.t.drawnX, f.t.trailX);
+    EXPECT_EQ(f.t.drawnZ, f.t.trailZ);
+    EXPECT_EQ(f.t.drawnTheta, Format("%8.3f", o.theta));
+    EXPECT_EQ(f.t.drawnVel, Format("%8.3f", o.vel));
+    EXPECT_EQ(f.t.bestResidual, Format("%15.7e", o.zmin));
+    EXPECT_EQ(f.t.bestResidualInfo, f.t.bestResidual);
+    EXPECT_EQ(f.sink.scanBest.size(), 1u) << "silent scan still reports the best of scan 0";
 
     // "succesive scan" unchecked: the best is reported but nothing moves.
     ScanFixture g;
-    g.t.edPhiTry = "60";
+    g.t.centrePhi = "60";
     g.sw.successiveScan = false;
     EXPECT_FALSE(g.Run().narrowed);
-    EXPECT_EQ(g.t.edDxy, "2");
-    EXPECT_EQ(g.sink.memo8.size(), 1u);
+    EXPECT_EQ(g.t.stepXY, "2");
+    EXPECT_EQ(g.sink.scanBest.size(), 1u);
 }
 
 TEST(XYScan, AcceptanceMarginOverThePreviousBest) {
     ScanFixture probe;
-    probe.t.edPhiTry = "60";
+    probe.t.centrePhi = "60";
     const double zmin = probe.Run().zmin;
     ASSERT_GT(zmin, 1e-4);
     struct Case {
@@ -246,10 +248,10 @@ TEST(XYScan, AcceptanceMarginOverThePreviousBest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScanFixture f;
-        f.t.edPhiTry = "60";
-        f.t.edZansaMinPrevious = Format("%15.7e", c.prev);
+        f.t.centrePhi = "60";
+        f.t.bestResidual = Format("%15.7e", c.prev);
         EXPECT_EQ(f.Run().narrowed, c.accepted);
-        EXPECT_EQ(f.t.edXtry == "0", !c.accepted);
+        EXPECT_EQ(f.t.centreX == "0", !c.accepted);
     }
 }
 
@@ -258,55 +260,67 @@ TEST(XYScan, Memo8GetsEveryHundredthScanWhenSilent) {
         {0, true}, {1, false}, {99, false}, {100, true}, {200, true}};
     for (const auto& [counter, listed] : cases) {
         ScanFixture f;
-        f.t.edPhiTry = "60";
+        f.t.centrePhi = "60";
         f.store->scanCounter = counter;
         f.Run();
-        EXPECT_EQ(f.sink.memo8.size(), listed ? 1u : 0u) << counter;
+        EXPECT_EQ(f.sink.scanBest.size(), listed ? 1u : 0u) << counter;
         ScanFixture g;
-        g.t.edPhiTry = "60";
+        g.t.centrePhi = "60";
         g.store->scanCounter = counter;
         g.sw.silentScan = false;
         g.Run();
-        EXPECT_EQ(g.sink.memo8.size(), 1u) << "not silent, counter " << counter;
+        EXPECT_EQ(g.sink.scanBest.size(), 1u) << "not silent, counter " << counter;
         EXPECT_EQ(g.sink.repaints, 11) << "once per azimuth";
     }
 }
 
 TEST(XYScan, ListedLinesAndTheirFormat) {
     ScanFixture f;
-    f.t.edPhiTry = "60";
+    f.t.centrePhi = "60";
     f.sw.silentScan = false;
-    f.t.edZansaShow = "0.05";
+    f.t.listThreshold = "0.05";
     const ScanOutcome o = f.Run();
     ASSERT_TRUE(o.found);
-    for (const auto& l : f.sink.memo7) {
+    for (const auto& l : f.sink.scanPoints) {
         ASSERT_EQ(l.size(), 45u + 15 + 1 + 8) << l;
         EXPECT_LE(std::atof(l.substr(45, 15).c_str()), 0.05);
     }
-    EXPECT_EQ(f.sink.memo8[0],
+    EXPECT_EQ(f.sink.scanBest[0],
               Format("%8.3f %8.3f %8.3f %8.3f %8.3f ", o.phi, o.theta, o.x, o.y, o.z) +
                   Format("%15.7e %8.2f", o.zmin, o.vel));
 }
 
 TEST(XYScan, FieldsThatAreNotNumbersEndTheScan) {
-    for (const auto& field : kFitTextFields) {
+    struct ReadField {
+        const char* name;
+        std::string FitTexts::*text;
+        bool integer;  // a count: 1e7 is not an integer text, but is tested as "x" only
+    };
+    const ReadField read[] = {
+        {"centreX", &FitTexts::centreX, false},
+        {"stepXY", &FitTexts::stepXY, false},
+        {"centreY", &FitTexts::centreY, false},
+        {"stepZ", &FitTexts::stepZ, false},
+        {"stepPhi", &FitTexts::stepPhi, false},
+        {"centreZ", &FitTexts::centreZ, false},
+        {"centrePhi", &FitTexts::centrePhi, false},
+        {"listThreshold", &FitTexts::listThreshold, false},
+        {"narrowFactor", &FitTexts::narrowFactor, false},
+        {"bestResidual", &FitTexts::bestResidual, false},
+        {"halfCountXY", &FitTexts::halfCountXY, true},
+        {"halfCountZ", &FitTexts::halfCountZ, true},
+        {"halfCountPhi", &FitTexts::halfCountPhi, true},
+    };
+    for (const ReadField& field : read) {
         const std::string name = field.name;
-        const bool read = name == "edXtry" || name == "edDxy" || name == "edYtry" ||
-                          name == "edDz" || name == "edDphi" || name == "edZtry" ||
-                          name == "edPhiTry" || name == "edZansaShow" ||
-                          name == "edShiborikomiFCTR" || name == "edZansaMinPrevious" ||
-                          name == "edNXY" || name == "edNz" || name == "edNphi";
-        if (!read) continue;
         for (const char* bad : {"x", "1e7"}) {
             SCOPED_TRACE(name + " = " + bad);
             ScanFixture f;
-            if (name != "edPhiTry") f.t.edPhiTry = "60";
+            if (field.text != &FitTexts::centrePhi) f.t.centrePhi = "60";
             f.t.*field.text = bad;
             f.store->nPhiScan = 77;
             const ScanOutcome o = f.Run();
-            if (std::string(bad) == "1e7" &&
-                (name == "edNXY" || name == "edNz" || name == "edNphi"))
-                continue;
+            if (std::string(bad) == "1e7" && field.integer) continue;
             EXPECT_FALSE(o.ran);
             EXPECT_EQ(f.store->nPhiScan, 77);
             EXPECT_EQ(f.sink.progressCalls, 0);
@@ -316,36 +330,36 @@ TEST(XYScan, FieldsThatAreNotNumbersEndTheScan) {
 
 TEST(XYScan, AzimuthHalfWidthAboveFifteenIsLimited) {
     ScanFixture f;
-    f.t.edPhiTry = "60";
-    f.t.edNphi = "20";
-    f.t.edDphi = "1";
+    f.t.centrePhi = "60";
+    f.t.halfCountPhi = "20";
+    f.t.stepPhi = "1";
     const ScanOutcome o = f.Run();
     EXPECT_TRUE(o.nphiLimited);
-    EXPECT_EQ(f.t.edNphi, "15");
+    EXPECT_EQ(f.t.halfCountPhi, "15");
     EXPECT_EQ(f.store->nPhiScan, 15);
     EXPECT_EQ(o.points, 31LL * 121);
-    EXPECT_EQ(f.sink.memo8.front(),
+    EXPECT_EQ(f.sink.scanBest.front(),
               "Nphi limited to 15: the residual map holds azimuth layers -15..15");
 
     ScanFixture g;
-    g.t.edPhiTry = "60";
-    g.t.edNphiDraw = "16";
-    g.t.edNxyDraw = "3";
+    g.t.centrePhi = "60";
+    g.t.contourHalfCountPhi = "16";
+    g.t.contourHalfCountXY = "3";
     EXPECT_TRUE(g.Run(ScanRole::Contour).nphiLimited);
-    EXPECT_EQ(g.t.edNphiDraw, "15");
-    EXPECT_EQ(g.t.edNphi, "5");
+    EXPECT_EQ(g.t.contourHalfCountPhi, "15");
+    EXPECT_EQ(g.t.halfCountPhi, "5");
 }
 
 TEST(XYScan, MirrorHeightAtOrBelowTheGroundGivesNoResidual) {
     for (const char* z : {"0", "-30"}) {
         ScanFixture f;
-        f.t.edPhiTry = "60";
-        f.t.edZtry = z;
+        f.t.centrePhi = "60";
+        f.t.centreZ = z;
         f.sw.silentScan = false;
         const ScanOutcome o = f.Run();
         EXPECT_TRUE(o.ran);
         EXPECT_FALSE(o.found) << z;
-        EXPECT_TRUE(f.sink.memo7.empty());
+        EXPECT_TRUE(f.sink.scanPoints.empty());
         EXPECT_EQ(f.store->zansaMap(0, 6, 6), kNoResidualMark);
     }
 }
@@ -357,8 +371,8 @@ TEST(XYScan, ContourRoleFillsTheMapAndWritesItsTables) {
     fs::create_directories(dir);
     const ScanTablePaths paths{(dir / "ZZ_xyMap.tbl").string(), (dir / "ZZ_ZansMap.tbl").string()};
     ScanFixture f;
-    f.t.edPhiTry = "60";
-    f.t.edYcenter = "298";
+    f.t.centrePhi = "60";
+    f.t.contourCentreY = "298";
     const FitTexts before = f.t;
     const ScanOutcome o = f.Run(ScanRole::Contour, &paths);
     EXPECT_TRUE(o.ran);
@@ -367,12 +381,12 @@ TEST(XYScan, ContourRoleFillsTheMapAndWritesItsTables) {
     EXPECT_EQ(f.store->nPhiScan, 0);
     EXPECT_EQ(o.points, 61LL * 61);
     for (std::string FitTexts::*m :
-         {static_cast<std::string FitTexts::*>(&FitTexts::edMx), &FitTexts::edXtry,
-          &FitTexts::edDxy, &FitTexts::edXdraw, &FitTexts::edVelDraw, &FitTexts::edZansaMinPrevious,
-          &FitTexts::lblZansaINFO})
+         {static_cast<std::string FitTexts::*>(&FitTexts::trailX), &FitTexts::centreX,
+          &FitTexts::stepXY, &FitTexts::drawnX, &FitTexts::drawnVel, &FitTexts::bestResidual,
+          &FitTexts::bestResidualInfo})
         EXPECT_EQ(f.t.*m, before.*m);
     ASSERT_TRUE(o.found);
-    EXPECT_EQ(f.sink.memo8.size(), 1u);
+    EXPECT_EQ(f.sink.scanBest.size(), 1u);
 
     auto read = [](const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -392,8 +406,8 @@ TEST(XYScan, ContourRoleFillsTheMapAndWritesItsTables) {
     fs::remove_all(dir);
 
     ScanFixture g;
-    g.t.edPhiTry = "60";
-    g.t.edDXYdraw = "ten";
+    g.t.centrePhi = "60";
+    g.t.contourStepXY = "ten";
     const ScanTablePaths none{(dir / "a.tbl").string(), (dir / "b.tbl").string()};
     EXPECT_THROW(g.Run(ScanRole::Contour, &none), EConvertError);
     EXPECT_FALSE(fs::exists(dir / "a.tbl"));
@@ -401,54 +415,54 @@ TEST(XYScan, ContourRoleFillsTheMapAndWritesItsTables) {
 
 TEST(XYScan, ResetButtons) {
     FitTexts t;
-    t.edXtry = "12.5";
-    t.edYtry = "-3";
-    t.edZtry = "85";
-    t.edDz = "1.2";
-    t.edDphi = "0.3";
-    t.edNphi = "2";
-    t.edNz = "3";
-    t.edNXY = "7";
-    t.edDxy = "0.1";
-    t.edDXYmax = "4";
-    t.edPhiTry = "33";
-    t.edPhiLSEQ = " -120.5";
-    t.edZansaMinPrevious = "1e-3";
-    t.edZansaShow = "2e-3";
+    t.centreX = "12.5";
+    t.centreY = "-3";
+    t.centreZ = "85";
+    t.stepZ = "1.2";
+    t.stepPhi = "0.3";
+    t.halfCountPhi = "2";
+    t.halfCountZ = "3";
+    t.halfCountXY = "7";
+    t.stepXY = "0.1";
+    t.startStepXY = "4";
+    t.centrePhi = "33";
+    t.wavefrontPhi = " -120.5";
+    t.bestResidual = "1e-3";
+    t.listThreshold = "2e-3";
     RecordingSink sink;
-    sink.memo7 = {"a"};
-    sink.memo8 = {"b"};
+    sink.scanPoints = {"a"};
+    sink.scanBest = {"b"};
     FitTexts u = t;
     ResetXY(u, 19, false, sink);
-    EXPECT_EQ(u.edZtry, "95");
-    EXPECT_EQ(u.edPhiTry, " -120.5");
-    EXPECT_EQ(u.edDphi, "10");
-    EXPECT_EQ(u.edNphi, "5");
-    EXPECT_EQ(u.edDxy, "4");
-    EXPECT_EQ(u.edXtry, "0");
-    EXPECT_EQ(u.edYtry, "0");
-    EXPECT_EQ(u.edDz, "10");
-    EXPECT_EQ(u.edNz, "0");
-    EXPECT_EQ(u.edNXY, "5");
-    EXPECT_EQ(u.edZansaMinPrevious, "1");
-    EXPECT_EQ(u.edZansaShow, "1");
-    EXPECT_TRUE(sink.memo7.empty());
-    EXPECT_TRUE(sink.memo8.empty());
+    EXPECT_EQ(u.centreZ, "95");
+    EXPECT_EQ(u.centrePhi, " -120.5");
+    EXPECT_EQ(u.stepPhi, "10");
+    EXPECT_EQ(u.halfCountPhi, "5");
+    EXPECT_EQ(u.stepXY, "4");
+    EXPECT_EQ(u.centreX, "0");
+    EXPECT_EQ(u.centreY, "0");
+    EXPECT_EQ(u.stepZ, "10");
+    EXPECT_EQ(u.halfCountZ, "0");
+    EXPECT_EQ(u.halfCountXY, "5");
+    EXPECT_EQ(u.bestResidual, "1");
+    EXPECT_EQ(u.listThreshold, "1");
+    EXPECT_TRUE(sink.scanPoints.empty());
+    EXPECT_TRUE(sink.scanBest.empty());
 
     FitTexts v = t;
     ResetXY(v, 18, true, sink);
-    EXPECT_EQ(v.edZtry, "90");
-    EXPECT_EQ(v.edPhiTry, "33") << "fix phi keeps the azimuth and its step";
-    EXPECT_EQ(v.edDphi, "0.3");
-    EXPECT_EQ(v.edNphi, "0");
+    EXPECT_EQ(v.centreZ, "90");
+    EXPECT_EQ(v.centrePhi, "33") << "fix phi keeps the azimuth and its step";
+    EXPECT_EQ(v.stepPhi, "0.3");
+    EXPECT_EQ(v.halfCountPhi, "0");
 
     FitTexts w = t;
     ResetDxyzp(w);
-    EXPECT_EQ(w.edDz, "10");
-    EXPECT_EQ(w.edDphi, "10");
-    EXPECT_EQ(w.edDxy, "4");
-    EXPECT_EQ(w.edZansaShow, "1");
-    EXPECT_EQ(w.edXtry, "12.5");
-    EXPECT_EQ(w.edNphi, "2");
-    EXPECT_EQ(w.edZansaMinPrevious, "1e-3");
+    EXPECT_EQ(w.stepZ, "10");
+    EXPECT_EQ(w.stepPhi, "10");
+    EXPECT_EQ(w.stepXY, "4");
+    EXPECT_EQ(w.listThreshold, "1");
+    EXPECT_EQ(w.centreX, "12.5");
+    EXPECT_EQ(w.halfCountPhi, "2");
+    EXPECT_EQ(w.bestResidual, "1e-3");
 }

@@ -70,7 +70,8 @@ std::string TempFolders::Read(const std::string& path) {
 
 void GuiFixture::Start(bool withData, bool runFormCreate) {
     if (withData) folders.CopyAllData();
-    AppContext ctx{folders.programFolder(), folders.workingDir(), &seams};
+    AppContext ctx{folders.programFolder(), folders.workingDir(), &seams,
+                   folders.userSettingsPath()};
     form = std::make_unique<TForm1>(ctx);
     if (runFormCreate) form->RunHandler(&TForm1::FormCreate, form.get());
 }

@@ -26,6 +26,14 @@ class ScriptedSeams : public IUiSeams {
     void ShowErrorMessage(const std::string& text) override { messages.push_back(text); }
     bool ExecuteDialog(TFileDialog& dialog) override;
     void Wait(int ms) override { waitedMs += ms; }
+    /// Answers from confirmAnswers (yes when it is empty); every question is kept.
+    ConfirmAnswer Confirm(const std::string& question) override {
+        questions.push_back(question);
+        if (confirmAnswers.empty()) return {true, false};
+        const ConfirmAnswer a = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return a;
+    }
 
     /// Queues the next dialog's answer: choose fileName, or cancel when it is empty.
     void Answer(const std::string& dialog, const std::string& fileName) {
@@ -36,6 +44,8 @@ class ScriptedSeams : public IUiSeams {
     std::vector<std::string> messages;
     std::vector<TFileDialog> shown;  ///< the dialogs as they were when shown
     int waitedMs = 0;
+    std::deque<ConfirmAnswer> confirmAnswers;
+    std::vector<std::string> questions;
 };
 
 /// A temporary program folder and working directory, removed afterwards.
@@ -45,6 +55,8 @@ class TempFolders {
     ~TempFolders();
     const std::string& programFolder() const { return program_; }
     const std::string& workingDir() const { return work_; }
+    /// The user's settings file (inside the temporary root; created on first change).
+    std::string userSettingsPath() const { return root_ + "/config/melvo-user.ini"; }
     /// Copies a file shipped beside the built program (samples, maps) into the program folder.
     void CopyFromBin(const std::string& name) const;
     /// Copies every sample and map file into the program folder.

@@ -256,13 +256,15 @@ void TForm1::BuildLayout() {
         b.tip(b.button(p, "btnAutoFit", "auto fit", 840, 4, 90),
               "Find the trail from a cold start, with uncertainties");
         b.label(p, "", "sigma(s)", 252, 8);
-        b.tip(b.edit(p, "edAutoFitSigma", "0.010", 306, 6, 40),
-              "Echo-time error of the auto fit's Monte Carlo, s");
+        b.tip(b.edit(p, "edAutoFitSigma", "0", 306, 6, 40),
+              "Echo-time error of the auto fit, s (0: the table's written resolution / sqrt 12)");
         b.label(p, "", "draws", 350, 8);
         b.tip(b.edit(p, "edAutoFitDraws", "200", 386, 6, 36),
               "Monte Carlo draws of the auto fit (0: none)");
-        b.tip(b.check(p, "cbxAutoFitFreeZ", "free z", false, 426, 7),
-              "Let the auto fit free the height within 30-200 km");
+        b.tip(b.check(p, "cbxAutoFitFixedZ", "fixed z", false, 426, 0),
+              "Hold the auto fit's height at the search height (else free, with a 5 km prior)");
+        b.tip(b.check(p, "cbxAutoFitFlat", "flat", false, 426, 15),
+              "Fit in the flat km frame of the scans instead of on the WGS84 Earth");
         b.place(new QProgressBar(p), "ProgressBar1", 490, 34, 486, 16);
         progress("ProgressBar1")->setValue(0);
         b.label(p, "", "search height (km)", 490, 56);

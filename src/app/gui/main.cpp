@@ -1,19 +1,28 @@
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 #include "app/gui/tform1.h"
 #include "common/gui/seams.h"
+#include "common/usersettings.h"
 #include "sky/gui/tformryuseisetter.h"
 #include "sky/ucelestialnew.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("melvo");
     melvo::QtUiSeams seams;
     melvo::AppContext ctx;
     ctx.programFolder =
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
     ctx.workingDir = QDir::toNativeSeparators(QDir::currentPath()).toStdString();
     ctx.seams = &seams;
+    // The user's own settings live in the platform's configuration folder, never beside
+    // melvo.ini, whose four lines stay as the user wrote them.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!config.isEmpty())
+        ctx.userSettingsPath =
+            QDir::toNativeSeparators(config + "/" + melvo::kUserSettingsFileName).toStdString();
 
     // The celestial unit outlives both windows; the known-meteor window is created hidden
     // after the main window, whose MemoLOG its creation writes to.

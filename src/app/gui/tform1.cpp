@@ -3,12 +3,21 @@
 #include <QApplication>
 #include <exception>
 
-TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+#include "data/gui/gridhistory.h"
+
+TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
+    : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFixedSize(986, 719);
     BuildLayout();
+    SetupStatusBar();
+    SetupUndo();
     ConnectHandlers();
+    lastZtryPosition = sbr("sbrZtry")->value();
+    // The map the user chose last time is the one start-up loads.
+    const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
+    if (map == "0" || map == "1") rg("rgImageChoice")->SetItemIndex(map == "1" ? 1 : 0);
 }
 
 TForm1::~TForm1() {
@@ -16,11 +25,23 @@ TForm1::~TForm1() {
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
+    const ActionCheck check = CheckAction(sender);
+    if (check.blocked) {
+        SetStatus(check.line);
+        return;
+    }
+    if (!ConfirmBefore(sender)) return;
+    statusSet_ = false;
     try {
         (this->*handler)(sender);
     } catch (const std::exception& e) {
+        AfterAction(sender, false);
+        SetStatus(ActionCaption(sender) + ": " + e.what());
         ctx_.seams->ShowErrorMessage(e.what());
+        return;
     }
+    AfterAction(sender, true);
+    if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
 }
 
 void TForm1::RepaintNow() {

@@ -17,14 +17,19 @@
 #include "common/gui/seams.h"
 #include "common/gui/timage.h"
 #include "common/textfile.h"
+#include "common/usersettings.h"
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
-#include "plot/georef.h"
+#include "data/georef.h"
 #include "search/scanstore.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
+class QStatusBar;
+namespace melvo {
+class GridHistory;
+}
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
@@ -145,10 +150,52 @@ class TForm1 : public QWidget, public melvo::NamedControls {
 
     // Subsystem helpers and extra state: each subsystem adds its own below its marker only.
     // ---- app (private helpers / extra state)
+    /// Last folders and window options of the user's own (AppContext::userSettingsPath).
+    melvo::UserSettings userSettings;
+    /// The status bar below the pages: the outcome of the last action in one line.
+    QStatusBar* statusBar1 = nullptr;
+    void SetStatus(const std::string& line);
+    std::string StatusText() const;
+    /// What a user calls the control that fired (its caption, else its name).
+    std::string ActionCaption(QObject* sender) const;
+    /// A check before a handler runs: blocked actions do not run; line is the status line
+    /// of an action that will end without doing anything (a field that is not a number).
+    struct ActionCheck {
+        bool blocked = false;
+        std::string line;
+    };
+    ActionCheck CheckAction(QObject* sender);
+    /// The status line of an action that ran through.
+    std::string DoneLine(QObject* sender) const;
+    bool TableLoaded() const;
+    /// Non-empty time cells of the stations' pairs in StringGrid1.
+    int EchoTimeCount() const;
+    /// Asks before something is thrown away unless the user turned the question off; true
+    /// to go on.
+    bool ConfirmDiscard(const std::string& question);
+    /// Questions before destructive actions; false when the user kept what they had (the
+    /// status line says so and the height chooser is put back).
+    bool ConfirmBefore(QObject* sender);
+    /// After a handler: undo steps, the search flag, the remembered height position.
+    void AfterAction(QObject* sender, bool ok);
+    /// Undo and redo of the echo grid (Ctrl+Z, Ctrl+Y on the echo-table page).
+    melvo::GridHistory* gridHistory = nullptr;
+    void UndoGrid();
+    void RedoGrid();
+    /// A scan, batch or auto fit has moved the search since the last reset: a height change
+    /// would throw it away.
+    bool searchSinceReset = false;
+    int lastZtryPosition = 0;
+    /// Counts changes of what a fit works on (table, stations, height): work started on
+    /// other inputs is discarded when it ends.
+    int fitInputsGeneration = 0;
 
     // ---- stations (private helpers / extra state)
 
     // ---- echo table (private helpers / extra state)
+    /// Runs an echo-table dialog where the last table came from (see tform1_tablefiles.cpp);
+    /// on success dialog.fileName holds the choice and the folder is remembered.
+    bool ExecuteTableDialog(melvo::TFileDialog& dialog);
 
     // ---- wavefront (private helpers / extra state)
 
@@ -182,6 +229,9 @@ class TForm1 : public QWidget, public melvo::NamedControls {
   private:
     void BuildLayout();
     void ConnectHandlers();
+    void SetupStatusBar();
+    void SetupUndo();
+    bool statusSet_ = false;
 
     melvo::AppContext ctx_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace melvo {
 
@@ -13,6 +14,14 @@ struct TFileDialog {
     std::string filter;  ///< "tbl files|*.tbl|all files|*.*"
     std::string title;
     bool overwritePrompt = false;
+    /// Files the dialog does not list (the program's own work files among the tables).
+    std::vector<std::string> hiddenNames = {};
+};
+
+/// The user's answer to a yes/no question that can be turned off.
+struct ConfirmAnswer {
+    bool yes = false;
+    bool neverAskAgain = false;  ///< "do not ask again" was ticked (only with yes)
 };
 
 /// What the windows ask of the user and the operating system, behind one seam so that tests
@@ -26,6 +35,9 @@ class IUiSeams {
     virtual bool ExecuteDialog(TFileDialog& dialog) = 0;
     /// Waits ms milliseconds while the window keeps painting (animations).
     virtual void Wait(int ms) = 0;
+    /// Asks a yes/no question before something is thrown away (default answer: no), with a
+    /// "do not ask again" box.
+    virtual ConfirmAnswer Confirm(const std::string& question) = 0;
 };
 
 /// The production seams: Qt's message box and file dialogs.
@@ -34,14 +46,19 @@ class QtUiSeams : public IUiSeams {
     void ShowErrorMessage(const std::string& text) override;
     bool ExecuteDialog(TFileDialog& dialog) override;
     void Wait(int ms) override;
+    ConfirmAnswer Confirm(const std::string& question) override;
 };
 
 /// Everything a window needs from outside: the program's folder (data files beside the
-/// executable), the working directory (melvo.ini, melvo.log) and the seams.
+/// executable), the working directory (melvo.ini, melvo.log), the seams and the user's
+/// settings file.
 struct AppContext {
     std::string programFolder;
     std::string workingDir;
     IUiSeams* seams = nullptr;
+    /// The settings file of the user's own (last folders, window options); empty: nothing
+    /// is remembered between runs.
+    std::string userSettingsPath;
 };
 
 }  // namespace melvo

@@ -1,5 +1,6 @@
 #include "common/gui/timage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -7,89 +8,18 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
+#include <string_view>
 
 #include "common/errors.h"
+#include "common/filesave.h"
 
 namespace melvo {
 
-namespace {
-
-/// True when the centre of pixel (i, j) lies inside the ellipse of centre (cx, cy) and
-/// semi-axes a, b (all in pixel-edge coordinates).
-bool CentreInside(std::int64_t i, std::int64_t j, double cx, double cy, double a, double b) {
-    if (a <= 0.0 || b <= 0.0) return false;
-    const double u = (static_cast<double>(i) + 0.5 - cx) / a;
-    const double v = (static_cast<double>(j) + 0.5 - cy) / b;
-    return u * u + v * v <= 1.0;
-}
-
-}  // namespace
-
-void TCanvas::LineTo(int x, int y) {
-    {
-        QPainter p(&image_.Picture());
-        p.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(penColor_);
-        // Width 0 is Qt's cosmetic one-pixel pen, whose lines cover both end pixels.
-        pen.setWidth(penWidth_ <= 1 ? 0 : penWidth_);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        p.drawLine(penPos_, QPoint(x, y));
-    }
-    penPos_ = QPoint(x, y);
-    image_.update();
-}
-
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    // The box in 64 bits, so that no corner arithmetic overflows, with x1 <= x2, y1 <= y2.
-    const std::int64_t left = std::min<std::int64_t>(x1, x2),
-                       right = std::max<std::int64_t>(x1, x2);
-    const std::int64_t top = std::min<std::int64_t>(y1, y2),
-                       bottom = std::max<std::int64_t>(y1, y2);
-    QImage& pic = image_.Picture();
-    const double cx = 0.5 * static_cast<double>(left + right);
-    const double cy = 0.5 * static_cast<double>(top + bottom);
-    const double a = 0.5 * static_cast<double>(right - left);
-    const double b = 0.5 * static_cast<double>(bottom - top);
-    const double band = std::max(penWidth_, 1);
-    const QRgb pen = penColor_.rgb();
-    const QRgb brush = brushColor_.rgb();
-    const std::int64_t i0 = std::max<std::int64_t>(left, 0);
-    const std::int64_t i1 = std::min<std::int64_t>(right, pic.width());
-    const std::int64_t j0 = std::max<std::int64_t>(top, 0);
-    const std::int64_t j1 = std::min<std::int64_t>(bottom, pic.height());
-    for (std::int64_t j = j0; j < j1; ++j) {
-        auto* line = reinterpret_cast<QRgb*>(pic.scanLine(static_cast<int>(j)));
-        for (std::int64_t i = i0; i < i1; ++i) {
-            if (!CentreInside(i, j, cx, cy, a, b)) continue;
-            if (!CentreInside(i, j, cx, cy, a - band, b - band))
-                line[i] = pen;
-            else if (brushSolid_)
-                line[i] = brush;
-        }
-    }
-    image_.update();
-}
-
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-    {
-        QPainter p(&image_.Picture());
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        QFont font = image_.font();
-        font.setStyleStrategy(QFont::NoAntialias);
-        p.setFont(font);
-        p.setPen(fontColor_);
-        const QFontMetrics fm(font);
-        p.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text));
-    }
-    image_.update();
-}
-
 TImage::TImage(int width, int height, QWidget* parent)
-    : QWidget(parent), picture_(width, height, QImage::Format_RGB32), canvas_(*this) {
+    : QWidget(parent),
+      picture_(width, height, QImage::Format_RGB32),
+      canvas_(
+          picture_, [this] { return font(); }, [this] { update(); }) {
     picture_.fill(Qt::white);
     setFixedSize(width, height);
 }
@@ -116,6 +46,7 @@ void TImage::SetPicture(const QImage& img) {
     } else {
         picture_ = img.convertToFormat(QImage::Format_RGB32);
     }
+    canvas_.ForgetTextAreas();  // a new picture holds none of the old texts
     update();
 }
 
@@ -123,18 +54,21 @@ void TImage::SaveToFile(const std::string& path) const {
     const QString p = QString::fromStdString(path);
     QByteArray fmt = QFileInfo(p).suffix().toLower().toLatin1();
     if (fmt.isEmpty() || !QImageWriter::supportedImageFormats().contains(fmt)) fmt = "png";
-    // Whole or not at all: write beside the target, then replace it.
-    const std::string tmp = path + ".tmp";
-    if (!picture_.save(QString::fromStdString(tmp), fmt.constData())) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        throw EPictureError("Cannot save picture \"" + path + "\"");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw EPictureError("Cannot save picture \"" + path + "\"");
+    // The picture is encoded in memory first: QImage::save to a file reports success even
+    // when the disk took none of the bytes, and the empty file would replace the user's.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, fmt);
+    if (!writer.write(picture_))
+        throw EPictureError("Cannot save picture \"" + path +
+                            "\": " + writer.errorString().toStdString());
+    // Whole or not at all, as every file the user keeps (unique temporary, sync, rename).
+    try {
+        WriteFileAtomic(
+            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const EInOutError& e) {
+        throw EPictureError(std::string("Cannot save picture: ") + e.what());
     }
 }
 

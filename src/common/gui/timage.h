@@ -1,57 +1,11 @@
 #pragma once
-#include <QColor>
-#include <QFont>
 #include <QImage>
-#include <QPoint>
 #include <QWidget>
 #include <string>
 
+#include "common/gui/canvas.h"
+
 namespace melvo {
-
-class TImage;
-
-/// Drawing on a picture the way the map drawings are written: pen colour and width, brush
-/// colour and solid style, move-to/line-to with a current pen position, ellipse in a
-/// bounding box, text at a pixel position in the current font colour. Nothing is
-/// anti-aliased and every pixel is either untouched or painted in one colour, so pixels are
-/// where the drawing says. Drawing outside the picture is clipped.
-class TCanvas {
-  public:
-    explicit TCanvas(TImage& image) : image_(image) {}
-
-    void SetPenColor(QColor c) { penColor_ = c; }
-    QColor PenColor() const { return penColor_; }
-    /// Pen width in pixels; widths below 1 draw as 1.
-    void SetPenWidth(int w) { penWidth_ = w; }
-    int PenWidth() const { return penWidth_; }
-    void SetBrushColor(QColor c) { brushColor_ = c; }
-    QColor BrushColor() const { return brushColor_; }
-    void SetBrushSolid(bool solid) { brushSolid_ = solid; }
-    void SetFontColor(QColor c) { fontColor_ = c; }
-    QColor FontColor() const { return fontColor_; }
-    QPoint PenPos() const { return penPos_; }
-
-    void MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
-    /// A line from the pen position to (x, y), which becomes the pen position. With pen
-    /// width 1 the line covers both of its end pixels.
-    void LineTo(int x, int y);
-    /// The ellipse inscribed in the box whose corners are (x1, y1) and (x2, y2), the right
-    /// and bottom edge excluded: it covers at most columns x1..x2-1 and rows y1..y2-1, the
-    /// pixels whose centres lie inside it. The pen paints the band of pen-width pixels
-    /// along its edge, the solid brush the inside. A box without area draws nothing.
-    void Ellipse(int x1, int y1, int x2, int y2);
-    /// Text (UTF-8) in the font colour, its top-left corner at (x, y), without background.
-    void TextOut(int x, int y, const std::string& text);
-
-  private:
-    TImage& image_;
-    QColor penColor_ = Qt::black;
-    int penWidth_ = 1;
-    QColor brushColor_ = Qt::white;
-    bool brushSolid_ = true;
-    QColor fontColor_ = Qt::black;
-    QPoint penPos_;
-};
 
 /// The map image: a picture shown one to one, with a canvas to draw on and a mouse-down
 /// signal in picture pixels.
@@ -68,7 +22,9 @@ class TImage : public QWidget {
     /// unreadable; the old picture then stays.
     void LoadFromFile(const std::string& path);
     /// Writes the picture in the format of the file's extension, PNG when the extension names
-    /// no picture format. The file is replaced whole or not at all; EPictureError on failure.
+    /// no picture format. The file is replaced whole or not at all (WriteFileAtomic: a full
+    /// disk, a write-protected file or a missing folder keep the old file); EPictureError
+    /// naming the file and the reason on failure.
     void SaveToFile(const std::string& path) const;
     /// Replaces the picture; transparent parts are laid on white.
     void SetPicture(const QImage& img);

@@ -4,6 +4,7 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "data/echotable.h"
+#include "data/gui/gridhistory.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     SetText("edHHMMSS", melvo::MakeEventName(Text("edYear"), Text("edMonth"), Text("edDay"),
                                              Text("edHour"), Text("edMinute"), Text("edSecond")));
     SaveDialog2.fileName = Text("edHHMMSS") + ".tbl";
-    if (!Seams().ExecuteDialog(SaveDialog2)) return;
+    if (!ExecuteTableDialog(SaveDialog2)) return;
     OpenDialog2.fileName = SaveDialog2.fileName;
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
@@ -91,9 +92,11 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnLoadClick(QObject* Sender) {
-    if (Sender == w("btnLoad") && !Seams().ExecuteDialog(OpenDialog2)) return;
+    if (Sender == w("btnLoad") && !ExecuteTableDialog(OpenDialog2)) return;
     const std::string path = OpenDialog2.fileName;
     melvo::TextFileReader in(path);
+    // A table that cannot be read leaves the grid, the date and the title as they were.
+    const melvo::GridHistory::Snapshot before = gridHistory->Take();
 
     setWindowTitle(QString::fromStdString("Form1: " + path));
     pictureNumber = 1;
@@ -111,12 +114,11 @@ void TForm1::btnLoadClick(QObject* Sender) {
     }
     wavefront.nComb = 0;
 
-    // What was read before a bad number stays shown, as it was read.
     melvo::TableFileContents contents;
     try {
         melvo::ReadTableFile(in, stations.nSource, stations.nObserver, contents);
     } catch (...) {
-        ShowTableContents(*this, contents);
+        gridHistory->Restore(before);
         throw;
     }
     ShowTableContents(*this, contents);

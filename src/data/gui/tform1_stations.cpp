@@ -76,11 +76,17 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
     const std::string month = Text("edYYYYMM");
     std::string folder = ExtractFileDir(Text("edSourceF"));
     OpenDialog1.initialDir = folder;
+    // The month's files under their usual names, else under the same names in another
+    // letter case (the shipped lists are lower case; file systems may tell case apart).
+    const auto anyCase = [](const std::string& f, const std::string& name) {
+        const std::string found = FindFileIgnoringCase(f, name);
+        return found.empty() ? InFolder(f, name) : found;
+    };
     const auto sourceIn = [&](const std::string& f) {
-        return InFolder(f, "Source" + month + ".txt");
+        return anyCase(f, "Source" + month + ".txt");
     };
     const auto observerIn = [&](const std::string& f) {
-        return InFolder(f, "Observer" + month + ".txt");
+        return anyCase(f, "Observer" + month + ".txt");
     };
     std::string s = sourceIn(folder);
     std::string o = observerIn(folder);

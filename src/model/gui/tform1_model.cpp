@@ -13,13 +13,13 @@ struct ModelField {
 };
 
 constexpr ModelField kModelFields[] = {
-    {"edMx", &UryuseiNew::ModelTexts::edMx},
-    {"edMy", &UryuseiNew::ModelTexts::edMy},
-    {"edMz", &UryuseiNew::ModelTexts::edMz},
-    {"edPhi", &UryuseiNew::ModelTexts::edPhi},
-    {"edTheta", &UryuseiNew::ModelTexts::edTheta},
-    {"edNsr", &UryuseiNew::ModelTexts::edNsr},
-    {"lblTechoKekka", &UryuseiNew::ModelTexts::lblTechoKekka},
+    {"edMx", &UryuseiNew::ModelTexts::trailX},
+    {"edMy", &UryuseiNew::ModelTexts::trailY},
+    {"edMz", &UryuseiNew::ModelTexts::trailZ},
+    {"edPhi", &UryuseiNew::ModelTexts::trailPhi},
+    {"edTheta", &UryuseiNew::ModelTexts::trailTheta},
+    {"edNsr", &UryuseiNew::ModelTexts::referencePair},
+    {"lblTechoKekka", &UryuseiNew::ModelTexts::techoResult},
 };
 
 }  // namespace

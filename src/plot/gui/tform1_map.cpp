@@ -6,27 +6,8 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "plot/gui/mapdrawing.h"
 #include "plot/maptable.h"
-
-namespace {
-
-/// Marker colour by rgColor item index.
-QColor MarkerColour(int index) {
-    switch (index) {
-        case 0:
-            return QColor(255, 0, 0);
-        case 1:
-            return QColor(0, 128, 0);
-        case 2:
-            return QColor(0, 0, 255);
-        case 4:
-            return QColor(255, 255, 255);
-        default:
-            return QColor(0, 0, 0);
-    }
-}
-
-}  // namespace
 
 void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
     const std::string folder = Context().programFolder;
@@ -51,33 +32,17 @@ void TForm1::btnShowXYClick(QObject* /*Sender*/) {
     if (!melvo::TryStrToFloat(Text("edXkm"), xKm) || !melvo::TryStrToFloat(Text("edYkm"), yKm) ||
         !melvo::TryStrToInt(Text("edSize"), size))
         return;
-    int half = size / 2;
-    if (half <= 0) half = 1;
-    Ulonlat::Tgeopos point;
-    point.x = xKm;
-    point.y = yKm;
-    int column = 0, row = 0;
-    georef.XY2Pixel(point, column, row);
-    const QColor colour = MarkerColour(rg("rgColor")->ItemIndex());
     melvo::TImage* image = Image1();
-    // Only a disc that lies wholly inside the image is drawn.
-    if (column < half || column > image->width() - half || row < half ||
-        row > image->height() - half)
-        return;
-    melvo::TCanvas& canvas = image->Canvas();
-    canvas.SetPenColor(colour);
-    canvas.SetBrushColor(colour);
-    canvas.SetBrushSolid(true);
-    canvas.Ellipse(column - half, row - half, column + half, row + half);
-    canvas.SetPenColor(Qt::black);
-    canvas.SetBrushColor(Qt::black);
+    melvo::DrawMarker(image->Canvas(), georef, {image->width(), image->height()}, xKm, yKm, size,
+                      melvo::MarkerColour(rg("rgColor")->ItemIndex()));
 }
 
 void TForm1::btnShowSourceClick(QObject* Sender) {
     if (!mapReady) return;
-    SetText("edSize", "6");
+    SetText("edSize", std::to_string(melvo::kStationMarkerSizePx));
     const bool sources = Sender == w("btnShowSource");
-    rg("rgColor")->SetItemIndex(sources ? 2 : 0);
+    rg("rgColor")->SetItemIndex(sources ? melvo::kSourceMarkerColourItem
+                                        : melvo::kObserverMarkerColourItem);
     const auto& list = sources ? stations.sourceList : stations.observerList;
     const int count = sources ? stations.nSource : stations.nObserver;
     // The position goes through the edits and is therefore rounded to 0.1 km.

@@ -1,5 +1,6 @@
-// "auto fit": the automatic fit from a cold start on a worker thread, its progress on
-// ProgressBar1, and its result written where an accepted scan writes its best point.
+// "auto fit": the automatic fit (the maximum-likelihood Earth fit) from a cold start on a
+// worker thread, its progress on ProgressBar1, its result written where an accepted scan
+// writes its best point and its readable block into Memo9.
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -8,7 +9,8 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "search/autofit.h"
-#include "search/autofit_texts.h"
+#include "search/earthfit.h"
+#include "search/earthfit_texts.h"
 #include "search/gui/fittextsio.h"
 #include "search/heightchooser.h"
 
@@ -17,7 +19,6 @@ using melvo::Format;
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr int kMaxDraws = 10000;
 const char* const kCaption = "auto fit";
 const char* const kStopCaption = "stop";
 
@@ -28,10 +29,14 @@ const char* const kStopCaption = "stop";
 struct AutoFitJob {
     melvo::autofit::AutoFitControl control;
     std::atomic<bool> finished{false};
-    melvo::autofit::AutoFitSettings settings;
-    melvo::autofit::AutoFitResult result;
+    melvo::earthfit::EarthFitSettings settings;
+    melvo::earthfit::EarthFitResult result;
+    double zansa = 0.0;  ///< the scans' own residual at the fitted trail
     std::thread worker;
     QTimer* poll = nullptr;
+    /// TForm1::fitInputsGeneration when the fit started: a result for other inputs is
+    /// discarded instead of written into the fields of a table it does not belong to.
+    int inputsGeneration = 0;
 
     ~AutoFitJob() {
         control.stop = true;
@@ -54,15 +59,21 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     if (!melvo::TryStrToFloat(Text("edAutoFitSigma"), sigmaSec) ||
         !melvo::TryStrToInt(Text("edAutoFitDraws"), draws))
         return;
-    if (sigmaSec < 0 || draws < 0 || draws > kMaxDraws) {
+    using melvo::autofit::kMaxDraws;
+    using melvo::autofit::kMaxSigmaSec;
+    if (!(sigmaSec >= 0 && sigmaSec <= kMaxSigmaSec) || draws < 0 || draws > kMaxDraws) {
         memo("Memo9")->Add(
-            Format("auto fit: sigma must not be negative and draws must be 0 to %d", kMaxDraws));
+            Format("auto fit: sigma must lie within 0..%.0f s and draws within 0..%d", kMaxSigmaSec,
+                   kMaxDraws));
         return;
     }
 
     auto job = std::make_shared<AutoFitJob>();
+    job->inputsGeneration = fitInputsGeneration;
     job->settings.heightKm = sbr("sbrZtry")->value() * melvo::kZtryKmPerStep;
-    job->settings.freeHeight = Checked("cbxAutoFitFreeZ");
+    job->settings.fixedHeight = Checked("cbxAutoFitFixedZ");
+    job->settings.geometry = Checked("cbxAutoFitFlat") ? melvo::earthfit::Geometry::Flat
+                                                       : melvo::earthfit::Geometry::Earth;
     job->settings.sigmaSec = sigmaSec;
     job->settings.draws = draws;
     UryuseiNew::CombSelection sel = CombSelectionFromList();
@@ -88,7 +99,12 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     });
     autoFitJob = job;
     job->worker = std::thread([raw, st = stations, cb = combs, sel] {
-        raw->result = melvo::autofit::RunAutoFit(st, cb, sel, raw->settings, &raw->control);
+        raw->result = melvo::earthfit::RunEarthFit(st, cb, sel, raw->settings, &raw->control);
+        if (raw->result.found) {
+            const auto flat = melvo::autofit::BuildFitProblem(st, cb, sel);
+            const auto& b = raw->result.best;
+            raw->zansa = melvo::autofit::EvaluateTrail(flat, b.xKm, b.yKm, b.zKm, b.phiDeg).zansa;
+        }
         raw->finished = true;
     });
     job->poll->start(kPollMs);
@@ -107,11 +123,30 @@ void TForm1::AutoFitDeliver() {
     if (job->worker.joinable()) job->worker.join();
     job->poll->stop();
     SetText("btnAutoFit", kCaption);
-    progress("ProgressBar1")->setValue(0);
+    // A fit that ran to its end fills the bar; a stopped one leaves it where it stopped.
+    if (!job->control.stop) {
+        QProgressBar* bar = progress("ProgressBar1");
+        bar->setValue(bar->maximum());
+    }
 
+    if (job->inputsGeneration != fitInputsGeneration) {
+        const std::string line =
+            "auto fit: result discarded: the table, the stations or the height changed while "
+            "it ran";
+        memo("Memo9")->Add(line);
+        SetStatus(line);
+        return;
+    }
     melvo::FitTexts t = melvo::ReadFitTexts(*this);
-    const std::vector<std::string> lines =
-        melvo::autofit::ApplyAutoFit(job->result, job->settings, job->control.stop, t);
+    const std::vector<std::string> lines = melvo::earthfit::ApplyEarthFit(
+        job->result, job->settings, job->control.stop, job->zansa, t);
     melvo::WriteFitTexts(*this, t);
+    if (job->result.found && !job->control.stop) searchSinceReset = true;
     for (const std::string& line : lines) memo("Memo9")->Add(line);
+    std::string status = "auto fit: done";
+    for (const std::string& line : lines)
+        if (line.rfind("auto fit", 0) == 0) status = line;
+    if (!job->result.found && !lines.empty() && status == "auto fit: done")
+        status = "auto fit: " + lines.back();
+    SetStatus(status);
 }

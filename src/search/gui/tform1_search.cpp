@@ -27,20 +27,30 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
 /// shown while a long run goes on.
 class WindowSink : public melvo::FitSink {
   public:
-    explicit WindowSink(TForm1& f) : f_(f) {}
-    void Memo6Clear() override { f_.btnClear6Click(nullptr); }
-    void Memo6Add(const std::string& line) override { f_.memo("Memo6")->Add(line); }
-    void Memo6BeginUpdate() override { f_.memo("Memo6")->BeginUpdate(); }
-    void Memo6EndUpdate() override { f_.memo("Memo6")->EndUpdate(); }
-    void Memo7Clear() override { f_.memo("Memo7")->Clear(); }
-    void Memo7Add(const std::string& line) override { f_.memo("Memo7")->Add(line); }
-    void Memo7BeginUpdate() override { f_.memo("Memo7")->BeginUpdate(); }
-    void Memo7EndUpdate() override { f_.memo("Memo7")->EndUpdate(); }
-    void Memo8Clear() override { f_.memo("Memo8")->Clear(); }
-    void Memo8Add(const std::string& line) override { f_.memo("Memo8")->Add(line); }
-    void Memo9Add(const std::string& line) override { f_.memo("Memo9")->Add(line); }
+    explicit WindowSink(TForm1& f, bool batch = false) : f_(f), batch_(batch) {}
+    void Clear(melvo::ReportRole role) override {
+        if (role == melvo::ReportRole::ModelReport)
+            f_.btnClear6Click(nullptr);
+        else if (melvo::TMemo* m = Pane(role))
+            m->Clear();
+    }
+    void Add(melvo::ReportRole role, const std::string& line) override {
+        if (melvo::TMemo* m = Pane(role)) m->Add(line);
+    }
+    void BeginUpdate(melvo::ReportRole role) override {
+        if (melvo::TMemo* m = Pane(role)) m->BeginUpdate();
+    }
+    void EndUpdate(melvo::ReportRole role) override {
+        if (melvo::TMemo* m = Pane(role)) m->EndUpdate();
+    }
     void Repaint() override { f_.RepaintNow(); }
     void Progress(int position, int maximum) override {
+        // In a batch the bar counts finished scans: each scan's own reset to 0 is left out,
+        // and scan k under way shows k - 1, so that 100 % means the batch is over.
+        if (batch_) {
+            if (maximum < 0) return;
+            if (position > 0) --position;
+        }
         QProgressBar* bar = f_.progress("ProgressBar1");
         bar->setVisible(true);
         if (maximum >= 0) bar->setMaximum(maximum);
@@ -51,7 +61,24 @@ class WindowSink : public melvo::FitSink {
     void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
 
   private:
+    /// The memo pane of each role the scans report in.
+    melvo::TMemo* Pane(melvo::ReportRole role) const {
+        switch (role) {
+            case melvo::ReportRole::ModelReport:
+                return f_.memo("Memo6");
+            case melvo::ReportRole::ScanPoints:
+                return f_.memo("Memo7");
+            case melvo::ReportRole::ScanBest:
+                return f_.memo("Memo8");
+            case melvo::ReportRole::Summary:
+                return f_.memo("Memo9");
+            default:
+                return nullptr;
+        }
+    }
+
     TForm1& f_;
+    bool batch_;
 };
 
 std::string ProgramFile(const TForm1& f, const std::string& path, const char* name) {
@@ -151,9 +178,13 @@ void TForm1::rg1DscanClick(QObject* /*Sender*/) {
 void TForm1::btn3scansClick(QObject* /*Sender*/) {
     FitTexts t = ReadFitTexts(*this);
     const melvo::FitSwitches sw = ReadFitSwitches(*this);
-    WindowSink sink(*this);
+    WindowSink sink(*this, true);
     const UryuseiNew::CombSelection sel = CombSelectionFromList();
     melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
-    melvo::RunBatch(t, sw, fit, sink);
+    const melvo::BatchOutcome o = melvo::RunBatch(t, sw, fit, sink);
     WriteFitTexts(*this, t);
+    if (o.ran) {
+        QProgressBar* bar = progress("ProgressBar1");
+        bar->setValue(bar->maximum());
+    }
 }

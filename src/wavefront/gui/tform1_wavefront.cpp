@@ -3,6 +3,7 @@
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "plot/gui/maptext.h"
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
 
@@ -20,6 +21,8 @@ constexpr int kEchoListX = 400;
 constexpr int kEchoListHeaderY = 30;
 constexpr int kEchoListFirstY = 45;
 constexpr int kTextLineStep = 15;
+constexpr int kTextGapPx = 8;
+constexpr int kEchoListMinX = 300;  ///< how far left a wide echo list may move
 constexpr int kAnimationFrameMs = 200;
 constexpr int kMapPageIndex = 2;
 
@@ -47,19 +50,22 @@ int LastListedSolution(const TForm1& f, int last) {
     return std::min(last, f.clb("CheckListBox2")->Count() - 1);
 }
 
-/// The legend: observation time, column header, then each checked item first..last.
-void DrawLegend(TForm1& f, int first, int last) {
+/// The legend: observation time, column header, then each checked item first..last,
+/// wrapped to end before column right (the picture's edge, or the echo list beside it).
+void DrawLegend(TForm1& f, int first, int last, int right = -1) {
     melvo::TCanvas& c = f.Image1()->Canvas();
     c.SetFontColor(Qt::black);
-    c.TextOut(kLegendX, kLegendTimeY, f.Text("edHHMMSS"));
-    c.TextOut(kLegendX, kLegendHeaderY, "   phi   vel      comment");
+    std::vector<melvo::MapTextLine> lines = {{kLegendTimeY, f.Text("edHHMMSS")},
+                                             {kLegendHeaderY, "   phi   vel      comment"}};
     const auto* list = f.clb("CheckListBox2");
     int y = kLegendFirstItemY;
     for (int k = first; k <= LastListedSolution(f, last); ++k) {
         if (!list->Checked(k)) continue;
-        c.TextOut(kLegendX, y, list->ItemText(k).toStdString());
+        lines.push_back({y, list->ItemText(k).toStdString()});
         y += kTextLineStep;
     }
+    melvo::DrawMapText(f.Image1()->Canvas(), "legend", kLegendX, std::move(lines),
+                       {right, -1, kTextLineStep, false, 0});
 }
 
 void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
@@ -176,7 +182,8 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
         return;
     }
 
-    const int s = ChosenSource(*this);
+    // The solutions listed (and drawn) are those of the last source fitted: its column.
+    const int s = std::clamp(st.velSource, 1, std::max(1, stations.nSource));
     for (int k = 0; k <= LastListedSolution(*this, st.nComb); ++k) {
         if (!list->Checked(k)) continue;
         c.SetPenWidth(k == 0 ? kLsqWavefrontWidth : 1);
@@ -185,20 +192,28 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
                                            st.ryuseiList[k].phi, 0.0, 0.0));
     }
     c.SetPenColor(Qt::black);
-    DrawLegend(*this, 0, st.nComb);
 
-    c.SetFontColor(Qt::black);
-    c.TextOut(kEchoListX, kEchoListHeaderY, "SRC OBS Time");
+    // The echo list beside the legend, inside the picture; the legend wraps before it.
+    std::vector<melvo::MapTextLine> echoes = {{kEchoListHeaderY, "SRC OBS Time"}};
     const auto* grid1 = grid("StringGrid1");
     const auto* observers = clb("CheckListBox1");
     int y = kEchoListFirstY;
     for (int j = 1; j <= stations.nObserver; ++j) {
         if (!observers->Checked(j - 1)) continue;
-        c.TextOut(kEchoListX, y,
-                  melvo::Format("%s-%s %s", stations.sourceList[s].name,
-                                stations.observerList[j].name, grid1->Cell(s, j).toStdString()));
+        echoes.push_back(
+            {y, melvo::Format("%s-%s %s", stations.sourceList[s].name,
+                              stations.observerList[j].name, grid1->Cell(s, j).toStdString())});
         y += kTextLineStep;
     }
+    melvo::MapTextLimits listLimits;
+    listLimits.lineStep = kTextLineStep;
+    listLimits.moveLeft = true;
+    listLimits.minX = kEchoListMinX;
+    // The legend first: clearing its old area must not wipe the list drawn beside it.
+    const int listX = melvo::MapTextColumn(Image1()->Canvas(), kEchoListX, echoes, listLimits);
+    DrawLegend(*this, 0, st.nComb, listX - kTextGapPx);
+    c.SetFontColor(Qt::black);
+    melvo::DrawMapText(Image1()->Canvas(), "echolist", kEchoListX, std::move(echoes), listLimits);
 }
 
 void TForm1::btnAnimHamenClick(QObject* Sender) {

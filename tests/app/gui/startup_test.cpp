@@ -108,7 +108,7 @@ TEST_F(StartupTest, SettingsFileCases) {
         f.CopyAllData();
         f.Write(f.workingDir() + "/melvo.ini", c.ini);
         melvo::test::ScriptedSeams caseSeams;
-        TForm1 w(melvo::AppContext{f.programFolder(), f.workingDir(), &caseSeams});
+        TForm1 w(melvo::AppContext{f.programFolder(), f.workingDir(), &caseSeams, ""});
         int changes = 0;
         QObject::connect(w.sbr("sbrZtry"), &QScrollBar::valueChanged,
                          [&changes](int) { ++changes; });

@@ -5,6 +5,7 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "search/fittexts.h"
+#include "search/gui/fittextsio.h"
 #include "support/guitest.h"
 
 using melvo::test::GuiFixture;

@@ -242,16 +242,14 @@ TEST_F(EchoTableWindow, StartLineFillsTheRangeGridAndRangesPickTheReference) {
 TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinations) {
     UseABXY();
     const std::string old = "h\r\n 1 1 2 0 0 0 0 5.0 -800.0  A-Y\r\n";
+    // A table that cannot be read leaves the grid, the date and the title as they were.
     const struct {
         const char* name;
         std::string text;
-        const char* year;  // edYear afterwards
-        const char* t11;   // StringGrid1 (1,1) afterwards
     } cases[] = {
-        {"bad number in the header", "2009 07 2x 05 45 05\r\n1 1 A-X\r\n12.5\r\n", "1999", ""},
+        {"bad number in the header", "2009 07 2x 05 45 05\r\n1 1 A-X\r\n12.5\r\n"},
         {"bad number in a pair line",
-         "2008 07 28 05 45 05\r\n1 1 A-X\r\n12.5\r\n1 y A-Y\r\n13\r\n-900  -900 INPUT END\r\n",
-         "2008", "12.5"},
+         "2008 07 28 05 45 05\r\n1 1 A-X\r\n12.5\r\n1 y A-Y\r\n13\r\n-900  -900 INPUT END\r\n"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -266,9 +264,10 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
         Load(path);
 
         EXPECT_EQ(seams.messages.size(), 1u);
-        EXPECT_EQ(form->windowTitle().toStdString(), "Form1: " + path);
-        EXPECT_EQ(form->Text("edYear"), tc.year);
-        EXPECT_EQ(Cell("StringGrid1", 1, 1), tc.t11);
+        EXPECT_EQ(form->windowTitle().toStdString(), "Form1");
+        EXPECT_EQ(form->Text("edYear"), "1999");
+        EXPECT_EQ(Cell("StringGrid1", 1, 1), "typed");
+        EXPECT_EQ(form->StatusText(), "load: " + seams.messages[0]);
         EXPECT_EQ(SRcomb(), old);
         EXPECT_EQ(form->combs.nSRcomb, 1);
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -90,9 +91,15 @@ struct HisekiDrawing : DrawingsFixture {
             {185, Format("DEC=%8.4f", e.dec)},
         };
         for (const auto& [y, text] : lines) c.TextOut(10, y, text);
-        c.TextOut(400, 50, "TechoOBS CAL rngCal  S->R");
+        // The pair table at column 400, or further left when its widest line would run past
+        // the picture's right edge (2 pixels kept free).
+        const std::string header = "TechoOBS CAL rngCal  S->R";
+        int widest = c.TextWidth(header);
+        for (const auto& l : pairLines) widest = std::max(widest, c.TextWidth(l));
+        const int x = std::min(400, 600 - 2 - widest);
+        c.TextOut(x, 50, header);
         for (std::size_t k = 0; k < pairLines.size(); ++k)
-            c.TextOut(400, 65 + 15 * static_cast<int>(k), pairLines[k]);
+            c.TextOut(x, 65 + 15 * static_cast<int>(k), pairLines[k]);
         return scratch.Picture();
     }
 
@@ -184,6 +191,35 @@ TEST_F(HisekiDrawing, ZeroSpeedIsTakenAsOneKilometrePerSecond) {
     EXPECT_GT(Drawn(0, 300, 600, 600), 0);
     EXPECT_EQ(Drawn(0, 300, 288, 600), 0);
     EXPECT_EQ(Drawn(312, 300, 600, 600), 0);
+}
+
+TEST_F(HisekiDrawing, ASecondDrawingReplacesTheTextsInsteadOfWritingOverThem) {
+    Click("btnDrawHiseki");
+    form->SetText("edVelDraw", "0");
+    Click("btnDrawHiseki");
+    const std::vector<std::string> pairs = {"   0.000    0.000  301.000  S1->R1",
+                                            "   0.500    8.000  303.000  S1->R3"};
+    EXPECT_TRUE(TextArea(Picture()) ==
+                TextArea(ExpectedTexts("phi=-170.000", Radiant(-170), pairs, "0")));
+
+    // A long pair list ends inside the picture with a count of the pairs left out.
+    auto* list = form->clb("CheckListBox5");
+    for (int k = 4; k <= 60; ++k) {
+        list->Add(QString("pair %1").arg(k), true);
+        form->combs.srComb[k] = form->combs.srComb[3];
+        form->model.elMn[k] = form->model.elMn[3];
+    }
+    form->combs.nSRcomb = 60;
+    Blank();
+    Click("btnDrawHiseki");
+    const int rows = (600 - 65 - form->Image1()->Canvas().TextHeight()) / 15 + 1;  // fit
+    melvo::TImage scratch(600, 600);
+    scratch.setFont(form->Image1()->font());
+    const int x = Picture().width() - 2 - scratch.Canvas().TextWidth(kCheckedPairs[0]);
+    scratch.Canvas().TextOut(std::min(400, x), 65 + 15 * (rows - 1),
+                             "+" + std::to_string(59 - (rows - 1)) + " more");
+    const QRect last(0, 65 + 15 * (rows - 1), 600, 15);
+    EXPECT_TRUE(Picture().copy(last) == scratch.Picture().copy(last));
 }
 
 TEST_F(HisekiDrawing, TextThatIsNotANumberDrawsNothing) {

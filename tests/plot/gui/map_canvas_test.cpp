@@ -4,10 +4,13 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/gui/timage.h"
 #include "plot/maptable.h"
+#include "support/filesizelimit.h"
 #include "support/guitest.h"
 
 using melvo::TImage;
@@ -249,4 +252,55 @@ TEST(PictureFiles, LoadByContentAndSaveWholeOrNotAtAll) {
     EXPECT_THROW(other.LoadFromFile(dir + "/missing.png"), melvo::EPictureError);
     EXPECT_EQ(other.Picture(), before);
     EXPECT_THROW(img.SaveToFile(dir + "/no/such/folder/x.png"), melvo::EPictureError);
+}
+
+// A save that cannot complete (the disk full before or during the write, the file
+// write-protected) is an error, and the picture already there stays whole and loadable:
+// "gload" after a failed "gsave" still gives the earlier picture.
+TEST(PictureFiles, AFailedSaveIsAnErrorAndKeepsTheOldPicture) {
+    struct Case {
+        const char* name;
+        rlim_t fileLimitBytes;  // RLIM_INFINITY: the disk has room
+        bool writeProtected;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full before the first byte", 0, false, "too large"},
+        {"disk full part-way", 100, false, "too large"},
+        {"write-protected file", RLIM_INFINITY, true, "write-protected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolders f;
+        const std::string path = f.programFolder() + "/g1.png";
+        TImage old(40, 30);
+        old.Canvas().SetPenColor(Qt::blue);
+        old.Canvas().LineTo(39, 29);
+        old.SaveToFile(path);
+        if (c.writeProtected)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+
+        TImage next(40, 30);
+        next.Canvas().SetPenColor(Qt::red);
+        next.Canvas().Ellipse(2, 2, 38, 28);
+        {
+            std::unique_ptr<melvo::test::FileSizeLimit> disk;
+            if (c.fileLimitBytes != RLIM_INFINITY)
+                disk = std::make_unique<melvo::test::FileSizeLimit>(c.fileLimitBytes);
+            try {
+                next.SaveToFile(path);
+                ADD_FAILURE() << "the save reported success";
+            } catch (const melvo::EPictureError& e) {
+                EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            }
+        }
+        TImage loaded(8, 8);
+        loaded.LoadFromFile(path);
+        EXPECT_EQ(loaded.Picture(), old.Picture());
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(f.programFolder()))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"g1.png"});
+    }
 }

@@ -2,6 +2,7 @@
 // window's tables. The Monte Carlo runs with 20 draws to keep the tests quick.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <regex>
@@ -10,6 +11,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "search/autofit_events.h"
+#include "search/earthsim.h"
 #include "support/guitest.h"
 
 namespace {
@@ -34,19 +36,21 @@ class AutoFitWindow : public GuiFixture {
 
     void SetUp() override {
         Start();
-        // Two sources, five observers, mirror point at 90 km: the height chooser's default.
+        // Two sources, five observers, mirror point at 90 km: the height chooser's default;
+        // every specular point within the heights and stretch radio meteors echo from.
         const melvo::test::SimEvent ev{
             "window",
             {melvo::test::kFukui, melvo::test::kNagano},
             {melvo::test::kKanazawa, melvo::test::kToyama, melvo::test::kGifu,
              melvo::test::kMatsumoto, melvo::test::kShizuoka},
-            150,
-            50,
+            -50,
+            -50,
             90,
-            -60,
-            20,
+            90,
+            10,
             25};
         sim = melvo::test::Simulate(ev);
+        EXPECT_TRUE(melvo::test::Physical(sim));
         form->stations = sim.stations;
         form->combs = sim.combs;
         melvo::TCheckListBox* list = form->clb("CheckListBox5");
@@ -56,6 +60,10 @@ class AutoFitWindow : public GuiFixture {
             list->Add(QString::fromStdString(sim.combs.srComb[k].ID), true);
         form->SetText("edAutoFitDraws", "20");
         form->sbr("sbrZtry")->setValue(18);  // the chooser at 90 km
+        // The event is made in the flat km frame with the mirror point at the chooser's
+        // height: the fit in that frame with the height held gives it back exactly.
+        form->cbx("cbxAutoFitFlat")->setChecked(true);
+        form->cbx("cbxAutoFitFixedZ")->setChecked(true);
     }
     double Number(const char* name) const { return melvo::StrToFloat(form->Text(name)); }
     std::vector<std::string> Memo9() const { return MemoLines("Memo9"); }
@@ -66,13 +74,14 @@ TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
     EXPECT_EQ(form->Text("btnAutoFit"), "stop");
     form->AutoFitWaitForWorker();
     EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
-    EXPECT_EQ(form->progress("ProgressBar1")->value(), 0);
+    EXPECT_EQ(form->progress("ProgressBar1")->value(), form->progress("ProgressBar1")->maximum())
+        << "a finished fit leaves the bar full";
 
     EXPECT_NEAR(Number("edMx"), sim.x, 0.01);
     EXPECT_NEAR(Number("edMy"), sim.y, 0.01);
     EXPECT_EQ(form->Text("edMz"), "  90.000");
-    EXPECT_NEAR(Number("edPhi"), -60.0, 0.01);
-    EXPECT_NEAR(Number("edTHdraw"), 20.0, 0.01);
+    EXPECT_NEAR(Number("edPhi"), 90.0, 0.01);
+    EXPECT_NEAR(Number("edTHdraw"), 10.0, 0.01);
     EXPECT_NEAR(Number("edVelDraw"), 25.0, 0.01);
     const std::regex fixed83(" *-?[0-9]+\\.[0-9]{3}");
     for (const char* name : {"edMx", "edMy", "edPhi", "edTHdraw", "edVelDraw", "edPhiTry"}) {
@@ -88,14 +97,21 @@ TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
                                {"edZtry", "edMz"},     {"edPhiTry", "edPhi"}};
     for (const auto& c : copies) EXPECT_EQ(form->Text(c[0]), form->Text(c[1])) << c[0];
 
+    // One readable block in Memo9: the summary line, the trail on the chosen geometry,
+    // chi2 and the timing error, the spreads and their Monte Carlo check.
     const auto lines = Memo9();
-    ASSERT_GE(lines.size(), 4u);
     const std::string summary =
         melvo::Format("auto fit: %s %s %s %s ", form->Text("edMx"), form->Text("edMy"),
                       form->Text("edMz"), form->Text("edPhi"));
-    EXPECT_EQ(lines[lines.size() - 3].rfind(summary, 0), 0u) << lines[lines.size() - 3];
-    EXPECT_EQ(lines[lines.size() - 2].rfind("  1 sigma of 20 draws (0.010 s): x ", 0), 0u);
-    EXPECT_EQ(lines.back().rfind("  phi ", 0), 0u);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(summary, 0) == 0; });
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 5);
+    EXPECT_EQ(at[1].rfind("  flat frame: lon ", 0), 0u) << at[1];
+    EXPECT_EQ(at[2].rfind("  chi2 ", 0), 0u) << at[2];
+    EXPECT_EQ(at[3].rfind("  1 sigma: x ", 0), 0u) << at[3];
+    EXPECT_NE(at[3].find("z fixed"), std::string::npos) << at[3];
+    EXPECT_EQ(at[4].rfind("  Monte Carlo check, 20 draws: ", 0), 0u) << at[4];
 }
 
 TEST_F(AutoFitWindow, SecondClickStopsAndChangesNothing) {
@@ -109,11 +125,49 @@ TEST_F(AutoFitWindow, SecondClickStopsAndChangesNothing) {
     EXPECT_EQ(form->Text("edZansaMinPrevious"), "1");
 }
 
+TEST_F(AutoFitWindow, AResultForInputsThatChangedMeanwhileIsDiscardedWithOneLine) {
+    // A height change, a station reading or a new table while the fit runs: the result
+    // belongs to the old inputs and must not land in the fields of the new ones.
+    for (const char* change : {"height", "stations"}) {
+        SCOPED_TRACE(change);
+        Click("btnAutoFit");
+        if (std::string(change) == "height")
+            form->sbr("sbrZtry")->setValue(form->sbr("sbrZtry")->value() + 1);
+        else
+            Click("btnReadSO");
+        const std::string mx = form->Text("edMx"), xtry = form->Text("edXtry");
+        form->AutoFitWaitForWorker();
+        EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+        const std::string line =
+            "auto fit: result discarded: the table, the stations or the height changed while "
+            "it ran";
+        EXPECT_EQ(Memo9().back(), line);
+        EXPECT_EQ(form->StatusText(), line);
+        EXPECT_EQ(form->Text("edMx"), mx);
+        EXPECT_EQ(form->Text("edXtry"), xtry);
+    }
+}
+
 TEST_F(AutoFitWindow, ResultArrivesThroughTheEventLoop) {
     Click("btnAutoFit");
     EXPECT_TRUE(ProcessEventsUntil([&] { return form->Text("btnAutoFit") == "auto fit"; }));
     EXPECT_NEAR(Number("edMx"), sim.x, 0.01);
-    EXPECT_EQ(Memo9().back().rfind("  phi ", 0), 0u);
+    EXPECT_EQ(Memo9().back().rfind("  Monte Carlo check, 20 draws: ", 0), 0u);
+}
+
+// On the Earth with the height free (the defaults), the same event still comes back within
+// the flat frame's curvature bias, and the height moves off the chooser's.
+TEST_F(AutoFitWindow, EarthGeometryWithFreeHeightByDefault) {
+    form->cbx("cbxAutoFitFlat")->setChecked(false);
+    form->cbx("cbxAutoFitFixedZ")->setChecked(false);
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    EXPECT_NEAR(Number("edMx"), sim.x, 10.0);
+    EXPECT_NEAR(Number("edMy"), sim.y, 10.0);
+    EXPECT_NE(form->Text("edMz"), "  90.000");
+    bool earth = false;
+    for (const std::string& l : Memo9()) earth = earth || l.rfind("  earth: lon ", 0) == 0;
+    EXPECT_TRUE(earth);
 }
 
 TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {

@@ -56,7 +56,8 @@ TEST_F(SampleWindow, NScansRecoverTheSampleTrail) {
                         form->Text("lblTechoKekka"));
     EXPECT_EQ(MemoLines("Memo8").size(), 8u) << "silent scan: scans 1 and 101 of each batch";
     EXPECT_TRUE(MemoLines("Memo7").empty());
-    EXPECT_EQ(form->progress("ProgressBar1")->value(), 0);
+    // A finished batch leaves the bar full.
+    EXPECT_EQ(form->progress("ProgressBar1")->value(), 200);
     EXPECT_EQ(form->progress("ProgressBar1")->maximum(), 200);
 }
 

@@ -366,6 +366,36 @@ TEST_F(WavefrontWindow, DrawHamenDrawsEveryCheckedWavefrontWithTheEchoList) {
     EXPECT_EQ(DarkPixels(img, 400, 590, 75, 90), 0);
 }
 
+TEST_F(WavefrontWindow, DrawHamenListsTheDrawnSourcesColumnBesideAWrappedLegend) {
+    Abc();
+    Times(1, {"10.0", "11.0", "12.0"});
+    Times(2, {"20.0", "", ""});
+    BlankMap();
+    // The listed solutions are source 2's (the last one "calculate" fitted) while the chooser
+    // still shows source 1; the comment is far wider than the legend's room.
+    const std::string comment =
+        "LSQ (A B C D E F G H I J K L M N O P Q R S T U V W X Y Z AA BB CC DD EE FF GG HH)";
+    Solutions({{90.0, 40.0, comment}}, true, false);
+    form->wavefront.velSource = 2;
+    form->rg("rgChooseSource")->SetItemIndex(0);
+    Click("btnDrawHamen");
+    const QImage img = Picture();
+    // Header and one line: SRC2-A 20.0, SRC2-B, SRC2-C (empty times, still listed).
+    melvo::TImage scratch(600, 600);
+    scratch.setFont(form->Image1()->font());
+    scratch.Canvas().TextOut(400, 45, "SRC2-A 20.0");
+    const QRect firstLine(400, 45, 200, 15);
+    EXPECT_TRUE(img.copy(firstLine) == scratch.Picture().copy(firstLine));
+    // The legend wraps before the list: nothing in the gap left of it, its second row is used.
+    EXPECT_EQ(DarkPixels(img, 392, 400, 20, 110), 0);
+    EXPECT_GT(DarkPixels(img, 10, 200, 65, 80), 0) << "the comment's continuation";
+
+    // Drawn again on the same picture: the blocks replace themselves.
+    const QImage once = img.copy();
+    Click("btnDrawHamen");
+    EXPECT_TRUE(Picture() == once);
+}
+
 TEST_F(WavefrontWindow, DrawHamenAtTimeDrawsTheMovedLeastSquaresFront) {
     Abc();
     BlankMap();

@@ -1,4 +1,4 @@
-#include "plot/georef.h"
+#include "data/georef.h"
 
 #include "common/rounding.h"
 

@@ -1,6 +1,6 @@
-#include "plot/trailradiant.h"
+#include "sky/trailradiant.h"
 
-#include "plot/trailgeometry.h"
+#include "common/angles.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo {
@@ -20,7 +20,8 @@ TrailRadiant RadiantOfTrail(double xKm, double yKm, double phiDeg, double thetaD
     r.lonDeg = under.lon;
     r.latDeg = under.lat;
     double dist2 = 0.0;
-    UcelestialNew::HoiFukkaku2RADEC(cel, r.raHours, r.decDeg, FoldPhiOnce(phiDeg), thetaDeg, dist2);
+    UcelestialNew::HoiFukkaku2RADEC(cel, r.raHours, r.decDeg, FoldDegrees(phiDeg, Fold::OnceClosed),
+                                    thetaDeg, dist2);
     return r;
 }
 

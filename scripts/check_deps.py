@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Checks the direction of the #include lines under src/ and that no header cycle exists.
+
+Layers, lowest first (a file may include its own subsystem and any lower layer):
+
+    common <- data <- model <- wavefront, search <- sky <- plot <- export <- app <- session
+           <- window (src/*/gui) and cli (src/cli)
+
+wavefront and search share a layer and must not include each other; window and cli are both
+on top and must not include each other. A subsystem folder that is not in LAYERS fails the
+check until it is given its place here. Usage: check_deps.py [SOURCE_ROOT] (default: the
+repository this script lies in). Exit status 0 when clean, 1 with one line per fault.
+"""
+
+import os
+import re
+import sys
+
+LAYERS = {
+    "common": 0,
+    "data": 1,
+    "model": 2,
+    "wavefront": 3,
+    "search": 3,
+    "sky": 4,
+    "plot": 5,
+    "export": 6,
+    "app": 7,  # start-up settings and paths of a session
+    "session": 8,
+    "window": 9,  # every src/<subsystem>/gui folder
+    "cli": 9,
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")
+
+
+def unit_of(rel):
+    """The layer name of a path relative to src/ ("plot/fp.h" -> "plot", "sky/gui/x.h" ->
+    "window"), or None for a path outside any subsystem folder."""
+    parts = rel.split("/")
+    if len(parts) < 2:
+        return None
+    if len(parts) >= 3 and parts[1] == "gui":
+        return "window"
+    return parts[0]
+
+
+def faults(root):
+    src = os.path.join(root, "src")
+    found = []
+    graph = {}
+    files = []
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if name.endswith(SOURCE_EXTENSIONS):
+                files.append(os.path.relpath(os.path.join(folder, name), src).replace(os.sep, "/"))
+    known = set(files)
+    for rel in sorted(files):
+        unit = unit_of(rel)
+        if unit is None:
+            found.append(f"src/{rel}: not in a subsystem folder")
+            continue
+        if unit not in LAYERS:
+            found.append(f"src/{rel}: subsystem '{unit}' has no layer in scripts/check_deps.py")
+            continue
+        with open(os.path.join(src, rel), encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        for number, line in enumerate(lines, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = m.group(1)
+            if target not in known:
+                continue  # a system or library header, or a test's own
+            graph.setdefault(rel, set()).add(target)
+            tunit = unit_of(target)
+            if tunit not in LAYERS:
+                continue  # reported for the target itself
+            same = tunit == unit
+            if not same and LAYERS[tunit] >= LAYERS[unit]:
+                found.append(f"src/{rel}:{number}: {unit} includes {target} ({tunit}), "
+                             "against the layer order")
+    found.extend(cycles(graph))
+    return found
+
+
+def cycles(graph):
+    """One line per include cycle among the files (each cycle reported once)."""
+    out = []
+    state = {}
+    stack = []
+    seen_cycles = set()
+
+    def visit(node):
+        state[node] = 1
+        stack.append(node)
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == 1:
+                cycle = stack[stack.index(nxt):]
+                key = frozenset(cycle)
+                if key not in seen_cycles:
+                    seen_cycles.add(key)
+                    out.append("include cycle: " + " -> ".join(cycle + [nxt]))
+            elif nxt not in state:
+                visit(nxt)
+        stack.pop()
+        state[node] = 2
+
+    sys.setrecursionlimit(10000)
+    for node in sorted(graph):
+        if node not in state:
+            visit(node)
+    return out
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))
+    found = faults(root)
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} dependency fault(s)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

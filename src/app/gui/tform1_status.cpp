@@ -1,0 +1,330 @@
+// The status bar: one line with the outcome of the last action, and the checks that run
+// before a handler so that an action refused for a missing step or a field that is not a
+// number says so. Where a handler ends silently by the input convention it still runs and
+// the line only names the field; where running it would show a failure as success (a batch
+// without a table or on a field that is not a number) the action is refused here.
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <functional>
+#include <optional>
+
+#include "app/gui/tform1.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "common/usersettings.h"
+#include "data/gui/gridhistory.h"
+#include "model/inputlimits.h"
+#include "search/heightchooser.h"
+
+namespace {
+
+constexpr int kStatusHeightPx = 22;
+
+/// One field an action reads: its object name, what the user calls it, how it is read.
+enum class Read { Float, Bounded, Int };
+struct Field {
+    const char* name;
+    const char* label;
+    Read read;
+};
+
+bool Reads(const std::string& text, Read how) {
+    double v = 0;
+    int n = 0;
+    switch (how) {
+        case Read::Float:
+            return melvo::TryStrToFloat(text, v);
+        case Read::Bounded:
+            return UryuseiNew::ReadBounded(text, v);
+        case Read::Int:
+            return melvo::TryStrToInt(text, n);
+    }
+    return false;
+}
+
+// The fields every scan reads, in the order the scan reads them.
+constexpr Field kScanFields[] = {
+    {"edXtry", "x centre", Read::Bounded},
+    {"edDxy", "x, y step", Read::Bounded},
+    {"edYtry", "y centre", Read::Bounded},
+    {"edDz", "z step", Read::Bounded},
+    {"edDphi", "phi step", Read::Bounded},
+    {"edZtry", "z centre", Read::Bounded},
+    {"edPhiTry", "phi centre", Read::Bounded},
+    {"edZansaShow", "show if zansa<", Read::Bounded},
+    {"edShiborikomiFCTR", "shiborikomi Fctr", Read::Bounded},
+    {"edZansaMinPrevious", "ZansaMin Previous", Read::Bounded},
+    {"edNXY", "N of x, y", Read::Int},
+    {"edNz", "N of z", Read::Int},
+    {"edNphi", "N of phi", Read::Int},
+};
+constexpr Field kTrailFields[] = {
+    {"edXdraw", "x", Read::Float},      {"edYdraw", "y", Read::Float},
+    {"edZdraw", "z", Read::Float},      {"edPHIdraw", "phi", Read::Float},
+    {"edTHdraw", "theta", Read::Float}, {"edVelDraw", "V", Read::Float},
+};
+constexpr Field kDateFields2[] = {
+    {"edYear2", "year", Read::Int},     {"edMonth2", "month", Read::Int},
+    {"edDay2", "day", Read::Int},       {"edHour2", "hour", Read::Int},
+    {"edMinute2", "minute", Read::Int}, {"edSecond2", "second", Read::Float},
+};
+constexpr Field kDateFields[] = {
+    {"edYear", "year", Read::Int},     {"edMonth", "month", Read::Int},
+    {"edDay", "day", Read::Int},       {"edHour", "hour", Read::Int},
+    {"edMinute", "minute", Read::Int}, {"edSecond", "second", Read::Int},
+};
+constexpr Field kMirrorFields[] = {
+    {"edMx", "mirror point x", Read::Bounded},
+    {"edMy", "mirror point y", Read::Bounded},
+    {"edMz", "mirror point z", Read::Bounded},
+    {"edPhi", "phi", Read::Bounded},
+};
+
+}  // namespace
+
+void TForm1::SetupStatusBar() {
+    // Below the pages, so that no specified control moves.
+    const int pagesHeight = height();
+    setFixedSize(width(), pagesHeight + kStatusHeightPx);
+    statusBar1 = new QStatusBar(this);
+    statusBar1->setObjectName("StatusBar1");
+    statusBar1->setSizeGripEnabled(false);
+    statusBar1->setGeometry(0, pagesHeight, width(), kStatusHeightPx);
+    statusBar1->setToolTip("The outcome of the last action");
+}
+
+void TForm1::SetStatus(const std::string& line) {
+    statusSet_ = true;
+    if (statusBar1) statusBar1->showMessage(QString::fromStdString(line));
+}
+
+std::string TForm1::StatusText() const {
+    return statusBar1 ? statusBar1->currentMessage().toStdString() : std::string();
+}
+
+std::string TForm1::ActionCaption(QObject* sender) const {
+    if (auto* b = qobject_cast<QAbstractButton*>(sender)) {
+        const std::string c = b->text().toStdString();
+        if (!c.empty()) return c;
+    }
+    if (sender == w("sbrZtry")) return "search height";
+    if (auto* g = qobject_cast<melvo::TRadioGroup*>(sender)) {
+        const std::string c = g->title().toStdString();
+        if (!c.empty()) return c;
+    }
+    return sender ? sender->objectName().toStdString() : std::string("action");
+}
+
+bool TForm1::TableLoaded() const {
+    return combs.nSRcomb > 0;
+}
+
+int TForm1::EchoTimeCount() const {
+    const melvo::TStringGrid* g = grid("StringGrid1");
+    int n = 0;
+    for (int i = 1; i <= stations.nSource; ++i)
+        for (int j = 1; j <= stations.nObserver; ++j)
+            if (!melvo::Trim(g->Cell(i, j).toStdString()).empty()) ++n;
+    return n;
+}
+
+TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
+    ActionCheck out;
+    if (!sender) return out;
+    const std::string name = sender->objectName().toStdString();
+    const std::string caption = ActionCaption(sender);
+    const auto badField = [&](const auto& fields) -> std::optional<std::string> {
+        for (const Field& f : fields)
+            if (!Reads(Text(f.name), f.read))
+                return caption + ": " + f.label + " (" + f.name + ") is not a number: '" +
+                       melvo::Trim(Text(f.name)) + "'";
+        return std::nullopt;
+    };
+    const auto silent = [&](std::optional<std::string> line) {
+        if (line) out.line = *line;
+    };
+    const auto refuse = [&](std::string line) {
+        out.blocked = true;
+        out.line = std::move(line);
+    };
+    const auto noTable = [&] { refuse(caption + ": load an echo table first"); };
+
+    if (name == "btn3scans") {
+        if (!TableLoaded()) return noTable(), out;
+        if (auto l = badField(std::initializer_list<Field>{{"edNscans", "N", Read::Int}}))
+            return silent(l), out;
+        if (auto l = badField(kScanFields)) refuse(*l);
+    } else if (name == "btnScanXY" || name == "btnMkTable") {
+        if (!TableLoaded()) return noTable(), out;
+        silent(badField(kScanFields));
+    } else if (name == "btn1Dscan") {
+        if (!TableLoaded()) return noTable(), out;
+        silent(badField(kMirrorFields));
+        if (out.line.empty())
+            silent(badField(std::initializer_list<Field>{{"ed1DscanMin", "min", Read::Bounded},
+                                                         {"ed1DscanMax", "max", Read::Bounded},
+                                                         {"edN1dscan", "N", Read::Int}}));
+    } else if (name == "btnAutoFit") {
+        if (autoFitJob) return out;  // the stop request
+        if (!TableLoaded()) return noTable(), out;
+        silent(badField(std::initializer_list<Field>{{"edAutoFitSigma", "sigma", Read::Float},
+                                                     {"edAutoFitDraws", "draws", Read::Int}}));
+    } else if (name == "btnCalTheta" || name == "BtnCalTecho") {
+        if (!TableLoaded()) return noTable(), out;
+        silent(badField(kMirrorFields));
+        if (out.line.empty() && name == "BtnCalTecho")
+            silent(badField(std::initializer_list<Field>{{"edTheta", "theta", Read::Bounded}}));
+        if (out.line.empty() && name == "btnCalTheta")
+            silent(badField(std::initializer_list<Field>{{"edNsr", "nSR", Read::Int}}));
+    } else if (name == "btnCalculate" || name == "btnLSQ" || name == "btnMakeCombination") {
+        if (EchoTimeCount() == 0) silent(caption + ": the echo table is empty: load a table first");
+    } else if (name == "btnDrawVel" || name == "btnDrawHamen" || name == "btnDrawHamenAtTime") {
+        if (!mapReady) return silent(caption + ": no map: load image first"), out;
+        if (clb("CheckListBox2")->Count() == 0)
+            return refuse(caption + ": nothing to draw: run calculate first"), out;
+        if (name == "btnDrawHamenAtTime") {
+            silent(badField(std::initializer_list<Field>{{"edTime", "t", Read::Float}}));
+            if (out.line.empty() && !clb("CheckListBox2")->Checked(0))
+                silent(caption + ": nothing to draw: the LSQ line is not checked");
+        }
+    } else if (name == "btnAnimHamen") {
+        silent(badField(std::initializer_list<Field>{{"edTime1", "time1", Read::Float},
+                                                     {"edTime2", "time2", Read::Float},
+                                                     {"edDT", "dt", Read::Float}}));
+    } else if (name == "btnDrawContour") {
+        if (!Checked("cbxContourDataReady"))
+            return silent(caption + ": no contour data: run \"2. contour\" first"), out;
+        silent(badField(std::initializer_list<Field>{{"edLevel1", "level1", Read::Float},
+                                                     {"edLevel2", "level2", Read::Float},
+                                                     {"edKankak", "kankak", Read::Float}}));
+    } else if (name == "btnDrawHiseki") {
+        silent(badField(kTrailFields));
+        if (out.line.empty()) silent(badField(kDateFields2));
+    } else if (name == "btnDrawFP") {
+        silent(badField(kTrailFields));
+        if (out.line.empty())
+            silent(
+                badField(std::initializer_list<Field>{{"edTimeForFP", "t for FP", Read::Float}}));
+    } else if (name == "btnFWD" || name == "btnBKWD") {
+        silent(badField(std::initializer_list<Field>{{"edTimeForFP", "t for FP", Read::Float},
+                                                     {"edDtimeForFP", "step", Read::Float}}));
+        if (out.line.empty()) silent(badField(kTrailFields));
+    } else if (name == "btnShowXY") {
+        silent(badField(std::initializer_list<Field>{{"edXkm", "x", Read::Float},
+                                                     {"edYkm", "y", Read::Float},
+                                                     {"edSize", "size", Read::Int}}));
+    } else if (name == "btnLonLat2xy") {
+        silent(badField(std::initializer_list<Field>{{"edLonDeg", "lon", Read::Float},
+                                                     {"edLatDeg", "lat", Read::Float}}));
+    } else if (name == "btnXY2LonLat") {
+        silent(badField(std::initializer_list<Field>{{"edXconv", "x", Read::Float},
+                                                     {"edYconv", "y", Read::Float}}));
+    } else if (name == "btnSaveTbl") {
+        silent(badField(kDateFields));
+    }
+    return out;
+}
+
+std::string TForm1::DoneLine(QObject* sender) const {
+    const std::string name = sender ? sender->objectName().toStdString() : std::string();
+    const std::string caption = ActionCaption(sender);
+    using melvo::Format;
+    if (name == "btnLoad" || name == "btnSaveTbl") {
+        const std::string file = melvo::ExtractFileName(OpenDialog2.fileName);
+        const int n = EchoTimeCount();
+        const std::string what = name == "btnLoad" ? "loaded " : "saved and reloaded ";
+        if (n < 2)
+            return what + file + Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
+        return what + file + Format(": %d echo times, %d combinations", n, combs.nSRcomb);
+    }
+    if (name == "btnReadSO" || name == "btnChangeSO")
+        return Format("%s: %d sources, %d observers", caption, stations.nSource,
+                      stations.nObserver);
+    if (name == "btn3scans")
+        return Format("1. N scans: %s scans done; zansa %s", melvo::Trim(Text("edNscans")),
+                      melvo::Trim(Text("edZansaMinPrevious")));
+    if (name == "btnScanXY") return "scan XY: zansa " + melvo::Trim(Text("edZansaMinPrevious"));
+    if (name == "btnMkTable")
+        return Checked("cbxContourDataReady") ? "2. contour: the residual map is ready"
+                                              : "2. contour: done";
+    if (name == "btnCalculate")
+        return Format(
+            "calculate: %d solutions of %s listed", clb("CheckListBox2")->Count(),
+            rg("rgChooseSource")->ItemIndex() >= 0
+                ? rg("rgChooseSource")->Item(rg("rgChooseSource")->ItemIndex()).toStdString()
+                : std::string("no source"));
+    if (name == "btnAutoFit") return autoFitJob ? "auto fit: running" : "auto fit: stopped";
+    if (name == "sbrZtry") return "search height " + melvo::Trim(Text("lblZtry")) + " km";
+    return caption + ": done";
+}
+
+bool TForm1::ConfirmDiscard(const std::string& question) {
+    if (!userSettings.GetBool(melvo::userkeys::kConfirmDiscard, true)) return true;
+    const melvo::ConfirmAnswer a = Seams().Confirm(question);
+    if (a.yes && a.neverAskAgain) userSettings.SetBool(melvo::userkeys::kConfirmDiscard, false);
+    return a.yes;
+}
+
+namespace {
+
+bool IsTableChange(const std::string& name) {
+    return name == "btnLoad" || name == "btnSaveTbl" || name == "btnClearStringGrid1";
+}
+
+bool IsSearchStep(const std::string& name) {
+    return name == "btn3scans" || name == "btnScanXY" || name == "btnMkTable";
+}
+
+}  // namespace
+
+bool TForm1::ConfirmBefore(QObject* sender) {
+    if (!sender) return true;
+    const std::string name = sender->objectName().toStdString();
+    if (name == "btnClearStringGrid1") {
+        const int n = EchoTimeCount();
+        if (n > 0 &&
+            !ConfirmDiscard(melvo::Format("Empty all %d echo times of the table? (Ctrl+Z on the "
+                                          "table page brings them back)",
+                                          n))) {
+            SetStatus("clear: the echo table is kept");
+            return false;
+        }
+    } else if (name == "sbrZtry") {
+        QScrollBar* s = sbr("sbrZtry");
+        if (searchSinceReset && s->value() != lastZtryPosition &&
+            !ConfirmDiscard(melvo::Format(
+                "Change the search height to %d km? The search found so far (x, y, the steps "
+                "and ZansaMin Previous) is reset.",
+                s->value() * melvo::kZtryKmPerStep))) {
+            const QSignalBlocker quiet(s);
+            s->setValue(lastZtryPosition);
+            SetStatus("search height: kept at " + melvo::Trim(Text("lblZtry")) +
+                      " km and the search with it");
+            return false;
+        }
+    }
+    if (name == "btnReadSO" || name == "btnChangeSO" || name == "sbrZtry") ++fitInputsGeneration;
+    if (IsTableChange(name) && gridHistory) gridHistory->Begin();
+    return true;
+}
+
+void TForm1::AfterAction(QObject* sender, bool ok) {
+    if (!sender) return;
+    const std::string name = sender->objectName().toStdString();
+    if (IsTableChange(name) && gridHistory)
+        gridHistory->Commit(name == "btnClearStringGrid1" ? "clear" : "load");
+    if (!ok) return;
+    if (IsSearchStep(name)) searchSinceReset = true;
+    if (name == "btnResetXY" || name == "sbrZtry" || name == "btnCalculate" ||
+        ((name == "btnLoad" || name == "btnSaveTbl") && Checked("cbxAutoDraw")))
+        searchSinceReset = false;
+    if (name == "sbrZtry") lastZtryPosition = sbr("sbrZtry")->value();
+    if (name == "rgImageChoice") {
+        const int map = rg("rgImageChoice")->ItemIndex();
+        if (map == 0 || map == 1)
+            userSettings.Set(melvo::userkeys::kMapChoice, std::to_string(map));
+    }
+}

@@ -1,0 +1,157 @@
+#include "cli/fitcommand.h"
+
+#include <filesystem>
+
+#include "app/settings.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "search/heightchooser.h"
+#include "wavefront/wavefrontdefaults.h"
+
+namespace melvo::cli {
+
+namespace {
+
+/// Progress of one batch to the caller; the report lines go nowhere (the summary lines are
+/// taken from the session's results).
+class CommandSink : public FitSink {
+  public:
+    CommandSink(FitProgress* progress, int batches) : progress_(progress), batches_(batches) {}
+    void StartBatch(int b) { batch_ = b; }
+    void Progress(int position, int maximum) override {
+        if (maximum >= 0) maximum_ = maximum;
+        if (progress_ && position > 0) progress_->Scan(batch_, batches_, position, maximum_);
+    }
+
+  private:
+    FitProgress* progress_;
+    int batches_;
+    int batch_ = 0;
+    int maximum_ = 0;
+};
+
+void RequireFile(const std::string& path, const char* what) {
+    if (!FileExists(path))
+        throw InputError(std::string("cannot open ") + what + " " + path + ": no such file");
+    if (std::filesystem::is_directory(path))
+        throw InputError(std::string("cannot open ") + what + " " + path + ": it is a folder");
+}
+
+void RequireStations(const std::string& path, const char* kind,
+                     const Ulonlat::StationFileResult& r) {
+    if (r.dropped > 0)
+        throw InputError(Format("%s, line %d: more than %d %ss (the station table holds %d)", path,
+                                r.firstDroppedLine, Ulonlat::kMaxStationsPerKind, kind,
+                                Ulonlat::kMaxStationsPerKind));
+    if (r.count == 0) throw InputError(Format("%s: no %s in the file", path, kind));
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+}  // namespace
+
+FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress) {
+    RequireFile(o.sources, "source list");
+    RequireFile(o.observers, "observer list");
+    RequireFile(o.table, "table");
+
+    FitReport rep;
+    CommandSink sink(progress, o.batches);
+    session::Session s(session::WorkFiles::In(workDir));
+    s.StartUp(kDefaultSearchHeightKm, sink);
+
+    const Ulonlat::StationsReading reading = s.ReadStations(o.sources, o.observers, sink);
+    RequireStations(o.sources, "source", reading.sources);
+    RequireStations(o.observers, "observer", reading.observers);
+    rep.nSource = s.Stations().nSource;
+    rep.nObserver = s.Stations().nObserver;
+
+    rep.tablePath = AbsolutePath(o.table);
+    s.LoadTable(rep.tablePath);
+    rep.date = s.Table().date;
+    if (const auto bad = s.FindBadEchoTime())
+        throw InputError(
+            Format("%s, line %d: echo time '%s' (source %d, observer %d) is not a number",
+                   rep.tablePath, bad->line, bad->text, bad->source, bad->observer));
+    s.WriteCombinationFile();
+    const session::CombinationsResult combinations = s.ReadCombinationFile(sink);
+    rep.nSRcomb = combinations.count;
+    if (combinations.count <= 0)
+        throw InputError(rep.tablePath + ": no echo times for the stations of " + o.sources +
+                         " and " + o.observers);
+    rep.combinationLines = combinations.sortedLines;
+
+    // "calculate" as the window starts: "auto draw" on, the designed source boxes.
+    const session::CalculateResult calc =
+        s.Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
+                    wavefront::kSourceEnabledAtStart, sink);
+    (void)calc;
+    rep.seedPhiText = s.Fields().wavefrontPhi;
+
+    s.SetHeightPosition(o.heightKm / kZtryKmPerStep, sink);
+
+    for (const int k : o.exclude)
+        if (!s.Exclude(k))
+            throw InputError(Format("--exclude: combination %d does not exist (%s gives %d)", k,
+                                    rep.tablePath, combinations.count));
+    if (s.CheckedCount() == 0) throw InputError("--exclude leaves no combination to fit");
+
+    FitTexts& fields = s.Fields();
+    if (o.startGiven) {
+        fields.centreX = o.startX;
+        fields.centreY = o.startY;
+        if (o.startPhi) fields.centrePhi = *o.startPhi;
+    }
+
+    if (o.contourFirst) {
+        const ScanOutcome c = s.Scan(ScanRole::Contour, sink);
+        if (!c.ran || !c.found)
+            throw InputError("--contour-first: the contour scan found no point with zansa <= " +
+                             Trim(fields.listThreshold));
+        fields.centreX = Format("%8.3f", c.x);
+        fields.centreY = Format("%8.3f", c.y);
+        rep.contourBestLine =
+            Format("x=%s y=%s zansa=%15.7e", fields.centreX, fields.centreY, c.zmin);
+    }
+
+    if (o.autoFit) {
+        earthfit::EarthFitSettings settings = s.EarthFitSettingsAt(
+            o.flatGeometry ? earthfit::Geometry::Flat : earthfit::Geometry::Earth, o.fixedHeight,
+            o.sigmaSec, o.draws);
+        settings.heightSigmaKm = o.heightSigmaKm;
+        settings.rangeSigmaKm = o.rangeSigmaKm;
+        rep.autoFitSettings = settings;
+        rep.autoFit = s.RunEarthFit(settings);
+        for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))
+            rep.memo9.push_back(l);
+        if (!rep.autoFit->found) throw InputError(rep.tablePath + ": " + rep.autoFit->message);
+        // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
+        // model fields hold the whole trail; silently.
+        const bool silent = s.Switches().silentMode;
+        s.Switches().silentMode = true;
+        s.CalThetaAndTecho(sink);
+        s.Switches().silentMode = silent;
+    }
+
+    // "1. N scans", B times (after the automatic fit only when asked).
+    fields.batchScans = Format("%d", o.scans);
+    const int batches = o.autoFit && !o.batchesGiven ? 0 : o.batches;
+    for (int b = 1; b <= batches; ++b) {
+        sink.StartBatch(b);
+        const BatchOutcome out = s.RunBatch(sink);
+        if (out.summarised) rep.memo9.push_back(out.memo9Line);
+    }
+    if (progress) progress->Done();
+
+    rep.trail = s.BestTrail();
+    rep.radiant = s.Radiant();
+    rep.texts = s.Fields();
+    return rep;
+}
+
+}  // namespace melvo::cli

@@ -1,0 +1,58 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "session/session.h"
+
+namespace melvo::cli {
+
+/// Input the command cannot work with (a missing file, too many stations, no echoes, an
+/// excluded combination that does not exist); the message is one line naming the file and,
+/// where there is one, the line.
+class InputError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+using session::TrailReport;
+
+/// What `melvo-fit fit` did, for the text and JSON reports.
+struct FitReport {
+    std::string tablePath;  ///< as loaded (absolute)
+    EventDate date;         ///< the table's local date and time
+    int nSource = 0, nObserver = 0, nSRcomb = 0;
+    std::vector<std::string> combinationLines;   ///< the sorted listing
+    std::string seedPhiText;                     ///< the azimuth "calculate" seeded
+    std::optional<std::string> contourBestLine;  ///< best x, y typed after "2. contour"
+    std::vector<std::string> memo9;              ///< one summary line per batch / auto fit
+    std::optional<TrailReport> trail;            ///< none when the model fields are not numbers
+    /// The place under the mirror point and the radiant of the drawn solution; none before
+    /// any accepted scan.
+    std::optional<TrailRadiant> radiant;
+    /// --auto: what the automatic fit gave (its summary lines are in memo9 too).
+    std::optional<earthfit::EarthFitResult> autoFit;
+    earthfit::EarthFitSettings autoFitSettings;
+    FitTexts texts;  ///< every field after the run
+};
+
+/// Progress of the batches (scan k of n in batch b of B); does nothing unless overridden.
+class FitProgress {
+  public:
+    virtual ~FitProgress() = default;
+    virtual void Scan(int /*batch*/, int /*batches*/, int /*scan*/, int /*scans*/) {}
+    virtual void Done() {}
+};
+
+/// `melvo-fit fit` on a session: start-up with default settings (no melvo.ini), read the
+/// station lists, load the table (its combination file written and read back in workDir),
+/// "calculate" with "auto draw" to seed the azimuth, the height chooser, the excluded
+/// combinations, the start point or "2. contour", the automatic fit, then the batches of
+/// "1. N scans". workDir must exist; nothing else is written. Raises InputError, EInOutError
+/// (a number that cannot be read, naming file and line) or EConvertError.
+FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
+                        FitProgress* progress = nullptr);
+
+}  // namespace melvo::cli

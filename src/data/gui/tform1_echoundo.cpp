@@ -1,0 +1,50 @@
+// Undo and redo of the echo grid: cell edits, "clear" and "load" (Ctrl+Z, Ctrl+Y on the
+// echo-table page).
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "app/gui/tform1.h"
+#include "data/gui/gridhistory.h"
+
+void TForm1::SetupUndo() {
+    std::vector<QLineEdit*> edits;
+    for (const char* n : {"edYear", "edMonth", "edDay", "edHour", "edMinute", "edSecond", "edYear2",
+                          "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2", "edHHMMSS"})
+        edits.push_back(ed(n));
+    gridHistory = new melvo::GridHistory(
+        grid("StringGrid1"), grid("StringGrid4range"), grid("StringGrid2"),
+        [this] {
+            // The grid's own ten by ten, or every station of a larger network.
+            return std::pair{std::max(Ulonlat::kStationRoom, stations.nSource),
+                             std::max(Ulonlat::kStationRoom, stations.nObserver)};
+        },
+        std::move(edits), [this] { return windowTitle(); },
+        [this](const QString& t) { setWindowTitle(t); }, this);
+    QWidget* page = w("TabSheet2");
+    for (const auto& [keys, slot] :
+         {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::RedoGrid}}) {
+        auto* sc = new QShortcut(keys, page);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, this, slot);
+    }
+}
+
+void TForm1::UndoGrid() {
+    const std::string what = gridHistory->Undo();
+    if (what.empty()) {
+        SetStatus("undo: nothing to undo in the echo table");
+        return;
+    }
+    SetStatus("undo " + what + ": the echo table is as before" +
+              (what == "cell edit" ? "" : "; \"calculate\" fits it again"));
+}
+
+void TForm1::RedoGrid() {
+    const std::string what = gridHistory->Redo();
+    if (what.empty()) {
+        SetStatus("redo: nothing to redo in the echo table");
+        return;
+    }
+    SetStatus("redo " + what + (what == "cell edit" ? "" : "; \"calculate\" fits it again"));
+}

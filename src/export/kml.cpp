@@ -1,0 +1,219 @@
+#include "export/kml.h"
+
+#include <vector>
+
+#include "common/format.h"
+#include "common/textfile.h"
+#include "export/summary.h"
+
+namespace melvo::exporter {
+
+namespace {
+
+std::string Xml(const std::string& s) {
+    std::string r;
+    for (const char c : s) {
+        switch (c) {
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '"':
+                r += "&quot;";
+                break;
+            default:
+                r += c;
+        }
+    }
+    return r;
+}
+
+/// A balloon text: each line as HTML, kept as typed (fixed columns), escaped for XML.
+std::string Balloon(const std::vector<std::string>& lines) {
+    std::string html = "<pre>";
+    for (const std::string& l : lines) html += Xml(l) + "\n";
+    return Xml(html + "</pre>");
+}
+
+std::string Coord(const GeoPoint& p) {
+    return Format("%.7f,%.7f,%.1f", p.lonDeg, p.latDeg, p.heightM);
+}
+
+class KmlOut {
+  public:
+    void Line(int depth, const std::string& s) {
+        lines_.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + s);
+    }
+    void Element(int depth, const std::string& tag, const std::string& text) {
+        Line(depth, "<" + tag + ">" + text + "</" + tag + ">");
+    }
+    void Style(const std::string& id, const std::vector<std::string>& body) {
+        Line(2, "<Style id=\"" + id + "\">");
+        for (const std::string& b : body) Line(3, b);
+        Line(2, "</Style>");
+    }
+    void PointPlacemark(int depth, const std::string& name, const std::string& style,
+                        const std::string& description, const GeoPoint& p, bool onGround) {
+        Line(depth, "<Placemark>");
+        Element(depth + 1, "name", Xml(name));
+        if (!description.empty()) Element(depth + 1, "description", description);
+        Element(depth + 1, "styleUrl", "#" + style);
+        Line(depth + 1, "<Point>");
+        Element(depth + 2, "altitudeMode", onGround ? "clampToGround" : "absolute");
+        Element(depth + 2, "coordinates", Coord(p));
+        Line(depth + 1, "</Point>");
+        Line(depth, "</Placemark>");
+    }
+    void LinePlacemark(int depth, const std::string& name, const std::string& style,
+                       const std::string& description, const std::vector<GeoPoint>& points,
+                       bool onGround) {
+        Line(depth, "<Placemark>");
+        Element(depth + 1, "name", Xml(name));
+        if (!description.empty()) Element(depth + 1, "description", description);
+        Element(depth + 1, "styleUrl", "#" + style);
+        Line(depth + 1, "<LineString>");
+        if (onGround) Element(depth + 2, "tessellate", "1");
+        Element(depth + 2, "altitudeMode", onGround ? "clampToGround" : "absolute");
+        Element(depth + 2, "coordinates", Coords(points));
+        Line(depth + 1, "</LineString>");
+        Line(depth, "</Placemark>");
+    }
+    void BeginFolder(const std::string& name) {
+        Line(2, "<Folder>");
+        Element(3, "name", Xml(name));
+    }
+    void EndFolder() { Line(2, "</Folder>"); }
+    static std::string Coords(const std::vector<GeoPoint>& points) {
+        std::string s;
+        for (const GeoPoint& p : points) s += (s.empty() ? "" : " ") + Coord(p);
+        return s;
+    }
+    std::vector<std::string> lines_;
+};
+
+std::string IconStyle(const char* colour, const char* scale) {
+    return std::string("<IconStyle><color>") + colour + "</color><scale>" + scale +
+           "</scale></IconStyle>";
+}
+
+std::string LineStyle(const char* colour, int width) {
+    return std::string("<LineStyle><color>") + colour + "</color><width>" + std::to_string(width) +
+           "</width></LineStyle>";
+}
+
+std::string TrailDescription(const SceneTrail& t) {
+    return Balloon({Format("azimuth %.3f deg (from north), dip %.3f deg, speed %.2f km/s",
+                           t.azimuthDeg, t.thetaDeg, t.velKms),
+                    Format("mirror point lon %.7f lat %.7f height %.1f m", t.mirror.lonDeg,
+                           t.mirror.latDeg, t.mirror.heightM)});
+}
+
+}  // namespace
+
+std::string KmlText(const Scene& scene) {
+    KmlOut k;
+    k.Line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    k.Line(0, std::string("<kml xmlns=\"") + kKmlNamespace + "\">");
+    k.Line(1, "<Document>");
+    const std::string title =
+        "melvo: " +
+        (scene.summary.eventName.empty() ? std::string("fit") : scene.summary.eventName);
+    k.Element(2, "name", Xml(title));
+    const std::string summary = Balloon(SummaryLines(scene));
+    k.Element(2, "description", summary);
+
+    k.Style("source", {IconStyle(kKmlSourceColour, "1.2"),
+                       "<LabelStyle><color>ff0000ff</color></LabelStyle>"});
+    k.Style("observer", {IconStyle(kKmlObserverColour, "1.0"),
+                         "<LabelStyle><color>ffff0000</color></LabelStyle>"});
+    k.Style("trail", {LineStyle(kKmlTrailColour, 4)});
+    k.Style("trailEnd", {IconStyle(kKmlTrailColour, "0.8")});
+    k.Style("specular", {IconStyle(kKmlSpecularColour, "0.6")});
+    k.Style("echoPath", {LineStyle("80ffffff", 1)});
+    k.Style("groundTrack", {LineStyle("ff808080", 2)});
+    k.Style("ellipse",
+            {LineStyle("ff00ffff", 2), "<PolyStyle><color>4000ffff</color></PolyStyle>"});
+    k.Style("alternative", {LineStyle("ff0080ff", 3)});
+
+    k.BeginFolder("Stations");
+    for (const SceneStation& s : scene.stations) {
+        const bool source = s.kind == StationKind::Source;
+        k.PointPlacemark(3, s.name, source ? "source" : "observer",
+                         Xml(source ? "transmitter" : "receiver"), {s.lonDeg, s.latDeg, 0.0}, true);
+    }
+    k.EndFolder();
+
+    k.BeginFolder("Trail");
+    k.LinePlacemark(3, "trail", "trail", summary, {scene.trail.begin, scene.trail.end}, false);
+    k.PointPlacemark(3, "begin", "trailEnd", TrailDescription(scene.trail), scene.trail.begin,
+                     false);
+    k.PointPlacemark(3, "end", "trailEnd", TrailDescription(scene.trail), scene.trail.end, false);
+    k.EndFolder();
+
+    k.BeginFolder("Specular points");
+    for (const SpecularPoint& p : scene.speculars)
+        k.PointPlacemark(3, p.label, "specular",
+                         Balloon({Format("echo time %.3f s, model %.3f s, height %.1f m",
+                                         p.echoTimeSec, p.modelTimeSec, p.point.heightM)}),
+                         p.point, false);
+    k.EndFolder();
+
+    k.BeginFolder("Echo paths");
+    for (const PairPath& p : scene.pairPaths)
+        k.LinePlacemark(3, p.label, "echoPath", "", {p.transmitter, p.specular, p.receiver}, false);
+    k.EndFolder();
+
+    k.BeginFolder("Ground track");
+    k.LinePlacemark(3, "ground track", "groundTrack", "", {scene.groundBegin, scene.groundEnd},
+                    true);
+    k.EndFolder();
+
+    if (!scene.ellipse.empty()) {
+        k.BeginFolder("Uncertainty");
+        k.Line(3, "<Placemark>");
+        k.Element(4, "name", "mirror point, one sigma");
+        k.Element(4, "styleUrl", "#ellipse");
+        k.Line(4, "<Polygon>");
+        k.Element(5, "altitudeMode", "absolute");
+        k.Line(5, "<outerBoundaryIs><LinearRing>");
+        k.Element(6, "coordinates", KmlOut::Coords(scene.ellipse));
+        k.Line(5, "</LinearRing></outerBoundaryIs>");
+        k.Line(4, "</Polygon>");
+        k.Line(3, "</Placemark>");
+        k.EndFolder();
+    }
+
+    if (!scene.alternatives.empty()) {
+        k.BeginFolder("Alternatives");
+        for (const AlternativeTrail& a : scene.alternatives)
+            k.LinePlacemark(3, a.label + " (alternative)", "alternative",
+                            Balloon({"alternative trail" + (a.note.empty() ? "" : ": " + a.note)}),
+                            {a.trail.begin, a.trail.end}, false);
+        k.EndFolder();
+    }
+
+    k.Line(1, "</Document>");
+    k.Line(0, "</kml>");
+    std::string text;
+    for (const std::string& l : k.lines_) text += l + "\n";
+    return text;
+}
+
+void WriteKml(const std::string& path, const Scene& scene) {
+    std::vector<std::string> lines;
+    const std::string text = KmlText(scene);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t nl = text.find('\n', at);
+        lines.push_back(text.substr(at, nl - at));
+        at = nl + 1;
+    }
+    WriteTextFileAtomic(path, lines);
+}
+
+}  // namespace melvo::exporter

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "export/scene.h"
+
+/// KML 2.2 (namespace http://www.opengis.net/kml/2.2) of a scene, for Google Earth, Marble
+/// and GIS programs. Coordinates "lon,lat,alt" in degrees with 7 decimals (about 1 cm) and
+/// metres with 1 decimal; colours aabbggrr.
+namespace melvo::exporter {
+
+inline constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
+
+/// Style ids and their colours (aabbggrr).
+inline constexpr const char* kKmlSourceColour = "ff0000ff";    ///< transmitters: red
+inline constexpr const char* kKmlObserverColour = "ffff0000";  ///< receivers: blue
+inline constexpr const char* kKmlTrailColour = "ff00ffff";     ///< trail: yellow
+inline constexpr const char* kKmlSpecularColour = "ff00ff00";  ///< specular points: green
+
+/// The document: one description balloon with the summary (SummaryLines); styles; folders
+/// "Stations" (transmitters and receivers in two styles, named, on the ground), "Trail" (the
+/// trail as a 3-D line with altitudeMode absolute and its ends as points named "begin" and
+/// "end", the meteor flying from begin to end), "Specular points" (each named by its pair,
+/// with its echo times), "Echo paths" (transmitter -> specular point -> receiver, one folder
+/// that can be hidden), "Ground track" (the trail's shadow, clamped to the ground),
+/// "Uncertainty" (the mirror point's one-sigma ellipse, when there is one) and "Alternatives"
+/// (when there are any, each flagged in its name and description).
+std::string KmlText(const Scene& scene);
+
+/// Writes KmlText to path whole or not at all (EInOutError naming the file and the reason).
+void WriteKml(const std::string& path, const Scene& scene);
+
+}  // namespace melvo::exporter

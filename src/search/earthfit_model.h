@@ -1,0 +1,95 @@
+#pragma once
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "data/ulonlat.h"
+#include "search/earthfit.h"
+
+/// The likelihood of the Earth fit in Cartesian form: stations as points (Earth-fixed km, or
+/// the flat km frame), the mirror point's local horizon, and the residual vector of one trial
+/// trail. Internal to the fit and its tests.
+namespace melvo::earthfit::detail {
+
+using Vec3 = std::array<double, 3>;
+
+inline double Dot(const Vec3& a, const Vec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline Vec3 Sub(const Vec3& a, const Vec3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline double Norm(const Vec3& a) {
+    return std::sqrt(Dot(a, a));
+}
+
+/// The problem as the residual sees it. w = 1 / sigma of each echo (0 leaves it out).
+struct Problem {
+    Geometry geometry = Geometry::Earth;
+    std::vector<Vec3> src, obs;  ///< km
+    int refSrc = 0, refObs = 0;
+    struct Echo {
+        int s = 0, o = 0;
+        double t = 0.0;  ///< s
+        double w = 0.0;  ///< 1 / s
+        bool ranged = false;
+        double range = 0.0;  ///< km
+    };
+    std::vector<Echo> echoes;
+    std::vector<std::pair<int, int>> silent;
+    double rangeW = 1.0;   ///< 1 / km
+    double silentW = 1.0;  ///< square root of the weight of the pairs that did not echo
+    bool freeHeight = true;
+    double priorHeightKm = 90.0;
+    double priorW = 0.2;  ///< 1 / km, 0 without prior
+    Ulonlat::Tgeopos origin;
+    /// The mirror point stays within areaKm of the first source (a wall beyond), so that a
+    /// refinement cannot run off along a valley to the other side of the Earth.
+    Vec3 centre{};
+    double areaKm = 1e9;
+
+    /// Residual slots: times, ranges, prior, height walls, span, descending, area, silent
+    /// pairs.
+    int NResiduals() const {
+        int nr = 0;
+        for (const Echo& e : echoes) nr += e.ranged ? 1 : 0;
+        return static_cast<int>(2 * echoes.size()) + nr + 4 + static_cast<int>(silent.size());
+    }
+};
+
+/// The mirror point with its horizon: a, b are longitude and latitude in degrees (Earth) or
+/// x and y km in the frame (Flat); h km above the ellipsoid (or the frame's ground).
+struct Frame {
+    bool ok = false;
+    double a = 0.0, b = 0.0, h = 0.0;
+    Vec3 M{}, E{}, N{}, U{};
+    double meridianKm = 0.0, normalKm = 0.0;  ///< radii of curvature (0: flat)
+};
+
+Frame MakeFrame(const Problem& p, double a, double b, double h);
+
+/// What one evaluation found, beyond the residuals.
+struct EvalDetail {
+    bool ok = false;
+    double theta = 0.0;  ///< degrees
+    double t0 = 0.0, s = 0.0;
+    bool clipped = false;
+    bool wallActive = false;
+    Vec3 e{};
+    std::vector<double> q;  ///< per echo, km
+};
+
+inline constexpr double kInvalidResidual = 1e4;
+
+/// Fills r (NResiduals slots; may be null) for the trail through f.M with azimuth phiDeg and
+/// the dip the reference pair gives, and returns the sum of squares. fixedT0S (t0 s, 1/V s/km)
+/// replaces the closed form when given. An undefined dip fills every slot with
+/// kInvalidResidual and returns infinity.
+double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, EvalDetail* d,
+                const double* fixedT0S = nullptr);
+
+/// The problem from the input and settings.
+Problem MakeProblem(const EarthFitInput& in, const EarthFitSettings& s);
+
+}  // namespace melvo::earthfit::detail

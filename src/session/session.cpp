@@ -1,0 +1,309 @@
+#include "session/session.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/settings.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "search/autofit_texts.h"
+#include "search/earthfit_texts.h"
+#include "search/heightchooser.h"
+
+namespace melvo::session {
+
+WorkFiles WorkFiles::In(const std::string& folder) {
+    return {PathJoin(folder, "SRcomb.txt"), PathJoin(folder, "ZZ_xyMap.tbl"),
+            PathJoin(folder, "ZZ_ZansMap.tbl"), folder};
+}
+
+Session::Session(WorkFiles files)
+    : files_(std::move(files)),
+      model_(std::make_unique<UryuseiNew::ModelTables>()),
+      store_(std::make_unique<ScanStore>()),
+      heightPosition_(kZtryDesignPosition) {}
+
+std::string Session::Title() const {
+    return "Form1: " + table_.path;
+}
+
+FitData Session::Data() {
+    return FitData{stations_, combs_, selection_, *model_, *store_, Title()};
+}
+
+int Session::StartUp(double heightKm, FitSink& sink) {
+    fields_.centreZ = Format("%8.1f", heightKm);
+    if (const auto pos = ZtryPosition(heightKm))
+        SetHeightPosition(
+            static_cast<int>(std::clamp<std::int64_t>(*pos, kZtryMinPosition, kZtryMaxPosition)),
+            sink);
+    return heightPosition_;
+}
+
+Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,
+                                               const std::string& observerPath, ReportSink& sink) {
+    const Ulonlat::StationsReading r =
+        Ulonlat::ReadStationFiles(stations_, sourcePath, observerPath);
+    sink.Clear(ReportRole::StationListing);
+    sink.BeginUpdate(ReportRole::StationListing);
+    for (const std::string& l : Ulonlat::StationListing(stations_))
+        sink.Add(ReportRole::StationListing, l);
+    for (const std::string& notice :
+         {Ulonlat::StationsDroppedNotice("source", sourcePath, r.sources),
+          Ulonlat::StationsDroppedNotice("observer", observerPath, r.observers)})
+        if (!notice.empty()) sink.Add(ReportRole::StationListing, notice);
+    sink.EndUpdate(ReportRole::StationListing);
+    return r;
+}
+
+const TableFileContents& Session::LoadTable(const std::string& path) {
+    TextFileReader in(path);
+    table_.path = path;
+    for (int i = 1; i <= stations_.nSource; ++i)
+        for (int j = 1; j <= stations_.nObserver; ++j) {
+            table_.cells.time(i, j).clear();
+            table_.cells.range(i, j).clear();
+        }
+    table_.contents = TableFileContents{};
+    try {
+        ReadTableFile(in, stations_.nSource, stations_.nObserver, table_.contents);
+    } catch (...) {
+        // What was read before the bad number is kept, as it was read.
+        const TableFileContents partial = table_.contents;
+        for (const TableEntry& e : partial.times) {
+            table_.cells.label(e.i, e.j) = e.label;
+            table_.cells.time(e.i, e.j) = e.text;
+        }
+        for (const TableEntry& e : partial.ranges) table_.cells.range(e.i, e.j) = e.text;
+        throw;
+    }
+    const TableFileContents& c = table_.contents;
+    if (c.headerRead) {
+        table_.date = c.date;
+        const EventDate& d = c.date;
+        table_.eventName = MakeEventName(Format("%d", d.year), Format("%.2d", d.month),
+                                         Format("%.2d", d.day), Format("%.2d", d.hour),
+                                         Format("%.2d", d.minute), Format("%.2d", d.second));
+    }
+    for (const TableEntry& e : c.times) {
+        table_.cells.label(e.i, e.j) = e.label;
+        table_.cells.time(e.i, e.j) = e.text;
+    }
+    for (const TableEntry& e : c.ranges) table_.cells.range(e.i, e.j) = e.text;
+    return c;
+}
+
+std::optional<BadEchoTime> Session::FindBadEchoTime() const {
+    int i = 0, j = 0;
+    if (!melvo::FindBadEchoTime(stations_.nSource, stations_.nObserver, table_.cells, i, j))
+        return std::nullopt;
+    BadEchoTime bad{i, j, 0, Trim(table_.cells.time(i, j))};
+    for (const TableEntry& e : table_.contents.times)
+        if (e.i == i && e.j == j) bad.line = e.line;
+    return bad;
+}
+
+std::vector<std::string> Session::CombinationFileLines() const {
+    return MakeSRcombLines(stations_.nSource, stations_.nObserver, stations_, table_.cells);
+}
+
+void Session::WriteCombinationFile() const {
+    WriteTextFileAtomic(files_.combinationFile, CombinationFileLines());
+}
+
+CombinationsResult Session::ReadCombinationFile(ReportSink& sink) {
+    CombinationsResult r;
+    r.count = -1;
+    if (!FileExists(files_.combinationFile)) return r;
+    sink.Clear(ReportRole::Summary);
+    sink.Add(ReportRole::Summary, ExtractFileName(Title()));
+    combs_.nSRcomb = 0;
+    selection_ = UryuseiNew::CombSelection{};
+    fileOrder_ = UryuseiNew::SRcombListing{};
+    TextFileReader in(files_.combinationFile);
+    UryuseiNew::ReadSRcombFile(in, combs_, fileOrder_);
+    r.count = combs_.nSRcomb;
+    r.fileOrder = fileOrder_;
+    r.sortedHeader = UryuseiNew::SortedListingHeader(fileOrder_.header);
+    sink.BeginUpdate(ReportRole::Summary);
+    for (int k = 1; k <= combs_.nSRcomb; ++k) {
+        r.sortedLines.push_back(UryuseiNew::FormatSRcombSortedLine(k, combs_.srComb[k]));
+        sink.Add(ReportRole::Summary, r.sortedLines.back());
+    }
+    sink.EndUpdate(ReportRole::Summary);
+    selection_.Resize(combs_.nSRcomb);
+    for (int k = 1; k <= selection_.n; ++k) selection_.checked[k] = true;
+    return r;
+}
+
+bool Session::Exclude(int k) {
+    if (k < 1 || k > selection_.n) return false;
+    selection_.checked[k] = false;
+    return true;
+}
+
+int Session::CheckedCount() const {
+    int n = 0;
+    for (int k = 1; k <= selection_.n; ++k) n += selection_.checked[k] ? 1 : 0;
+    return n;
+}
+
+std::vector<wavefront::ObserverEcho> Session::ObserverEchoes(int source) const {
+    std::vector<wavefront::ObserverEcho> out;
+    for (int j = 1; j <= stations_.nObserver; ++j) {
+        const Ulonlat::Tgeopos& o = stations_.observerList[j];
+        out.push_back({o.name, o.x, o.y, true, table_.cells.time(source, j)});
+    }
+    return out;
+}
+
+CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,
+                                   const bool (&enabled)[wavefront::kSourcesWithEnableBox],
+                                   FitSink& sink) {
+    CalculateResult r;
+    for (const int v :
+         wavefront::CalculateItems(autoDraw, chosenItem, itemCount, stations_, enabled)) {
+        SourceFit f{v + 1, wavefront::LsqFit(ObserverEchoes(v + 1))};
+        if (f.fit.ok) {
+            const std::string phiText = wavefront::FittedPhiText(f.fit.solution.phi);
+            fields_.wavefrontPhi = fields_.centrePhi = fields_.trailPhi = phiText;
+            r.seedPhiText = phiText;
+        }
+        r.fits.push_back(std::move(f));
+    }
+    switches_.fixPhi = false;
+    ResetXY(sink);
+    return r;
+}
+
+std::string Session::SetHeightPosition(int position, FitSink& sink) {
+    if (position != heightPosition_) {
+        heightPosition_ = position;
+        return ChangeScanHeight(fields_, heightPosition_, switches_.fixPhi, sink);
+    }
+    return ChooserHeightText(heightPosition_);
+}
+
+void Session::ResetXY(FitSink& sink) {
+    melvo::ResetXY(fields_, heightPosition_, switches_.fixPhi, sink);
+}
+
+void Session::ResetSteps() {
+    ResetDxyzp(fields_);
+}
+
+ScanOutcome Session::Scan(ScanRole role, FitSink& sink) {
+    const ScanModel m = PrepareScanModel(combs_, stations_, selection_);
+    const ScanTablePaths tables{files_.xyMapFile, files_.zansMapFile};
+    return RunScan(role, fields_, switches_, m, *store_, sink, &tables);
+}
+
+BatchOutcome Session::RunBatch(FitSink& sink) {
+    FitData data = Data();
+    return melvo::RunBatch(fields_, switches_, data, sink);
+}
+
+Scan1DOutcome Session::Run1DScan(Scan1DParam param, FitSink& sink) {
+    FitData data = Data();
+    return melvo::Run1DScan(param, files_.folder, fields_, switches_, data, sink);
+}
+
+void Session::CalThetaAndTecho(FitSink& sink) {
+    FitData data = Data();
+    RunCalThetaAndTecho(fields_, switches_, data, sink);
+}
+
+autofit::AutoFitSettings Session::AutoFitSettingsAt(bool freeHeight, double sigmaSec,
+                                                    int draws) const {
+    autofit::AutoFitSettings s;
+    s.heightKm = heightPosition_ * kZtryKmPerStep;
+    s.freeHeight = freeHeight;
+    s.sigmaSec = sigmaSec;
+    s.draws = draws;
+    return s;
+}
+
+autofit::AutoFitResult Session::RunAutoFit(const autofit::AutoFitSettings& settings,
+                                           autofit::AutoFitControl* control) const {
+    return autofit::RunAutoFit(stations_, combs_, selection_, settings, control);
+}
+
+std::vector<std::string> Session::AcceptAutoFit(const autofit::AutoFitResult& result,
+                                                const autofit::AutoFitSettings& settings,
+                                                bool stopped, ReportSink& sink) {
+    autoFit_ = result;
+    const std::vector<std::string> lines =
+        autofit::ApplyAutoFit(result, settings, stopped, fields_);
+    for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
+    return lines;
+}
+
+earthfit::EarthFitSettings Session::EarthFitSettingsAt(earthfit::Geometry geometry,
+                                                       bool fixedHeight, double sigmaSec,
+                                                       int draws) const {
+    earthfit::EarthFitSettings s;
+    s.geometry = geometry;
+    s.heightKm = heightPosition_ * kZtryKmPerStep;
+    s.fixedHeight = fixedHeight;
+    s.sigmaSec = sigmaSec;
+    s.draws = draws;
+    return s;
+}
+
+earthfit::EarthFitResult Session::RunEarthFit(const earthfit::EarthFitSettings& settings,
+                                              autofit::AutoFitControl* control) const {
+    return earthfit::RunEarthFit(stations_, combs_, selection_, settings, control);
+}
+
+std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult& result,
+                                                 const earthfit::EarthFitSettings& settings,
+                                                 bool stopped, ReportSink& sink) {
+    earthFit_ = result;
+    double zansa = 0.0;
+    if (result.found) {
+        const autofit::FitProblem p = autofit::BuildFitProblem(stations_, combs_, selection_);
+        zansa = autofit::EvaluateTrail(p, result.best.xKm, result.best.yKm, result.best.zKm,
+                                       result.best.phiDeg)
+                    .zansa;
+    }
+    const std::vector<std::string> lines =
+        earthfit::ApplyEarthFit(result, settings, stopped, zansa, fields_);
+    for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
+    return lines;
+}
+
+std::optional<TrailReport> Session::BestTrail() const {
+    TrailReport t;
+    t.xText = fields_.trailX;
+    t.yText = fields_.trailY;
+    t.zText = fields_.trailZ;
+    t.phiText = fields_.trailPhi;
+    t.thetaText = fields_.trailTheta;
+    if (!TryStrToFloat(t.xText, t.xKm) || !TryStrToFloat(t.yText, t.yKm) ||
+        !TryStrToFloat(t.zText, t.zKm) || !TryStrToFloat(t.phiText, t.phiDeg) ||
+        !TryStrToFloat(t.thetaText, t.thetaDeg))
+        return std::nullopt;
+    // "cal Techo" once more on copies: the same inputs as the last run give the same figures.
+    FitTexts again = fields_;
+    UryuseiNew::SRcombTables combs = combs_;
+    auto model = std::make_unique<UryuseiNew::ModelTables>();
+    if (!UryuseiNew::RunCalTecho(again, stations_, combs, selection_, switches_.sxrMode, true,
+                                 *model, Title(), nullptr, &t.figures))
+        return std::nullopt;
+    if (t.figures.bLsq > 0) t.invBLsq = 1.0 / t.figures.bLsq;
+    return t;
+}
+
+std::optional<TrailRadiant> Session::Radiant() const {
+    double x = 0, y = 0, phi = 0, theta = 0;
+    if (!TryStrToFloat(fields_.drawnX, x) || !TryStrToFloat(fields_.drawnY, y) ||
+        !TryStrToFloat(fields_.drawnPhi, phi) || !TryStrToFloat(fields_.drawnTheta, theta))
+        return std::nullopt;
+    const EventDate& d = table_.date;
+    return RadiantOfTrail(x, y, phi, theta, stations_.sourceList[1], d.year, d.month, d.day, d.hour,
+                          d.minute, d.second);
+}
+
+}  // namespace melvo::session

@@ -1,0 +1,233 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/reportrole.h"
+#include "data/echotable.h"
+#include "data/stations.h"
+#include "model/caltecho.h"
+#include "model/modeltables.h"
+#include "model/srcomb.h"
+#include "search/autofit.h"
+#include "search/earthfit.h"
+#include "search/fitrun.h"
+#include "search/fittexts.h"
+#include "search/scanstore.h"
+#include "search/xyscan.h"
+#include "sky/trailradiant.h"
+#include "wavefront/planewave.h"
+
+/// One fitting session: the state both front ends work on (stations, echo table,
+/// combinations, plane-wavefront fits, scan fields and store, fit results) and the named
+/// operations of the fitting workflow. The window reads its controls, calls an operation and
+/// shows the result; melvo-fit calls the same operations in a fixed order. Report lines go
+/// to a ReportSink by role; nothing here knows a control's name.
+namespace melvo::session {
+
+/// The echo table as loaded (or typed): the table file's path, its date, the event name
+/// built from the date, and the cell texts of every source-observer pair.
+struct EchoTable {
+    std::string path;       ///< as given to LoadTable; empty before any load
+    EventDate date;         ///< local time (JST), as the file's header gives it
+    std::string eventName;  ///< MakeEventName of the date ("echo_20060801_2108_23")
+    EchoCells cells;
+    TableFileContents contents;  ///< what the last reading gave (also after a failed one)
+};
+
+/// A filled echo time that is not a number: source i, observer j (1-based) and the line of
+/// the table file that gave it (0 when the cell was typed).
+struct BadEchoTime {
+    int source = 0, observer = 0, line = 0;
+    std::string text;  ///< trimmed
+};
+
+/// What the combination file gave: the sorted listing (item k = combination k, 1-based; the
+/// header item is header), the file-order listing.
+struct CombinationsResult {
+    int count = 0;
+    std::string sortedHeader;
+    std::vector<std::string> sortedLines;  ///< FormatSRcombSortedLine of 1..count
+    UryuseiNew::SRcombListing fileOrder;
+};
+
+/// One plane-wavefront fit of "calculate": the source (1-based) and its least-squares fit.
+struct SourceFit {
+    int source = 0;
+    wavefront::LsqFitResult fit;
+};
+
+/// What "calculate" did: one fit per source fitted, and the azimuth text the last good fit
+/// seeded (wavefrontPhi, centrePhi, trailPhi); none when no fit was good.
+struct CalculateResult {
+    std::vector<SourceFit> fits;
+    std::optional<std::string> seedPhiText;
+};
+
+/// The best trail as the model fields hold it after a fit, with the figures "cal Techo"
+/// gives there.
+struct TrailReport {
+    std::string xText, yText, zText, phiText, thetaText;  ///< the fields' texts
+    double xKm = 0, yKm = 0, zKm = 0, phiDeg = 0, thetaDeg = 0;
+    UryuseiNew::CalTechoFigures figures;
+    std::optional<double> invBLsq;  ///< 1 / bLsq, km/s; none when bLsq <= 0
+};
+
+/// Where the work files go (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl, scan1Dout*.txt).
+struct WorkFiles {
+    std::string combinationFile;
+    std::string xyMapFile;
+    std::string zansMapFile;
+    std::string folder;  ///< the one-dimensional scans' listings
+    /// All four in folder, by their usual names.
+    static WorkFiles In(const std::string& folder);
+};
+
+class Session {
+  public:
+    explicit Session(WorkFiles files);
+
+    // ------------------------------------------------------------ state
+    const Ulonlat::Stations& Stations() const { return stations_; }
+    Ulonlat::Stations& Stations() { return stations_; }
+    const EchoTable& Table() const { return table_; }
+    EchoTable& Table() { return table_; }
+    const UryuseiNew::SRcombTables& Combinations() const { return combs_; }
+    UryuseiNew::SRcombTables& Combinations() { return combs_; }
+    /// The check marks of the combinations (item k = combination k).
+    const UryuseiNew::CombSelection& Selection() const { return selection_; }
+    UryuseiNew::CombSelection& Selection() { return selection_; }
+    /// The scan and model fields (the narrowing state) and the scans' switches.
+    const FitTexts& Fields() const { return fields_; }
+    FitTexts& Fields() { return fields_; }
+    const FitSwitches& Switches() const { return switches_; }
+    FitSwitches& Switches() { return switches_; }
+    UryuseiNew::ModelTables& Model() { return *model_; }
+    ScanStore& Store() { return *store_; }
+    const ScanStore& Store() const { return *store_; }
+    const WorkFiles& Files() const { return files_; }
+    WorkFiles& Files() { return files_; }
+    /// The height chooser's position (5 km steps, kZtryMinPosition..kZtryMaxPosition).
+    int HeightPosition() const { return heightPosition_; }
+    /// The session's caption, which the reports quote: "Form1: " + the table's path (the
+    /// window shows it as its title).
+    std::string Title() const;
+    /// The last automatic fit, when one ran.
+    const std::optional<autofit::AutoFitResult>& LastAutoFit() const { return autoFit_; }
+
+    // ------------------------------------------------------------ start-up
+    /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser
+    /// moves from its design position to the height's (SetHeightPosition) when that is a
+    /// position of the chooser. Returns the position.
+    int StartUp(double heightKm, FitSink& sink);
+
+    // ------------------------------------------------------------ stations and table
+    /// "read S/O": rebuilds the station tables from the two files (see ReadStationFiles);
+    /// the station listing and the notices of dropped stations go to StationListing.
+    Ulonlat::StationsReading ReadStations(const std::string& sourcePath,
+                                          const std::string& observerPath, ReportSink& sink);
+    /// "load": reads the table file into the echo cells (the cells of the stations in use
+    /// are cleared first), sets path, date and event name. Raises EInOutError for a number
+    /// that cannot be read; Table().contents then holds what was read before it.
+    const TableFileContents& LoadTable(const std::string& path);
+    /// The first filled echo time that is not a number, if any.
+    std::optional<BadEchoTime> FindBadEchoTime() const;
+    /// The combination file's lines from the echo cells (MakeSRcombLines).
+    std::vector<std::string> CombinationFileLines() const;
+    /// Writes the combination file from the echo cells (whole or not at all).
+    void WriteCombinationFile() const;
+    /// Reads the combination file back: the combination tables, every combination checked;
+    /// the sorted listing goes to Summary (after the table's file name), unless the file is
+    /// missing (then nothing changes and the result's count is -1). Raises EInOutError for a
+    /// bad number; the file-order listing read so far is in the exception's wake in
+    /// LastFileOrder().
+    CombinationsResult ReadCombinationFile(ReportSink& sink);
+    const UryuseiNew::SRcombListing& LastFileOrder() const { return fileOrder_; }
+    /// Unchecks combination k (1-based); false when there is no such combination.
+    bool Exclude(int k);
+    /// Number of checked combinations.
+    int CheckedCount() const;
+
+    // ------------------------------------------------------------ plane wavefront
+    /// The observers with their echo cells of source s, all checked, for the wavefront fits.
+    std::vector<wavefront::ObserverEcho> ObserverEchoes(int source) const;
+    /// "calculate": the least-squares wavefront of every source CalculateItems names; each
+    /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
+    CalculateResult Calculate(bool autoDraw, int chosenItem, int itemCount,
+                              const bool (&enabled)[wavefront::kSourcesWithEnableBox],
+                              FitSink& sink);
+
+    // ------------------------------------------------------------ scans
+    /// Moves the height chooser; "reset XY" there when the position changes. Returns the
+    /// chooser's height text.
+    std::string SetHeightPosition(int position, FitSink& sink);
+    /// "reset XY" at the chooser's height (ResetXY).
+    void ResetXY(FitSink& sink);
+    /// "reset Dphi" (ResetDxyzp).
+    void ResetSteps();
+    /// One XY scan in a role on the checked combinations; the contour role writes the two
+    /// scan tables.
+    ScanOutcome Scan(ScanRole role, FitSink& sink);
+    /// "1. N scans": one batch (RunBatch) on the checked combinations.
+    BatchOutcome RunBatch(FitSink& sink);
+    /// "1D scan" of one parameter (Run1DScan); its listing is written in Files().folder.
+    Scan1DOutcome Run1DScan(Scan1DParam param, FitSink& sink);
+    /// "cal theta" then "cal Techo" at the model fields (RunCalThetaAndTecho).
+    void CalThetaAndTecho(FitSink& sink);
+
+    // ------------------------------------------------------------ automatic fit
+    /// The automatic fit's settings at the chooser's height.
+    autofit::AutoFitSettings AutoFitSettingsAt(bool freeHeight, double sigmaSec, int draws) const;
+    /// Runs the automatic fit on copies of the tables (safe on a worker thread while the
+    /// session is not changed). control may be null.
+    autofit::AutoFitResult RunAutoFit(const autofit::AutoFitSettings& settings,
+                                      autofit::AutoFitControl* control = nullptr) const;
+    /// Accepts an automatic fit's result into the fields (ApplyAutoFit); its lines go to
+    /// Summary and are returned.
+    std::vector<std::string> AcceptAutoFit(const autofit::AutoFitResult& result,
+                                           const autofit::AutoFitSettings& settings, bool stopped,
+                                           ReportSink& sink);
+
+    /// The Earth fit's settings at the chooser's height (the centre of its height prior, or
+    /// the height held with fixedHeight); sigmaSec <= 0 takes the table's written resolution.
+    earthfit::EarthFitSettings EarthFitSettingsAt(earthfit::Geometry geometry, bool fixedHeight,
+                                                  double sigmaSec, int draws) const;
+    /// Runs the Earth fit, the default automatic fit, on the tables (safe on a worker thread
+    /// while the session is not changed). control may be null.
+    earthfit::EarthFitResult RunEarthFit(const earthfit::EarthFitSettings& settings,
+                                         autofit::AutoFitControl* control = nullptr) const;
+    /// Accepts an Earth fit's result into the fields (ApplyEarthFit, with the scans' own
+    /// residual at the fitted trail); its lines go to Summary and are returned.
+    std::vector<std::string> AcceptEarthFit(const earthfit::EarthFitResult& result,
+                                            const earthfit::EarthFitSettings& settings,
+                                            bool stopped, ReportSink& sink);
+    const std::optional<earthfit::EarthFitResult>& LastEarthFit() const { return earthFit_; }
+
+    // ------------------------------------------------------------ results
+    /// The best trail at the model fields, with "cal Techo" run there once more silently
+    /// (nothing changes); none when a field is not a number or "cal Techo" does not run.
+    std::optional<TrailReport> BestTrail() const;
+    /// The radiant of the drawn solution (drawnX, drawnY, drawnPhi, drawnTheta) at the
+    /// table's date; none before any accepted scan.
+    std::optional<TrailRadiant> Radiant() const;
+
+  private:
+    FitData Data();
+
+    WorkFiles files_;
+    Ulonlat::Stations stations_;
+    EchoTable table_;
+    UryuseiNew::SRcombTables combs_;
+    UryuseiNew::SRcombListing fileOrder_;
+    UryuseiNew::CombSelection selection_;
+    FitTexts fields_;
+    FitSwitches switches_;
+    std::unique_ptr<UryuseiNew::ModelTables> model_;
+    std::unique_ptr<ScanStore> store_;
+    int heightPosition_;
+    std::optional<autofit::AutoFitResult> autoFit_;
+    std::optional<earthfit::EarthFitResult> earthFit_;
+};
+
+}  // namespace melvo::session

@@ -1,0 +1,296 @@
+#include "sky/meteororbit.h"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/format.h"
+#include "sky/orbitelements.h"
+
+namespace melvo {
+
+namespace {
+
+constexpr double kKmPerM = 1e-3;
+
+void Unit(double v[3]) {
+    const double n = eraPm(v);
+    if (n > 0.0)
+        for (int k = 0; k < 3; ++k) v[k] /= n;
+}
+
+void RaDecOf(double v[3], double& raDeg, double& decDeg) {
+    double ra = 0.0, dec = 0.0;
+    eraC2s(v, &ra, &dec);
+    raDeg = eraAnp(ra) * ERFA_DR2D;
+    decDeg = dec * ERFA_DR2D;
+}
+
+/// Turns unit vector u in the plane of u and unit vector z to the arc angleRad from z,
+/// on u's side. A u along z stays where it is.
+void SetArcFrom(const double z[3], double u[3], double angleRad) {
+    double zc[3] = {z[0], z[1], z[2]};
+    const double c = eraPdp(zc, u);
+    double perp[3];
+    for (int k = 0; k < 3; ++k) perp[k] = u[k] - c * z[k];
+    const double s = eraPm(perp);
+    if (s < 1e-15) return;
+    for (int k = 0; k < 3; ++k) u[k] = std::cos(angleRad) * z[k] + std::sin(angleRad) * perp[k] / s;
+}
+
+/// The whole reduction from the ground-fixed radiant of date (unit vector in the true
+/// equator and equinox of date), with the time scales and the observer already known.
+void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], double rnpb[3][3]) {
+    // 2. The observer's velocity from the Earth's rotation, added to the meteor's velocity
+    // relative to the ground: the inertial (geocentric-frame) velocity at the site.
+    double vIn[3];
+    for (int k = 0; k < 3; ++k) vIn[k] = -out.speedKms * uDate[k] + pvObs[1][k] * kKmPerM;
+    out.vInfKms = eraPm(vIn);
+    double uInf[3] = {-vIn[0], -vIn[1], -vIn[2]};
+    Unit(uInf);
+    RaDecOf(uInf, out.raInfDateDeg, out.decInfDateDeg);
+
+    // 3. Zenith attraction: energy gives V_g; the hyperbola about the Earth's centre bends
+    // the radiant toward the geocentric zenith by dz with tan(dz/2) = (V-Vg)/(V+Vg) tan(z/2).
+    double rKmVec[3];
+    for (int k = 0; k < 3; ++k) rKmVec[k] = pvObs[0][k] * kKmPerM;
+    const double rKm = eraPm(rKmVec);
+    const double escape2 = 2.0 * kGmEarthKm3s2 / rKm;
+    const double vInf2 = out.vInfKms * out.vInfKms;
+    if (vInf2 <= escape2) {
+        out.ok = false;
+        out.message = Format(
+            "speed %.3f km/s (%.3f km/s without the Earth's rotation) is below the escape speed "
+            "%.3f km/s at %.1f km from the Earth's centre: no heliocentric orbit",
+            out.speedKms, out.vInfKms, std::sqrt(escape2), rKm);
+        return;
+    }
+    out.vgKms = std::sqrt(vInf2 - escape2);
+    double zenith[3] = {rKmVec[0] / rKm, rKmVec[1] / rKm, rKmVec[2] / rKm};
+    const double zc = eraSepp(zenith, uInf);
+    const double dz =
+        2.0 * std::atan((out.vInfKms - out.vgKms) / (out.vInfKms + out.vgKms) * std::tan(zc / 2.0));
+    const double zg = std::min(ERFA_DPI, zc + dz);
+    out.zenithDistDeg = zc * ERFA_DR2D;
+    out.zenithShiftDeg = (zg - zc) * ERFA_DR2D;
+    double uGeo[3] = {uInf[0], uInf[1], uInf[2]};
+    SetArcFrom(zenith, uGeo, zg);
+    RaDecOf(uGeo, out.raGeoDateDeg, out.decGeoDateDeg);
+
+    // 4. Of date to J2000 (GCRS) through the transpose of the bias-precession-nutation
+    // matrix; then the ecliptic of J2000.
+    double uJ2000[3];
+    eraTrxp(rnpb, uGeo, uJ2000);
+    RaDecOf(uJ2000, out.raGeoDeg, out.decGeoDeg);
+    double ecm[3][3];
+    eraEcm06(ERFA_DJ00, 0.0, ecm);
+    double uEcl[3];
+    eraRxp(ecm, uJ2000, uEcl);
+    RaDecOf(uEcl, out.lambdaGDeg, out.betaGDeg);
+
+    // The Earth's heliocentric state (BCRS axes) in the ecliptic of J2000.
+    double pvh[2][3], pvb[2][3];
+    if (eraEpv00(out.time.tt1, out.time.tt2, pvh, pvb) != 0) out.dubiousYear = true;
+    double earthPos[3], earthVel[3];
+    eraRxp(ecm, pvh[0], earthPos);
+    eraRxp(ecm, pvh[1], earthVel);
+    double sun[3] = {-earthPos[0], -earthPos[1], -earthPos[2]};
+    double sunLat = 0.0;
+    RaDecOf(sun, out.solLonDeg, sunLat);
+
+    // 5. Heliocentric velocity = geocentric velocity + the Earth's; the orbit from the
+    // state at the site (the Earth's centre plus the site's geocentric vector), where the
+    // meteoroid's heliocentric position is.
+    const double auKm = ERFA_DAU * kKmPerM;
+    double siteJ2000[3], siteEcl[3];
+    eraTrxp(rnpb, rKmVec, siteJ2000);
+    eraRxp(ecm, siteJ2000, siteEcl);
+    double pos[3], vel[3];
+    for (int k = 0; k < 3; ++k) {
+        pos[k] = earthPos[k] * auKm + siteEcl[k];
+        vel[k] = -out.vgKms * uEcl[k] + earthVel[k] * auKm / ERFA_DAYSEC;
+    }
+    out.vhKms = eraPm(vel);
+    const OrbitElements el = ElementsOfState(pos, vel, kGmSunKm3s2);
+    out.aAu = el.aAu;
+    out.e = el.e;
+    out.qAu = el.qAu;
+    out.bigQAu = el.bigQAu;
+    out.iDeg = el.iDeg;
+    out.omegaDeg = el.omegaDeg;
+    out.nodeDeg = el.nodeDeg;
+    out.tj = TisserandOf(el, kJupiterAu);
+    out.ok = true;
+}
+
+/// Time scales, the site's position and velocity in the true equator and equinox of date
+/// (ERFA's observer routine turned by the apparent sidereal time, polar motion neglected),
+/// and the bias-precession-nutation matrix. False with out.message on a bad date.
+bool Prepare(MeteorOrbit& out, const MeteorSite& site, const EventTime& t, double pvObs[2][3],
+             double rnpb[3][3], double& last) {
+    std::string msg;
+    if (!TimeScalesOf(t, out.time, msg)) {
+        out.message = msg;
+        return false;
+    }
+    out.dubiousYear = out.time.dubiousYear;
+    if (out.dubiousYear) out.message = msg;
+    const double gast = eraGst06a(out.time.ut11, out.time.ut12, out.time.tt1, out.time.tt2);
+    eraPnm06a(out.time.tt1, out.time.tt2, rnpb);
+    eraPvtob(site.lonDeg * ERFA_DD2R, site.latDeg * ERFA_DD2R, site.heightKm * 1000.0, 0.0, 0.0,
+             0.0, gast, pvObs);
+    last = eraAnp(gast + site.lonDeg * ERFA_DD2R);
+    return true;
+}
+
+void SetHorizon(MeteorOrbit& out, const MeteorSite& site, double last) {
+    double azN = 0.0, el = 0.0;
+    eraHd2ae(last - out.raDateDeg * ERFA_DD2R, out.decDateDeg * ERFA_DD2R, site.latDeg * ERFA_DD2R,
+             &azN, &el);
+    // From north through east to counter-clockwise from east.
+    out.azDeg = eraAnpm(ERFA_DPI / 2.0 - azN) * ERFA_DR2D;
+    out.altDeg = el * ERFA_DR2D;
+}
+
+bool SpeedOk(MeteorOrbit& out, double speedKms) {
+    out.speedKms = speedKms;
+    if (!(speedKms > 0.0) || !std::isfinite(speedKms)) {
+        out.message = "the speed must be a positive number of km/s";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MeteorOrbit OrbitFromRadec(const MeteorSite& site, double raDateDeg, double decDateDeg,
+                           double speedKms, const EventTime& t) {
+    MeteorOrbit out;
+    if (!SpeedOk(out, speedKms)) return out;
+    double pvObs[2][3], rnpb[3][3], last = 0.0;
+    if (!Prepare(out, site, t, pvObs, rnpb, last)) return out;
+    out.raDateDeg = eraAnp(raDateDeg * ERFA_DD2R) * ERFA_DR2D;
+    out.decDateDeg = decDateDeg;
+    SetHorizon(out, site, last);
+    double u[3];
+    eraS2c(raDateDeg * ERFA_DD2R, decDateDeg * ERFA_DD2R, u);
+    Reduce(out, u, pvObs, rnpb);
+    return out;
+}
+
+MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventTime& t) {
+    MeteorOrbit out;
+    if (!SpeedOk(out, trail.speedKms)) return out;
+    double pvObs[2][3], rnpb[3][3], last = 0.0;
+    if (!Prepare(out, trail.site, t, pvObs, rnpb, last)) return out;
+    // The radiant is opposite the motion: azimuth phi + 180 (north through east: 90 - that),
+    // altitude theta.
+    const double azN = eraAnp((90.0 - (trail.phiDeg + 180.0)) * ERFA_DD2R);
+    const double alt = std::min(90.0, trail.thetaDeg) * ERFA_DD2R;
+    double ha = 0.0, dec = 0.0;
+    eraAe2hd(azN, alt, trail.site.latDeg * ERFA_DD2R, &ha, &dec);
+    out.raDateDeg = eraAnp(last - ha) * ERFA_DR2D;
+    out.decDateDeg = dec * ERFA_DR2D;
+    out.azDeg = eraAnpm((trail.phiDeg + 180.0) * ERFA_DD2R) * ERFA_DR2D;
+    out.altDeg = alt * ERFA_DR2D;
+    double u[3];
+    eraS2c(out.raDateDeg * ERFA_DD2R, dec, u);
+    Reduce(out, u, pvObs, rnpb);
+    return out;
+}
+
+namespace {
+
+/// Mean and standard deviation of values; angles unwrapped around the first value.
+struct Moments {
+    double sum = 0.0, sum2 = 0.0, ref = 0.0;
+    int n = 0;
+    bool angle = false;
+    void Add(double v) {
+        if (n == 0) ref = v;
+        double d = v - ref;
+        if (angle) d = std::remainder(d, 360.0);
+        sum += d;
+        sum2 += d * d;
+        ++n;
+    }
+    double Sigma() const {
+        if (n < 2) return 0.0;
+        const double mean = sum / n;
+        return std::sqrt(std::max(0.0, (sum2 - n * mean * mean) / (n - 1)));
+    }
+};
+
+}  // namespace
+
+OrbitSpread SpreadOfOrbits(const std::vector<MeteorOrbit>& orbits) {
+    OrbitSpread s;
+    Moments ra, dec, vg, vinf, vh, lam, bet, sol, a, e, q, bigQ, inc, om, node, tj;
+    for (Moments* m : {&ra, &lam, &sol, &om, &node}) m->angle = true;
+    double meanDir[3] = {0.0, 0.0, 0.0};
+    for (const MeteorOrbit& o : orbits) {
+        if (!o.ok) {
+            ++s.refused;
+            continue;
+        }
+        ++s.used;
+        ra.Add(o.raGeoDeg);
+        dec.Add(o.decGeoDeg);
+        vg.Add(o.vgKms);
+        vinf.Add(o.vInfKms);
+        vh.Add(o.vhKms);
+        lam.Add(o.lambdaGDeg);
+        bet.Add(o.betaGDeg);
+        sol.Add(o.solLonDeg);
+        a.Add(o.aAu);
+        e.Add(o.e);
+        q.Add(o.qAu);
+        if (std::isfinite(o.bigQAu)) bigQ.Add(o.bigQAu);
+        inc.Add(o.iDeg);
+        om.Add(o.omegaDeg);
+        node.Add(o.nodeDeg);
+        tj.Add(o.tj);
+        double u[3];
+        eraS2c(o.raGeoDeg * ERFA_DD2R, o.decGeoDeg * ERFA_DD2R, u);
+        for (int k = 0; k < 3; ++k) meanDir[k] += u[k];
+    }
+    if (s.used < 2) return s;
+    s.raGeoDeg = ra.Sigma();
+    s.decGeoDeg = dec.Sigma();
+    s.vgKms = vg.Sigma();
+    s.vInfKms = vinf.Sigma();
+    s.vhKms = vh.Sigma();
+    s.lambdaGDeg = lam.Sigma();
+    s.betaGDeg = bet.Sigma();
+    s.solLonDeg = sol.Sigma();
+    s.aAu = a.Sigma();
+    s.e = e.Sigma();
+    s.qAu = q.Sigma();
+    s.bigQAu = bigQ.Sigma();
+    s.iDeg = inc.Sigma();
+    s.omegaDeg = om.Sigma();
+    s.nodeDeg = node.Sigma();
+    s.tj = tj.Sigma();
+    Unit(meanDir);
+    double sum2 = 0.0;
+    for (const MeteorOrbit& o : orbits) {
+        if (!o.ok) continue;
+        double u[3];
+        eraS2c(o.raGeoDeg * ERFA_DD2R, o.decGeoDeg * ERFA_DD2R, u);
+        const double arc = eraSepp(meanDir, u) * ERFA_DR2D;
+        sum2 += arc * arc;
+    }
+    s.radiantDeg = std::sqrt(sum2 / (s.used - 1));
+    return s;
+}
+
+OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t) {
+    std::vector<MeteorOrbit> orbits;
+    orbits.reserve(samples.size());
+    for (const TrailSample& s : samples) orbits.push_back(OrbitFromTrail(s, t));
+    return SpreadOfOrbits(orbits);
+}
+
+}  // namespace melvo

@@ -1,0 +1,235 @@
+#include "sky/showertable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "common/errors.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/textfile.h"
+
+namespace melvo {
+
+namespace {
+
+enum class Col {
+    IauNo,
+    AdNo,
+    Code,
+    Name,
+    Status,
+    SolLon,
+    Ra,
+    Dec,
+    DRa,
+    DDec,
+    Vg,
+    A,
+    Q,
+    E,
+    Peri,
+    Node,
+    Inc
+};
+
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = line.find('|', start);
+        std::string f =
+            Trim(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (f.size() >= 2 && f.front() == '"' && f.back() == '"')
+            f = Trim(f.substr(1, f.size() - 2));
+        out.push_back(f);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return out;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+/// The column a header name stands for; false for a column the comparison does not use.
+bool ColumnOf(const std::string& header, Col& col) {
+    std::string h = Lower(header);
+    const std::size_t underscore = h.find('_');
+    if (underscore != std::string::npos) h = h.substr(0, underscore);
+    static const std::map<std::string, Col> names = {{"iauno", Col::IauNo},
+                                                     {"adno", Col::AdNo},
+                                                     {"code", Col::Code},
+                                                     {"name", Col::Name},
+                                                     {"shower name", Col::Name},
+                                                     {"s", Col::Status},
+                                                     {"lasun", Col::SolLon},
+                                                     {"ra", Col::Ra},
+                                                     {"dec", Col::Dec},
+                                                     {"de", Col::Dec},
+                                                     {"dra", Col::DRa},
+                                                     {"ddec", Col::DDec},
+                                                     {"dde", Col::DDec},
+                                                     {"vg", Col::Vg},
+                                                     {"a", Col::A},
+                                                     {"q", Col::Q},
+                                                     {"e", Col::E},
+                                                     {"peri", Col::Peri},
+                                                     {"node", Col::Node},
+                                                     {"inc", Col::Inc}};
+    const auto it = names.find(h);
+    if (it == names.end()) return false;
+    col = it->second;
+    return true;
+}
+
+using Layout = std::map<Col, std::size_t>;
+
+Layout LayoutOf(const std::vector<std::string>& headers) {
+    Layout layout;
+    for (std::size_t k = 0; k < headers.size(); ++k) {
+        Col c{};
+        if (ColumnOf(headers[k], c) && layout.find(c) == layout.end()) layout[c] = k;
+    }
+    return layout;
+}
+
+bool IsHeader(const std::vector<std::string>& fields) {
+    bool code = false, sol = false;
+    for (const std::string& f : fields) {
+        Col c{};
+        if (!ColumnOf(f, c)) continue;
+        code = code || c == Col::Code;
+        sol = sol || c == Col::SolLon;
+    }
+    return code && sol;
+}
+
+Layout MdcLayout() {
+    return LayoutOf({"LP", "IAUNo", "AdNo", "Code", "shower name", "activity", "s", "LaSun", "Ra",
+                     "De", "dRa", "dDe", "Vg", "a", "q", "e", "peri", "node", "inc"});
+}
+
+double Number(const std::vector<std::string>& fields, const Layout& layout, Col c,
+              double missing = kNoValue) {
+    const auto it = layout.find(c);
+    if (it == layout.end() || it->second >= fields.size()) return missing;
+    // The MDC list writes uncertain values in parentheses: "(26.8)".
+    std::string f = fields[it->second];
+    if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);
+    double v = 0.0;
+    return TryStrToFloat(f, v) ? v : missing;
+}
+
+std::string Text(const std::vector<std::string>& fields, const Layout& layout, Col c) {
+    const auto it = layout.find(c);
+    return it == layout.end() || it->second >= fields.size() ? std::string() : fields[it->second];
+}
+
+}  // namespace
+
+bool ParseShowerTable(const std::string& text, const std::string& title, ShowerTable& table,
+                      std::string& message) {
+    ShowerTable out;
+    out.title = title;
+    Layout layout;
+    bool haveLayout = false;
+    std::map<std::pair<int, std::string>, std::pair<double, std::size_t>> lowestAdNo;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (Trim(line).empty()) continue;
+        const char first = Trim(line)[0];
+        const bool comment = first == '#' || first == ':' || first == '+';
+        if (line.find('|') == std::string::npos) continue;
+        if (comment) {
+            // "# Columns: IAUNo|Code|..." or ": LP|IAUNo|...": the text before the first
+            // field name is the comment mark and any label.
+            std::string body = Trim(line).substr(1);
+            const std::size_t colon = body.find(':');
+            if (colon != std::string::npos && colon < body.find('|')) body = body.substr(colon + 1);
+            const std::vector<std::string> fields = SplitFields(body);
+            if (IsHeader(fields)) {
+                layout = LayoutOf(fields);
+                haveLayout = true;
+            }
+            continue;
+        }
+        const std::vector<std::string> fields = SplitFields(line);
+        if (IsHeader(fields)) {
+            layout = LayoutOf(fields);
+            haveLayout = true;
+            continue;
+        }
+        if (!haveLayout) {
+            layout = MdcLayout();
+            haveLayout = true;
+        }
+        Shower s;
+        s.code = Text(fields, layout, Col::Code);
+        s.name = Text(fields, layout, Col::Name);
+        s.iauNo = static_cast<int>(Number(fields, layout, Col::IauNo, 0.0));
+        s.solLonDeg = Number(fields, layout, Col::SolLon);
+        s.raDeg = Number(fields, layout, Col::Ra);
+        s.decDeg = Number(fields, layout, Col::Dec);
+        s.dRaPerDegSolLon = Number(fields, layout, Col::DRa, 0.0);
+        s.dDecPerDegSolLon = Number(fields, layout, Col::DDec, 0.0);
+        s.vgKms = Number(fields, layout, Col::Vg);
+        s.aAu = Number(fields, layout, Col::A);
+        s.qAu = Number(fields, layout, Col::Q);
+        s.e = Number(fields, layout, Col::E);
+        s.omegaDeg = Number(fields, layout, Col::Peri);
+        s.nodeDeg = Number(fields, layout, Col::Node);
+        s.iDeg = Number(fields, layout, Col::Inc);
+        // An eccentricity of 10 or more is a slip of the list (one row has 761 for 0.761
+        // beside a and q that give 0.775): a and q decide then.
+        if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;
+        if (std::isnan(s.e) && std::isfinite(s.aAu) && std::isfinite(s.qAu) && s.aAu != 0.0)
+            s.e = 1.0 - s.qAu / s.aAu;
+        const double status = Number(fields, layout, Col::Status, 0.0);
+        if (s.code.empty() || std::isnan(s.solLonDeg) || std::isnan(s.raDeg) ||
+            std::isnan(s.decDeg) || std::isnan(s.vgKms) || !(s.vgKms > 0.0) || status < 0.0) {
+            ++out.skippedRows;
+            continue;
+        }
+        const double adNo = Number(fields, layout, Col::AdNo, 0.0);
+        const auto key = std::make_pair(s.iauNo, s.code);
+        const auto seen = lowestAdNo.find(key);
+        if (seen == lowestAdNo.end()) {
+            lowestAdNo[key] = {adNo, out.showers.size()};
+            out.showers.push_back(s);
+        } else if (adNo < seen->second.first) {
+            seen->second.first = adNo;
+            out.showers[seen->second.second] = s;
+        }
+    }
+    if (out.showers.empty()) {
+        message = title + ": no shower rows (code, solar longitude, radiant and V_g)";
+        return false;
+    }
+    message = Format("%s: %d showers", title, static_cast<int>(out.showers.size()));
+    table = std::move(out);
+    return true;
+}
+
+bool ReadShowerTable(const std::string& path, ShowerTable& table, std::string& message) {
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const EInOutError&) {
+        message = path + " not opened";
+        return false;
+    }
+    std::string title = path;
+    const std::size_t slash = title.find_last_of("/\\");
+    if (slash != std::string::npos) title = title.substr(slash + 1);
+    return ParseShowerTable(text, title, table, message);
+}
+
+}  // namespace melvo

@@ -1,0 +1,123 @@
+// The status line: refused actions name the missing step or the field, finished actions say
+// what they did, and a batch refused for its inputs leaves every result as it was.
+#include <QProgressBar>
+
+#include "common/parse.h"
+#include "search/gui/samplewindow.h"
+
+using melvo::test::GuiFixture;
+
+namespace {
+
+std::vector<std::string> Lines(const TForm1& f, const char* memo) {
+    return f.memo(memo)->Lines();
+}
+
+}  // namespace
+
+TEST_F(GuiFixture, ActionsBeforeALoadAreRefusedWithTheMissingStep) {
+    Start(true);
+    const auto memo9 = Lines(*form, "Memo9");
+    const QImage map = form->Image1()->Picture().copy();
+    const struct {
+        const char* button;
+        const char* status;
+    } rows[] = {
+        {"btn3scans", "1. N scans: load an echo table first"},
+        {"btnMkTable", "2. contour: load an echo table first"},
+        {"btnScanXY", "scan XY: load an echo table first"},
+        {"btn1Dscan", "1D scan: load an echo table first"},
+        {"btnAutoFit", "auto fit: load an echo table first"},
+        {"btnDrawVel", "draw vel: nothing to draw: run calculate first"},
+        {"btnDrawHamen", "draw Hamen: nothing to draw: run calculate first"},
+        {"btnDrawContour", "draw Contour: no contour data: run \"2. contour\" first"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.button);
+        Click(r.button);
+        EXPECT_EQ(form->StatusText(), r.status);
+        EXPECT_EQ(Lines(*form, "Memo9"), memo9);
+        EXPECT_EQ(form->progress("ProgressBar1")->value(), 0) << "nothing ran";
+        EXPECT_EQ(form->Image1()->Picture(), map);
+    }
+    EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(SampleWindow, LoadAndBatchSayWhatTheyDid) {
+    EXPECT_EQ(form->StatusText(),
+              "loaded echo_20060801_2108_23.tbl: 16 echo times, 16 combinations");
+    form->SetText("edNscans", "2");
+    Click("btn3scans");
+    EXPECT_EQ(form->StatusText(),
+              "1. N scans: 2 scans done; zansa " + melvo::Trim(form->Text("edZansaMinPrevious")));
+    EXPECT_EQ(form->progress("ProgressBar1")->value(), 2);
+    EXPECT_EQ(form->progress("ProgressBar1")->maximum(), 2);
+
+    // A table with one echo loads, and the line says it cannot be fitted.
+    const std::string one = ProgramFile("one.tbl");
+    folders.Write(one, "2006 08 01 21 08 23\r\n1 1 FUKUI-TOKYO\r\n23.821\r\n");
+    seams.Answer("OpenDialog2", one);
+    Click("btnLoad");
+    EXPECT_EQ(form->StatusText(), "loaded one.tbl: 1 echo time, too few to fit");
+}
+
+TEST_F(SampleWindow, AFieldThatIsNotANumberIsNamed) {
+    const struct {
+        const char* button;
+        const char* field;
+        const char* status;
+    } rows[] = {
+        {"btn3scans", "edXtry", "1. N scans: x centre (edXtry) is not a number: 'abc'"},
+        {"btn3scans", "edNscans", "1. N scans: N (edNscans) is not a number: 'abc'"},
+        {"btnScanXY", "edDphi", "scan XY: phi step (edDphi) is not a number: 'abc'"},
+        {"btnDrawHiseki", "edXdraw", "draw hiseki: x (edXdraw) is not a number: 'abc'"},
+        {
+            "btnDrawFP",
+            "edTimeForFP",
+            "draw FP: t for FP (edTimeForFP) is not a number: 'abc'",
+        },
+        {
+            "btnDrawContour",
+            "edLevel1",
+            "draw Contour: no contour data: run \"2. contour\" first",
+        },
+        {"BtnCalTecho", "edTheta", "cal Techo: theta (edTheta) is not a number: 'abc'"},
+        {"btnSaveTbl", "edMonth", "save: month (edMonth) is not a number: 'abc'"},
+    };
+    // A trail to draw, so that only the field of each row is wrong.
+    for (const auto& [name, text] : {std::pair{"edXdraw", "10"},
+                                     {"edYdraw", "-20"},
+                                     {"edZdraw", "95"},
+                                     {"edPHIdraw", "30"},
+                                     {"edTHdraw", "20"},
+                                     {"edVelDraw", "40"}})
+        form->SetText(name, text);
+    seams.shown.clear();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.button + std::string(" ") + r.field);
+        const std::string kept = form->Text(r.field);
+        form->SetText(r.field, "abc");
+        const auto memo9 = Lines(*form, "Memo9");
+        const auto memo6 = Lines(*form, "Memo6");
+        const std::string mx = form->Text("edMx");
+        const QImage map = form->Image1()->Picture().copy();
+        Click(r.button);
+        EXPECT_EQ(form->StatusText(), r.status);
+        // Nothing that looks like a result: no summary line, no trail, no drawing.
+        EXPECT_EQ(Lines(*form, "Memo9"), memo9);
+        EXPECT_EQ(Lines(*form, "Memo6"), memo6);
+        EXPECT_EQ(form->Text("edMx"), mx);
+        EXPECT_EQ(form->Image1()->Picture(), map);
+        EXPECT_TRUE(seams.messages.empty());
+        EXPECT_TRUE(seams.shown.empty()) << "no dialog opens";
+        form->SetText(r.field, kept);
+    }
+}
+
+TEST_F(SampleWindow, AnErrorIsOneMessageAndTheSameStatusLine) {
+    form->SetText("edNxyDraw", "x");
+    Click("btnMkTable");
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(form->StatusText(), "2. contour: " + seams.messages[0]);
+}

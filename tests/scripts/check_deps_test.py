@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The dependency check finds each kind of fault in a small tree, and accepts a clean one."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                      "check_deps.py")
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in files.items():
+            path = os.path.join(root, "src", rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        r = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        return r.returncode, r.stdout
+
+
+CLEAN = {
+    "common/format.h": "#pragma once\n#include <string>\n",
+    "data/stations.h": '#include "common/format.h"\n',
+    "search/xyscan.cpp": '#include "data/stations.h"\n#include <vector>\n',
+    "session/session.h": '#include "search/xyscan.h"\n#include "export/kml.h"\n',
+    "search/xyscan.h": '#include "common/format.h"\n',
+    "export/kml.h": '#include "sky/orbit.h"\n',
+    "sky/orbit.h": '#include "search/xyscan.h"\n',
+    "plot/gui/map.cpp": '#include "session/session.h"\n#include "app/gui/tform1.h"\n',
+    "app/gui/tform1.h": '#include "session/session.h"\n',
+    "cli/main.cpp": '#include "session/session.h"\n#include "missing/elsewhere.h"\n',
+}
+
+
+class CheckDeps(unittest.TestCase):
+    def test_a_tree_that_follows_the_order_is_clean(self):
+        self.assertEqual(run(CLEAN), (0, ""))
+
+    def test_each_fault_is_one_line_naming_file_and_line(self):
+        cases = [
+            ("upward include", {"data/stations.h": '#include "plot/fp.h"\n', "plot/fp.h": ""},
+             "src/data/stations.h:1: data includes plot/fp.h"),
+            ("sibling layers", {"wavefront/w.h": "", "search/s.cpp": '\n#include "wavefront/w.h"\n'},
+             "src/search/s.cpp:2: search includes wavefront/w.h"),
+            ("core includes the window", {"app/gui/tform1.h": "", "session/s.cpp":
+                                          '#include "app/gui/tform1.h"\n'},
+             "src/session/s.cpp:1: session includes app/gui/tform1.h (window)"),
+            ("window and command line", {"cli/report.h": "", "sky/gui/w.cpp":
+                                         '#include "cli/report.h"\n'},
+             "src/sky/gui/w.cpp:1: window includes cli/report.h"),
+            ("header cycle", {"plot/a.h": '#include "plot/b.h"\n', "plot/b.h": '#include "plot/a.h"\n'},
+             "include cycle: plot/a.h -> plot/b.h -> plot/a.h"),
+            ("unknown subsystem", {"orbits/o.h": ""},
+             "src/orbits/o.h: subsystem 'orbits' has no layer"),
+        ]
+        for name, extra, expected in cases:
+            with self.subTest(name):
+                files = dict(CLEAN)
+                files.update(extra)
+                status, out = run(files)
+                self.assertEqual(status, 1)
+                self.assertIn(expected, out)
+                self.assertEqual(len(out.splitlines()), 1, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
