@@ -55,7 +55,8 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress) {
+FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress,
+                        std::optional<ShowerTable> showers) {
     RequireFile(o.sources, "source list");
     RequireFile(o.observers, "observer list");
     RequireFile(o.table, "table");
@@ -151,6 +152,8 @@ FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProg
     rep.trail = s.BestTrail();
     rep.radiant = s.Radiant();
     rep.texts = s.Fields();
+    rep.showers = std::move(showers);
+    rep.orbit = s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours);
     return rep;
 }
 

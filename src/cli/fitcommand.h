@@ -36,6 +36,10 @@ struct FitReport {
     std::optional<earthfit::EarthFitResult> autoFit;
     earthfit::EarthFitSettings autoFitSettings;
     FitTexts texts;  ///< every field after the run
+    /// The geocentric radiant, orbit and membership of the drawn solution (spreads from the
+    /// automatic fit's draws); none before any accepted scan.
+    std::optional<FittedOrbit> orbit;
+    std::optional<ShowerTable> showers;  ///< the table compared with
 };
 
 /// Progress of the batches (scan k of n in batch b of B); does nothing unless overridden.
@@ -53,6 +57,7 @@ class FitProgress {
 /// "1. N scans". workDir must exist; nothing else is written. Raises InputError, EInOutError
 /// (a number that cannot be read, naming file and line) or EConvertError.
 FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
-                        FitProgress* progress = nullptr);
+                        FitProgress* progress = nullptr,
+                        std::optional<ShowerTable> showers = std::nullopt);
 
 }  // namespace melvo::cli

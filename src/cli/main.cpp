@@ -72,7 +72,15 @@ class TerminalProgress : public FitProgress {
     bool shown_ = false;
 };
 
-int RunFit(const FitOptions& o) {
+/// The folder the program lies in, where the shipped shower table is.
+std::string ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path().string();
+    return fs::absolute(fs::path(argv0), ec).parent_path().string();
+}
+
+int RunFit(const FitOptions& o, const std::string& programFolder) {
     std::string workDir = o.workDir;
     std::unique_ptr<TempWorkDir> temp;
     if (workDir.empty()) {
@@ -86,7 +94,8 @@ int RunFit(const FitOptions& o) {
     }
     TerminalProgress terminal;
     FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
-    const FitReport report = RunFitCommand(o, workDir, progress);
+    const FitReport report =
+        RunFitCommand(o, workDir, progress, LoadShowers(o.showers, programFolder));
     std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
     return kExitOk;
 }
@@ -94,6 +103,13 @@ int RunFit(const FitOptions& o) {
 int RunRadiantCommand(const RadiantOptions& o) {
     const RadiantResult r = RunRadiant(o);
     std::cout << (o.json ? RadiantJson(o, r) : RadiantText(o, r));
+    return kExitOk;
+}
+
+int RunOrbitCommand(const OrbitOptions& o, const std::string& programFolder) {
+    const OrbitResult r = RunOrbit(o, LoadShowers(o.showers, programFolder));
+    if (!r.fitted.orbit.ok) throw InputError(r.fitted.orbit.message);
+    std::cout << (o.json ? OrbitJson(o, r) : OrbitText(o, r));
     return kExitOk;
 }
 
@@ -115,7 +131,9 @@ int main(int argc, char** argv) {
                 std::cout << HelpText();
                 return kExitOk;
             case Command::Kind::Fit:
-                return RunFit(cmd.fit);
+                return RunFit(cmd.fit, ProgramFolder(argv[0]));
+            case Command::Kind::Orbit:
+                return RunOrbitCommand(cmd.orbit, ProgramFolder(argv[0]));
             case Command::Kind::Radiant:
                 return RunRadiantCommand(cmd.radiant);
         }

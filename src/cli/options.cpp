@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -54,7 +55,8 @@ bool IsNumber(const std::string& text) {
 }
 
 // "2005-11-18T05:00:00" -> fields; seconds may have a fraction.
-void ParseTime(const std::string& text, RadiantOptions& o) {
+template <class Options>
+void ParseTime(const std::string& text, Options& o) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     char secText[32] = {0};
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%31s", &y, &mo, &d, &h, &mi, secText) != 6)
@@ -104,6 +106,29 @@ void Parse(CLI::App& app, const std::vector<std::string>& args) {
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
+}
+
+/// --showers, --sol-window and --dispersion of the orbit reports.
+void ShowerOptionsOf(CLI::App& app, ShowerOptions& o) {
+    ValueOption(app, "--showers", [&](const std::string& t) { o.file = t; });
+    ValueOption(app, "--sol-window", [&](const std::string& t) {
+        o.settings.solLonWindowDeg = NumberArg("--sol-window", t);
+        if (!(o.settings.solLonWindowDeg >= 0 && o.settings.solLonWindowDeg <= 180))
+            throw UsageError("--sol-window: must lie within 0..180 degrees");
+    });
+    ValueOption(app, "--dispersion", [&](const std::string& t) {
+        o.settings.dispersionDeg = NumberArg("--dispersion", t);
+        if (!(o.settings.dispersionDeg >= 0 && o.settings.dispersionDeg <= 90))
+            throw UsageError("--dispersion: must lie within 0..90 degrees");
+    });
+}
+
+void TimeZoneOption(CLI::App& app, double& tzHours) {
+    ValueOption(app, "--tz", [&](const std::string& t) {
+        tzHours = NumberArg("--tz", t);
+        if (!(tzHours >= -14 && tzHours <= 14))
+            throw UsageError("--tz: must lie within -14..14 hours");
+    });
 }
 
 FitOptions ParseFit(const std::vector<std::string>& args) {
@@ -193,6 +218,8 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
     });
     app.add_flag("--json", o.json);
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
+    TimeZoneOption(app, o.tzHours);
+    ShowerOptionsOf(app, o.showers);
     Parse(app, args);
 
     std::vector<std::string> positionals;
@@ -278,6 +305,77 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
     return o;
 }
 
+OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
+    OrbitOptions o;
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool lat = false, lon = false, height = false, time = false, speed = false;
+    ValueOption(app, "--lat", [&](const std::string& t) {
+        o.latDeg = NumberArg("--lat", t);
+        lat = true;
+    });
+    ValueOption(app, "--lon", [&](const std::string& t) {
+        o.lonDeg = NumberArg("--lon", t);
+        lon = true;
+    });
+    ValueOption(app, "--height-km", [&](const std::string& t) {
+        o.heightKm = NumberArg("--height-km", t);
+        height = true;
+    });
+    ValueOption(app, "--time", [&](const std::string& t) {
+        ParseTime(t, o);
+        time = true;
+    });
+    TimeZoneOption(app, o.tzHours);
+    ValueOption(app, "--dut1", [&](const std::string& t) {
+        o.dut1Sec = NumberArg("--dut1", t);
+        if (!(std::fabs(o.dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
+    });
+    ValueOption(app, "--speed", [&](const std::string& t) {
+        o.speedKms = NumberArg("--speed", t);
+        speed = true;
+    });
+    std::vector<std::string> radec, direction;
+    for (auto [name, values] : {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+        app.add_option_function<std::vector<std::string>>(
+               name,
+               [values](const std::vector<std::string>& v) {
+                   values->insert(values->end(), v.begin(), v.end());
+               })
+            ->expected(1, 2)
+            ->allow_extra_args(false)
+            ->trigger_on_parse();
+    app.add_flag("--json", o.json);
+    ShowerOptionsOf(app, o.showers);
+    Parse(app, args);
+    for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
+
+    if (radec.size() + direction.size() > 2)
+        throw UsageError("give either --radec or --direction, once");
+    for (const auto& [name, values] :
+         {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+        if (values->size() == 1) throw UsageError(std::string(name) + " needs a value");
+    if (!lat || !lon || !height || !time || !speed)
+        throw UsageError("orbit needs --lat, --lon, --height-km, --time and --speed");
+    if (radec.empty() && direction.empty())
+        throw UsageError("orbit needs --direction PHI THETA or --radec RA_H DEC_DEG");
+    o.byRadec = !radec.empty();
+    const std::vector<std::string>& v = o.byRadec ? radec : direction;
+    const std::string name = o.byRadec ? "--radec" : "--direction";
+    o.a = NumberArg(name, v[0]);
+    o.b = NumberArg(name, v[1]);
+    if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
+    if (!(o.heightKm >= 0 && o.heightKm <= 1000))
+        throw UsageError("--height-km: must lie within 0..1000 km");
+    if (!(o.speedKms > 0 && o.speedKms < 1000))
+        throw UsageError("--speed: must be a speed in km/s above 0");
+    if (!(o.b >= -90 && o.b <= 90))
+        throw UsageError(o.byRadec ? "--radec: DEC_DEG must lie within -90..90"
+                                   : "--direction: THETA must lie within -90..90");
+    return o;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -292,8 +390,11 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     } else if (args[0] == "radiant") {
         cmd.kind = Command::Kind::Radiant;
         cmd.radiant = ParseRadiant(rest);
+    } else if (args[0] == "orbit") {
+        cmd.kind = Command::Kind::Orbit;
+        cmd.orbit = ParseOrbit(rest);
     } else {
-        throw UsageError("unknown command " + args[0] + " (use fit or radiant; --help)");
+        throw UsageError("unknown command " + args[0] + " (use fit, radiant or orbit; --help)");
     }
     return cmd;
 }
@@ -305,6 +406,8 @@ Usage:
   melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
   melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
+  melvo-fit orbit --lat DEG --lon DEG --height-km KM --time YYYY-MM-DDTHH:MM:SS
+                  --speed KMS (--direction PHI THETA | --radec RA_H DEC_DEG) [options]
   melvo-fit --help
 
 fit: does what a user does in the window after start-up with default settings: reads the
@@ -357,7 +460,16 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg",
                        "vel_kms", "t0_s", "chi2", "dof", "sigma_s", "sigma_posterior_s",
                        "n_echoes", "n_ranged", "echoes", "alternatives", "outlier"} and
-                       "flags": [...]
+                       "flags": [...]; then the orbit objects (see orbit below), their
+                       "..._sigma" siblings from the fit's draws with --auto (null
+                       otherwise) and "shower"
+  --tz H               hours the table's local time is ahead of UTC (default 9, JST)
+  --showers FILE       compare with this shower table or IAU MDC list of all showers (the
+                       '|'-separated 2007 or 2022 layouts) instead of the shipped
+                       showers_established.psv beside the program
+  --sol-window DEG     a member's solar longitude lies within DEG of the shower's (default 10)
+  --dispersion DEG     the showers' radiant dispersion, combined with the fit's two-sigma
+                       radiant spread into the membership radius (default 3)
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.
@@ -370,6 +482,31 @@ place and a local time.
                        degrees) -> radiant
   --json               print one JSON object: {"inputs", "radiant": {"ra_h", "dec_deg"},
                        "direction": {"hoikaku_deg", "fukkaku_deg"}}
+
+orbit: the geocentric radiant, geocentric speed V_g, heliocentric orbit and shower membership
+of one meteor: its point (the mirror point), local time, speed and direction. The Earth's
+rotation at the point and zenith attraction are corrected; the radiant is given in J2000 and
+the orbit in the J2000 ecliptic (ERFA: IAU 2006/2000A precession-nutation, the Earth's
+ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
+  --lat DEG            geodetic latitude of the point, degrees north
+  --lon DEG            longitude, degrees east
+  --height-km KM       height above the WGS84 ellipsoid, km
+  --time T             local time YYYY-MM-DDTHH:MM:SS (--tz hours ahead of UTC, default 9)
+  --dut1 S             UT1 - UTC, s (default 0: UT1 taken as UTC)
+  --speed KMS          the meteor's speed, km/s (as measured: before any correction)
+  --direction P T      the trail's azimuth phi (degrees counter-clockwise from east, the way
+                       it travels) and dip theta (degrees below the horizontal)
+  --radec RA_H DEC_DEG the apparent radiant of date, as seen from the ground: RA hours, Dec
+                       degrees
+  (--tz, --showers, --sol-window and --dispersion as for fit)
+  --json               one JSON object: {"inputs", "apparent": {"ra_deg", "dec_deg", "az_deg",
+                       "alt_deg", "speed_kms"}, "inertial": {"ra_deg", "dec_deg", "v_inf_kms"},
+                       "geocentric": {"ra_deg", "dec_deg", "vg_kms", "lambda_g_deg",
+                       "beta_g_deg", "sol_lon_deg"}, "orbit": {"a_au", "e", "q_au", "Q_au",
+                       "i_deg", "omega_deg", "node_deg", "tj"}, "geocentric_sigma",
+                       "orbit_sigma" (null: no draws), "shower": {"code", "iau_no",
+                       "radiant_dist_deg", "dvg_pct", "d_sh", "d_d", "d_h"} or null
+                       (sporadic), "shower_table", "nearest_showers": [...]}
 
   --help, -h           this text
 

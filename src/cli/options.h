@@ -4,7 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "sky/showermatch.h"
+
 namespace melvo::cli {
+
+/// The shower comparison of the orbit reports: the table (empty: the shipped
+/// showers_established.psv beside the program) and the membership windows.
+struct ShowerOptions {
+    std::string file;              ///< --showers: a shower table or an IAU MDC list
+    AssociationSettings settings;  ///< --sol-window, --dispersion
+};
 
 /// A command line that cannot be understood; the message is one line for the user.
 class UsageError : public std::runtime_error {
@@ -40,7 +49,9 @@ struct FitOptions {
     double rangeSigmaKm = 1.0;   ///< --range-sigma: echo range error, km
     bool flatGeometry = false;   ///< --geometry flat: the km frame instead of the Earth
     bool json = false;
-    std::string workDir;  ///< empty: a temporary folder of the command's own
+    std::string workDir;   ///< empty: a temporary folder of the command's own
+    double tzHours = 9.0;  ///< --tz: hours the table's local time is ahead of UTC
+    ShowerOptions showers;
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.
@@ -54,10 +65,27 @@ struct RadiantOptions {
     bool json = false;
 };
 
+/// `melvo-fit orbit ...`: the geocentric radiant, orbit and shower membership of one typed
+/// meteor.
+struct OrbitOptions {
+    double latDeg = 0, lonDeg = 0, heightKm = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0;
+    std::string timeText;  ///< --time as given (local)
+    double tzHours = 9.0;  ///< --tz
+    double dut1Sec = 0.0;  ///< --dut1: UT1 - UTC, s
+    double speedKms = 0;
+    bool byRadec = false;  ///< --radec RA_H DEC_DEG given, else --direction PHI THETA
+    double a = 0, b = 0;
+    bool json = false;
+    ShowerOptions showers;
+};
+
 struct Command {
-    enum class Kind { Help, Fit, Radiant } kind = Kind::Help;
+    enum class Kind { Help, Fit, Radiant, Orbit } kind = Kind::Help;
     FitOptions fit;
     RadiantOptions radiant;
+    OrbitOptions orbit;
 };
 
 /// Parses argv (without the program name). Raises UsageError with a one-line message.

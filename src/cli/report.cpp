@@ -6,6 +6,7 @@
 
 #include "common/format.h"
 #include "common/parse.h"
+#include "common/paths.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -80,6 +81,70 @@ Json FitInputs(const FitOptions& o) {
     }
     j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
     return j;
+}
+
+/// The orbit objects of the reports: "geocentric", "orbit", their "..._sigma" siblings (null
+/// without draws), "shower" (the member or null), the table's title and the nearest showers.
+void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
+    const MeteorOrbit& o = f.orbit;
+    const std::optional<OrbitSpread>& s = f.spread;
+    const auto geocentric = [&](bool sigma) -> Json {
+        if (!o.ok || (sigma && !s)) return nullptr;
+        Json g;
+        g["ra_deg"] = Number(sigma ? s->raGeoDeg : o.raGeoDeg);
+        g["dec_deg"] = Number(sigma ? s->decGeoDeg : o.decGeoDeg);
+        g["vg_kms"] = Number(sigma ? s->vgKms : o.vgKms);
+        g["lambda_g_deg"] = Number(sigma ? s->lambdaGDeg : o.lambdaGDeg);
+        g["beta_g_deg"] = Number(sigma ? s->betaGDeg : o.betaGDeg);
+        g["sol_lon_deg"] = Number(sigma ? s->solLonDeg : o.solLonDeg);
+        if (sigma) g["radiant_deg"] = Number(s->radiantDeg);
+        return g;
+    };
+    const auto orbit = [&](bool sigma) -> Json {
+        if (!o.ok || (sigma && !s)) return nullptr;
+        Json e;
+        e["a_au"] = Number(sigma ? s->aAu : o.aAu);
+        e["e"] = Number(sigma ? s->e : o.e);
+        e["q_au"] = Number(sigma ? s->qAu : o.qAu);
+        // An unbound orbit has no aphelion: null (Number gives null for +inf).
+        e["Q_au"] = Number(std::isfinite(o.bigQAu), sigma ? s->bigQAu : o.bigQAu);
+        e["i_deg"] = Number(sigma ? s->iDeg : o.iDeg);
+        e["omega_deg"] = Number(sigma ? s->omegaDeg : o.omegaDeg);
+        e["node_deg"] = Number(sigma ? s->nodeDeg : o.nodeDeg);
+        e["tj"] = Number(sigma ? s->tj : o.tj);
+        return e;
+    };
+    j["geocentric"] = geocentric(false);
+    j["geocentric_sigma"] = geocentric(true);
+    j["orbit"] = orbit(false);
+    j["orbit_sigma"] = orbit(true);
+    if (!o.ok) {
+        j["orbit_message"] = o.message;
+    } else if (o.dubiousYear) {
+        j["orbit_warning"] = o.message;
+    }
+    const auto candidate = [&](const ShowerCandidate& c) -> Json {
+        const Shower& sh = table->showers[c.index];
+        Json m;
+        m["code"] = sh.code;
+        m["iau_no"] = sh.iauNo;
+        m["radiant_dist_deg"] = Number(c.radiantDistDeg);
+        m["dvg_pct"] = Number(c.dvgPct);
+        m["d_sh"] = Number(c.dSH);  // null without a full shower orbit
+        m["d_d"] = Number(c.dD);
+        m["d_h"] = Number(c.dH);
+        return m;
+    };
+    const ShowerCandidate* member = table ? f.Member() : nullptr;
+    j["shower"] = member ? candidate(*member) : Json(nullptr);
+    if (table) {
+        j["shower_table"] = table->title;
+        Json nearest = Json::array();
+        for (const ShowerCandidate& c : f.showers.nearest) nearest.push_back(candidate(c));
+        j["nearest_showers"] = nearest;
+    } else {
+        j["shower_table"] = nullptr;
+    }
 }
 
 Json TrailJson(const earthfit::Trail& t) {
@@ -195,6 +260,9 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     } else {
         line("radiant   none: no scan was accepted");
     }
+    if (r.orbit)
+        for (const std::string& l : FittedOrbitLines(*r.orbit, r.showers ? &*r.showers : nullptr))
+            line(l);
     return s;
 }
 
@@ -256,6 +324,12 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
         for (const earthfit::EarthFitFlag f : a.flags) flags.push_back(earthfit::FlagName(f));
         j["flags"] = flags;
     }
+    if (r.orbit) {
+        OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);
+    } else {
+        for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma", "shower"})
+            j[key] = nullptr;
+    }
     return Dump(j);
 }
 
@@ -296,6 +370,87 @@ std::string RadiantJson(const RadiantOptions& o, const RadiantResult& r) {
     j["radiant"] = {{"ra_h", Number(r.raHours)}, {"dec_deg", Number(r.decDeg)}};
     j["direction"] = {{"hoikaku_deg", Number(r.hoikakuDeg)}, {"fukkaku_deg", Number(r.fukkakuDeg)}};
     return Dump(j);
+}
+
+OrbitResult RunOrbit(const OrbitOptions& o, std::optional<ShowerTable> showers) {
+    EventTime t;
+    t.year = o.year;
+    t.month = o.month;
+    t.day = o.day;
+    t.hour = o.hour;
+    t.minute = o.minute;
+    t.second = o.second;
+    t.tzHours = o.tzHours;
+    t.dut1Sec = o.dut1Sec;
+    const MeteorSite site{o.lonDeg, o.latDeg, o.heightKm};
+    const MeteorOrbit orbit = o.byRadec
+                                  ? OrbitFromRadec(site, o.a * 15.0, o.b, o.speedKms, t)
+                                  : OrbitFromTrail(TrailSample{site, o.a, o.b, o.speedKms}, t);
+    OrbitResult r;
+    r.showers = std::move(showers);
+    r.fitted = CompareWithShowers(orbit, std::nullopt, r.showers ? &*r.showers : nullptr,
+                                  o.showers.settings);
+    return r;
+}
+
+std::string OrbitText(const OrbitOptions& o, const OrbitResult& r) {
+    std::string s;
+    s +=
+        Format("place     lat=%12.7f lon=%12.7f height=%9.3f km\n", o.latDeg, o.lonDeg, o.heightKm);
+    const TimeScales& ts = r.fitted.orbit.time;
+    s += Format("time      %s (UTC%s%s h) = %.4d-%.2d-%.2d %.2d:%.2d:%6.3f UTC\n", o.timeText,
+                o.tzHours < 0 ? "-" : "+", Trim(Format("%8.2f", std::fabs(o.tzHours))), ts.utcYear,
+                ts.utcMonth, ts.utcDay, ts.utcHour, ts.utcMinute, ts.utcSecond);
+    s += Format("speed     %.3f km/s\n", o.speedKms);
+    for (const std::string& l : FittedOrbitLines(r.fitted, r.showers ? &*r.showers : nullptr))
+        s += l + "\n";
+    return s;
+}
+
+std::string OrbitJson(const OrbitOptions& o, const OrbitResult& r) {
+    const MeteorOrbit& m = r.fitted.orbit;
+    Json j;
+    Json in;
+    in["command"] = "orbit";
+    in["lat_deg"] = Number(o.latDeg);
+    in["lon_deg"] = Number(o.lonDeg);
+    in["height_km"] = Number(o.heightKm);
+    in["time"] = o.timeText;
+    in["tz_h"] = Number(o.tzHours);
+    in["dut1_s"] = Number(o.dut1Sec);
+    in["speed_kms"] = Number(o.speedKms);
+    in["given"] = o.byRadec ? "radec" : "direction";
+    in[o.byRadec ? "ra_h" : "phi_deg"] = Number(o.a);
+    in[o.byRadec ? "dec_deg" : "theta_deg"] = Number(o.b);
+    j["inputs"] = in;
+    if (m.ok) {
+        j["apparent"] = {{"ra_deg", Number(m.raDateDeg)},
+                         {"dec_deg", Number(m.decDateDeg)},
+                         {"az_deg", Number(m.azDeg)},
+                         {"alt_deg", Number(m.altDeg)},
+                         {"speed_kms", Number(m.speedKms)}};
+        j["inertial"] = {{"ra_deg", Number(m.raInfDateDeg)},
+                         {"dec_deg", Number(m.decInfDateDeg)},
+                         {"v_inf_kms", Number(m.vInfKms)}};
+    } else {
+        j["apparent"] = nullptr;
+        j["inertial"] = nullptr;
+    }
+    OrbitObjects(j, r.fitted, r.showers ? &*r.showers : nullptr);
+    return Dump(j);
+}
+
+std::optional<ShowerTable> LoadShowers(const ShowerOptions& o, const std::string& programFolder) {
+    ShowerTable t;
+    std::string msg;
+    if (!o.file.empty()) {
+        if (!ReadShowerTable(o.file, t, msg)) throw InputError("--showers: " + msg);
+        return t;
+    }
+    const std::string shipped = PathJoin(programFolder, kEstablishedShowersFile);
+    if (!FileExists(shipped)) return std::nullopt;
+    if (!ReadShowerTable(shipped, t, msg)) throw InputError(msg);
+    return t;
 }
 
 }  // namespace melvo::cli

@@ -3,6 +3,7 @@
 
 #include "cli/fitcommand.h"
 #include "cli/options.h"
+#include "sky/fittedorbit.h"
 
 namespace melvo::cli {
 
@@ -28,5 +29,23 @@ RadiantResult RunRadiant(const RadiantOptions& options);
 
 std::string RadiantText(const RadiantOptions& options, const RadiantResult& result);
 std::string RadiantJson(const RadiantOptions& options, const RadiantResult& result);
+
+/// The result of `melvo-fit orbit`, and the table it was compared with (none when the
+/// shipped one is missing).
+struct OrbitResult {
+    FittedOrbit fitted;
+    std::optional<ShowerTable> showers;
+};
+
+/// Runs the reduction the options ask for with the shower table given.
+OrbitResult RunOrbit(const OrbitOptions& options, std::optional<ShowerTable> showers);
+
+std::string OrbitText(const OrbitOptions& options, const OrbitResult& result);
+std::string OrbitJson(const OrbitOptions& options, const OrbitResult& result);
+
+/// The shower table of the orbit reports: the file the options name (InputError when it
+/// cannot be read), else the shipped one in programFolder (none when it is missing).
+std::optional<ShowerTable> LoadShowers(const ShowerOptions& options,
+                                       const std::string& programFolder);
 
 }  // namespace melvo::cli

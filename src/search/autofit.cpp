@@ -375,6 +375,8 @@ Uncertainty MonteCarlo(const FitProblem& problem, const TrailFit& best,
     }
     u.draws = ok;
     u.failed = n - ok;
+    for (const TrailFit& f : fits)
+        if (f.valid) u.refits.push_back(f);
     if (ok < 2) return u;
     const double mx = sx / ok, my = sy / ok, mz = sz / ok, mp = sp / ok, mt = st / ok, mv = sv / ok;
     const double mlen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);

@@ -57,6 +57,9 @@ struct Uncertainty {
     double phiDeg = 0.0, thetaDeg = 0.0, velKms = 0.0, radiantDeg = 0.0;
     int draws = 0;   ///< draws that gave a trail
     int failed = 0;  ///< draws whose refit found no descending trail
+    /// The refits that gave a trail, in draw order: samples for quantities derived from the
+    /// trail (radiant, orbit), carried through their own computation.
+    std::vector<TrailFit> refits;
 };
 
 enum class AutoFitFlag {

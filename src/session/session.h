@@ -16,6 +16,7 @@
 #include "search/fittexts.h"
 #include "search/scanstore.h"
 #include "search/xyscan.h"
+#include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
 #include "wavefront/planewave.h"
 
@@ -211,6 +212,17 @@ class Session {
     /// The radiant of the drawn solution (drawnX, drawnY, drawnPhi, drawnTheta) at the
     /// table's date; none before any accepted scan.
     std::optional<TrailRadiant> Radiant() const;
+    /// The drawn solution (drawnX/Y/Z, drawnPhi/Theta, drawnVel) as a trail of the flat frame;
+    /// none before any accepted scan.
+    std::optional<FlatTrail> DrawnTrail() const;
+    /// The geocentric radiant, V_g, heliocentric orbit and shower membership of the drawn
+    /// solution at the table's local time, tzHours ahead of UTC. When the drawn solution is
+    /// the last automatic fit's best, the spreads come from its Monte Carlo draws, and an
+    /// Earth-geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon
+    /// are used; otherwise the km frame's point (XY2LonLat) and no spreads. showers may be
+    /// null (no membership). None before any accepted scan.
+    std::optional<FittedOrbit> Orbit(const ShowerTable* showers,
+                                     const AssociationSettings& settings, double tzHours) const;
 
   private:
     FitData Data();

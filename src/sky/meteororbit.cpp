@@ -62,7 +62,8 @@ void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], double rnpb[3
     if (vInf2 <= escape2) {
         out.ok = false;
         out.message = Format(
-            "speed %.3f km/s (%.3f km/s without the Earth's rotation) is below the escape speed "
+            "speed %.3f km/s (V_inf %.3f km/s once the Earth's rotation is taken out) is below the "
+            "escape speed "
             "%.3f km/s at %.1f km from the Earth's centre: no heliocentric orbit",
             out.speedKms, out.vInfKms, std::sqrt(escape2), rKm);
         return;

@@ -45,7 +45,7 @@ struct ShowerAssociation {
 /// not reduce gives no candidates.
 ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* spread,
                                   const ShowerTable& table, const AssociationSettings& settings,
-                                  std::size_t maxListed = 5);
+                                  std::size_t maxListed = 3);
 
 /// The meteor's orbit as elements, for the D criteria.
 OrbitElements ElementsOfMeteor(const MeteorOrbit& meteor);

@@ -273,6 +273,11 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--fixed-height"}, {"fit", "--height-sigma"},  {"fit", "--range-sigma"},
         {"radiant", "--lat"},      {"radiant", "--lon"},       {"radiant", "--time"},
         {"radiant", "--radec"},    {"radiant", "--direction"}, {"radiant", "--json"},
+        {"fit", "--tz"},           {"fit", "--showers"},       {"fit", "--sol-window"},
+        {"fit", "--dispersion"},   {"orbit", "--lat"},         {"orbit", "--lon"},
+        {"orbit", "--height-km"},  {"orbit", "--time"},        {"orbit", "--dut1"},
+        {"orbit", "--speed"},      {"orbit", "--direction"},   {"orbit", "--radec"},
+        {"orbit", "--json"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "common/errors.h"
+#include "common/format.h"
 #include "common/parse.h"
 #include "search/heightchooser.h"
 #include "wavefront/wavefrontdefaults.h"
@@ -105,6 +106,38 @@ TEST(Session, SampleTableGivesTheTrueTrailAndReportsByRole) {
     EXPECT_LT(radiant->raHours, 24.0);
 }
 
+// The Earth fit through the session: its settings at the chooser's height, the result written
+// where an accepted scan writes its best point, its readable block sent to Summary. In the
+// frame the sample was made in (flat), with the height free around the chooser's 95 km, the
+// trail comes back to its written resolution.
+TEST(Session, EarthFitIsAcceptedIntoTheFieldsAndTheSummary) {
+    SampleSession f;
+    EXPECT_EQ(f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink), "95");
+    const earthfit::EarthFitSettings settings =
+        f.s.EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 0);
+    EXPECT_DOUBLE_EQ(settings.heightKm, 95.0);
+    EXPECT_EQ(settings.geometry, earthfit::Geometry::Flat);
+    const earthfit::EarthFitResult r = f.s.RunEarthFit(settings);
+    ASSERT_TRUE(r.found) << r.message;
+    const std::size_t before = f.sink.lines[ReportRole::Summary].size();
+    const std::vector<std::string> lines = f.s.AcceptEarthFit(r, settings, false, f.sink);
+    ASSERT_TRUE(f.s.LastEarthFit().has_value());
+    const auto& summary = f.sink.lines[ReportRole::Summary];
+    ASSERT_EQ(summary.size(), before + lines.size());
+    EXPECT_EQ(summary[before].rfind("auto fit: ", 0), 0u) << summary[before];
+    EXPECT_EQ(f.s.Fields().trailX, Format("%8.3f", r.best.xKm));
+    EXPECT_EQ(f.s.Fields().trailPhi, Format("%8.3f", r.best.phiDeg));
+    EXPECT_NEAR(r.best.xKm, 31.518, 1.0);
+    EXPECT_NEAR(r.best.yKm, -32.289, 1.0);
+    EXPECT_NEAR(r.best.zKm, 94.605, 1.0);
+    EXPECT_NEAR(r.best.thetaDeg, 35.0, 0.3);
+    EXPECT_TRUE(r.flags.empty());
+    // A stopped run writes nothing.
+    const std::string x = f.s.Fields().trailX;
+    EXPECT_EQ(f.s.AcceptEarthFit(r, settings, true, f.sink).back(), "auto fit stopped");
+    EXPECT_EQ(f.s.Fields().trailX, x);
+}
+
 // The first combination is one like the others: a table with one echo has one combination to
 // fit, and excluding all but the first leaves it.
 TEST(Session, ExcludeCountsEveryCombinationFromTheFirst) {
@@ -153,4 +186,43 @@ TEST(Session, LoadKeepsWhatWasReadAndNamesABadEchoTime) {
     EXPECT_THROW(f.s.LoadTable(broken.string()), EInOutError);
     EXPECT_EQ(f.s.Table().cells.time(1, 1), "23.821");
     EXPECT_EQ(f.s.Table().cells.time(1, 2), "") << "cleared by the load, not read again";
+}
+
+// The orbit of the drawn solution: the same reduction as a typed trail at the place under
+// the mirror point; spreads from the automatic fit's refits only while the fields hold that
+// fit's best.
+TEST(Session, OrbitOfTheDrawnSolutionWithTheAutoFitsSpreads) {
+    SampleSession f;
+    EXPECT_FALSE(f.s.Orbit(nullptr, AssociationSettings{}, 9.0).has_value())
+        << "no accepted scan yet";
+    f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink);
+    const autofit::AutoFitSettings settings = f.s.AutoFitSettingsAt(false, 0.010, 20);
+    const autofit::AutoFitResult fit = f.s.RunAutoFit(settings);
+    ASSERT_TRUE(fit.found);
+    EXPECT_EQ(fit.uncertainty.refits.size(), static_cast<std::size_t>(fit.uncertainty.draws));
+    f.s.AcceptAutoFit(fit, settings, false, f.sink);
+
+    const auto orbit = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
+    ASSERT_TRUE(orbit.has_value());
+    ASSERT_TRUE(orbit->orbit.ok) << orbit->orbit.message;
+    ASSERT_TRUE(orbit->spread.has_value());
+    EXPECT_EQ(orbit->spread->used, fit.uncertainty.draws);
+    EXPECT_GT(orbit->spread->radiantDeg, 0.0);
+
+    const auto drawn = f.s.DrawnTrail();
+    ASSERT_TRUE(drawn.has_value());
+    const TrailSample typed = SampleOfFlatTrail(*drawn, f.s.Stations().sourceList[1]);
+    const auto radiant = f.s.Radiant();
+    ASSERT_TRUE(radiant.has_value());
+    EXPECT_NEAR(typed.site.lonDeg, radiant->lonDeg, 1e-12);
+    EXPECT_NEAR(typed.site.latDeg, radiant->latDeg, 1e-12);
+    EXPECT_DOUBLE_EQ(typed.site.heightKm, drawn->zKm);
+    const MeteorOrbit same = OrbitFromTrail(typed, EventTime{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0});
+    EXPECT_DOUBLE_EQ(orbit->orbit.qAu, same.qAu);
+
+    // A scan that moves the drawn point leaves the refits behind: no spread.
+    f.s.Fields().drawnX = Format("%8.3f", drawn->xKm + 1.0);
+    const auto moved = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_FALSE(moved->spread.has_value());
 }

@@ -1,0 +1,132 @@
+#include "sky/fittedorbit.h"
+
+#include <cmath>
+
+#include "common/format.h"
+
+namespace melvo {
+
+TrailSample SampleOfFlatTrail(const FlatTrail& trail, const Ulonlat::Tgeopos& origin) {
+    Ulonlat::Tgeopos under;
+    under.x = trail.xKm;
+    under.y = trail.yKm;
+    Ulonlat::XY2LonLat(under, origin);
+    TrailSample s;
+    s.site.lonDeg = under.lon;
+    s.site.latDeg = under.lat;
+    s.site.heightKm = trail.zKm;
+    s.phiDeg = trail.phiDeg;
+    s.thetaDeg = trail.thetaDeg;
+    s.speedKms = trail.velKms;
+    return s;
+}
+
+FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
+                              const EventTime& t, const ShowerTable* showers,
+                              const AssociationSettings& settings) {
+    std::optional<OrbitSpread> spread;
+    if (draws.size() >= 2) {
+        const OrbitSpread s = SpreadOfSamples(draws, t);
+        if (s.used >= 2) spread = s;
+    }
+    return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
+}
+
+FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,
+                               const ShowerTable* showers, const AssociationSettings& settings) {
+    FittedOrbit f;
+    f.orbit = orbit;
+    f.spread = spread;
+    if (showers != nullptr) {
+        f.showerTable = showers->title;
+        f.showers = AssociateShower(f.orbit, f.spread ? &*f.spread : nullptr, *showers, settings);
+    }
+    return f;
+}
+
+namespace {
+
+std::string PlusMinus(double v, const char* fmt, const std::optional<OrbitSpread>& s,
+                      double OrbitSpread::*member) {
+    std::string text = Format(fmt, v);
+    if (s) text += " +-" + Format(fmt, (*s).*member);
+    return text;
+}
+
+std::string DText(double d) {
+    return std::isnan(d) ? std::string("    -") : Format("%5.3f", d);
+}
+
+}  // namespace
+
+std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const ShowerTable& table) {
+    std::vector<std::string> lines;
+    if (a.nearest.empty()) {
+        lines.push_back("nearest showers of " + table.title +
+                        ": none within the solar longitude window");
+        return lines;
+    }
+    lines.push_back(Format("nearest showers of %s (J2000, V_g; radius %.2f deg):", table.title,
+                           a.nearest.front().radiusDeg));
+    for (const ShowerCandidate& c : a.nearest) {
+        const Shower& s = table.showers[c.index];
+        lines.push_back(
+            Format("  %-4s%4d %-22.22s %6.2f deg  dVg %6.1f %%  D_SH %s D_D %s D_H %s%s", s.code,
+                   s.iauNo, s.name, c.radiantDistDeg, c.dvgPct, DText(c.dSH), DText(c.dD),
+                   DText(c.dH), c.member ? "  member" : ""));
+    }
+    return lines;
+}
+
+std::vector<std::string> FittedOrbitLines(const FittedOrbit& f, const ShowerTable* showers) {
+    std::vector<std::string> lines;
+    const MeteorOrbit& o = f.orbit;
+    if (!o.ok) {
+        lines.push_back("orbit     none: " + o.message);
+        return lines;
+    }
+    const auto& s = f.spread;
+    if (o.dubiousYear) lines.push_back("warning   " + o.message);
+    lines.push_back(Format("apparent  RA %9.4f  Dec %8.4f deg of date; az %9.4f  alt %8.4f deg",
+                           o.raDateDeg, o.decDateDeg, o.azDeg, o.altDeg));
+    lines.push_back(Format("inertial  RA %9.4f  Dec %8.4f deg of date; V_inf %.3f km/s",
+                           o.raInfDateDeg, o.decInfDateDeg, o.vInfKms));
+    lines.push_back("geocentric RA " + PlusMinus(o.raGeoDeg, "%.4f", s, &OrbitSpread::raGeoDeg) +
+                    "  Dec " + PlusMinus(o.decGeoDeg, "%.4f", s, &OrbitSpread::decGeoDeg) +
+                    " deg (J2000)  V_g " + PlusMinus(o.vgKms, "%.3f", s, &OrbitSpread::vgKms) +
+                    " km/s");
+    lines.push_back("          lambda_g " +
+                    PlusMinus(o.lambdaGDeg, "%.4f", s, &OrbitSpread::lambdaGDeg) + "  beta_g " +
+                    PlusMinus(o.betaGDeg, "%.4f", s, &OrbitSpread::betaGDeg) +
+                    " deg (J2000 ecliptic)");
+    std::string sol = Format("          solar longitude %.4f deg", o.solLonDeg);
+    if (s) sol += Format("; radiant spread %.3f deg (RMS of %d draws)", s->radiantDeg, s->used);
+    lines.push_back(sol);
+    lines.push_back("orbit     a " + PlusMinus(o.aAu, "%.4f", s, &OrbitSpread::aAu) + " au  e " +
+                    PlusMinus(o.e, "%.5f", s, &OrbitSpread::e) + "  q " +
+                    PlusMinus(o.qAu, "%.5f", s, &OrbitSpread::qAu) + " au");
+    lines.push_back("          Q " +
+                    (std::isfinite(o.bigQAu)
+                         ? PlusMinus(o.bigQAu, "%.3f", s, &OrbitSpread::bigQAu) + " au"
+                         : std::string("none (unbound)")) +
+                    "  T_J " + PlusMinus(o.tj, "%.3f", s, &OrbitSpread::tj));
+    lines.push_back("          i " + PlusMinus(o.iDeg, "%.4f", s, &OrbitSpread::iDeg) + "  omega " +
+                    PlusMinus(o.omegaDeg, "%.4f", s, &OrbitSpread::omegaDeg) + "  node " +
+                    PlusMinus(o.nodeDeg, "%.4f", s, &OrbitSpread::nodeDeg) + " deg (J2000)");
+    if (showers == nullptr) {
+        lines.push_back("shower    not compared: no shower table");
+        return lines;
+    }
+    const ShowerCandidate* m = f.Member();
+    if (m != nullptr) {
+        const Shower& sh = showers->showers[m->index];
+        lines.push_back(
+            Format("shower    %s (%d, %s) of %s", sh.code, sh.iauNo, sh.name, showers->title));
+    } else {
+        lines.push_back("shower    sporadic (" + showers->title + ")");
+    }
+    for (const std::string& l : NearestShowerLines(f.showers, *showers)) lines.push_back(l);
+    return lines;
+}
+
+}  // namespace melvo

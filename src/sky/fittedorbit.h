@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/ulonlat.h"
+#include "sky/meteororbit.h"
+#include "sky/showermatch.h"
+#include "sky/showertable.h"
+
+/// The orbit and shower membership of a fitted trail, as the fit's reports show them.
+namespace melvo {
+
+/// A trail of the flat km frame: mirror point x km east, y km north of the first source,
+/// z km up; phi counter-clockwise from east, theta below the horizontal (direction of
+/// travel); speed km/s.
+struct FlatTrail {
+    double xKm = 0.0, yKm = 0.0, zKm = 0.0;
+    double phiDeg = 0.0, thetaDeg = 0.0;
+    double velKms = 0.0;
+};
+
+/// The trail's sample for the sky reduction: the place under the mirror point by the
+/// frame's own conversion (XY2LonLat against origin), the frame's z taken as the height
+/// above the ellipsoid.
+TrailSample SampleOfFlatTrail(const FlatTrail& trail, const Ulonlat::Tgeopos& origin);
+
+/// Everything the reports show of a fitted meteor.
+struct FittedOrbit {
+    MeteorOrbit orbit;
+    std::optional<OrbitSpread> spread;  ///< from the fit's draws; none without draws
+    ShowerAssociation showers;
+    std::string showerTable;  ///< the title of the table compared with ("" without one)
+    /// The member, or none (sporadic, no table, or no orbit).
+    const ShowerCandidate* Member() const {
+        return showers.memberIndex >= 0
+                   ? &showers.nearest[static_cast<std::size_t>(showers.memberIndex)]
+                   : nullptr;
+    }
+};
+
+/// Reduces the best trail and its draws (Monte Carlo refits, each a sample of the same
+/// pipeline; fewer than two give no spread) at time t, then compares it with the showers
+/// (none compared when showers is null).
+FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
+                              const EventTime& t, const ShowerTable* showers,
+                              const AssociationSettings& settings);
+
+/// A meteor already reduced (and its spread, if any) compared with the showers (none compared
+/// when showers is null).
+FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,
+                               const ShowerTable* showers, const AssociationSettings& settings);
+
+/// The report lines of a reduced meteor (geocentric radiant, V_g, orbit with their sigmas,
+/// the membership and the nearest showers with the table named), the same in the window's
+/// results and melvo-fit's text report. showers is the table the association was made with.
+std::vector<std::string> FittedOrbitLines(const FittedOrbit& fitted, const ShowerTable* showers);
+
+/// The lines of the nearest showers alone ("code name: dist, dVg, D_SH, D_D, D_H"), with the
+/// table named first; "no shower within the solar longitude window" when there is none.
+std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const ShowerTable& table);
+
+}  // namespace melvo
