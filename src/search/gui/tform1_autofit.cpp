@@ -141,7 +141,11 @@ void TForm1::AutoFitDeliver() {
     const std::vector<std::string> lines = melvo::earthfit::ApplyEarthFit(
         job->result, job->settings, job->control.stop, job->zansa, t);
     melvo::WriteFitTexts(*this, t);
-    if (job->result.found && !job->control.stop) searchSinceReset = true;
+    if (job->result.found && !job->control.stop) {
+        searchSinceReset = true;
+        trailWritten = true;
+        MarkTrailStale("");
+    }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
