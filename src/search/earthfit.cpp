@@ -690,8 +690,7 @@ EarthFitInput BuildEarthFitInput(const Ulonlat::Stations& stations,
     gather(stations.sourceList, stations.nSource, srcSlot, in.sources);
     gather(stations.observerList, stations.nObserver, obsSlot, in.observers);
     auto slotOf = [](const std::vector<int>& slot, int k) {
-        return k >= 1 && k < static_cast<int>(slot.size()) ? slot[static_cast<std::size_t>(k)]
-                                                            : -1;
+        return k >= 1 && k < static_cast<int>(slot.size()) ? slot[static_cast<std::size_t>(k)] : -1;
     };
     const UryuseiNew::TSRcomb& ref = combs.srComb[1];
     in.refSrc = std::max(slotOf(srcSlot, ref.src), 0);

@@ -26,8 +26,8 @@ void SetCells(TStringGrid* g, int cols, int rows, const std::vector<QString>& ce
 }  // namespace
 
 GridHistory::GridHistory(TStringGrid* times, TStringGrid* ranges, TStringGrid* labels,
-                         std::function<std::pair<int, int>()> extent,
-                         std::vector<QLineEdit*> edits, std::function<QString()> title,
+                         std::function<std::pair<int, int>()> extent, std::vector<QLineEdit*> edits,
+                         std::function<QString()> title,
                          std::function<void(const QString&)> setTitle, QObject* parent)
     : QObject(parent),
       times_(times),
