@@ -141,8 +141,12 @@ void TForm1::AutoFitDeliver() {
     const std::vector<std::string> lines = melvo::earthfit::ApplyEarthFit(
         job->result, job->settings, job->control.stop, job->zansa, t);
     melvo::WriteFitTexts(*this, t);
-    if (job->result.found && !job->control.stop) searchSinceReset = true;
+    if (job->result.found && !job->control.stop) {
+        searchSinceReset = true;
+        lastEarthFit = job->result;
+    }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
+    if (job->result.found && !job->control.stop) btnOrbitClick(w("btnOrbit"));
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
         if (line.rfind("auto fit", 0) == 0) status = line;
