@@ -118,7 +118,7 @@ void BM_Population(benchmark::State& state) {
 
         // Flat-style events.
         const std::vector<melvo::test::SimData> flat = melvo::test::FlatPopulation(150, 5);
-        Tally oldF, oldFOff, flatNew, flatNewOff;
+        Tally oldF, oldFOff, flatNew, flatNewOff, flatNewHeld;
         for (const melvo::test::SimData& sim : flat) {
             const Truth tr{sim.x, sim.y, sim.z, sim.phi, sim.theta, sim.vel};
             melvo::autofit::AutoFitSettings os;
@@ -132,6 +132,10 @@ void BM_Population(benchmark::State& state) {
             s.heightKm = sim.z;
             s.draws = 0;
             AddNew(flatNew, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s), tr);
+            s.fixedHeight = true;
+            AddNew(flatNewHeld, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s),
+                   tr);
+            s.fixedHeight = false;
             s.heightKm = sim.z + 5.0;
             AddNew(flatNewOff, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s),
                    tr);
@@ -142,7 +146,35 @@ void BM_Population(benchmark::State& state) {
         oldF.Print("old scale-free fit, height fixed true");
         oldFOff.Print("old scale-free fit, height fixed 5 km off");
         flatNew.Print("new fit, flat, height prior at truth");
+        flatNewHeld.Print("new fit, flat, height held true");
         flatNewOff.Print("new fit, flat, height prior 5 km off");
+
+        // The same flat-style events with 5 ms normal errors on every time (stated sigma).
+        Tally oldN, newN, newNHeld;
+        std::uint64_t draw = 0;
+        for (melvo::test::SimData sim : flat) {
+            melvo::autofit::DrawRandom rng(99, draw++);
+            for (int k = 1; k <= sim.combs.nSRcomb; ++k)
+                sim.combs.srComb[k].techo =
+                    std::round((sim.combs.srComb[k].techo + 0.005 * rng.Normal()) * 1e3) / 1e3;
+            const Truth tr{sim.x, sim.y, sim.z, sim.phi, sim.theta, sim.vel};
+            melvo::autofit::AutoFitSettings os;
+            os.heightKm = sim.z;
+            os.draws = 0;
+            AddOld(oldN, melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, os), tr);
+            EarthFitSettings s;
+            s.geometry = Geometry::Flat;
+            s.heightKm = sim.z;
+            s.sigmaSec = 0.005;
+            s.draws = 0;
+            AddNew(newN, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s), tr);
+            s.fixedHeight = true;
+            AddNew(newNHeld, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s), tr);
+        }
+        std::printf("\nthe 150 flat-style events with 5 ms timing noise\n");
+        oldN.Print("old scale-free fit, height fixed true");
+        newN.Print("new fit, flat, height prior at truth");
+        newNHeld.Print("new fit, flat, height held true");
 
         // Ranges on every third echo (0.5 km error), chooser 5 km off.
         Tally noRange, withRange;
@@ -225,8 +257,8 @@ EarthSimData TenObserverEvent() {
     ev.lonDeg = 138.3;
     ev.latDeg = 36.0;
     ev.heightKm = 98;
-    ev.phiDeg = -135;
-    ev.dipDeg = 35;
+    ev.phiDeg = 60;
+    ev.dipDeg = 15;
     ev.velKms = 40;
     ev.noiseSec = 0.002;
     return melvo::test::SimulateEarth(ev);
@@ -237,6 +269,7 @@ void BM_EarthFitTenObservers(benchmark::State& state) {
     EarthFitSettings s;
     s.heightKm = 95.0;
     s.sigmaSec = 0.002;
+    s.draws = 200;
     s.threads = static_cast<int>(state.range(0));
     int echoes = 0;
     for (auto _ : state) {

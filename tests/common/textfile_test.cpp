@@ -179,7 +179,8 @@ TEST(TextFileReader, LineNumberFollowsEveryKindOfLineEnd) {
 // A file beyond any real input is refused before it is read, with its name and the limit.
 TEST(TextFile, FilesBeyondTheInputLimitAreRefusedUnread) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "melvo_textfile_limit";
+    const fs::path dir = fs::temp_directory_path() /
+                         ("melvo_textfile_limit_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     const fs::path big = dir / "huge.tbl";
     const fs::path edge = dir / "edge.tbl";

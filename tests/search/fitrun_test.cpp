@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "common/errors.h"
@@ -302,7 +303,9 @@ TEST(OneDimensionalScan, FieldsThatAreNotNumbers) {
 // listing file, no switch changed. The limit itself still runs.
 TEST(OneDimensionalScan, StepCountsBeyondTheLimitAreRefused) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "melvo_1dscan_limit";
+    // A name of its own: other checkouts may run this suite at the same time.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("melvo_1dscan_limit_" + std::to_string(std::random_device{}()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Case {

@@ -106,6 +106,38 @@ TEST(Session, SampleTableGivesTheTrueTrailAndReportsByRole) {
     EXPECT_LT(radiant->raHours, 24.0);
 }
 
+// The Earth fit through the session: its settings at the chooser's height, the result written
+// where an accepted scan writes its best point, its readable block sent to Summary. In the
+// frame the sample was made in (flat), with the height free around the chooser's 95 km, the
+// trail comes back to its written resolution.
+TEST(Session, EarthFitIsAcceptedIntoTheFieldsAndTheSummary) {
+    SampleSession f;
+    EXPECT_EQ(f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink), "95");
+    const earthfit::EarthFitSettings settings =
+        f.s.EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 0);
+    EXPECT_DOUBLE_EQ(settings.heightKm, 95.0);
+    EXPECT_EQ(settings.geometry, earthfit::Geometry::Flat);
+    const earthfit::EarthFitResult r = f.s.RunEarthFit(settings);
+    ASSERT_TRUE(r.found) << r.message;
+    const std::size_t before = f.sink.lines[ReportRole::Summary].size();
+    const std::vector<std::string> lines = f.s.AcceptEarthFit(r, settings, false, f.sink);
+    ASSERT_TRUE(f.s.LastEarthFit().has_value());
+    const auto& summary = f.sink.lines[ReportRole::Summary];
+    ASSERT_EQ(summary.size(), before + lines.size());
+    EXPECT_EQ(summary[before].rfind("auto fit: ", 0), 0u) << summary[before];
+    EXPECT_EQ(f.s.Fields().trailX, Format("%8.3f", r.best.xKm));
+    EXPECT_EQ(f.s.Fields().trailPhi, Format("%8.3f", r.best.phiDeg));
+    EXPECT_NEAR(r.best.xKm, 31.518, 1.0);
+    EXPECT_NEAR(r.best.yKm, -32.289, 1.0);
+    EXPECT_NEAR(r.best.zKm, 94.605, 1.0);
+    EXPECT_NEAR(r.best.thetaDeg, 35.0, 0.3);
+    EXPECT_TRUE(r.flags.empty());
+    // A stopped run writes nothing.
+    const std::string x = f.s.Fields().trailX;
+    EXPECT_EQ(f.s.AcceptEarthFit(r, settings, true, f.sink).back(), "auto fit stopped");
+    EXPECT_EQ(f.s.Fields().trailX, x);
+}
+
 // The first combination is one like the others: a table with one echo has one combination to
 // fit, and excluding all but the first leaves it.
 TEST(Session, ExcludeCountsEveryCombinationFromTheFirst) {

@@ -199,6 +199,10 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     bool ExecuteTableDialog(melvo::TFileDialog& dialog);
 
     // ---- wavefront (private helpers / extra state)
+    /// The last "LSQ fit" gave a solution (a failed one keeps the previous solution).
+    bool lastLsqOk = false;
+    /// The sources the last "calculate" could not fit, by name.
+    std::vector<std::string> unfittedSources;
 
     // ---- model (private helpers / extra state)
     /// The check marks of CheckListBox5 (item k = srComb[k]; the header item 0 left out).

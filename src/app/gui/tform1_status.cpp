@@ -250,6 +250,12 @@ std::string TForm1::DoneLine(QObject* sender) const {
     if (name == "btnMkTable")
         return Checked("cbxContourDataReady") ? "2. contour: the residual map is ready"
                                               : "2. contour: done";
+    if (name == "btnCalculate" && !unfittedSources.empty()) {
+        std::string names;
+        for (const auto& n : unfittedSources) names += (names.empty() ? "" : ", ") + n;
+        return "calculate: no LSQ fit for " + names + " (nothing drawn for it); " +
+               Format("%d solutions listed", clb("CheckListBox2")->Count());
+    }
     if (name == "btnCalculate")
         return Format(
             "calculate: %d solutions of %s listed", clb("CheckListBox2")->Count(),

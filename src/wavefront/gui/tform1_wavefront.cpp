@@ -94,6 +94,7 @@ void TForm1::btnLSQClick(QObject* /*Sender*/) {
     memo("Memo3")->Add("Least Square Fitting");
     const int s = ChosenSource(*this);
     // A failed conversion leaves the state of a fit that used no observer.
+    lastLsqOk = false;
     st.lsqReady = false;
     st.lsqCentre.x = 0.0;
     st.lsqCentre.y = 0.0;
@@ -102,6 +103,7 @@ void TForm1::btnLSQClick(QObject* /*Sender*/) {
     st.lsqCentre.x = fit.centreXKm;
     st.lsqCentre.y = fit.centreYKm;
     for (const std::string& line : fit.lines) memo("Memo3")->Add(line);
+    lastLsqOk = fit.ok;
     if (!fit.ok) return;
     const std::string phiText = wf::FittedPhiText(fit.solution.phi);
     for (const char* name : {"edPhiLSEQ", "edPhiTry", "edPhi"}) SetText(name, phiText);
@@ -116,6 +118,7 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     if (autoDraw) btnLoadImageClick(Sender);
     const bool enabled[] = {Checked("cbxSRCE1on"), Checked("cbxSRCE2on"), Checked("cbxSRCE3on")};
     auto* list = clb("CheckListBox2");
+    unfittedSources.clear();
     for (const int v :
          wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(), stations, enabled)) {
         choose->SetItemIndex(v);
@@ -124,7 +127,18 @@ void TForm1::btnCalculateClick(QObject* Sender) {
         wavefront.velSource = v + 1;
         for (int n = 0; n <= wavefront.nComb; ++n)
             list->Add(QString::fromStdString(wf::SolutionListText(wavefront.ryuseiList[n])), false);
-        list->SetChecked(0, true);
+        if (lastLsqOk) {
+            list->SetChecked(0, true);
+        } else {
+            // The solution kept from before belongs to another source or table: this source
+            // gets no line, and its list says so instead of showing the old one.
+            const std::string& name = stations.sourceList[v + 1].name;
+            unfittedSources.push_back(name);
+            list->item(0)->setText(
+                QString::fromStdString("   --      --   no LSQ fit for " + name));
+            memo("Memo3")->Add("no LSQ fit for " + name +
+                               ": fewer than three observers with a time, or all on one line");
+        }
         if (autoDraw) btnDrawVelClick(Sender);
     }
     cbx("cbxFixPhi")->setChecked(false);

@@ -121,3 +121,42 @@ TEST_F(SampleWindow, AnErrorIsOneMessageAndTheSameStatusLine) {
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(form->StatusText(), "2. contour: " + seams.messages[0]);
 }
+
+TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
+    // TSUKUBA has one echo in the sample: its fit fails, and FUKUI's solution kept from
+    // before must not be listed or drawn as TSUKUBA's.
+    Click("btnCalculate");
+    EXPECT_EQ(
+        form->StatusText().rfind("calculate: no LSQ fit for TSUKUBA (nothing drawn for it)", 0), 0u)
+        << form->StatusText();
+    const auto* list = form->clb("CheckListBox2");
+    ASSERT_GE(list->Count(), 1);
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_NE(list->ItemText(0).toStdString().find("no LSQ fit for TSUKUBA"), std::string::npos);
+    const auto memo3 = Lines(*form, "Memo3");
+    EXPECT_NE(std::find(memo3.begin(), memo3.end(),
+                        "no LSQ fit for TSUKUBA: fewer than three observers with a time, or all "
+                        "on one line"),
+              memo3.end());
+
+    // A table on which no source can be fitted leaves the freshly loaded map as it is: no
+    // arrow or legend of the previous table.
+    Click("btnLoadImage");
+    const QImage clean = form->Image1()->Picture().copy();
+    const std::string one = ProgramFile("one.tbl");
+    folders.Write(one, "2006 08 01 21 08 23\r\n1 1 FUKUI-TOKYO\r\n23.821\r\n");
+    seams.Answer("OpenDialog2", one);
+    Click("btnLoad");
+    ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
+    // Only the legend's heading (black text) is new: no red arrow, no solution line.
+    const QImage after = form->Image1()->Picture();
+    int red = 0, legendRows = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) == clean.pixel(x, y)) continue;
+            if (after.pixelColor(x, y) == QColor(Qt::red)) ++red;
+            if (y >= 50 && qGray(after.pixel(x, y)) < 128) ++legendRows;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(legendRows, 0) << "no legend line below the heading";
+}
