@@ -4,6 +4,7 @@
 Layers, lowest first (a file may include its own subsystem and any lower layer):
 
     common <- data <- model <- wavefront, search <- sky <- plot <- export <- app <- session
+           <- draw (the map's drawings on Qt pictures, no widgets)
            <- window (src/*/gui) and cli (src/cli)
 
 wavefront and search share a layer and must not include each other; window and cli are both
@@ -27,8 +28,9 @@ LAYERS = {
     "export": 6,
     "app": 7,  # start-up settings and paths of a session
     "session": 8,
-    "window": 9,  # every src/<subsystem>/gui folder
-    "cli": 9,
+    "draw": 9,  # Qt pictures and painter only: the window and melvo-fit's map picture
+    "window": 10,  # every src/<subsystem>/gui folder
+    "cli": 10,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -57,13 +57,18 @@ std::string AbsolutePath(const std::string& path) {
 
 FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProgress* progress,
                         std::optional<ShowerTable> showers) {
+    session::Session s(session::WorkFiles::In(workDir));
+    return RunFitCommand(o, s, progress, std::move(showers));
+}
+
+FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress,
+                        std::optional<ShowerTable> showers) {
     RequireFile(o.sources, "source list");
     RequireFile(o.observers, "observer list");
     RequireFile(o.table, "table");
 
     FitReport rep;
     CommandSink sink(progress, o.batches);
-    session::Session s(session::WorkFiles::In(workDir));
     s.StartUp(kDefaultSearchHeightKm, sink);
 
     const Ulonlat::StationsReading reading = s.ReadStations(o.sources, o.observers, sink);
@@ -118,6 +123,8 @@ FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProg
         fields.centreY = Format("%8.3f", c.y);
         rep.contourBestLine =
             Format("x=%s y=%s zansa=%15.7e", fields.centreX, fields.centreY, c.zmin);
+        // The batches overwrite the store; the map picture contours this scan's map.
+        if (!o.mapPngPath.empty()) rep.contourMap = std::make_shared<const ScanStore>(s.Store());
     }
 
     if (o.autoFit) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,9 @@ struct FitReport {
     std::optional<earthfit::EarthFitResult> autoFit;
     earthfit::EarthFitSettings autoFitSettings;
     FitTexts texts;  ///< every field after the run
+    /// The residual map right after "2. contour" (--contour-first), for the map picture;
+    /// none unless kept (keepContourMap) or without a contour scan.
+    std::shared_ptr<const ScanStore> contourMap;
     /// The geocentric radiant, orbit and membership of the drawn solution (spreads from the
     /// automatic fit's draws); none before any accepted scan.
     std::optional<FittedOrbit> orbit;
@@ -57,6 +61,12 @@ class FitProgress {
 /// "1. N scans". workDir must exist; nothing else is written. Raises InputError, EInOutError
 /// (a number that cannot be read, naming file and line) or EConvertError.
 FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
+                        FitProgress* progress = nullptr,
+                        std::optional<ShowerTable> showers = std::nullopt);
+
+/// The same on a fresh session of the caller's (its work files where the caller put them),
+/// which afterwards holds everything the fit left: the trail, the tables, the scan store.
+FitReport RunFitCommand(const FitOptions& options, session::Session& s,
                         FitProgress* progress = nullptr,
                         std::optional<ShowerTable> showers = std::nullopt);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/fitcommand.h"
+#include "cli/fitfiles.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "common/errors.h"
@@ -94,9 +95,12 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
     }
     TerminalProgress terminal;
     FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
+    melvo::session::Session session(melvo::session::WorkFiles::In(workDir));
     const FitReport report =
-        RunFitCommand(o, workDir, progress, LoadShowers(o.showers, programFolder));
+        RunFitCommand(o, session, progress, LoadShowers(o.showers, programFolder));
     std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
+    std::cout.flush();
+    WriteFitFiles(o, session, report.contourMap.get());
     return kExitOk;
 }
 

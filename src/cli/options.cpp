@@ -218,6 +218,9 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
     });
     app.add_flag("--json", o.json);
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
+    ValueOption(app, "--kml", [&](const std::string& t) { o.kmlPath = t; });
+    ValueOption(app, "--geojson", [&](const std::string& t) { o.geojsonPath = t; });
+    ValueOption(app, "--map-png", [&](const std::string& t) { o.mapPngPath = t; });
     TimeZoneOption(app, o.tzHours);
     ShowerOptionsOf(app, o.showers);
     Parse(app, args);
@@ -449,6 +452,14 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --draws N            Monte Carlo draws, 1..10000 (default 200)
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
+  --kml FILE           also write the fitted trail as KML 2.2 (Google Earth, Marble): the
+                       stations, the trail over its specular points with its ends, each
+                       echo's specular point and path, the ground track, the one-sigma
+                       ellipse of --auto, and the summary
+  --geojson FILE       the same features as GeoJSON (RFC 7946, lon/lat, heights in metres)
+  --map-png FILE       the map picture as the window draws it after "draw hiseki" (and
+                       "draw contour" with --contour-first): stations, contours, the trail
+                       with its text block; no display needed
   --json               print one JSON object instead of the text report:
                        {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
                        "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",

@@ -52,6 +52,9 @@ struct FitOptions {
     std::string workDir;   ///< empty: a temporary folder of the command's own
     double tzHours = 9.0;  ///< --tz: hours the table's local time is ahead of UTC
     ShowerOptions showers;
+    /// Files of the fitted trail written after the report (empty: not written): KML 2.2,
+    /// GeoJSON and the map picture (PNG) as the window draws it.
+    std::string kmlPath, geojsonPath, mapPngPath;
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.

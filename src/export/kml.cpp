@@ -153,6 +153,8 @@ std::string KmlText(const Scene& scene) {
     k.PointPlacemark(3, "begin", "trailEnd", TrailDescription(scene.trail), scene.trail.begin,
                      false);
     k.PointPlacemark(3, "end", "trailEnd", TrailDescription(scene.trail), scene.trail.end, false);
+    k.PointPlacemark(3, "mirror point", "specular", TrailDescription(scene.trail),
+                     scene.trail.mirror, false);
     k.EndFolder();
 
     k.BeginFolder("Specular points");

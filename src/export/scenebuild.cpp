@@ -44,7 +44,8 @@ struct FlatSpecular {
 /// the caller's combinations keep their computed ranges.
 std::vector<FlatSpecular> SpecularPoints(const FlatTrail& t, const Ulonlat::Stations& stations,
                                          const UryuseiNew::SRcombTables& combs,
-                                         const UryuseiNew::CombSelection& sel, bool sxrMode) {
+                                         const UryuseiNew::CombSelection& sel, bool sxrMode,
+                                         double* modelVelKms = nullptr) {
     UryuseiNew::SRcombTables work = combs;
     UryuseiNew::ModelTables model;
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -52,7 +53,9 @@ std::vector<FlatSpecular> SpecularPoints(const FlatTrail& t, const Ulonlat::Stat
     for (int j = 1; j <= UryuseiNew::kMaxSRcomb; ++j)
         model.elMn[j] = model.Mn.x[j] = model.Mn.y[j] = model.Mn.z[j] = nan;
     const UryuseiNew::TVector M{t.xKm, t.yKm, t.zKm, 0.0};
-    UryuseiNew::CalTecho(M, t.phiDeg, t.thetaDeg, stations, work, sel, sxrMode, model, "", nullptr);
+    const UryuseiNew::CalTechoFigures f = UryuseiNew::CalTecho(
+        M, t.phiDeg, t.thetaDeg, stations, work, sel, sxrMode, model, "", nullptr);
+    if (modelVelKms) *modelVelKms = f.vel;
     std::vector<FlatSpecular> out;
     const int n = std::min({sel.n, combs.nSRcomb, UryuseiNew::kMaxSRcomb});
     for (int j = 1; j <= n; ++j) {
@@ -160,8 +163,9 @@ Scene BuildFlatScene(const Ulonlat::Stations& st, const UryuseiNew::SRcombTables
     }
 
     FlatTrail trail = fit.trail;
-    trail.velKms = DrawingSpeed(trail.velKms > 0 ? trail.velKms : 0.0);
-    const std::vector<FlatSpecular> sp = SpecularPoints(trail, st, combs, sel, sxrMode);
+    double modelVel = 1.0;
+    const std::vector<FlatSpecular> sp = SpecularPoints(trail, st, combs, sel, sxrMode, &modelVel);
+    trail.velKms = DrawingSpeed(trail.velKms > 0 ? trail.velKms : modelVel);
     scene.trail = TrailOver(trail, sp, origin);
     scene.groundBegin = {scene.trail.begin.lonDeg, scene.trail.begin.latDeg, 0.0};
     scene.groundEnd = {scene.trail.end.lonDeg, scene.trail.end.latDeg, 0.0};
@@ -204,18 +208,20 @@ Scene BuildFlatScene(const Ulonlat::Stations& st, const UryuseiNew::SRcombTables
     int n = 0;
     for (const FlatAlternative& alt : fit.alternatives) {
         FlatTrail t = alt.trail;
-        t.velKms = DrawingSpeed(t.velKms > 0 ? t.velKms : 0.0);
+        double v = 1.0;
+        const std::vector<FlatSpecular> asp = SpecularPoints(t, st, combs, sel, sxrMode, &v);
+        t.velKms = DrawingSpeed(t.velKms > 0 ? t.velKms : v);
         AlternativeTrail a;
         a.label = "alternative " + std::to_string(++n);
         a.note = alt.note;
-        a.trail = TrailOver(t, SpecularPoints(t, st, combs, sel, sxrMode), origin);
+        a.trail = TrailOver(t, asp, origin);
         scene.alternatives.push_back(a);
     }
 
     SceneSummary& sum = scene.summary;
     sum.eventName = fit.eventName;
     sum.timeText = EventTimeText(fit.date);
-    sum.speedKms = fit.trail.velKms;
+    sum.speedKms = trail.velKms;
     const EventDate& d = fit.date;
     const TrailRadiant r =
         RadiantOfTrail(trail.xKm, trail.yKm, trail.phiDeg, trail.thetaDeg, origin, d.year, d.month,

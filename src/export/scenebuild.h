@@ -21,7 +21,7 @@ struct FlatTrail {
     double xKm = 0.0, yKm = 0.0, zKm = 0.0;  ///< mirror point M
     double phiDeg = 0.0;                     ///< direction of travel
     double thetaDeg = 0.0;                   ///< dip, positive descending
-    double velKms = 0.0;                     ///< speed; 0 or less counts as 1 km/s (DrawingSpeed)
+    double velKms = 0.0;  ///< speed; 0 or less: the model's own speed L / T at the trail
 };
 
 /// Covariance of the mirror point's ground position, km^2: east-east, east-north, north-north.

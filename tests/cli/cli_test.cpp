@@ -269,6 +269,7 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--auto"},         {"fit", "--sigma"},         {"fit", "--draws"},
         {"fit", "--free-height"},  {"fit", "--json"},          {"fit", "--geometry"},
         {"fit", "--fixed-height"}, {"fit", "--height-sigma"},  {"fit", "--range-sigma"},
+        {"fit", "--kml"},          {"fit", "--geojson"},       {"fit", "--map-png"},
         {"radiant", "--lat"},      {"radiant", "--lon"},       {"radiant", "--time"},
         {"radiant", "--radec"},    {"radiant", "--direction"}, {"radiant", "--json"},
         {"fit", "--tz"},           {"fit", "--showers"},       {"fit", "--sol-window"},

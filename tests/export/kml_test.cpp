@@ -149,7 +149,7 @@ TEST(Kml, TheWrittenFileHoldsEveryStationTheTrailAtItsFittedPlaceAndTheEchoes) {
     // The trail: a 3-D line in absolute heights from begin to end, ends named.
     const XMLElement* trailFolder = folders.at("Trail");
     const auto marks = Children(trailFolder, "Placemark");
-    ASSERT_EQ(marks.size(), 3u);
+    ASSERT_EQ(marks.size(), 4u);
     const XMLElement* line = marks[0]->FirstChildElement("LineString");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(TextOf(line, "altitudeMode"), "absolute");
@@ -159,6 +159,9 @@ TEST(Kml, TheWrittenFileHoldsEveryStationTheTrailAtItsFittedPlaceAndTheEchoes) {
     ExpectAt(trail[1], scene.trail.end, "end");
     EXPECT_EQ(TextOf(marks[1], "name"), "begin");
     EXPECT_EQ(TextOf(marks[2], "name"), "end");
+    EXPECT_EQ(TextOf(marks[3], "name"), "mirror point");
+    ExpectAt(ParseCoordinates(TextOf(marks[3]->FirstChildElement("Point"), "coordinates"))[0],
+             scene.trail.mirror, "mirror point");
     ExpectAt(ParseCoordinates(TextOf(marks[2]->FirstChildElement("Point"), "coordinates"))[0],
              scene.trail.end, "end point");
     // The fitted mirror point is the reference pair's specular point, and the trail passes

@@ -30,9 +30,12 @@ CLEAN = {
     "search/xyscan.h": '#include "common/format.h"\n',
     "export/kml.h": '#include "sky/orbit.h"\n',
     "sky/orbit.h": '#include "search/xyscan.h"\n',
-    "plot/gui/map.cpp": '#include "session/session.h"\n#include "app/gui/tform1.h"\n',
+    "plot/gui/map.cpp": '#include "session/session.h"\n#include "app/gui/tform1.h"\n'
+                        '#include "draw/canvas.h"\n',
+    "draw/canvas.h": '#include "sky/orbit.h"\n',
     "app/gui/tform1.h": '#include "session/session.h"\n',
-    "cli/main.cpp": '#include "session/session.h"\n#include "missing/elsewhere.h"\n',
+    "cli/main.cpp": '#include "session/session.h"\n#include "missing/elsewhere.h"\n'
+                    '#include "draw/canvas.h"\n',
 }
 
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <string>
 
-#include "common/gui/canvas.h"
+#include "draw/canvas.h"
 
 namespace melvo {
 

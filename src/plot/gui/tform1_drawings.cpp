@@ -8,7 +8,7 @@
 #include "common/parse.h"
 #include "plot/contour.h"
 #include "plot/fp.h"
-#include "plot/gui/mapdrawing.h"
+#include "draw/mapdrawing.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
 

@@ -6,7 +6,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
-#include "plot/gui/mapdrawing.h"
+#include "draw/mapdrawing.h"
 #include "plot/maptable.h"
 
 void TForm1::btnLoadImageClick(QObject* /*Sender*/) {

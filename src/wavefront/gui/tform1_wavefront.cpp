@@ -3,7 +3,7 @@
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/parse.h"
-#include "plot/gui/maptext.h"
+#include "draw/maptext.h"
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
 

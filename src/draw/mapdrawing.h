@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/gui/canvas.h"
+#include "data/georef.h"
 #include "data/stations.h"
+#include "draw/canvas.h"
 #include "plot/contour.h"
 #include "plot/fp.h"
-#include "data/georef.h"
 #include "sky/trailradiant.h"
 
 /// The map's drawings as canvas routines over the georeference, shared by the window's

@@ -1,11 +1,11 @@
-#include "plot/gui/mapdrawing.h"
+#include "draw/mapdrawing.h"
 
 #include <QPoint>
 #include <algorithm>
 
 #include "common/format.h"
 #include "common/parse.h"
-#include "plot/gui/maptext.h"
+#include "draw/maptext.h"
 #include "plot/trailgeometry.h"
 
 namespace melvo {

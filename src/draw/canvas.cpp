@@ -1,4 +1,4 @@
-#include "common/gui/canvas.h"
+#include "draw/canvas.h"
 
 #include <QFontMetrics>
 #include <QPainter>

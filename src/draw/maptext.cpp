@@ -1,9 +1,9 @@
-#include "plot/gui/maptext.h"
+#include "draw/maptext.h"
 
 #include <QColor>
 #include <algorithm>
 
-#include "common/gui/canvas.h"
+#include "draw/canvas.h"
 
 namespace melvo {
 

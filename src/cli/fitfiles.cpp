@@ -1,0 +1,42 @@
+#include "cli/fitfiles.h"
+
+#include <filesystem>
+
+#include "cli/fitcommand.h"
+#include "export/fitscene.h"
+#include "export/geojson.h"
+#include "export/kml.h"
+
+namespace melvo::cli {
+
+namespace {
+
+/// The folder of the running program, where the map pictures lie beside it.
+std::string ProgramFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+}  // namespace
+
+std::optional<exporter::Scene> FitScene(const session::Session& s) {
+    const std::optional<autofit::AutoFitResult>& a = s.LastAutoFit();
+    const std::optional<earthfit::EarthFitResult>& e = s.LastEarthFit();
+    const exporter::FitState state{s.Stations(),         s.Combinations(),  s.Selection(),
+                                   s.Switches().sxrMode, s.Fields(),        s.Table().date,
+                                   s.Table().eventName,  a ? &*a : nullptr, e ? &*e : nullptr};
+    return exporter::SceneOfFit(state);
+}
+
+void WriteFitFiles(const FitOptions& o, session::Session& s, const ScanStore* contourMap) {
+    if (!o.kmlPath.empty() || !o.geojsonPath.empty()) {
+        const std::optional<exporter::Scene> scene = FitScene(s);
+        if (!scene) throw InputError("no fitted trail to write (the model fields are not numbers)");
+        if (!o.kmlPath.empty()) exporter::WriteKml(o.kmlPath, *scene);
+        if (!o.geojsonPath.empty()) exporter::WriteGeoJson(o.geojsonPath, *scene);
+    }
+    if (!o.mapPngPath.empty()) WriteFitMapPng(o.mapPngPath, s, contourMap, ProgramFolder());
+}
+
+}  // namespace melvo::cli

@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "export/scene.h"
+#include "search/scanstore.h"
+#include "session/session.h"
+
+namespace melvo::cli {
+
+/// The scene of the trail the session's model fields hold (exporter::SceneOfFit), with the
+/// table's date and event name and the last automatic fit; none when there is no trail.
+std::optional<exporter::Scene> FitScene(const session::Session& s);
+
+/// Writes the files the options name (--kml, --geojson, --map-png) for the session's fit,
+/// each whole or not at all. contourMap is the residual map of the contour scan, when one
+/// ran. Raises InputError when there is no trail to write, EInOutError when a file cannot
+/// be written (naming it and the reason), EPictureError when the map cannot be drawn.
+void WriteFitFiles(const FitOptions& options, session::Session& s, const ScanStore* contourMap);
+
+/// The map picture as the window draws it for the session's fit (see --map-png), encoded as
+/// PNG and written to path; the map pictures are read from programFolder. Needs no display.
+void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStore* contourMap,
+                    const std::string& programFolder);
+
+}  // namespace melvo::cli

@@ -1,0 +1,78 @@
+#include "export/fitscene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "common/format.h"
+#include "common/parse.h"
+
+namespace melvo::exporter {
+
+namespace {
+
+// The fields hold three decimals of km and degrees; the fit's own numbers round to them.
+constexpr double kFieldPrecision = 0.0005 + 1e-9;
+
+bool Near(double a, double b) {
+    return std::abs(a - b) <= kFieldPrecision;
+}
+
+}  // namespace
+
+std::optional<Scene> SceneOfFit(const FitState& s) {
+    FlatFit fit;
+    FlatTrail& t = fit.trail;
+    if (!TryStrToFloat(s.fields.trailX, t.xKm) || !TryStrToFloat(s.fields.trailY, t.yKm) ||
+        !TryStrToFloat(s.fields.trailZ, t.zKm) || !TryStrToFloat(s.fields.trailPhi, t.phiDeg) ||
+        !TryStrToFloat(s.fields.trailTheta, t.thetaDeg))
+        return std::nullopt;
+    t.velKms = 0.0;  // the model's own speed at the trail
+    fit.date = s.date;
+    fit.eventName = s.eventName;
+
+    const autofit::AutoFitResult* a = s.autoFit;
+    if (a && a->found && Near(a->best.x, t.xKm) && Near(a->best.y, t.yKm) &&
+        Near(a->best.z, t.zKm) &&
+        Near(autofit::FoldAzimuth(a->best.phi), autofit::FoldAzimuth(t.phiDeg))) {
+        for (const autofit::AutoFitFlag f : a->flags) fit.flags.push_back(autofit::FlagName(f));
+        if (a->hasUncertainty && a->uncertainty.draws >= 2) {
+            const autofit::Uncertainty& u = a->uncertainty;
+            fit.covariance = DiagonalCovariance(u.xKm, u.yKm);
+            fit.summaryLines.push_back(
+                Format("1 sigma    of %d draws: x %.2f y %.2f z %.2f km, phi %.2f theta %.2f deg, "
+                       "vel %.2f km/s, radiant %.2f deg",
+                       u.draws, u.xKm, u.yKm, u.zKm, u.phiDeg, u.thetaDeg, u.velKms, u.radiantDeg));
+        }
+    }
+    const earthfit::EarthFitResult* e = s.earthFit;
+    if (e && e->found && Near(e->best.xKm, t.xKm) && Near(e->best.yKm, t.yKm) &&
+        Near(autofit::FoldAzimuth(e->best.phiDeg), autofit::FoldAzimuth(t.phiDeg))) {
+        for (const earthfit::EarthFitFlag f : e->flags) fit.flags.push_back(earthfit::FlagName(f));
+        const auto& names = e->covariance.names;
+        const auto at = [&](const char* n) {
+            return static_cast<std::size_t>(std::find(names.begin(), names.end(), n) -
+                                            names.begin());
+        };
+        const std::size_t lon = at("lon_deg"), lat = at("lat_deg");
+        if (e->hasCovariance && lon < names.size() && lat < names.size()) {
+            // km of the frame per degree, as Ulonlat::LonLat2xy converts.
+            const double kmLat = 6378.0 * std::numbers::pi / 180.0;
+            const double kmLon =
+                kmLat * std::cos(s.stations.sourceList[1].lat * std::numbers::pi / 180.0);
+            fit.covariance = MirrorCovariance{e->covariance.At(lon, lon) * kmLon * kmLon,
+                                              e->covariance.At(lon, lat) * kmLon * kmLat,
+                                              e->covariance.At(lat, lat) * kmLat * kmLat};
+        }
+        for (const earthfit::Alternative& a : e->alternatives)
+            fit.alternatives.push_back({{a.trail.xKm, a.trail.yKm, a.trail.zKm, a.trail.phiDeg,
+                                         a.trail.thetaDeg, a.trail.velKms},
+                                        Format("delta chi2 %.2f", a.deltaChi2)});
+        if (e->outlier.found)
+            fit.summaryLines.push_back("outlier    " + e->outlier.label +
+                                       Format(" (delta chi2 %.1f)", e->outlier.deltaChi2));
+    }
+    return BuildFlatScene(s.stations, s.combs, s.sel, s.sxrMode, fit);
+}
+
+}  // namespace melvo::exporter

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "cli/runfit.h"
+
+using namespace melvo::clitest;
+using nlohmann::json;
+
+namespace {
+
+const std::vector<std::string> kFit = {"fit",         "--sources",          "source200608.txt",
+                                       "--observers", "observer200608.txt", "--height",
+                                       "95",          "--batches",          "3"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& more) {
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+/// "lon,lat,alt" -> three numbers.
+std::vector<double> Tuple(const std::string& text) {
+    std::vector<double> v(3, 0.0);
+    char c1 = 0, c2 = 0;
+    std::istringstream in(text);
+    in >> v[0] >> c1 >> v[1] >> c2 >> v[2];
+    EXPECT_TRUE(in && c1 == ',' && c2 == ',') << text;
+    return v;
+}
+
+const tinyxml2::XMLElement* Folder(const tinyxml2::XMLElement* doc, const std::string& name) {
+    for (auto* f = doc->FirstChildElement("Folder"); f; f = f->NextSiblingElement("Folder"))
+        if (name == f->FirstChildElement("name")->GetText()) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MelvoFitExport, KmlAndGeoJsonHoldTheReportedTrailAndEveryStation) {
+    const TempDir dir;
+    CopySamples(dir.path());
+    const RunResult r = RunMelvoFit(With(kFit, {"--json", "--kml", "fit.kml", "--geojson",
+                                                "fit.geojson", "echo_20060801_2108_23.tbl"}),
+                                    dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json report = json::parse(r.out);
+    const double lon = report["trail"]["lon_deg"], lat = report["trail"]["lat_deg"];
+    const double heightM = report["trail"]["z_km"].get<double>() * 1000.0;
+
+    tinyxml2::XMLDocument kml;
+    ASSERT_EQ(kml.Parse(ReadText(dir / "fit.kml").c_str()), tinyxml2::XML_SUCCESS);
+    const auto* root = kml.RootElement();
+    ASSERT_STREQ(root->Name(), "kml");
+    EXPECT_STREQ(root->Attribute("xmlns"), "http://www.opengis.net/kml/2.2");
+    const auto* doc = root->FirstChildElement("Document");
+    ASSERT_NE(doc, nullptr);
+    std::set<std::string> names;
+    for (auto* p = Folder(doc, "Stations")->FirstChildElement("Placemark"); p;
+         p = p->NextSiblingElement("Placemark"))
+        names.insert(p->FirstChildElement("name")->GetText());
+    for (const std::string file : {"source200608.txt", "observer200608.txt"}) {
+        std::istringstream in(ReadText(dir / file));
+        std::string line;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            std::istringstream l(line);
+            double a = 0, b = 0;
+            std::string name;
+            if (!(l >> a >> b >> name) || name == "STOP") continue;
+            for (auto& ch : name)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            EXPECT_EQ(names.count(name), 1u) << name;
+        }
+    }
+    EXPECT_EQ(names.size(), 13u);
+
+    // The fitted mirror point in degrees and metres to the printed precision; the reference
+    // echo's specular point there within the fields' rounding (theta to 0.001 degrees); the
+    // trail passes through it.
+    const tinyxml2::XMLElement* mirror = nullptr;
+    for (auto* p = Folder(doc, "Trail")->FirstChildElement("Placemark"); p;
+         p = p->NextSiblingElement("Placemark"))
+        if (std::string(p->FirstChildElement("name")->GetText()) == "mirror point") mirror = p;
+    ASSERT_NE(mirror, nullptr);
+    const auto at =
+        Tuple(mirror->FirstChildElement("Point")->FirstChildElement("coordinates")->GetText());
+    EXPECT_NEAR(at[0], lon, 0.51e-7);
+    EXPECT_NEAR(at[1], lat, 0.51e-7);
+    EXPECT_NEAR(at[2], heightM, 0.051);
+    const auto* ref = Folder(doc, "Specular points")->FirstChildElement("Placemark");
+    ASSERT_NE(ref, nullptr);
+    const auto refAt =
+        Tuple(ref->FirstChildElement("Point")->FirstChildElement("coordinates")->GetText());
+    EXPECT_NEAR(refAt[0], lon, 1e-5);
+    EXPECT_NEAR(refAt[1], lat, 1e-5);
+    EXPECT_NEAR(refAt[2], heightM, 1.0);
+    std::istringstream line(Folder(doc, "Trail")
+                                ->FirstChildElement("Placemark")
+                                ->FirstChildElement("LineString")
+                                ->FirstChildElement("coordinates")
+                                ->GetText());
+    std::string b, e;
+    line >> b >> e;
+    const auto begin = Tuple(b), end = Tuple(e);
+    const double f = (lat - begin[1]) / (end[1] - begin[1]);
+    EXPECT_NEAR(begin[0] + f * (end[0] - begin[0]), lon, 1e-6);
+    EXPECT_NEAR(begin[2] + f * (end[2] - begin[2]), heightM, 1.0);
+    EXPECT_GT(begin[2], end[2]);  // the meteor descends from begin to end
+
+    const json geo = json::parse(ReadText(dir / "fit.geojson"));
+    EXPECT_EQ(geo["type"], "FeatureCollection");
+    int specular = 0;
+    for (const json& feature : geo["features"]) {
+        const json& props = feature["properties"];
+        if (props["kind"] == "trail") {
+            EXPECT_EQ(feature["geometry"]["type"], "LineString");
+            EXPECT_EQ(props["summary"]["time"], "2006-08-01 21:08:23 JST");
+            EXPECT_NEAR(props["summary"]["radiant"]["ra_h"].get<double>(),
+                        report["radiant"]["ra_h"].get<double>(), 1e-9);
+        }
+        if (props["kind"] == "specular" && specular++ == 0) {
+            EXPECT_NEAR(feature["geometry"]["coordinates"][0].get<double>(), lon, 1e-5);
+            EXPECT_NEAR(feature["geometry"]["coordinates"][1].get<double>(), lat, 1e-5);
+        }
+    }
+    EXPECT_EQ(specular, 16);
+}
+
+TEST(MelvoFitExport, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+    const TempDir dir;
+    CopySamples(dir.path());
+    for (const std::string option : {"--kml", "--geojson", "--map-png"}) {
+        SCOPED_TRACE(option);
+        const RunResult r = RunMelvoFit(
+            With(kFit, {option, "missing/fit.out", "echo_20060801_2108_23.tbl"}), dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("missing/fit.out"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "missing"));
+    }
+}
+
+TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
+    const TempDir dir;
+    CopySamples(dir.path());
+    const RunResult r =
+        RunMelvoFit({"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt",
+                     "--auto", "--json", "--kml", "auto.kml", "echo_20060801_2108_23.tbl"},
+                    dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    tinyxml2::XMLDocument kml;
+    ASSERT_EQ(kml.Parse(ReadText(dir / "auto.kml").c_str()), tinyxml2::XML_SUCCESS);
+    const auto* doc = kml.RootElement()->FirstChildElement("Document");
+    const auto* ellipse = Folder(doc, "Uncertainty");
+    ASSERT_NE(ellipse, nullptr);
+    std::istringstream ring(ellipse->FirstChildElement("Placemark")
+                                ->FirstChildElement("Polygon")
+                                ->FirstChildElement("outerBoundaryIs")
+                                ->FirstChildElement("LinearRing")
+                                ->FirstChildElement("coordinates")
+                                ->GetText());
+    std::vector<std::vector<double>> pts;
+    for (std::string t; ring >> t;) pts.push_back(Tuple(t));
+    ASSERT_EQ(pts.size(), 73u);
+    EXPECT_EQ(pts.front(), pts.back());
+    // The ellipse lies around the reported mirror point.
+    const json report = json::parse(r.out);
+    double lon = 0, lat = 0;
+    for (const auto& p : pts) {
+        lon += p[0] / 72.0;
+        lat += p[1] / 72.0;
+    }
+    lon -= pts.back()[0] / 72.0;
+    lat -= pts.back()[1] / 72.0;
+    EXPECT_NEAR(lon, report["trail"]["lon_deg"].get<double>(), 1e-4);
+    EXPECT_NEAR(lat, report["trail"]["lat_deg"].get<double>(), 1e-4);
+    const std::string balloon = doc->FirstChildElement("description")->GetText();
+    ASSERT_FALSE(report["flags"].empty());  // the sample's echoes are written to 1 ms
+    for (const json& flag : report["flags"])
+        EXPECT_NE(balloon.find(flag.get<std::string>()), std::string::npos) << flag;
+}
