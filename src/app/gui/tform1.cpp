@@ -15,6 +15,12 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupUndo();
     ConnectHandlers();
     lastZtryPosition = sbr("sbrZtry")->value();
+    // A trail the user types belongs to the data shown.
+    for (const char* n : {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"})
+        connect(ed(n), &QLineEdit::textEdited, this, [this] {
+            trailWritten = true;
+            if (!trailStaleWhy.empty()) MarkTrailStale("");
+        });
     // The map the user chose last time is the one start-up loads.
     const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
     if (map == "0" || map == "1") rg("rgImageChoice")->SetItemIndex(map == "1" ? 1 : 0);

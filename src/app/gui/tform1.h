@@ -190,6 +190,14 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     /// Counts changes of what a fit works on (table, stations, height): work started on
     /// other inputs is discarded when it ends.
     int fitInputsGeneration = 0;
+    /// The trail fields (edXdraw..edVelDraw, lblZansaINFO) hold a trail of an earlier table
+    /// or station set: they are shown grey and "draw hiseki"/"draw FP" refuse them until a
+    /// fit or the user writes new ones. Empty when they belong to the data shown.
+    std::string trailStaleWhy;
+    /// A fit or the user has written the trail fields (before that they hold no trail).
+    bool trailWritten = false;
+    void MarkTrailStale(const std::string& why);
+    std::vector<std::string> TrailTexts() const;
 
     // ---- stations (private helpers / extra state)
 
@@ -252,6 +260,7 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     void SetupStatusBar();
     void SetupUndo();
     bool statusSet_ = false;
+    std::vector<std::string> trailBefore_;
 
     melvo::AppContext ctx_;
 };

@@ -83,7 +83,29 @@ constexpr Field kMirrorFields[] = {
     {"edPhi", "phi", Read::Bounded},
 };
 
+constexpr const char* kTrailFieldNames[] = {"edXdraw",  "edYdraw",   "edZdraw",     "edPHIdraw",
+                                            "edTHdraw", "edVelDraw", "lblZansaINFO"};
+
 }  // namespace
+
+std::vector<std::string> TForm1::TrailTexts() const {
+    // With the best residual: a fit that finds the same trail again (the same table loaded
+    // anew) still writes a residual that a reset had set back.
+    std::vector<std::string> out{Text("edZansaMinPrevious")};
+    for (const char* n : kTrailFieldNames) out.push_back(Text(n));
+    return out;
+}
+
+void TForm1::MarkTrailStale(const std::string& why) {
+    trailStaleWhy = why;
+    const QString tip =
+        why.empty() ? QString() : QString::fromStdString("Not the shown data's trail: " + why);
+    for (const char* n : kTrailFieldNames) {
+        QWidget* f = w(n);
+        f->setStyleSheet(why.empty() ? QString() : QString("color: gray"));
+        f->setToolTip(tip);
+    }
+}
 
 void TForm1::SetupStatusBar() {
     // Below the pages, so that no specified control moves.
@@ -200,6 +222,9 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         silent(badField(std::initializer_list<Field>{{"edLevel1", "level1", Read::Float},
                                                      {"edLevel2", "level2", Read::Float},
                                                      {"edKankak", "kankak", Read::Float}}));
+    } else if ((name == "btnDrawHiseki" || name == "btnDrawFP") && !trailStaleWhy.empty()) {
+        refuse(caption + ": the trail fields are " + trailStaleWhy +
+               ": run \"1. N scans\" or \"auto fit\" first, or type a trail");
     } else if (name == "btnDrawHiseki") {
         silent(badField(kTrailFields));
         if (out.line.empty()) silent(badField(kDateFields2));
@@ -314,6 +339,7 @@ bool TForm1::ConfirmBefore(QObject* sender) {
     }
     if (name == "btnReadSO" || name == "btnChangeSO" || name == "sbrZtry") ++fitInputsGeneration;
     if (IsTableChange(name) && gridHistory) gridHistory->Begin();
+    trailBefore_ = TrailTexts();
     return true;
 }
 
@@ -323,6 +349,16 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     if (IsTableChange(name) && gridHistory)
         gridHistory->Commit(name == "btnClearStringGrid1" ? "clear" : "load");
     if (!ok) return;
+    if (name == "btnLoad" || name == "btnSaveTbl") {
+        if (trailWritten && trailStaleWhy.empty()) MarkTrailStale("from the previous table");
+    } else if (name == "btnReadSO" || name == "btnChangeSO") {
+        if (trailWritten && trailStaleWhy.empty())
+            MarkTrailStale("from before the stations were read");
+    } else if (IsSearchStep(name) && TrailTexts() != trailBefore_) {
+        // A fit wrote a trail for the data shown.
+        trailWritten = true;
+        MarkTrailStale("");
+    }
     if (IsSearchStep(name)) searchSinceReset = true;
     if (name == "btnResetXY" || name == "sbrZtry" || name == "btnCalculate" ||
         ((name == "btnLoad" || name == "btnSaveTbl") && Checked("cbxAutoDraw")))

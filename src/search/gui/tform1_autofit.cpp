@@ -144,6 +144,8 @@ void TForm1::AutoFitDeliver() {
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
         lastEarthFit = job->result;
+        trailWritten = true;
+        MarkTrailStale("");
     }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
     if (job->result.found && !job->control.stop) btnOrbitClick(w("btnOrbit"));

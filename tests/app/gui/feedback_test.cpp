@@ -1,6 +1,7 @@
 // The status line: refused actions name the missing step or the field, finished actions say
 // what they did, and a batch refused for its inputs leaves every result as it was.
 #include <QProgressBar>
+#include <QTest>
 
 #include "common/parse.h"
 #include "search/gui/samplewindow.h"
@@ -159,4 +160,37 @@ TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
         }
     EXPECT_EQ(red, 0);
     EXPECT_EQ(legendRows, 0) << "no legend line below the heading";
+}
+
+TEST_F(SampleWindow, ATrailOfThePreviousTableIsGreyAndNotDrawn) {
+    form->SetText("edNscans", "1");
+    Click("btn3scans");
+    ASSERT_EQ(form->trailStaleWhy, "");
+    const std::string x = form->Text("edXdraw");
+
+    seams.Answer("OpenDialog2", ProgramFile("echo_20060801_2108_23.tbl"));
+    Click("btnLoad");
+    EXPECT_EQ(form->Text("edXdraw"), x) << "kept, but marked";
+    EXPECT_EQ(form->ed("edXdraw")->styleSheet(), "color: gray");
+    EXPECT_NE(form->ed("edVelDraw")->toolTip().indexOf("from the previous table"), -1);
+    const QImage map = form->Image1()->Picture().copy();
+    for (const char* b : {"btnDrawHiseki", "btnDrawFP"}) {
+        Click(b);
+        EXPECT_EQ(form->Image1()->Picture(), map) << b;
+    }
+    EXPECT_EQ(form->StatusText(),
+              "draw FP: the trail fields are from the previous table: run \"1. N scans\" or "
+              "\"auto fit\" first, or type a trail");
+
+    // A fit on the new table makes them its own again.
+    Click("btn3scans");
+    EXPECT_EQ(form->ed("edXdraw")->styleSheet(), "");
+    Click("btnDrawHiseki");
+    EXPECT_EQ(form->StatusText(), "draw hiseki: done");
+    EXPECT_FALSE(form->Image1()->Picture() == map);
+
+    // So does a trail the user types.
+    form->MarkTrailStale("from the previous table");
+    QTest::keyClicks(form->ed("edXdraw"), "1");
+    EXPECT_EQ(form->trailStaleWhy, "");
 }
