@@ -30,6 +30,7 @@ class TFormRyuseiSetter;
 class QStatusBar;
 namespace melvo {
 class GridHistory;
+class ExportPanel;
 }
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
@@ -230,6 +231,8 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     void AutoFitDeliver();
 
     // ---- map (private helpers / extra state)
+    /// "export" and "save map" of the map page (owned by the window).
+    melvo::ExportPanel* exportPanel = nullptr;
     /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
     int GraphBufferNumber(QObject* Sender, const char* prefix) const;
     /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.
