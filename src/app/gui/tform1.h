@@ -24,6 +24,7 @@
 #include "model/srcomb.h"
 #include "search/scanstore.h"
 #include "sky/fittedorbit.h"
+#include "sky/gui/knownmeteorhost.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
@@ -31,12 +32,12 @@ class QStatusBar;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
-}
+}  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
 /// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
-class TForm1 : public QWidget, public melvo::NamedControls {
+class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHost {
     Q_OBJECT
   public:
     explicit TForm1(const melvo::AppContext& ctx, QWidget* parent = nullptr);
@@ -51,7 +52,11 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
 
     const melvo::AppContext& Context() const { return ctx_; }
-    melvo::IUiSeams& Seams() const { return *ctx_.seams; }
+    melvo::IUiSeams& Seams() const override { return *ctx_.seams; }
+    // The known-meteor window's view of this window (KnownMeteorHost).
+    std::string ProgramFolder() const override { return ctx_.programFolder; }
+    void AddLogLine(const std::string& line) override;
+    std::string ObserverName() const override;
     void SetRyuseiSetter(TFormRyuseiSetter* f) { FormRyuseiSetter = f; }
     /// Repaints the window at once (long runs call this between steps).
     void RepaintNow();
@@ -247,12 +252,12 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
     /// edSecond2, JST) reduced and compared with Showers(), with the last auto fit's spreads
     /// while it is that fit's best; none when a field is not a number.
-    std::optional<melvo::FittedOrbit> FittedMeteor();
+    std::optional<melvo::FittedOrbit> FittedMeteor() override;
     /// The shower table of the orbit reports: the one loaded last, else the shipped
     /// showers_established.psv beside the program (null when it cannot be read).
-    const melvo::ShowerTable* Showers();
+    const melvo::ShowerTable* Showers() override;
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
-    bool LoadShowers(const std::string& path, std::string& message);
+    bool LoadShowers(const std::string& path, std::string& message) override;
     /// The last automatic fit that ran to its end (for the orbit's spreads).
     std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
     std::optional<melvo::ShowerTable> showerTable;
