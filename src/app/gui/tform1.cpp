@@ -13,6 +13,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     BuildLayout();
     SetupStatusBar();
     SetupUndo();
+    SetupResultPanel();
     ConnectHandlers();
     lastZtryPosition = sbr("sbrZtry")->value();
     // A trail the user types belongs to the data shown.
@@ -48,6 +49,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     }
     AfterAction(sender, true);
     if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
+    RefreshResult();
 }
 
 void TForm1::RepaintNow() {
