@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cli/fitfiles.h"
+#include "common/angles.h"
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
@@ -79,7 +80,7 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
     const std::string year = Format("%d", d.year), month = Format("%.2d", d.month),
                       day = Format("%.2d", d.day), hour = Format("%.2d", d.hour),
                       minute = Format("%.2d", d.minute), second = Format("%.2d", d.second);
-    const double drawPhi = FoldPhiOnce(phi);
+    const double drawPhi = FoldDegrees(phi, Fold::OnceClosed);
     const double drawVel = DrawingSpeed(vel);
     const TrailRadiant radiant = RadiantOfTrail(mx, my, drawPhi, theta, st.sourceList[1], d.year,
                                                 d.month, d.day, d.hour, d.minute, d.second);

@@ -7,6 +7,8 @@
 namespace melvo {
 
 inline constexpr double kPi = std::numbers::pi;
+/// pi to the digits of an extended (80-bit) long double, for the long double conversions.
+inline constexpr long double kPiExtended = 3.1415926535897932385L;
 inline constexpr double kDegToRad = std::numbers::pi / 180.0;
 inline constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 inline constexpr double kFullTurnDeg = 360.0;

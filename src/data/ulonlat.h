@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "common/angles.h"
+
 /// Geographic conversions between longitude/latitude and the flat km frame whose origin is
 /// the first source, and between decimal degrees and degree-minute-second texts.
 namespace Ulonlat {
@@ -25,7 +27,7 @@ struct Tryusei {
 
 /// km per degree of latitude: 6378 km * pi / 180.
 inline constexpr long double kKmPerDegree = 111.317099692198340416L;
-inline constexpr long double kPiExtended = 3.1415926535897932385L;
+using melvo::kPiExtended;
 
 /// Sets point.x, point.y (km) from point.lon, point.lat against the origin's lon/lat:
 /// y = (lat - lat0) * pi/180 * 6378, x = cos(lat0) * (lon - lon0) * pi/180 * 6378,

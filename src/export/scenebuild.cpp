@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "common/angles.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "model/caltecho.h"
@@ -16,7 +17,6 @@ namespace melvo::exporter {
 namespace {
 
 constexpr double kMetresPerKm = 1000.0;
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 /// A point of the flat frame in geographic coordinates.
 GeoPoint ToGeo(double xKm, double yKm, double zKm, const Ulonlat::Tgeopos& origin) {

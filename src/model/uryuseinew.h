@@ -2,6 +2,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angles.h"
+
 /// Vector and specular geometry of the trail model. Frame: x km east, y km north, z km up;
 /// phi degrees counter-clockwise from east (direction of travel), theta degrees below the
 /// horizontal (positive descending). Trail unit vector
@@ -17,7 +19,7 @@ struct TVector {
 };
 
 inline constexpr double kCalThetaUndefined = 888.0;
-inline constexpr double kDegToRad = std::numbers::pi / 180.0;
+using melvo::kDegToRad;
 
 /// D = A - B with D.len = |A - B|; U = D / |D| with U.len = 1 (U = 0 when A equals B).
 void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U);

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angles.h"
 #include "common/format.h"
 
 namespace melvo {
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kMsPerSec = 1000.0;
-constexpr double kFullTurnDeg = 360.0;
 }  // namespace
 
 using UryuseiNew::TVector;

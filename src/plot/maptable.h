@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 
-#include "data/ulonlat.h"
 #include "data/georef.h"
+#include "data/ulonlat.h"
 
 namespace melvo {
 

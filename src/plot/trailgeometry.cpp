@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angles.h"
 #include "common/format.h"
 
 namespace melvo {
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kArrowSpanSec = 1.0;
 constexpr double kBarbAngle1Deg = 150.0;
 constexpr double kBarbAngle2Deg = 210.0;
@@ -17,12 +17,6 @@ KmPoint Offset(KmPoint from, double lengthKm, double angleDeg) {
             from.y + lengthKm * std::sin(angleDeg * kDegToRad)};
 }
 }  // namespace
-
-double FoldPhiOnce(double phiDeg) {
-    if (phiDeg > 180.0) return phiDeg - 360.0;
-    if (phiDeg < -180.0) return phiDeg + 360.0;
-    return phiDeg;
-}
 
 double DrawingSpeed(double velKmPerSec) {
     return velKmPerSec == 0.0 ? 1.0 : velKmPerSec;

@@ -1,13 +1,11 @@
 #pragma once
 #include <string>
 
+#include "common/angles.h"
+
 /// Geometry and report lines of the trail drawing. Frame: x km east, y km north of the
 /// first source; phi degrees counter-clockwise from east, the direction of motion.
 namespace melvo {
-
-/// phi folded once into (-180, 180]: above 180 less 360, below -180 plus 360 (540 gives 180,
-/// 190 gives -170).
-double FoldPhiOnce(double phiDeg);
 
 /// The speed used for drawing: 0 km/s becomes 1 km/s so that times and arrow stay finite.
 double DrawingSpeed(double velKmPerSec);

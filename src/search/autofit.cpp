@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "common/angles.h"
 #include "common/format.h"
 #include "model/inputlimits.h"
 #include "search/autofit_optim.h"
@@ -15,7 +16,6 @@ namespace melvo::autofit {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 /// No valid point has a residual above 4 (two unit-sum patterns compared), so anything
 /// invalid scores above that, growing with the distance from the valid region.
 constexpr double kInvalidScore = 4.0;
@@ -237,10 +237,7 @@ std::vector<Cell> CoarseMinima(const CoarseGrid& g, const std::vector<double>& z
 }
 
 double WrapDeg(double d) {
-    d = std::fmod(d, 360.0);
-    if (d >= 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
+    return FoldDegrees(d, Fold::WholeHalfOpen);
 }
 
 void Direction(double phiDeg, double thetaDeg, double e[3]) {
@@ -296,10 +293,7 @@ std::vector<TrailFit> RefineCells(const FitProblem& problem, const CoarseGrid& g
 }  // namespace
 
 double FoldAzimuth(double phiDeg) {
-    double p = std::fmod(phiDeg, 360.0);
-    if (p < -180.0) p += 360.0;
-    if (p >= 180.0) p -= 360.0;
-    return p;
+    return FoldDegrees(phiDeg, Fold::WholeHalfOpen);
 }
 
 const char* FlagName(AutoFitFlag f) {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
+#include "common/angles.h"
 #include "search/autofit_parallel.h"
 #include "search/autofit_random.h"
 #include "search/earthfit_model.h"
@@ -20,7 +21,6 @@ using detail::Problem;
 
 namespace {
 
-constexpr double kRad = std::numbers::pi / 180.0;
 constexpr double kDipEdgeDeg = 0.5;
 constexpr double kIllRadiantDeg = 10.0;
 constexpr double kIllPositionKm = 50.0;
@@ -45,13 +45,6 @@ constexpr double kMetresPerKm = 1000.0;
 // of the parameters counts as undetermined.
 constexpr double kSingularFisher = 1e-10;
 
-double WrapDeg(double d) {
-    d = std::fmod(d, 360.0);
-    if (d >= 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
-}
-
 /// Linear parametrisation around a base point: a, b km east and north of it on its tangent
 /// plane, mapped to longitude and latitude by the radii of curvature there (Earth), or the
 /// km frame itself (Flat). Only a parametrisation: the model is exact wherever it lands.
@@ -64,8 +57,8 @@ Base MakeBase(const Problem& p, double a0, double b0) {
     Base base{a0, b0, 1.0, 1.0};
     if (p.geometry == Geometry::Earth) {
         const Frame f = detail::MakeFrame(p, a0, b0, 0.0);
-        base.kmPerA = std::max(f.normalKm * std::cos(b0 * kRad) * kRad, 1e-3);
-        base.kmPerB = f.meridianKm * kRad;
+        base.kmPerA = std::max(f.normalKm * std::cos(b0 * kDegToRad) * kDegToRad, 1e-3);
+        base.kmPerB = f.meridianKm * kDegToRad;
     }
     return base;
 }
@@ -138,7 +131,7 @@ Refined Refine(const Problem& p, double a0, double b0, double h0, double phi0, i
     r.a = base.a0 + q.da / base.kmPerA;
     r.b = base.b0 + q.db / base.kmPerB;
     r.h = q.h;
-    r.phi = WrapDeg(q.phi);
+    r.phi = autofit::FoldAzimuth(q.phi);
     EvalDetail d;
     r.obj = detail::Evaluate(p, detail::MakeFrame(p, r.a, r.b, r.h), r.phi, nullptr, &d);
     r.ok = d.ok && std::isfinite(r.obj);
@@ -192,7 +185,7 @@ double TrailB(const Problem& p, const Trail& t) {
 }
 
 void Direction(double phiDeg, double thetaDeg, double e[3]) {
-    const double ph = phiDeg * kRad, th = thetaDeg * kRad;
+    const double ph = phiDeg * kDegToRad, th = thetaDeg * kDegToRad;
     e[0] = std::cos(th) * std::cos(ph);
     e[1] = std::cos(th) * std::sin(ph);
     e[2] = -std::sin(th);
@@ -206,7 +199,7 @@ double AngleDeg(const Trail& a, const Trail& b) {
                          u[0] * v[1] - u[1] * v[0]};
     return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]),
                       u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) /
-           kRad;
+           kDegToRad;
 }
 
 double DistanceKm(const Trail& a, const Trail& b) {
@@ -457,7 +450,7 @@ CovOut ComputeCovariance(const Problem& p, const Trail& best) {
         const auto gp = m.Derived(xp), gm = m.Derived(xm);
         for (int i = 0; i < 9; ++i) {
             double dg = gp[static_cast<std::size_t>(i)] - gm[static_cast<std::size_t>(i)];
-            if (i == 3) dg = WrapDeg(dg);
+            if (i == 3) dg = autofit::FoldAzimuth(dg);
             G(i, j) = dg / (2 * h);
         }
     }
@@ -487,7 +480,7 @@ CovOut ComputeCovariance(const Problem& p, const Trail& best) {
     s.t0Sec = sd(6);
     s.xKm = sd(7);
     s.yKm = sd(8);
-    const double ct = std::cos(best.thetaDeg * kRad);
+    const double ct = std::cos(best.thetaDeg * kDegToRad);
     s.radiantDeg = std::sqrt(std::max(D(4, 4) + ct * ct * D(3, 3), 0.0));
     out.ok = true;
     return out;
@@ -505,7 +498,7 @@ Spreads DrawSpreads(const std::vector<Trail>& draws, const Trail& best, int& ok)
         v[2] = t.zKm;
         v[3] = t.xKm;
         v[4] = t.yKm;
-        v[5] = WrapDeg(t.phiDeg - best.phiDeg);
+        v[5] = autofit::FoldAzimuth(t.phiDeg - best.phiDeg);
         v[6] = t.thetaDeg;
         v[7] = t.velKms;
         v[8] = t.t0Sec;
@@ -535,7 +528,7 @@ Spreads DrawSpreads(const std::vector<Trail>& draws, const Trail& best, int& ok)
                              e[0] * m[1] - e[1] * m[0]};
         const double a = std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / mlen,
                                     (e[0] * m[0] + e[1] * m[1] + e[2] * m[2]) / mlen) /
-                         kRad;
+                         kDegToRad;
         va += a * a;
     }
     const double dn = ok - 1;

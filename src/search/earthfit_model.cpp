@@ -6,13 +6,14 @@
 #include <limits>
 #include <numbers>
 
+#include "common/angles.h"
+#include "common/angles.h"
 #include "model/srcomb.h"
 
 namespace melvo::earthfit::detail {
 
 namespace {
 
-constexpr double kRad = std::numbers::pi / 180.0;
 constexpr double kMetresPerKm = 1000.0;
 // Soft walls: one unit of chi2 per this much beyond the limit.
 constexpr double kHeightWallKm = 1.0;
@@ -47,8 +48,8 @@ Frame MakeFrame(const Problem& p, double a, double b, double h) {
     }
     if (std::fabs(b) >= 90.0) return f;
     f.M = Ecef(b, a, h);
-    const double sl = std::sin(a * kRad), cl = std::cos(a * kRad);
-    const double sb = std::sin(b * kRad), cb = std::cos(b * kRad);
+    const double sl = std::sin(a * kDegToRad), cl = std::cos(a * kDegToRad);
+    const double sb = std::sin(b * kDegToRad), cb = std::cos(b * kDegToRad);
     f.E = {-sl, cl, 0.0};
     f.N = {-sb * cl, -sb * sl, cb};
     f.U = {cb * cl, cb * sl, sb};
@@ -81,7 +82,7 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     const Vec3 bis{dS[0] / lS + dR[0] / lR, dS[1] / lS + dR[1] / lR, dS[2] / lS + dR[2] / lR};
     const double bU = Dot(bis, f.U);
     if (!(bU < 0)) return invalid();  // M on or below the stations' horizon
-    const double cp = std::cos(phiDeg * kRad), sp = std::sin(phiDeg * kRad);
+    const double cp = std::cos(phiDeg * kDegToRad), sp = std::sin(phiDeg * kDegToRad);
     const double hb = cp * Dot(bis, f.E) + sp * Dot(bis, f.N);
     const double theta = std::atan(hb / bU);
     const double ct = std::cos(theta), st = std::sin(theta);
@@ -190,7 +191,7 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
         put(v);
     }
     const double span = std::max(0.0, qMax - qMin - kMaxSpanKm) / kSpanWallKm;
-    const double dip = std::max(0.0, -theta / kRad) / kDipWallDeg;
+    const double dip = std::max(0.0, -theta / kDegToRad) / kDipWallDeg;
     const double area = std::max(0.0, Norm(Sub(f.M, p.centre)) - p.areaKm) / kAreaWallKm;
     wall = wall || span > 0 || dip > 0 || area > 0;
     put(span);
@@ -203,7 +204,7 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     }
     if (d) {
         d->ok = true;
-        d->theta = theta / kRad;
+        d->theta = theta / kDegToRad;
         d->t0 = t0;
         d->s = s;
         d->clipped = clipped;

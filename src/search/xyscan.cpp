@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/angles.h"
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/textfile.h"
@@ -125,11 +126,7 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
         }
     }
 
-    double phiFolded = bestPhi;
-    if (phiFolded < -180.0)
-        phiFolded += 360.0;
-    else if (phiFolded >= 180.0)
-        phiFolded -= 360.0;
+    const double phiFolded = FoldDegrees(bestPhi, Fold::OnceHalfOpen);
 
     if (out.found) {
         out.zmin = Zmin;

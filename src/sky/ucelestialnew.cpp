@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "common/angles.h"
+
 namespace UcelestialNew {
 
 namespace {
 
-constexpr long double kPi = 3.1415926535897932385L;
+constexpr long double kPi = melvo::kPiExtended;
 constexpr long long kMinutesPerDay = 1440;
 
 long double DegToRadL(long double x) {
@@ -45,10 +47,8 @@ double HoikakuOf(double latitude, double dec, double hourAngle) {
         std::cos(phi) * std::sin(delta) - std::sin(phi) * std::cos(delta) * std::cos(h);
     // The radiant's azimuth from north through east, -180..180.
     const long double a = RadToDegL(std::atan2(east, north));
-    long double hoikaku = (180.0L - (a + 180.0L)) - 90.0L;
-    if (hoikaku > 180.0L) hoikaku -= 360.0L;
-    if (hoikaku < -180.0L) hoikaku += 360.0L;
-    return static_cast<double>(hoikaku);
+    const long double hoikaku = (180.0L - (a + 180.0L)) - 90.0L;
+    return static_cast<double>(melvo::FoldDegrees(hoikaku, melvo::Fold::OnceClosed));
 }
 
 double HourAngleOf(const TCelestial& cel) {

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angles.h"
 #include "common/format.h"
 #include "common/parse.h"
 
 namespace melvo::wavefront {
 
-namespace {
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
-}  // namespace
+namespace {}  // namespace
 
 bool IsSingular(double det, double p, double q) {
     const double absDet = std::fabs(det);
@@ -22,7 +21,7 @@ PlaneSolution SolutionFromSlowness(double bxSecPerKm, double bySecPerKm) {
     const double b = std::sqrt(bxSecPerKm * bxSecPerKm + bySecPerKm * bySecPerKm);
     if (b == 0.0) return s;
     s.velKmPerSec = 1.0 / b;
-    s.phiDeg = std::atan2(bySecPerKm, bxSecPerKm) * kDegPerRad;
+    s.phiDeg = std::atan2(bySecPerKm, bxSecPerKm) * kRadToDeg;
     s.ok = true;
     return s;
 }

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angles.h"
 #include "common/format.h"
 
 namespace melvo::wavefront {
 
 namespace {
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 Ulonlat::Tgeopos AtKm(PointKm p) {
     Ulonlat::Tgeopos g;
@@ -19,14 +19,14 @@ Ulonlat::Tgeopos AtKm(PointKm p) {
 }  // namespace
 
 PointKm ArrowEndKm(PointKm centre, double phiDeg, double velKmPerSec, double kmPerPixel) {
-    const double phi = phiDeg * kRadPerDeg;
+    const double phi = phiDeg * kDegToRad;
     return {centre.x + std::cos(phi) * velKmPerSec * kmPerPixel,
             centre.y + std::sin(phi) * velKmPerSec * kmPerPixel};
 }
 
 std::pair<PointKm, PointKm> WavefrontEndsKm(PointKm centre, double phiDeg, double velKmPerSec,
                                             double tSec, double halfLengthKm) {
-    const double phi = phiDeg * kRadPerDeg;
+    const double phi = phiDeg * kDegToRad;
     const double mx = centre.x + std::cos(phi) * velKmPerSec * tSec;
     const double my = centre.y + std::sin(phi) * velKmPerSec * tSec;
     const double ax = std::sin(phi) * halfLengthKm;

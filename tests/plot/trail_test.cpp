@@ -6,15 +6,6 @@
 
 using namespace melvo;
 
-TEST(TrailGeometry, PhiIsFoldedOnlyOnce) {
-    struct Case {
-        double phi, want;
-    };
-    const Case cases[] = {{190, -170},  {-190, 170}, {540, 180}, {180, 180},
-                          {-180, -180}, {360, 0},    {45, 45}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(FoldPhiOnce(c.phi), c.want) << c.phi;
-}
-
 TEST(TrailGeometry, HeadLengthGrowsWithSpeedAndZeroSpeedIsOne) {
     struct Case {
         double v, head;

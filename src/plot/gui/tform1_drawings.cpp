@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/gui/tform1.h"
+#include "common/angles.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "plot/contour.h"
@@ -57,7 +58,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         !melvo::TryStrToInt(Text("edMinute2"), minute) ||
         !melvo::TryStrToFloat(Text("edSecond2"), second))
         return;
-    phi = melvo::FoldPhiOnce(phi);
+    phi = melvo::FoldDegrees(phi, melvo::Fold::OnceClosed);
     vel = melvo::DrawingSpeed(vel);
 
     // The radiant is the one seen from the ground under M at the observation time.
