@@ -5,6 +5,7 @@
 
 #include "app/gui/resultpanel.h"
 #include "app/gui/tform1.h"
+#include "common/angles.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
@@ -59,8 +60,8 @@ std::vector<std::string> TForm1::ResultLines() const {
         melvo::TryStrToFloat(Text("edSecond2"), second) && stations.nSource > 0) {
         // As "draw hiseki" gives it: seen from the ground under M at the observation time.
         const melvo::TrailRadiant r =
-            melvo::RadiantOfTrail(x, y, melvo::FoldPhiOnce(phi), theta, stations.sourceList[1],
-                                  year, month, day, hour, minute, second);
+            melvo::RadiantOfTrail(x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
+                                  stations.sourceList[1], year, month, day, hour, minute, second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
     }
