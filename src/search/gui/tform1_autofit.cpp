@@ -148,6 +148,11 @@ void TForm1::AutoFitDeliver() {
         MarkTrailStale("");
     }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
+    if (job->result.found && !job->control.stop) {
+        lastAutoFitLines = lines;
+        lastAutoFitTrail = TrailTexts();
+    }
+    RefreshResult();
     if (job->result.found && !job->control.stop) btnOrbitClick(w("btnOrbit"));
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
