@@ -15,6 +15,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     BuildLayout();
     SetupStatusBar();
     SetupUndo();
+    SetupResultPanel();
     ConnectHandlers();
     exportPanel = new melvo::ExportPanel(*this);
     plotWindow = new melvo::PlotWindow(*this);
@@ -52,6 +53,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     }
     AfterAction(sender, true);
     if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
+    RefreshResult();
 }
 
 void TForm1::RepaintNow() {
