@@ -15,8 +15,8 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "plot/contour.h"
 #include "draw/mapdrawing.h"
+#include "plot/contour.h"
 #include "plot/maptable.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
@@ -126,6 +126,10 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
 }
 
 }  // namespace
+
+void PrepareMapPictures() {
+    EnsureGuiApplication();
+}
 
 void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStore* contourMap,
                     const std::string& programFolder) {
