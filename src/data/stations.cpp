@@ -52,6 +52,7 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
                                   StationTable& list) {
     in.ReadLn();  // the header
     std::vector<Tgeopos> read;
+    int dropped = 0;
     int firstDroppedLine = 0;
     // A record is read only while something but blanks remains: otherwise the numbers of a
     // file that ends in blank lines would read 0 and make a nameless station at 0, 0.
@@ -65,17 +66,22 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
         g.inUse = true;
         const bool last = g.name.find(kStopWord) != std::string::npos;
         if (!(last && g.name == kStopWord)) {
-            if (static_cast<int>(read.size()) == kMaxStations && firstDroppedLine == 0)
+            if (static_cast<int>(read.size()) == kMaxStationsPerKind && firstDroppedLine == 0)
                 firstDroppedLine = line;
-            read.push_back(std::move(g));
+            // Stations beyond the table are only counted, so a long list costs no memory.
+            if (static_cast<int>(read.size()) < kMaxStationsPerKind)
+                read.push_back(std::move(g));
+            else
+                ++dropped;
         }
         if (last) break;
     }
     StationFileResult r;
     r.found = true;
     r.firstDroppedLine = firstDroppedLine;
-    r.count = std::min(static_cast<int>(read.size()), kMaxStations);
-    r.dropped = static_cast<int>(read.size()) - r.count;
+    r.count = static_cast<int>(read.size());
+    r.dropped = dropped;
+    list.EnsureHigh(r.count);
     for (int k = 1; k <= r.count; ++k) {
         const Tgeopos& g = read[static_cast<std::size_t>(k - 1)];
         list[k].name = g.name;
@@ -146,7 +152,7 @@ std::string StationsDroppedNotice(const std::string& kind, const std::string& pa
                                   const StationFileResult& result) {
     if (result.dropped <= 0) return "";
     return melvo::Format("%s file %s holds %d stations: only the first %d are used", kind, path,
-                         result.count + result.dropped, kMaxStations);
+                         result.count + result.dropped, kMaxStationsPerKind);
 }
 
 MonthStationFiles FindMonthStationFiles(const std::string& folder, const std::string& yyyymm) {
