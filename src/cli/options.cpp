@@ -557,6 +557,8 @@ table's header month, in any letter case. Each table gets a work folder of its o
 one temporary folder of the batch, removed afterwards, also on Ctrl-C (--workdir DIR keeps
 them as DIR/NNNN_NAME, NNNN the table's place from 0001). On a terminal, standard error shows
 the tables done, the rate and the time left; otherwise it gets only the failed tables.
+  --list FILE          the tables and folders FILE names, in their place among the inputs
+                       (the same as @FILE)
   --csv FILE           the summary as CSV (default: to standard output when neither --csv
                        nor --jsonl is given; "-" standard output), CR LF, one header line,
                        numbers in plain decimal, empty where a value does not exist:
