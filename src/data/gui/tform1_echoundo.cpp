@@ -7,14 +7,15 @@
 #include "data/gui/gridhistory.h"
 
 void TForm1::SetupUndo() {
-    std::vector<QLineEdit*> edits;
-    for (const char* n : {"edYear", "edMonth", "edDay", "edHour", "edMinute", "edSecond", "edYear2",
-                          "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2", "edHHMMSS"})
+    const EchoTablePage& p = echoPage;
+    std::vector<QLineEdit*> edits(p.date.begin(), p.date.end());
+    // The map page's copy of the date follows the table's (EventDateShown).
+    for (const char* n : {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"})
         edits.push_back(ed(n));
+    edits.push_back(p.eventName);
     gridHistory = new melvo::GridHistory(
-        grid("StringGrid1"), grid("StringGrid4range"), grid("StringGrid2"), Ulonlat::kMaxStations,
-        std::move(edits), [this] { return windowTitle(); },
-        [this](const QString& t) { setWindowTitle(t); }, this);
+        p.times, p.ranges, p.labels, Ulonlat::kMaxStations, std::move(edits),
+        [this] { return windowTitle(); }, [this](const QString& t) { setWindowTitle(t); }, this);
     QWidget* page = w("TabSheet2");
     for (const auto& [keys, slot] :
          {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},
