@@ -74,10 +74,10 @@ std::string EchoTablePage::EventNameOfFields() const {
     return melvo::MakeEventName(t[0], t[1], t[2], t[3], t[4], t[5]);
 }
 
-melvo::EchoCells EchoTablePage::Cells() const {
+melvo::EchoCells EchoTablePage::Cells(const Ulonlat::Stations& st) const {
     melvo::EchoCells cells;
-    for (int i = 1; i <= Ulonlat::kMaxStations; ++i) {
-        for (int j = 1; j <= Ulonlat::kMaxStations; ++j) {
+    for (int i = 1; i <= st.sourceList.high(); ++i) {
+        for (int j = 1; j <= st.observerList.high(); ++j) {
             cells.time(i, j) = times->Cell(i, j).toStdString();
             cells.range(i, j) = ranges->Cell(i, j).toStdString();
             cells.label(i, j) = labels->Cell(i, j).toStdString();
@@ -86,13 +86,13 @@ melvo::EchoCells EchoTablePage::Cells() const {
     return cells;
 }
 
-void EchoTablePage::HeaderNames(
-    melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations>& sources,
-    melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations>& observerNames) const {
-    for (int k = 1; k <= Ulonlat::kMaxStations; ++k) {
-        sources[k] = times->Cell(k, 0).toStdString();
+void EchoTablePage::HeaderNames(const Ulonlat::Stations& st, melvo::StationNames& sources,
+                                melvo::StationNames& observerNames) const {
+    sources = melvo::StationNames(st.sourceList.high());
+    observerNames = melvo::StationNames(st.observerList.high());
+    for (int k = 1; k <= sources.high(); ++k) sources[k] = times->Cell(k, 0).toStdString();
+    for (int k = 1; k <= observerNames.high(); ++k)
         observerNames[k] = times->Cell(0, k).toStdString();
-    }
 }
 
 std::vector<wf::ObserverEcho> EchoTablePage::ObserverEchoes(const Ulonlat::Stations& st,

@@ -53,12 +53,12 @@ class EchoTablePage {
     std::optional<melvo::EventDate> ReadDate() const;
     /// The event name of the date fields as typed (MakeEventName).
     std::string EventNameOfFields() const;
-    /// The texts of the three grids for every pair the station tables can hold.
-    melvo::EchoCells Cells() const;
-    /// The source names of the grid's header row and the observer names of its header column
-    /// (index 1..kMaxStations).
-    void HeaderNames(melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations>& sources,
-                     melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations>& observerNames) const;
+    /// The texts of the three grids for every pair the station tables hold.
+    melvo::EchoCells Cells(const Ulonlat::Stations& st) const;
+    /// The source names of the grid's header row and the observer names of its header column,
+    /// one for every station the tables hold (index 1..high()).
+    void HeaderNames(const Ulonlat::Stations& st, melvo::StationNames& sources,
+                     melvo::StationNames& observerNames) const;
     /// The chosen source, 1-based (0 when none is chosen).
     int ChosenSource() const { return chooseSource->ItemIndex() + 1; }
     /// Observers 1..nObserver with their check marks and the time cells of source s.

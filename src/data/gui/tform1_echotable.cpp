@@ -20,12 +20,13 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     OpenDialog2.fileName = SaveDialog2.fileName;
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
-    melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations> sourceNames, observerNames;
-    page.HeaderNames(sourceNames, observerNames);
+    melvo::StationNames sourceNames, observerNames;
+    page.HeaderNames(stations, sourceNames, observerNames);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
-    melvo::WriteTextFileAtomic(SaveDialog2.fileName,
-                               melvo::MakeTableFileLines(*d, stations.nSource, stations.nObserver,
-                                                         sourceNames, observerNames, page.Cells()));
+    melvo::WriteTextFileAtomic(
+        SaveDialog2.fileName,
+        melvo::MakeTableFileLines(*d, stations.nSource, stations.nObserver, sourceNames,
+                                  observerNames, page.Cells(stations)));
     pictureNumber = 1;
 
     btnLoadClick(page.save);
@@ -64,7 +65,7 @@ void TForm1::btnLoadClick(QObject* Sender) {
     if (!page.showLabels->isChecked()) {
         auto* m4 = memo("Memo4");
         m4->Clear();
-        const melvo::EchoCells cells = page.Cells();
+        const melvo::EchoCells cells = page.Cells(stations);
         for (const auto& line :
              melvo::MakeSRcombLines(stations.nSource, stations.nObserver, stations, cells))
             m4->Add(line);

@@ -14,8 +14,14 @@ void TForm1::SetupUndo() {
         edits.push_back(ed(n));
     edits.push_back(p.eventName);
     gridHistory = new melvo::GridHistory(
-        p.times, p.ranges, p.labels, Ulonlat::kMaxStations, std::move(edits),
-        [this] { return windowTitle(); }, [this](const QString& t) { setWindowTitle(t); }, this);
+        p.times, p.ranges, p.labels,
+        [this] {
+            // The grid's own ten by ten, or every station of a larger network.
+            return std::pair{std::max(Ulonlat::kStationRoom, stations.nSource),
+                             std::max(Ulonlat::kStationRoom, stations.nObserver)};
+        },
+        std::move(edits), [this] { return windowTitle(); },
+        [this](const QString& t) { setWindowTitle(t); }, this);
     QWidget* page = w("TabSheet2");
     for (const auto& [keys, slot] :
          {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},
