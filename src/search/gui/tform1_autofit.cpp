@@ -12,6 +12,7 @@
 #include "search/earthfit.h"
 #include "search/earthfit_texts.h"
 #include "search/gui/fittextsio.h"
+#include "search/gui/longwork.h"
 #include "search/heightchooser.h"
 
 using melvo::Format;
@@ -40,7 +41,7 @@ struct AutoFitJob {
 
     ~AutoFitJob() {
         control.stop = true;
-        if (worker.joinable()) worker.join();
+        melvo::JoinWorker(worker);
         if (poll) {
             poll->stop();
             poll->deleteLater();
@@ -98,6 +99,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         }
     });
     autoFitJob = job;
+    ShowWorkRunning(true);
     job->worker = std::thread([raw, st = stations, cb = combs, sel] {
         raw->result = melvo::earthfit::RunEarthFit(st, cb, sel, raw->settings, &raw->control);
         if (raw->result.found) {
@@ -112,7 +114,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
 
 void TForm1::AutoFitWaitForWorker() {
     if (!autoFitJob) return;
-    if (autoFitJob->worker.joinable()) autoFitJob->worker.join();
+    melvo::JoinWorker(autoFitJob->worker);
     AutoFitDeliver();
 }
 
@@ -120,8 +122,9 @@ void TForm1::AutoFitDeliver() {
     if (!autoFitJob) return;
     const std::shared_ptr<AutoFitJob> job = std::move(autoFitJob);
     autoFitJob.reset();
-    if (job->worker.joinable()) job->worker.join();
+    melvo::JoinWorker(job->worker);
     job->poll->stop();
+    ShowWorkRunning(false);
     SetText("btnAutoFit", kCaption);
     // A fit that ran to its end fills the bar; a stopped one leaves it where it stopped.
     if (!job->control.stop) {
