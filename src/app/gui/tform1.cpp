@@ -5,6 +5,7 @@
 
 #include "data/gui/gridhistory.h"
 #include "export/gui/exportpanel.h"
+#include "export/gui/plotwindow.h"
 #include "search/gui/longwork.h"
 
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
@@ -19,6 +20,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupLongWork();
     ConnectHandlers();
     exportPanel = new melvo::ExportPanel(*this);
+    plotWindow = new melvo::PlotWindow(*this);
     lastZtryPosition = sbr("sbrZtry")->value();
     // A trail the user types belongs to the data shown.
     for (const char* n : {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"})

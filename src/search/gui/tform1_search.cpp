@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "export/gui/plotwindow.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
 #include "search/gui/fittextsio.h"
@@ -156,9 +157,12 @@ void TForm1::btn1DscanClick(QObject* Sender) {
                               sink, c);
         return true;
     };
-    job->finish = [this, d](bool ok) {
+    job->finish = [this, d, o](bool ok) {
         if (d->sw.silentMode) cbx("cbxSilentMode")->setChecked(true);
-        if (ok) WriteFitTexts(*this, d->t);
+        if (ok) {
+            Plots().SetScan1D(*o);
+            WriteFitTexts(*this, d->t);
+        }
         d->GiveBack(*this);
     };
     job->stoppedLine = [o]() -> std::string {
@@ -195,6 +199,7 @@ void TForm1::btn3scansClick(QObject* Sender) {
         if (ok && o->stopped && o->scans == 0) return;
         if (ok) WriteFitTexts(*this, d->t);
         d->GiveBack(*this);
+        if (ok) Plots().AddBatch(*o, !searchSinceReset);
         if (o->ran && !o->stopped) {
             QProgressBar* bar = progress("ProgressBar1");
             bar->setValue(bar->maximum());
