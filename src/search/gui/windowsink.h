@@ -15,10 +15,7 @@ class WindowSink : public FitSink {
     explicit WindowSink(TForm1& f, bool batch = false, bool live = true)
         : f_(f), batch_(batch), live_(live) {}
     void Clear(ReportRole role) override {
-        if (role == ReportRole::ModelReport)
-            f_.btnClear6Click(nullptr);
-        else if (TMemo* m = Pane(role))
-            m->Clear();
+        if (TMemo* m = Pane(role)) m->Clear();
     }
     void Add(ReportRole role, const std::string& line) override {
         if (TMemo* m = Pane(role)) m->Add(line);
