@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # libFuzzer runtime for scripts/fuzz.sh.
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
           libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
-          nlohmann-json3-dev libtinyxml2-dev liberfa-dev libcli11-dev
+          nlohmann-json3-dev libtinyxml2-dev qt6-svg-dev liberfa-dev libcli11-dev
           libgeographiclib-dev libeigen3-dev python3
           clang libclang-rt-14-dev)
 missing=()

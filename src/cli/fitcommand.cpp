@@ -42,8 +42,8 @@ void RequireStations(const std::string& path, const char* kind,
                      const Ulonlat::StationFileResult& r) {
     if (r.dropped > 0)
         throw InputError(Format("%s, line %d: more than %d %ss (the station table holds %d)", path,
-                                r.firstDroppedLine, Ulonlat::kMaxStations, kind,
-                                Ulonlat::kMaxStations));
+                                r.firstDroppedLine, Ulonlat::kMaxStationsPerKind, kind,
+                                Ulonlat::kMaxStationsPerKind));
     if (r.count == 0) throw InputError(Format("%s: no %s in the file", path, kind));
 }
 

@@ -15,8 +15,8 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "plot/contour.h"
 #include "draw/mapdrawing.h"
+#include "plot/contour.h"
 #include "plot/maptable.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
@@ -101,7 +101,7 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
     const UryuseiNew::CombSelection& sel = s.Selection();
     const UryuseiNew::ModelTables& model = s.Model();
     std::vector<std::string> pairLines;
-    for (int k = 1; k <= std::min(sel.n, UryuseiNew::kMaxSRcomb); ++k) {
+    for (int k = 1; k <= std::min({sel.Items(), combs.srComb.high(), model.elMn.high()}); ++k) {
         if (!sel.checked[k]) continue;
         const UryuseiNew::TSRcomb& c = combs.srComb[k];
         pairLines.push_back(
@@ -112,9 +112,9 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
 
     // The source chooser stands on the reference pair's source after a load.
     const int k = combs.nSRcomb > 0 ? combs.srComb[1].src - 1 : 0;
-    if (k < 0 || k + 1 > st.nSource || k + 1 > Ulonlat::kMaxStations) return;
+    if (!st.SourceInUse(k + 1)) return;
     std::vector<std::string> items;
-    for (int j = 1; j <= std::min(st.nSource, Ulonlat::kMaxStations); ++j)
+    for (int j = 1; j <= std::min(st.nSource, st.sourceList.high()); ++j)
         items.push_back(st.sourceList[j].name);
     UryuseiNew::TVector M;
     M.x = mx;

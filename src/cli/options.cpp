@@ -442,7 +442,7 @@ It reports every batch's summary line exactly as the window writes it into Memo9
 best trail (mirror point x, y, z km with the longitude and latitude under it, phi, theta,
 zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local time (JST).
   --sources FILE       source (transmitter) list: a header line, then "lon lat name" lines
-  --observers FILE     observer (receiver) list, the same format; at most 10 of each
+  --observers FILE     observer (receiver) list, the same format; up to 1000 of each
   --height KM          search height as the height chooser sets it: 30, 35, ..., 200 km
                        (default 80, as at start-up without melvo.ini)
   --scans N            scans per batch, typed into edNscans, 1..100000 (default 200)

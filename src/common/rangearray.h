@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +41,84 @@ class RangeArray {
 
   private:
     std::array<T, static_cast<std::size_t>(size)> data_{};
+};
+
+/// A table indexed Lo..high(), bounds-checked like RangeArray, whose upper end grows to hold
+/// what a file gives (a network's stations, its combinations). It starts with Room entries,
+/// the room the fixed tables have always had, so that an input that fits them sees the same
+/// table as before: entries beyond the counts in use keep their older contents. Entries
+/// added by growth are value-initialised. Not a std::vector underneath, so that a table of
+/// bool hands out plain references.
+template <class T, int Lo, int Room = 0>
+class GrowArray {
+  public:
+    static constexpr int low = Lo;
+    static constexpr int room = Room;
+
+    /// Entries Lo .. Lo + Room - 1, value-initialised.
+    GrowArray() { EnsureHigh(Lo + Room - 1); }
+    /// A table of entries Lo..high, value-initialised.
+    explicit GrowArray(int high) { EnsureHigh(high); }
+    GrowArray(const GrowArray& o) { *this = o; }
+    GrowArray& operator=(const GrowArray& o) {
+        if (this == &o) return *this;
+        std::unique_ptr<T[]> copy(o.size_ > 0 ? new T[o.size_]() : nullptr);
+        std::copy(o.begin(), o.end(), copy.get());
+        data_ = std::move(copy);
+        size_ = capacity_ = o.size_;
+        return *this;
+    }
+    GrowArray(GrowArray&& o) noexcept
+        : data_(std::move(o.data_)), size_(o.size_), capacity_(o.capacity_) {
+        o.size_ = o.capacity_ = 0;
+    }
+    GrowArray& operator=(GrowArray&& o) noexcept {
+        data_ = std::move(o.data_);
+        size_ = o.size_;
+        capacity_ = o.capacity_;
+        o.size_ = o.capacity_ = 0;
+        return *this;
+    }
+
+    /// Highest index held; Lo - 1 for an empty table.
+    int high() const { return Lo + static_cast<int>(size_) - 1; }
+    /// Number of entries held.
+    int size() const { return static_cast<int>(size_); }
+
+    T& operator[](int i) {
+        if (i < Lo || i > high()) RangeIndexError(i, Lo, high());
+        return data_[static_cast<std::size_t>(i - Lo)];
+    }
+    const T& operator[](int i) const {
+        if (i < Lo || i > high()) RangeIndexError(i, Lo, high());
+        return data_[static_cast<std::size_t>(i - Lo)];
+    }
+
+    /// Grows the table to hold index h (never shrinks; held entries keep their values).
+    /// Room is made in doubling steps, so that growing one entry at a time stays linear.
+    void EnsureHigh(int h) {
+        if (h <= high()) return;
+        const std::size_t n = static_cast<std::size_t>(h - Lo + 1);
+        if (n > capacity_) {
+            // Entries between the size and the capacity stay value-initialised until used.
+            const std::size_t cap = std::max(n, 2 * capacity_);
+            std::unique_ptr<T[]> grown(new T[cap]());
+            std::move(begin(), end(), grown.get());
+            data_ = std::move(grown);
+            capacity_ = cap;
+        }
+        size_ = n;
+    }
+    void fill(const T& v) { std::fill(begin(), end(), v); }
+    T* begin() { return data_.get(); }
+    T* end() { return data_.get() + size_; }
+    const T* begin() const { return data_.get(); }
+    const T* end() const { return data_.get() + size_; }
+
+  private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 /// A heap-allocated two-dimensional table [R0..R1][C0..C1], allocated once.

@@ -12,7 +12,12 @@ namespace melvo {
 namespace {
 
 int ClampCount(int n) {
-    return std::clamp(n, 0, Ulonlat::kMaxStations);
+    return std::clamp(n, 0, Ulonlat::kMaxStationsPerKind);
+}
+
+const std::string& NameOf(const StationNames& names, int k) {
+    static const std::string none;
+    return k <= names.high() ? names[k] : none;
 }
 
 /// What one section of a table holds, for its plausibility check and messages.
@@ -51,6 +56,23 @@ bool ReadEntry(TextFileReader& in, int i, int j, const SectionKind& kind,
 
 }  // namespace
 
+std::string& CellTexts::operator()(int i, int j) {
+    if (i < 1 || j < 1) RangeIndexError(i < 1 ? i : j, 1, static_cast<long>(rows_.size()));
+    const auto si = static_cast<std::size_t>(i), sj = static_cast<std::size_t>(j);
+    if (rows_.size() < si) rows_.resize(si);
+    auto& row = rows_[si - 1];
+    if (row.size() < sj) row.resize(sj);
+    return row[sj - 1];
+}
+
+const std::string& CellTexts::operator()(int i, int j) const {
+    static const std::string empty;
+    if (i < 1 || j < 1) RangeIndexError(i < 1 ? i : j, 1, static_cast<long>(rows_.size()));
+    const auto si = static_cast<std::size_t>(i), sj = static_cast<std::size_t>(j);
+    if (rows_.size() < si || rows_[si - 1].size() < sj) return empty;
+    return rows_[si - 1][sj - 1];
+}
+
 std::string MakeEventName(const std::string& year, const std::string& month, const std::string& day,
                           const std::string& hour, const std::string& minute,
                           const std::string& second) {
@@ -62,11 +84,10 @@ std::string FormatTableHeader(const EventDate& d) {
                   d.second);
 }
 
-std::vector<std::string> MakeTableFileLines(
-    const EventDate& date, int nSource, int nObserver,
-    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& sourceNames,
-    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& observerNames,
-    const EchoCells& cells) {
+std::vector<std::string> MakeTableFileLines(const EventDate& date, int nSource, int nObserver,
+                                            const StationNames& sourceNames,
+                                            const StationNames& observerNames,
+                                            const EchoCells& cells) {
     const int ns = ClampCount(nSource);
     const int no = ClampCount(nObserver);
     std::vector<std::string> lines;
@@ -74,7 +95,8 @@ std::vector<std::string> MakeTableFileLines(
     lines.push_back(FormatTableHeader(date));
     for (int i = 1; i <= ns; ++i) {
         for (int j = 1; j <= no; ++j) {
-            lines.push_back(Format("%d %d %s", i, j, sourceNames[i] + "-" + observerNames[j]));
+            lines.push_back(
+                Format("%d %d %s", i, j, NameOf(sourceNames, i) + "-" + NameOf(observerNames, j)));
             lines.push_back(cells.time(i, j));
         }
     }
@@ -131,8 +153,8 @@ std::string SRcombFileHeader() {
 std::vector<std::string> MakeSRcombLines(int nSource, int nObserver,
                                          const Ulonlat::Stations& stations,
                                          const EchoCells& cells) {
-    const int ns = ClampCount(nSource);
-    const int no = ClampCount(nObserver);
+    const int ns = std::min(ClampCount(nSource), stations.sourceList.high());
+    const int no = std::min(ClampCount(nObserver), stations.observerList.high());
     std::vector<std::string> lines{SRcombFileHeader()};
     int count = 0;
     for (int i = 1; i <= ns; ++i) {

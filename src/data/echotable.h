@@ -20,15 +20,31 @@ struct EventDate {
     int second = 0;
 };
 
-/// Cell texts of the echo grids for the pairs (source i, observer j), i, j = 1..10.
-struct EchoCells {
-    RangeTable2<std::string, 1, Ulonlat::kMaxStations, 1, Ulonlat::kMaxStations>
-        time;  ///< s, as typed
-    RangeTable2<std::string, 1, Ulonlat::kMaxStations, 1, Ulonlat::kMaxStations>
-        range;  ///< km, as typed
-    RangeTable2<std::string, 1, Ulonlat::kMaxStations, 1, Ulonlat::kMaxStations>
-        label;  ///< pair label from the file
+/// The texts of one echo grid by (source i, observer j), both counted from 1, for a network
+/// of any size: a cell never written reads empty, as a grid cell does, and writing a cell
+/// makes room for it.
+class CellTexts {
+  public:
+    /// The cell, made (empty) when it was not held yet. Raises std::out_of_range for an
+    /// index below 1.
+    std::string& operator()(int i, int j);
+    /// The cell, or an empty text when it was never written. Raises std::out_of_range for an
+    /// index below 1.
+    const std::string& operator()(int i, int j) const;
+
+  private:
+    std::vector<std::vector<std::string>> rows_;  ///< rows_[i - 1][j - 1]
 };
+
+/// Cell texts of the echo grids for the pairs (source i, observer j).
+struct EchoCells {
+    CellTexts time;   ///< s, as typed
+    CellTexts range;  ///< km, as typed
+    CellTexts label;  ///< pair label from the file
+};
+
+/// Station names by index (1-based), for the lines of a table file.
+using StationNames = GrowArray<std::string, 1>;
 
 /// Largest echo time magnitude a table may hold, s. The echoes of one meteor lie within
 /// seconds of each other and a table gives them as seconds of the minute (or at most of the
@@ -53,11 +69,11 @@ std::string FormatTableHeader(const EventDate& date);
 /// The lines of a table file as the save writes them: the header, for each source
 /// i = 1..nSource (outer) and observer j = 1..nObserver (inner) the line "i j label" with label
 /// = source name + "-" + observer name and the time text unchanged, then the terminator.
-/// Counts outside 0..10 are taken as 0..10.
-std::vector<std::string> MakeTableFileLines(
-    const EventDate& date, int nSource, int nObserver,
-    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& sourceNames,
-    const RangeArray<std::string, 1, Ulonlat::kMaxStations>& observerNames, const EchoCells& cells);
+/// Counts are taken within 0..kMaxStationsPerKind; a name beyond the lists given is empty.
+std::vector<std::string> MakeTableFileLines(const EventDate& date, int nSource, int nObserver,
+                                            const StationNames& sourceNames,
+                                            const StationNames& observerNames,
+                                            const EchoCells& cells);
 
 /// One entry of a table file, assigned to pair (i, j) by its place in the file.
 struct TableEntry {
@@ -78,7 +94,8 @@ struct TableFileContents {
     std::vector<TableEntry> ranges;    ///< range section entries, file order
 };
 
-/// Reads a table file for the stations loaded now (nSource x nObserver pairs, 0..10 each).
+/// Reads a table file for the stations loaded now (nSource x nObserver pairs, each count taken
+/// within 0..kMaxStationsPerKind).
 /// Header: six integers, then the rest of the line is skipped. Time section: per pair, line A
 /// (integer, integer, label) and line B; a negative first integer ends the section (that line
 /// is consumed); the numbers are not used as indices. Trailer: lines until the end of the file
@@ -103,8 +120,8 @@ std::string SRcombFileHeader();
 
 /// The lines of SRcomb.txt: the header, then one line per pair (source-major) whose trimmed time
 /// text is not empty, with NUM counting from 1, the station positions in km, the time text
-/// untrimmed, the range (RangeCellValue) and the pair label. Counts outside 0..10 are taken
-/// as 0..10.
+/// untrimmed, the range (RangeCellValue) and the pair label. Counts are taken within
+/// 0..kMaxStationsPerKind and the station tables' room.
 std::vector<std::string> MakeSRcombLines(int nSource, int nObserver,
                                          const Ulonlat::Stations& stations, const EchoCells& cells);
 

@@ -66,10 +66,10 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
         g.inUse = true;
         const bool last = g.name.find(kStopWord) != std::string::npos;
         if (!(last && g.name == kStopWord)) {
-            if (static_cast<int>(read.size()) == kMaxStations && firstDroppedLine == 0)
+            if (static_cast<int>(read.size()) == kMaxStationsPerKind && firstDroppedLine == 0)
                 firstDroppedLine = line;
             // Stations beyond the table are only counted, so a long list costs no memory.
-            if (static_cast<int>(read.size()) < kMaxStations)
+            if (static_cast<int>(read.size()) < kMaxStationsPerKind)
                 read.push_back(std::move(g));
             else
                 ++dropped;
@@ -81,6 +81,7 @@ StationFileResult ReadStationText(melvo::TextFileReader& in, int lastContentLine
     r.firstDroppedLine = firstDroppedLine;
     r.count = static_cast<int>(read.size());
     r.dropped = dropped;
+    list.EnsureHigh(r.count);
     for (int k = 1; k <= r.count; ++k) {
         const Tgeopos& g = read[static_cast<std::size_t>(k - 1)];
         list[k].name = g.name;
@@ -151,7 +152,7 @@ std::string StationsDroppedNotice(const std::string& kind, const std::string& pa
                                   const StationFileResult& result) {
     if (result.dropped <= 0) return "";
     return melvo::Format("%s file %s holds %d stations: only the first %d are used", kind, path,
-                         result.count + result.dropped, kMaxStations);
+                         result.count + result.dropped, kMaxStationsPerKind);
 }
 
 }  // namespace Ulonlat

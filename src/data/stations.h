@@ -7,9 +7,15 @@
 
 namespace Ulonlat {
 
-inline constexpr int kMaxStations = 10;
+/// Room of each station table from the start: the ten stations of each kind the echo grid
+/// has always been laid out for. The tables grow beyond it when a file holds more.
+inline constexpr int kStationRoom = 10;
+/// Most stations of one kind a list may hold: far beyond any network, it only keeps a
+/// mistaken file (a catalogue, a log) from building an echo grid of millions of cells.
+inline constexpr int kMaxStationsPerKind = 1000;
 
-using StationTable = melvo::RangeArray<Tgeopos, 1, kMaxStations>;
+/// Stations 1..high(); starts with kStationRoom entries and grows with the files read.
+using StationTable = melvo::GrowArray<Tgeopos, 1, kStationRoom>;
 
 /// Station longitudes a file may give, degrees: west negative down to -180, or counted
 /// eastward up to 360.
@@ -25,25 +31,35 @@ struct Stations {
     StationTable observerList;
     int nSource = 0;
     int nObserver = 0;
+
+    /// True when source k (1-based) is a station in use: within the count and read.
+    bool SourceInUse(int k) const {
+        return k >= 1 && k <= nSource && k <= sourceList.high() && sourceList[k].inUse;
+    }
+    /// True when observer k (1-based) is a station in use.
+    bool ObserverInUse(int k) const {
+        return k >= 1 && k <= nObserver && k <= observerList.high() && observerList[k].inUse;
+    }
 };
 
 /// What one S/O file gave.
 struct StationFileResult {
     bool found = false;        ///< the file exists
     int count = 0;             ///< stations stored in entries 1..count
-    int dropped = 0;           ///< stations after the tenth, which do not fit and were left out
+    int dropped = 0;           ///< stations beyond kMaxStationsPerKind, left out
     int firstDroppedLine = 0;  ///< 1-based line of the first station left out (0: none)
 };
 
 /// Reads the stations of an S/O text: a header line, then "lon lat name" records (degrees,
 /// east and north positive; the name is the rest of the line, trimmed and upper-cased). The
 /// list ends at the end of the text or after the first name that contains "STOP"; a name that
-/// is exactly "STOP" is not a station. Blank lines at the end are not a station. Stations
-/// beyond the tenth are counted in dropped, not stored. Entries 1..count get lon, lat, name
-/// and inUse true; x, y, z are not touched. Raises EInOutError for a number that cannot be
-/// read and for a longitude outside kMinLongitudeDeg..kMaxLongitudeDeg or a latitude outside
-/// +-kMaxLatitudeDeg (naming the file, the line and the value); the table is then unchanged.
-/// name tells the file in messages.
+/// is exactly "STOP" is not a station. Blank lines at the end are not a station. The table
+/// grows to hold every station up to kMaxStationsPerKind; stations beyond are counted in
+/// dropped, not stored. Entries 1..count get lon, lat, name and inUse true; x, y, z are not
+/// touched. Raises EInOutError for a number that cannot be read and for a longitude outside
+/// kMinLongitudeDeg..kMaxLongitudeDeg or a latitude outside +-kMaxLatitudeDeg (naming the
+/// file, the line and the value); the table is then unchanged. name tells the file in
+/// messages.
 StationFileResult ReadStationList(std::string text, const std::string& name, StationTable& list);
 
 /// The same for a file; a missing file gives count 0 and found false.

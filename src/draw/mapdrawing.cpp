@@ -95,7 +95,7 @@ void DrawStationMarkers(TCanvas& canvas, const MapGeoref& georef, MapBounds boun
                         const Ulonlat::StationTable& list, int count, bool sources) {
     const QColor colour =
         MarkerColour(sources ? kSourceMarkerColourItem : kObserverMarkerColourItem);
-    for (int k = 1; k <= std::min(count, Ulonlat::kMaxStations); ++k) {
+    for (int k = 1; k <= std::min(count, list.high()); ++k) {
         // The window passes the position through its km edits, which round it to 0.1 km.
         const double x = StrToFloat(Format("%8.1f", list[k].x));
         const double y = StrToFloat(Format("%8.1f", list[k].y));

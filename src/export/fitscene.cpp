@@ -64,10 +64,10 @@ std::optional<Scene> SceneOfFit(const FitState& s) {
                                               e->covariance.At(lon, lat) * kmLon * kmLat,
                                               e->covariance.At(lat, lat) * kmLat * kmLat};
         }
-        for (const earthfit::Alternative& a : e->alternatives)
-            fit.alternatives.push_back({{a.trail.xKm, a.trail.yKm, a.trail.zKm, a.trail.phiDeg,
-                                         a.trail.thetaDeg, a.trail.velKms},
-                                        Format("delta chi2 %.2f", a.deltaChi2)});
+        for (const earthfit::Alternative& alt : e->alternatives)
+            fit.alternatives.push_back({{alt.trail.xKm, alt.trail.yKm, alt.trail.zKm,
+                                         alt.trail.phiDeg, alt.trail.thetaDeg, alt.trail.velKms},
+                                        Format("delta chi2 %.2f", alt.deltaChi2)});
         if (e->outlier.found)
             fit.summaryLines.push_back("outlier    " + e->outlier.label +
                                        Format(" (delta chi2 %.1f)", e->outlier.deltaChi2));

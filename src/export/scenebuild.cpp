@@ -50,14 +50,15 @@ std::vector<FlatSpecular> SpecularPoints(const FlatTrail& t, const Ulonlat::Stat
     UryuseiNew::ModelTables model;
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     // A combination the model leaves out keeps its old table values: NaN marks them.
-    for (int j = 1; j <= UryuseiNew::kMaxSRcomb; ++j)
+    model.EnsureHigh(std::min(sel.Items(), combs.srComb.high()));
+    for (int j = 1; j <= model.elMn.high(); ++j)
         model.elMn[j] = model.Mn.x[j] = model.Mn.y[j] = model.Mn.z[j] = nan;
     const UryuseiNew::TVector M{t.xKm, t.yKm, t.zKm, 0.0};
     const UryuseiNew::CalTechoFigures f = UryuseiNew::CalTecho(
         M, t.phiDeg, t.thetaDeg, stations, work, sel, sxrMode, model, "", nullptr);
     if (modelVelKms) *modelVelKms = f.vel;
     std::vector<FlatSpecular> out;
-    const int n = std::min({sel.n, combs.nSRcomb, UryuseiNew::kMaxSRcomb});
+    const int n = std::min({sel.Items(), combs.nSRcomb, model.elMn.high()});
     for (int j = 1; j <= n; ++j) {
         if (!sel.checked[j] || !std::isfinite(model.elMn[j]) || !std::isfinite(model.Mn.x[j]))
             continue;
@@ -97,8 +98,7 @@ std::string PairLabel(const UryuseiNew::TSRcomb& c, const Ulonlat::Stations& st)
     const std::string id = Trim(c.ID);
     if (!id.empty()) return id;
     const auto name = [](const Ulonlat::StationTable& list, int count, int k) {
-        return k >= 1 && k <= std::min(count, Ulonlat::kMaxStations) ? list[k].name
-                                                                     : std::to_string(k);
+        return k >= 1 && k <= std::min(count, list.high()) ? list[k].name : std::to_string(k);
     };
     return name(st.sourceList, st.nSource, c.src) + "-" +
            name(st.observerList, st.nObserver, c.obs);
@@ -147,15 +147,15 @@ Scene BuildFlatScene(const Ulonlat::Stations& st, const UryuseiNew::SRcombTables
     const Ulonlat::Tgeopos& origin = st.sourceList[1];
 
     // Stations: the sources, then the observers; index maps for the pairs.
-    std::vector<int> sourceAt(Ulonlat::kMaxStations + 1, -1),
-        observerAt(Ulonlat::kMaxStations + 1, -1);
-    for (int k = 1; k <= std::min(st.nSource, Ulonlat::kMaxStations); ++k) {
+    std::vector<int> sourceAt(static_cast<std::size_t>(st.sourceList.high()) + 1, -1),
+        observerAt(static_cast<std::size_t>(st.observerList.high()) + 1, -1);
+    for (int k = 1; k <= std::min(st.nSource, st.sourceList.high()); ++k) {
         const Ulonlat::Tgeopos& p = st.sourceList[k];
         if (!p.inUse) continue;
         sourceAt[k] = static_cast<int>(scene.stations.size());
         scene.stations.push_back({StationKind::Source, p.name, p.lon, p.lat});
     }
-    for (int k = 1; k <= std::min(st.nObserver, Ulonlat::kMaxStations); ++k) {
+    for (int k = 1; k <= std::min(st.nObserver, st.observerList.high()); ++k) {
         const Ulonlat::Tgeopos& p = st.observerList[k];
         if (!p.inUse) continue;
         observerAt[k] = static_cast<int>(scene.stations.size());
@@ -171,7 +171,7 @@ Scene BuildFlatScene(const Ulonlat::Stations& st, const UryuseiNew::SRcombTables
     scene.groundEnd = {scene.trail.end.lonDeg, scene.trail.end.latDeg, 0.0};
 
     const auto stationIndex = [](const std::vector<int>& at, int k) {
-        return k >= 1 && k <= Ulonlat::kMaxStations ? at[k] : -1;
+        return k >= 1 && k < static_cast<int>(at.size()) ? at[static_cast<std::size_t>(k)] : -1;
     };
     for (const FlatSpecular& s : sp) {
         const UryuseiNew::TSRcomb& c = combs.srComb[s.comb];

@@ -1,5 +1,7 @@
 #include "export/summary.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/format.h"
 #include "common/textfile.h"
 
@@ -42,6 +44,50 @@ std::vector<std::string> SummaryLines(const Scene& scene) {
                            a.note.empty() ? "" : "; ", a.note));
     for (const std::string& x : s.lines) l.push_back(x);
     return l;
+}
+
+std::string SummaryJson(const Scene& scene) {
+    using nlohmann::json;
+    const SceneSummary& s = scene.summary;
+    const auto place = [](const GeoPoint& p) {
+        return json{{"lon_deg", p.lonDeg}, {"lat_deg", p.latDeg}, {"height_m", p.heightM}};
+    };
+    const auto optional = [](const std::optional<double>& v) { return v ? json(*v) : json(); };
+    json orbit = json::object();
+    for (const SummaryValue& v : s.orbit) orbit[v.key] = v.value;
+    json echoes = json::array();
+    for (const SpecularPoint& p : scene.speculars) {
+        json e = place(p.point);
+        e["label"] = p.label;
+        e["echo_time_s"] = p.echoTimeSec;
+        e["model_time_s"] = p.modelTimeSec;
+        echoes.push_back(e);
+    }
+    json alternatives = json::array();
+    for (const AlternativeTrail& a : scene.alternatives)
+        alternatives.push_back({{"label", a.label},
+                                {"note", a.note},
+                                {"mirror", place(a.trail.mirror)},
+                                {"azimuth_deg", a.trail.azimuthDeg},
+                                {"theta_deg", a.trail.thetaDeg}});
+    const SceneTrail& t = scene.trail;
+    const json doc = {
+        {"event", s.eventName},
+        {"time", s.timeText},
+        {"speed_kms", optional(s.speedKms)},
+        {"radiant", {{"ra_h", optional(s.raHours)}, {"dec_deg", optional(s.decDeg)}}},
+        {"direction",
+         {{"phi_deg", t.phiDeg}, {"azimuth_deg", t.azimuthDeg}, {"theta_deg", t.thetaDeg}}},
+        {"mirror", place(t.mirror)},
+        {"begin", place(t.begin)},
+        {"end", place(t.end)},
+        {"flags", s.flags},
+        {"orbit", s.orbit.empty() ? json() : orbit},
+        {"shower", s.shower ? json(*s.shower) : json()},
+        {"echoes", echoes},
+        {"alternatives", alternatives},
+        {"lines", s.lines}};
+    return doc.dump(2) + "\n";
 }
 
 void WriteSummaryPair(const std::string& jsonPath, const std::string& jsonText,

@@ -12,6 +12,14 @@ namespace melvo::exporter {
 /// value the fit did not give reads "unknown".
 std::vector<std::string> SummaryLines(const Scene& scene);
 
+/// The summary as one JSON object (pretty-printed): "event", "time", "speed_kms",
+/// "radiant" {"ra_h", "dec_deg"}, "direction" {"phi_deg", "azimuth_deg", "theta_deg"},
+/// "mirror", "begin", "end" ({"lon_deg", "lat_deg", "height_m"}), "flags", "orbit" (by key, or
+/// null), "shower" (or null), "echoes" [{"label", "echo_time_s", "model_time_s", "lon_deg",
+/// "lat_deg", "height_m"}], "alternatives" and "lines" (the summary's further lines). A value
+/// the fit did not give is null.
+std::string SummaryJson(const Scene& scene);
+
 /// Saves the fit's summary as a pair: jsonText (the fit's report as one JSON object) into
 /// jsonPath and the lines (CR LF) into textPath, together: when either cannot be written
 /// (EInOutError naming the file and the reason), neither file is touched.

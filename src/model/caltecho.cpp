@@ -22,11 +22,6 @@ struct Foot {
     bool valid = false;
 };
 
-bool StationInUse(const melvo::RangeArray<Ulonlat::Tgeopos, 1, Ulonlat::kMaxStations>& list,
-                  int count, int k) {
-    return k >= 1 && k <= count && k <= Ulonlat::kMaxStations && list[k].inUse;
-}
-
 }  // namespace
 
 std::string TechoCaption(const CalTechoFigures& f) {
@@ -57,9 +52,9 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
     }
 
     // Station feet, computed whether or not the report is wanted.
-    melvo::RangeArray<Foot, 1, Ulonlat::kMaxStations> srcFoot{}, obsFoot{};
-    const int nSource = std::min(stations.nSource, Ulonlat::kMaxStations);
-    const int nObserver = std::min(stations.nObserver, Ulonlat::kMaxStations);
+    const int nSource = std::min(stations.nSource, stations.sourceList.high());
+    const int nObserver = std::min(stations.nObserver, stations.observerList.high());
+    melvo::GrowArray<Foot, 1> srcFoot(nSource), obsFoot(nObserver);
     for (int k = 1; k <= nSource; ++k) {
         if (!stations.sourceList[k].inUse) continue;
         const TVector P{stations.sourceList[k].x, stations.sourceList[k].y, 0.0, 0.0};
@@ -89,10 +84,11 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
     if (report) report->push_back("");
 
     // First pass: specular points and the sums of the scales and least-squares fits.
-    const int n = std::clamp(sel.n, 0, kMaxSRcomb);
-    melvo::RangeArray<LeftOut, 1, kMaxSRcomb> leftOut{};
-    melvo::RangeArray<bool, 1, kMaxSRcomb> used{};
-    melvo::RangeArray<double, 1, kMaxSRcomb> rng{};
+    const int n = std::min(sel.Items(), combs.srComb.high());
+    model.EnsureHigh(n);
+    melvo::GrowArray<LeftOut, 1> leftOut(n);
+    melvo::GrowArray<bool, 1> used(n);
+    melvo::GrowArray<double, 1> rng(n);
     double T = 0, L = 0, sumT2 = 0, sumQT = 0, sumQ2 = 0;
     CalTechoFigures fig;
     for (int J = 1; J <= n; ++J) {
@@ -102,8 +98,7 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
         if (sxrMode) {
             PerpFootDir(TVector{c.srcX, c.srcY, 0.0, 0.0}, M, e, fs.H, fs.t, fs.dist, fs.chk);
             PerpFootDir(TVector{c.obsX, c.obsY, 0.0, 0.0}, M, e, fr.H, fr.t, fr.dist, fr.chk);
-        } else if (StationInUse(stations.sourceList, nSource, c.src) &&
-                   StationInUse(stations.observerList, nObserver, c.obs)) {
+        } else if (stations.SourceInUse(c.src) && stations.ObserverInUse(c.obs)) {
             fs = srcFoot[c.src];
             fr = obsFoot[c.obs];
         } else {

@@ -36,7 +36,8 @@ struct CalTechoFigures {
 /// old values; the report says so in its row. Every figure stays finite. With no
 /// combination taking part: zansa 0, vel 1, VLsq 0, vb -800.
 ///
-/// report null (silent mode) allocates nothing; otherwise the full report is appended, with
+/// report null (silent mode) makes no report lines (the working tables, sized to the
+/// combinations, are its only allocations); otherwise the full report is appended, with
 /// windowTitle giving the table name line.
 CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
                          const Ulonlat::Stations& stations, SRcombTables& combs,

@@ -73,7 +73,7 @@ bool RunCalTheta(ModelTexts& texts, const SRcombTables& combs, bool silent,
     if (!ReadAngle(texts.trailPhi, phi) || !melvo::TryStrToInt(texts.referencePair, nSR) ||
         !ReadKm(texts.trailX, Mx) || !ReadKm(texts.trailY, My) || !ReadKm(texts.trailZ, Mz))
         return false;
-    if (nSR < 1 || nSR > combs.nSRcomb || nSR > kMaxSRcomb) return false;
+    if (nSR < 1 || nSR > combs.nSRcomb || nSR > combs.srComb.high()) return false;
     const TVector M{Mx, My, Mz, 0.0};
     const double theta = CalThetaReport(combs.srComb[nSR], nSR, M, phi, silent ? nullptr : report);
     texts.trailTheta = Format("%8.3f", theta);

@@ -5,12 +5,21 @@
 
 namespace UryuseiNew {
 
-/// Specular points of the last echo-time computation, per combination (1-based).
+/// Specular points of the last echo-time computation, per combination (1-based), with room
+/// for kCombinationRoom from the start; "cal Techo" grows them with the combinations.
 struct ModelTables {
-    melvo::RangeArray<double, 1, kMaxSRcomb> elMn{};  ///< km from M along the trail
+    melvo::GrowArray<double, 1, kCombinationRoom> elMn;  ///< km from M along the trail
     struct {
-        melvo::RangeArray<double, 1, kMaxSRcomb> x{}, y{}, z{};
+        melvo::GrowArray<double, 1, kCombinationRoom> x, y, z;
     } Mn;
+
+    /// Room for combinations 1..n.
+    void EnsureHigh(int n) {
+        elMn.EnsureHigh(n);
+        Mn.x.EnsureHigh(n);
+        Mn.y.EnsureHigh(n);
+        Mn.z.EnsureHigh(n);
+    }
 };
 
 }  // namespace UryuseiNew

@@ -23,8 +23,20 @@ struct ModelTexts {
 /// Which combinations take part: the check marks of the combination list, whose item k
 /// (k = 1..n) stands for srComb[k]; item 0 is the list's header and is not held here.
 struct CombSelection {
-    int n = 0;  ///< number of items after the header, at most kMaxSRcomb
-    melvo::RangeArray<bool, 1, kMaxSRcomb> checked{};
+    int n = 0;  ///< number of items after the header, at most kMaxCombinations
+    melvo::GrowArray<bool, 1, kCombinationRoom> checked;
+
+    /// n = count (within 0..kMaxCombinations) with room for as many marks; marks already
+    /// held keep their state, new ones are unchecked.
+    void Resize(int count) {
+        n = count < 0 ? 0 : (count > kMaxCombinations ? kMaxCombinations : count);
+        checked.EnsureHigh(n);
+    }
+    /// The number of items the model parts may look at: n, within the marks held.
+    int Items() const {
+        const int m = n < checked.high() ? n : checked.high();
+        return m < 0 ? 0 : m;
+    }
 };
 
 }  // namespace UryuseiNew

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "data/echotable.h"
+#include "data/stations.h"
 #include "model/inputlimits.h"
 
 namespace UryuseiNew {
 
 namespace {
 
-/// Highest station index a record may address (the station tables hold 10 of each kind).
-constexpr int kMaxStationIndex = 10;
+/// Highest station index a record may address.
+constexpr int kMaxStationIndex = Ulonlat::kMaxStationsPerKind;
 
 /// Refuses a record whose numbers no echo has: they would reach the fits and the reports as
 /// INF or NAN. Positions are km in the frame of the first source.
@@ -67,9 +69,9 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
         // Only blanks were left: a header without records or blank lines at the end, not a
         // record (it would address station 0).
         if (c.num == 0 && in.Eof()) break;
-        if (k == kMaxSRcomb)
+        if (k == kMaxCombinations)
             throw melvo::EInOutError("Too many combinations in " + in.Name() + ": at most " +
-                                     std::to_string(kMaxSRcomb));
+                                     std::to_string(kMaxCombinations));
         c.src = in.ReadInteger();
         c.obs = in.ReadInteger();
         c.srcX = in.ReadReal();
@@ -85,7 +87,8 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
                                      ", observer " + std::to_string(c.obs));
         RequirePlausible(in.Name(), line, c);
         c.loaded = true;
-        t.srCombOrg[++k] = c;
+        t.srCombOrg.EnsureHigh(++k);
+        t.srCombOrg[k] = c;
         listing.orgLines.push_back(FormatSRcombOrgLine(c));
         if (in.Eof()) break;
     }
@@ -94,28 +97,37 @@ void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& l
 }
 
 void SortSRcomb(SRcombTables& t) {
-    const int n = std::min(t.nSRcomb, kMaxSRcomb);
+    const int n = std::min(t.nSRcomb, std::min(kMaxCombinations, t.srCombOrg.high()));
     if (n <= 0) return;
 
-    melvo::RangeArray<bool, 1, kMaxSRcomb> placed{};
+    t.srComb.EnsureHigh(n);
     for (int k = 1; k <= n; ++k) {
         t.srComb[k].techo = 888.0;
         t.srComb[k].ID = "not sorted";
     }
 
-    // Selection by passes: a record replaces the best only when strictly earlier, so equal
-    // times keep their file order. The first unplaced record starts each pass, so every
-    // record is placed whatever its time (a search from a fixed "above every time" would
-    // leave a later one as a placeholder).
+    // The order of the selection by passes, in O(n log n): each pass starts from the first
+    // unplaced record in file order and takes a later one only when strictly earlier in
+    // time. So equal times keep their file order and every record is placed; a time that
+    // compares with nothing (NaN) is taken just when it is the first unplaced record.
+    std::vector<int> byTime;
+    byTime.reserve(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k)
+        if (!std::isnan(t.srCombOrg[k].techo)) byTime.push_back(k);
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [&](int a, int b) { return t.srCombOrg[a].techo < t.srCombOrg[b].techo; });
+    std::vector<bool> placed(static_cast<std::size_t>(n) + 1, false);
+    std::size_t next = 0;  // next unplaced record in time order
+    int first = 1;         // first unplaced record in file order
     for (int r = 1; r <= n; ++r) {
-        int best = 0;
-        for (int k = 1; k <= n; ++k) {
-            if (!placed[k] && (best == 0 || t.srCombOrg[k].techo < t.srCombOrg[best].techo))
-                best = k;
+        while (placed[static_cast<std::size_t>(first)]) ++first;
+        int best = first;
+        if (!std::isnan(t.srCombOrg[first].techo)) {
+            while (placed[static_cast<std::size_t>(byTime[next])]) ++next;
+            best = byTime[next];
         }
-        if (best == 0) break;
         t.srComb[r] = t.srCombOrg[best];
-        placed[best] = true;
+        placed[static_cast<std::size_t>(best)] = true;
     }
 
     // The reference echo is the earliest ranged one; it trades places with the earliest echo.

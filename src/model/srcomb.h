@@ -7,7 +7,12 @@
 
 namespace UryuseiNew {
 
-inline constexpr int kMaxSRcomb = 100;
+/// Room of the combination tables from the start (the hundred records they have always
+/// held); they grow beyond it when SRcomb.txt holds more.
+inline constexpr int kCombinationRoom = 100;
+/// Most records SRcomb.txt may hold: a network of 64 sources and 64 observers gives 4096
+/// pairs, and a generous margin above that still keeps a mistaken file from filling memory.
+inline constexpr int kMaxCombinations = 100000;
 
 /// One observed echo of one source-observer pair.
 struct TSRcomb {
@@ -25,10 +30,11 @@ struct TSRcomb {
     std::string ID;  ///< rest of the file line after the range, untrimmed
 };
 
-/// The combinations in file order (srCombOrg) and sorted by echo time (srComb).
+/// The combinations in file order (srCombOrg) and sorted by echo time (srComb), each
+/// 1..high() with room for kCombinationRoom from the start.
 struct SRcombTables {
-    melvo::RangeArray<TSRcomb, 1, kMaxSRcomb> srCombOrg;
-    melvo::RangeArray<TSRcomb, 1, kMaxSRcomb> srComb;
+    melvo::GrowArray<TSRcomb, 1, kCombinationRoom> srCombOrg;
+    melvo::GrowArray<TSRcomb, 1, kCombinationRoom> srComb;
     int nSRcomb = 0;
 };
 
@@ -51,11 +57,12 @@ std::string FormatSRcombSortedLine(int k, const TSRcomb& c);
 /// Line 1 is a header; every further record is num, src, obs (integers), srcX, srcY, obsX,
 /// obsY (km), techo (s), range (km) and the rest of its line as ID. Blank lines at the end of
 /// the file (or a file holding only its header) yield no record. t.nSRcomb is 0 from the start
-/// of the reading and stays 0 when it fails. Raises EInOutError for a number that cannot be
-/// read, for a station index outside 1..10 (no record may address station 0), for a
-/// position beyond kMaxFieldMagnitude km, an echo time beyond melvo::kMaxEchoTimeSec or a
-/// range beyond melvo::kMaxEchoRangeKm (naming the file, the line and the value), and for
-/// more than 100 records; listing then holds what was read before.
+/// of the reading and stays 0 when it fails. The tables grow to hold every record. Raises
+/// EInOutError for a number that cannot be read, for a station index outside
+/// 1..kMaxStationsPerKind (no record may address station 0), for a position beyond
+/// kMaxFieldMagnitude km, an echo time beyond melvo::kMaxEchoTimeSec or a range beyond
+/// melvo::kMaxEchoRangeKm (naming the file, the line and the value), and for more than
+/// kMaxCombinations records; listing then holds what was read before.
 void ReadSRcombFile(melvo::TextFileReader& in, SRcombTables& t, SRcombListing& listing);
 
 /// Rebuilds t.srComb from t.srCombOrg[1..t.nSRcomb]: ascending echo time (equal times keep file

@@ -5,8 +5,8 @@
 #include "search/scanresidual.h"
 
 /// The automatic fit's view of one fitting problem: the XY scan's residual model (reference
-/// pair, stations in use, checked combinations in list order, in fixed tables that a Monte
-/// Carlo draw may copy and perturb without touching the heap). Frame: x km east, y km north
+/// pair, stations in use, checked combinations in list order, in flat tables that a Monte
+/// Carlo draw copies once and perturbs). Frame: x km east, y km north
 /// of the first source, z km up; phi degrees counter-clockwise from east (direction of
 /// travel), theta degrees below the horizontal.
 namespace melvo::autofit {
@@ -32,7 +32,8 @@ struct PointResult {
 
 /// The XY scan's point evaluation of the trail through M = (xKm, yKm, zKm) with azimuth
 /// phiDeg (theta from CalThetaSR for the reference pair). A height at or below the ground
-/// and a rising trail (theta < 0) give valid = false. Allocation-free.
+/// and a rising trail (theta < 0) give valid = false. Allocation-free once the thread's
+/// working tables have room for the problem.
 inline PointResult EvaluateTrail(const FitProblem& problem, double xKm, double yKm, double zKm,
                                  double phiDeg) {
     double cp = 0.0, sp = 0.0;

@@ -670,13 +670,11 @@ EarthFitInput BuildEarthFitInput(const Ulonlat::Stations& stations,
                                  const UryuseiNew::CombSelection& sel) {
     EarthFitInput in;
     in.origin = stations.sourceList[1];
-    std::array<int, Ulonlat::kMaxStations + 1> srcSlot{}, obsSlot{};
-    srcSlot.fill(-1);
-    obsSlot.fill(-1);
-    auto gather = [](const Ulonlat::StationTable& list, int count,
-                     std::array<int, Ulonlat::kMaxStations + 1>& slot,
+    std::vector<int> srcSlot(static_cast<std::size_t>(stations.sourceList.high()) + 1, -1);
+    std::vector<int> obsSlot(static_cast<std::size_t>(stations.observerList.high()) + 1, -1);
+    auto gather = [](const Ulonlat::StationTable& list, int count, std::vector<int>& slot,
                      std::vector<StationIn>& out) {
-        for (int k = 1; k <= std::min(count, Ulonlat::kMaxStations); ++k) {
+        for (int k = 1; k <= std::min(count, list.high()); ++k) {
             if (!list[k].inUse) continue;
             slot[static_cast<std::size_t>(k)] = static_cast<int>(out.size());
             out.push_back({list[k].name, list[k].lon, list[k].lat, list[k].x, list[k].y});
@@ -684,14 +682,14 @@ EarthFitInput BuildEarthFitInput(const Ulonlat::Stations& stations,
     };
     gather(stations.sourceList, stations.nSource, srcSlot, in.sources);
     gather(stations.observerList, stations.nObserver, obsSlot, in.observers);
-    auto slotOf = [](const std::array<int, Ulonlat::kMaxStations + 1>& slot, int k) {
-        return k >= 1 && k <= Ulonlat::kMaxStations ? slot[static_cast<std::size_t>(k)] : -1;
+    auto slotOf = [](const std::vector<int>& slot, int k) {
+        return k >= 1 && k < static_cast<int>(slot.size()) ? slot[static_cast<std::size_t>(k)] : -1;
     };
     const UryuseiNew::TSRcomb& ref = combs.srComb[1];
     in.refSrc = std::max(slotOf(srcSlot, ref.src), 0);
     in.refObs = std::max(slotOf(obsSlot, ref.obs), 0);
 
-    const int n = std::clamp(sel.n, 0, UryuseiNew::kMaxSRcomb);
+    const int n = std::min(sel.Items(), combs.srComb.high());
     std::vector<double> times;
     for (int k = 1; k <= n; ++k) {
         if (!sel.checked[k]) continue;
@@ -715,7 +713,7 @@ EarthFitInput BuildEarthFitInput(const Ulonlat::Stations& stations,
     }
     in.resolutionSec = InferTimeResolution(times);
     // Pairs of stations in use that no combination names did not echo.
-    const int nc = std::clamp(combs.nSRcomb, 0, UryuseiNew::kMaxSRcomb);
+    const int nc = std::clamp(combs.nSRcomb, 0, combs.srComb.high());
     for (int i = 0; i < static_cast<int>(in.sources.size()); ++i) {
         for (int j = 0; j < static_cast<int>(in.observers.size()); ++j) {
             bool named = false;

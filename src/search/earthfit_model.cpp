@@ -93,7 +93,11 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
             st * f.U[static_cast<std::size_t>(k)];
 
     // Feet of the stations on the trail line: along-trail position and distance.
-    std::array<double, Ulonlat::kMaxStations> tS{}, lSrc{}, tO{}, lObs{};
+    // Working tables of this thread, sized to the network once.
+    thread_local std::vector<double> tS, lSrc, tO, lObs, q;
+    for (auto* v : {&tS, &lSrc}) v->assign(p.src.size(), 0.0);
+    for (auto* v : {&tO, &lObs}) v->assign(p.obs.size(), 0.0);
+    q.assign(p.echoes.size(), 0.0);
     auto foot = [&](const Vec3& X, double& t, double& l) {
         const Vec3 v = Sub(X, f.M);
         t = Dot(v, e);
@@ -111,7 +115,6 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     };
 
     const std::size_t n = p.echoes.size();
-    std::array<double, UryuseiNew::kMaxSRcomb> q{};
     double sw = 0, swq = 0, swt = 0, swqq = 0, swqt = 0;
     double qMin = 0, qMax = 0;
     bool any = false;

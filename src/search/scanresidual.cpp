@@ -8,18 +8,17 @@ namespace {
 
 /// Slot of station k in the compact table, adding it on first use; -1 when k is no station
 /// in use.
-int StationSlot(const RangeArray<Ulonlat::Tgeopos, 1, Ulonlat::kMaxStations>& list, int count,
-                int k, std::array<int, Ulonlat::kMaxStations + 1>& slotOf, int& n,
-                std::array<double, Ulonlat::kMaxStations>& xs,
-                std::array<double, Ulonlat::kMaxStations>& ys) {
-    if (k < 1 || k > std::min(count, Ulonlat::kMaxStations) || !list[k].inUse) return -1;
-    if (slotOf[k] < 0) {
-        slotOf[k] = n;
-        xs[n] = list[k].x;
-        ys[n] = list[k].y;
+int StationSlot(const Ulonlat::StationTable& list, int count, int k, std::vector<int>& slotOf,
+                int& n, std::vector<double>& xs, std::vector<double>& ys) {
+    if (k < 1 || k > std::min(count, list.high()) || !list[k].inUse) return -1;
+    int& slot = slotOf[static_cast<std::size_t>(k)];
+    if (slot < 0) {
+        slot = n;
+        xs.push_back(list[k].x);
+        ys.push_back(list[k].y);
         ++n;
     }
-    return slotOf[k];
+    return slot;
 }
 
 }  // namespace
@@ -30,10 +29,9 @@ ScanModel PrepareScanModel(const UryuseiNew::SRcombTables& combs, const Ulonlat:
     const UryuseiNew::TSRcomb& ref = combs.srComb[1];
     m.S1 = {ref.srcX, ref.srcY, 0.0, 0.0};
     m.O1 = {ref.obsX, ref.obsY, 0.0, 0.0};
-    std::array<int, Ulonlat::kMaxStations + 1> srcSlot, obsSlot;
-    srcSlot.fill(-1);
-    obsSlot.fill(-1);
-    const int n = std::clamp(sel.n, 0, UryuseiNew::kMaxSRcomb);
+    std::vector<int> srcSlot(static_cast<std::size_t>(stations.sourceList.high()) + 1, -1);
+    std::vector<int> obsSlot(static_cast<std::size_t>(stations.observerList.high()) + 1, -1);
+    const int n = std::min(sel.Items(), combs.srComb.high());
     for (int k = 1; k <= n; ++k) {
         if (!sel.checked[k]) continue;
         const UryuseiNew::TSRcomb& c = combs.srComb[k];
@@ -46,9 +44,9 @@ ScanModel PrepareScanModel(const UryuseiNew::SRcombTables& combs, const Ulonlat:
             continue;
         }
         if (k == 1) m.firstItem = m.nItems;
-        m.itemSrc[m.nItems] = s;
-        m.itemObs[m.nItems] = o;
-        m.itemT[m.nItems] = c.techo;
+        m.itemSrc.push_back(s);
+        m.itemObs.push_back(o);
+        m.itemT.push_back(c.techo);
         ++m.nItems;
     }
     return m;

@@ -1,6 +1,6 @@
 #pragma once
-#include <array>
 #include <cmath>
+#include <vector>
 
 #include "data/stations.h"
 #include "model/modeltexts.h"
@@ -10,20 +10,41 @@
 namespace melvo {
 
 /// What the XY scan's residual needs of the combinations and stations, gathered once per
-/// scan into fixed tables (no allocation): the reference pair srComb[1], the stations in
-/// use that the checked combinations name, and the checked combinations in list order.
+/// scan into flat tables: the reference pair srComb[1], the stations in use that the checked
+/// combinations name, and the checked combinations in list order. The tables are as long as
+/// the network; a point evaluation only reads them.
 ///
 /// A checked combination whose source or observer is not a station in use (index 0 and
 /// indices beyond the counts included) is left out, as "cal Techo" leaves it out.
 struct ScanModel {
-    UryuseiNew::TVector S1, O1;  ///< reference pair, on the ground
-    int nSrc = 0, nObs = 0;      ///< stations whose feet are needed
-    std::array<double, Ulonlat::kMaxStations> srcX{}, srcY{}, obsX{}, obsY{};
-    int nItems = 0;  ///< checked combinations taking part, in list order
-    std::array<int, UryuseiNew::kMaxSRcomb> itemSrc{}, itemObs{};  ///< slots in the above
-    std::array<double, UryuseiNew::kMaxSRcomb> itemT{};            ///< echo time, s
-    int firstItem = -1;  ///< slot of list item 1 among the items, -1 when absent
-    int nLeftOut = 0;    ///< checked combinations left out (stations not in use)
+    UryuseiNew::TVector S1, O1;                  ///< reference pair, on the ground
+    int nSrc = 0, nObs = 0;                      ///< stations whose feet are needed
+    std::vector<double> srcX, srcY, obsX, obsY;  ///< km, nSrc and nObs entries
+    int nItems = 0;                     ///< checked combinations taking part, in list order
+    std::vector<int> itemSrc, itemObs;  ///< slots in the station tables above
+    std::vector<double> itemT;          ///< echo time, s
+    int firstItem = -1;                 ///< slot of list item 1 among the items, -1 when absent
+    int nLeftOut = 0;                   ///< checked combinations left out (stations not in use)
+};
+
+/// Working tables of point evaluations on one thread, sized to a model once (Fit) so that
+/// the evaluations themselves allocate nothing.
+struct ScanScratch {
+    std::vector<double> tS, dS, tO, dO, q;
+    std::vector<unsigned char> ok;
+
+    /// Makes room for the model's stations and combinations (only ever grows).
+    void Fit(const ScanModel& m) {
+        const auto grow = [](auto& v, int n) {
+            if (v.size() < static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
+        };
+        grow(tS, m.nSrc);
+        grow(dS, m.nSrc);
+        grow(tO, m.nObs);
+        grow(dO, m.nObs);
+        grow(q, m.nItems);
+        grow(ok, m.nItems);
+    }
 };
 
 /// Gathers the scan model from the sorted combinations, the station lists and the check
@@ -43,9 +64,10 @@ struct ScanPoint {
 /// point gives no residual: theta below 0, or undefined (888, M on or below the ground).
 /// The same specular positions, scales and residual as "cal Techo"; a combination whose
 /// two stations lie on the trail line is left out at that point. Inline and free of
-/// allocation: scans and fits call it millions of times.
-inline bool EvaluateScanPoint(const ScanModel& m, double cp, double sp, double x, double y,
-                              double z, ScanPoint& out) {
+/// allocation (scratch must have been fitted to m): scans and fits call it millions of
+/// times.
+inline bool EvaluateScanPoint(const ScanModel& m, ScanScratch& scratch, double cp, double sp,
+                              double x, double y, double z, ScanPoint& out) {
     using namespace UryuseiNew;
     const TVector M{x, y, z, 0.0};
     const double theta = CalThetaSRDir(m.S1, M, m.O1, cp, sp);
@@ -53,7 +75,12 @@ inline bool EvaluateScanPoint(const ScanModel& m, double cp, double sp, double x
     if (theta < 0 || theta == kCalThetaUndefined) return false;
     const TrailDir d = MakeTrailDir(cp, sp, theta);
 
-    std::array<double, Ulonlat::kMaxStations> tS, dS, tO, dO;
+    double* const tS = scratch.tS.data();
+    double* const dS = scratch.dS.data();
+    double* const tO = scratch.tO.data();
+    double* const dO = scratch.dO.data();
+    double* const q = scratch.q.data();
+    unsigned char* const ok = scratch.ok.data();
     TVector H;
     double chk = 0;
     for (int k = 0; k < m.nSrc; ++k)
@@ -61,8 +88,6 @@ inline bool EvaluateScanPoint(const ScanModel& m, double cp, double sp, double x
     for (int k = 0; k < m.nObs; ++k)
         PerpFootDir(TVector{m.obsX[k], m.obsY[k], 0.0, 0.0}, M, d, H, tO[k], dO[k], chk);
 
-    std::array<double, kMaxSRcomb> q;
-    std::array<bool, kMaxSRcomb> ok;
     double q1 = 0.0, T = 0.0, L = 0.0;
     for (int k = 0; k < m.nItems; ++k) {
         const int s = m.itemSrc[k], o = m.itemObs[k];
@@ -83,6 +108,14 @@ inline bool EvaluateScanPoint(const ScanModel& m, double cp, double sp, double x
     out.zansa = Z;
     out.vel = L / T;
     return true;
+}
+
+/// The same with this thread's own working tables, fitted to m on each call.
+inline bool EvaluateScanPoint(const ScanModel& m, double cp, double sp, double x, double y,
+                              double z, ScanPoint& out) {
+    thread_local ScanScratch scratch;
+    scratch.Fit(m);
+    return EvaluateScanPoint(m, scratch, cp, sp, x, y, z, out);
 }
 
 }  // namespace melvo

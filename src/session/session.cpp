@@ -134,7 +134,7 @@ CombinationsResult Session::ReadCombinationFile(ReportSink& sink) {
         sink.Add(ReportRole::Summary, r.sortedLines.back());
     }
     sink.EndUpdate(ReportRole::Summary);
-    selection_.n = std::clamp(combs_.nSRcomb, 0, UryuseiNew::kMaxSRcomb);
+    selection_.Resize(combs_.nSRcomb);
     for (int k = 1; k <= selection_.n; ++k) selection_.checked[k] = true;
     return r;
 }

@@ -167,7 +167,7 @@ std::vector<int> CalculateItems(bool autoDraw, int chosenItem, int itemCount,
     const int last = autoDraw ? itemCount - 1 : chosenItem;
     std::vector<int> items;
     for (int v = first; v <= last; ++v) {
-        if (v < 0 || v + 1 > Ulonlat::kMaxStations) continue;
+        if (v < 0 || v + 1 > stations.sourceList.high()) continue;
         if (!stations.sourceList[v + 1].inUse) continue;
         if (v < kSourcesWithEnableBox && !enabled[v]) continue;
         items.push_back(v);

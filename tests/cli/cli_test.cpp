@@ -5,7 +5,9 @@
 #include <cmath>
 #include <map>
 
+#include "cli/networkfiles.h"
 #include "cli/runfit.h"
+#include "search/autofit_events.h"
 
 using namespace melvo::clitest;
 
@@ -95,14 +97,14 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          {"echo_20060801_2108_23.tbl", "line 5", "23,971", "source 1, observer 2"}},
         {"too many observers",
          With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
-         [](const fs::path& d) { Write(d / "observer200608.txt", StationLines(12, 35.0)); },
+         [](const fs::path& d) { Write(d / "observer200608.txt", StationLines(1002, 35.0)); },
          1,
-         {"observer200608.txt", "line 12", "more than 10 observers"}},
+         {"observer200608.txt", "line 1002", "more than 1000 observers"}},
         {"too many sources",
          With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
-         [](const fs::path& d) { Write(d / "source200608.txt", StationLines(11, 36.0)); },
+         [](const fs::path& d) { Write(d / "source200608.txt", StationLines(1001, 36.0)); },
          1,
-         {"source200608.txt", "line 12", "more than 10 sources"}},
+         {"source200608.txt", "line 1002", "more than 1000 sources"}},
         {"table without echoes",
          With(kSampleFit, {"empty.tbl"}),
          [](const fs::path& d) {
@@ -464,6 +466,51 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     for (const std::string& l : JsonStringArray(fixedZ.out, "memo9"))
         zFixed = zFixed || l.find("km, z fixed") != std::string::npos;
     EXPECT_TRUE(zFixed);
+}
+
+// A network of today's size through the whole command: two sources and thirty observers
+// (sixty echoes from the independent forward simulator). The fitted trail's specular
+// geometry is checked with the simulator's own numerical specular points: the mirror point
+// is the reference pair's, and every pair's echo time follows along the trail at the speed.
+TEST(MelvoFitNetwork, ThirtyObserversAndTwoSourcesGiveTheSimulatedTrail) {
+    const melvo::test::SimEvent ev = melvo::test::LargeNetworkEvent();
+    const melvo::test::SimData sim = melvo::test::Simulate(ev);
+    const TempDir d;
+    Write(d / "src.txt", StationListText(ev.sources));
+    Write(d / "obs.txt", StationListText(ev.observers));
+    Write(d / "net.tbl", EchoTableText(sim, "2026 08 12 23 01 02"));
+    const RunResult r = RunMelvoFit({"fit", "--sources", "src.txt", "--observers", "obs.txt",
+                                     "--height", "95", "--batches", "3", "--json", "net.tbl"},
+                                    d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const double x = JsonNumber(r.out, "x_km", "trail"), y = JsonNumber(r.out, "y_km", "trail"),
+                 z = JsonNumber(r.out, "z_km", "trail");
+    const double phi = JsonNumber(r.out, "phi_deg", "trail");
+    const double theta = JsonNumber(r.out, "theta_deg", "trail");
+    const double vel = JsonNumber(r.out, "vel_kms", "trail");
+    EXPECT_NEAR(x, sim.x, 0.05);
+    EXPECT_NEAR(y, sim.y, 0.05);
+    EXPECT_DOUBLE_EQ(z, 95.0);
+    EXPECT_NEAR(std::remainder(phi - sim.phi, 360.0), 0.0, 0.01);
+    EXPECT_NEAR(theta, sim.theta, 0.01);
+    EXPECT_NEAR(vel, sim.vel, 0.01);
+
+    const double rad = std::acos(-1.0) / 180.0;
+    const double e[3] = {std::cos(theta * rad) * std::cos(phi * rad),
+                         std::cos(theta * rad) * std::sin(phi * rad), -std::sin(theta * rad)};
+    const double M[3] = {x, y, z};
+    const auto specular = [&](const UryuseiNew::TSRcomb& c) {
+        const double S[3] = {c.srcX, c.srcY, 0.0}, R[3] = {c.obsX, c.obsY, 0.0};
+        return melvo::test::SpecularAlongTrail(S, R, M, e);
+    };
+    ASSERT_EQ(sim.combs.nSRcomb, 60);
+    const double s1 = specular(sim.combs.srComb[1]);
+    EXPECT_NEAR(s1, 0.0, 0.05);
+    for (int k = 1; k <= sim.combs.nSRcomb; ++k) {
+        const UryuseiNew::TSRcomb& c = sim.combs.srComb[k];
+        EXPECT_NEAR((specular(c) - s1) / vel, c.techo, 0.002) << c.ID;
+    }
 }
 
 TEST(MelvoFitRadiant, DirectionAndRadiantConvertBackAndForth) {

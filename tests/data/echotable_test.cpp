@@ -7,7 +7,9 @@
 #include <numbers>
 
 #include "common/errors.h"
+#include "common/format.h"
 #include "common/parse.h"
+#include "model/srcomb.h"
 #include "model/uryuseinew.h"
 
 using melvo::EchoCells;
@@ -17,7 +19,7 @@ using melvo::TextFileReader;
 
 namespace {
 
-using Names = melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations>;
+using Names = melvo::StationNames;
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -50,7 +52,7 @@ void ExpectEntries(const std::vector<melvo::TableEntry>& got, const std::vector<
 }  // namespace
 
 TEST(TableFile, SaveOfTwoSourcesAndTwoObserversGivesTheExactFile) {
-    Names src, obs;
+    Names src(2), obs(2);
     src[1] = "A";
     src[2] = "B";
     obs[1] = "X";
@@ -78,7 +80,7 @@ TEST(TableFile, SaveOfTwoSourcesAndTwoObserversGivesTheExactFile) {
 }
 
 TEST(TableFile, ReadingTheSavedFileGivesBackItsCellsAndOneTrailerLine) {
-    Names src, obs;
+    Names src(2), obs(2);
     src[1] = "A";
     src[2] = "B";
     obs[1] = "X";
@@ -226,6 +228,71 @@ TEST(CombinationFile, LinesCarryEveryFilledTimeWithPositionsRangeAndLabel) {
     };
     EXPECT_EQ(lines, want);
     EXPECT_EQ(melvo::MakeSRcombLines(0, 0, st, cells), std::vector<std::string>{want[0]});
+}
+
+// A network larger than the ten-by-ten grid: 12 sources and 30 observers. The table file and
+// SRcomb.txt keep their forms (the station numbers widen their columns), and every pair
+// comes back through both, the last one included.
+TEST(LargeNetwork, TableAndCombinationFilesCarryEveryPair) {
+    constexpr int kSources = 12, kObservers = 30;
+    Ulonlat::Stations st;
+    st.nSource = kSources;
+    st.nObserver = kObservers;
+    st.sourceList.EnsureHigh(kSources);
+    st.observerList.EnsureHigh(kObservers);
+    Names src(kSources), obs(kObservers);
+    for (int i = 1; i <= kSources; ++i) {
+        src[i] = "S" + std::to_string(i);
+        st.sourceList[i].x = 10.0 * i;
+        st.sourceList[i].inUse = true;
+    }
+    for (int j = 1; j <= kObservers; ++j) {
+        obs[j] = "O" + std::to_string(j);
+        st.observerList[j].y = -2.5 * j;
+        st.observerList[j].inUse = true;
+    }
+    EchoCells cells;
+    for (int i = 1; i <= kSources; ++i)
+        for (int j = 1; j <= kObservers; ++j)
+            if ((i + j) % 3 == 0) cells.time(i, j) = melvo::Format("%.3f", i + 0.001 * j);
+    const auto lines = melvo::MakeTableFileLines(EventDate{2026, 8, 12, 23, 1, 2}, kSources,
+                                                 kObservers, src, obs, cells);
+    ASSERT_EQ(lines.size(), 2u + 2 * kSources * kObservers);
+    EXPECT_EQ(lines[lines.size() - 3], "12 30 S12-O30");
+    EXPECT_EQ(lines[lines.size() - 2], "12.030");
+
+    const auto c = Read(Joined(lines), kSources, kObservers);
+    ASSERT_EQ(c.times.size(), static_cast<std::size_t>(kSources * kObservers));
+    EchoCells back;
+    for (const auto& e : c.times) {
+        back.time(e.i, e.j) = e.text;
+        back.label(e.i, e.j) = e.label;
+    }
+    EXPECT_EQ(back.label(12, 30), " S12-O30");
+    EXPECT_EQ(back.time(11, 28), "11.028");
+    EXPECT_EQ(back.time(11, 29), "");
+
+    const auto comb = melvo::MakeSRcombLines(kSources, kObservers, st, back);
+    const int filled = kSources * kObservers / 3;
+    ASSERT_EQ(comb.size(), 1u + filled);
+    EXPECT_EQ(comb.back(),
+              "         120 12 30    120.00000      0.00000      0.00000    -75.00000 "
+              "  12.030 -800.000  S12-O30");
+    auto in = melvo::TextFileReader::FromText(Joined(comb), "SRcomb.txt");
+    UryuseiNew::SRcombTables t;
+    UryuseiNew::SRcombListing listing;
+    UryuseiNew::ReadSRcombFile(in, t, listing);
+    ASSERT_EQ(t.nSRcomb, filled);
+    EXPECT_EQ(t.srCombOrg[filled].src, 12);
+    EXPECT_EQ(t.srCombOrg[filled].obs, 30);
+    EXPECT_DOUBLE_EQ(t.srCombOrg[filled].obsY, -75.0);
+    // Sorted by time, the latest echo is the last pair's.
+    EXPECT_EQ(t.srComb[filled].num, filled);
+
+    // Cells never written read empty; an index below 1 is refused.
+    const EchoCells none;
+    EXPECT_EQ(none.time(500, 500), "");
+    EXPECT_THROW(none.time(0, 1), std::out_of_range);
 }
 
 TEST(CombinationFile, RangeMarkersAndBadTimes) {

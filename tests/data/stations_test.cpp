@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,11 +23,17 @@ std::vector<std::string> Names(const StationTable& t, int n) {
     return out;
 }
 
-std::string TwelveStations() {
+std::string StationsText(int n) {
     std::string s = "lon lat name\n";
-    for (int k = 1; k <= 12; ++k)
+    for (int k = 1; k <= n; ++k)
         s += "139." + std::to_string(k) + " 35 S" + std::to_string(k) + "\n";
     return s;
+}
+
+std::vector<std::string> StationNamesUpTo(int n) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= n; ++k) names.push_back("S" + std::to_string(k));
+    return names;
 }
 
 // A temporary folder with files written byte for byte.
@@ -74,10 +83,10 @@ TEST(StationFile, ListEndsAtStopOrEndOfFile) {
          }(),
          {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"},
          0},
-        {"more than ten are cut",
-         TwelveStations(),
-         {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"},
-         2},
+        {"twelve: the table grows", StationsText(12), StationNamesUpTo(12), 0},
+        {"a network of 64", StationsText(64), StationNamesUpTo(64), 0},
+        {"beyond the largest list the rest are cut", StationsText(Ulonlat::kMaxStationsPerKind + 2),
+         StationNamesUpTo(Ulonlat::kMaxStationsPerKind), 2},
     };
     for (const auto& c : cases) {
         StationTable t;
@@ -85,7 +94,10 @@ TEST(StationFile, ListEndsAtStopOrEndOfFile) {
         EXPECT_EQ(r.count, static_cast<int>(c.stations.size())) << c.name;
         EXPECT_EQ(r.dropped, c.dropped) << c.name;
         EXPECT_EQ(Names(t, r.count), c.stations) << c.name;
-        for (int k = 1; k <= 10; ++k) EXPECT_EQ(t[k].inUse, k <= r.count) << c.name << " " << k;
+        // The table never holds less than its first ten, used or not.
+        ASSERT_EQ(t.high(), std::max(r.count, Ulonlat::kStationRoom)) << c.name;
+        for (int k = 1; k <= t.high(); ++k)
+            EXPECT_EQ(t[k].inUse, k <= r.count) << c.name << " " << k;
     }
 
     StationTable t;
@@ -165,16 +177,36 @@ TEST(StationFiles, MissingAndFailingFiles) {
     EXPECT_EQ(Ulonlat::StationListing(st), neither);
 }
 
-TEST(StationFiles, TooManyStationsAreCutWithANotice) {
+TEST(StationFiles, LargeNetworksAreReadWholeAndOnlyTheLimitCutsWithANotice) {
     Folder f;
-    const std::string many = f.Write("many.txt", TwelveStations());
+    const std::string twelve = f.Write("twelve.txt", StationsText(12));
     Ulonlat::Stations st;
-    const auto r = Ulonlat::ReadStationFiles(st, many, many);
-    EXPECT_EQ(st.nSource, 10);
-    EXPECT_EQ(st.nObserver, 10);
+    auto r = Ulonlat::ReadStationFiles(st, twelve, twelve);
+    EXPECT_EQ(st.nSource, 12);
+    EXPECT_EQ(st.nObserver, 12);
+    EXPECT_EQ(Ulonlat::StationsDroppedNotice("observer", twelve, r.observers), "");
+    // Every station is in the km frame of the first source, the twelfth included.
+    EXPECT_NEAR(st.observerList[12].x,
+                (139.12 - 139.1) * 111.317099692198 * std::cos(35 * std::numbers::pi / 180), 1e-6);
+    EXPECT_EQ(st.sourceList[12].name, "S12");
+    EXPECT_EQ(Ulonlat::StationListing(st).size(), 2u + 12 + 3 + 12);
+
+    const int limit = Ulonlat::kMaxStationsPerKind;
+    const std::string many = f.Write("many.txt", StationsText(limit + 2));
+    r = Ulonlat::ReadStationFiles(st, many, many);
+    EXPECT_EQ(st.nSource, limit);
+    EXPECT_EQ(st.nObserver, limit);
+    EXPECT_EQ(r.observers.firstDroppedLine, limit + 2);
     EXPECT_EQ(Ulonlat::StationsDroppedNotice("observer", many, r.observers),
-              "observer file " + many + " holds 12 stations: only the first 10 are used");
+              "observer file " + many + " holds 1002 stations: only the first 1000 are used");
     Ulonlat::StationFileResult fits;
-    fits.count = 10;
+    fits.count = limit;
     EXPECT_EQ(Ulonlat::StationsDroppedNotice("source", many, fits), "");
+
+    // A shorter list afterwards: the entries beyond it are no longer in use.
+    r = Ulonlat::ReadStationFiles(st, twelve, twelve);
+    EXPECT_EQ(st.nObserver, 12);
+    EXPECT_FALSE(st.observerList[13].inUse);
+    EXPECT_FALSE(st.ObserverInUse(13));
+    EXPECT_TRUE(st.ObserverInUse(12));
 }

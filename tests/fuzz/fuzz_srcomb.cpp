@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const melvo::EInOutError&) {
         return 0;
     }
-    if (t.nSRcomb < 0 || t.nSRcomb > UryuseiNew::kMaxSRcomb) std::abort();
+    if (t.nSRcomb < 0 || t.nSRcomb > UryuseiNew::kMaxCombinations) std::abort();
     // The sort is a permutation of the file's records: each placed once, whatever its time.
     using Key = std::tuple<int, int, int, std::string>;
     std::vector<Key> read, sorted;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/errors.h"
 #include "data/echotable.h"
 
@@ -23,6 +25,7 @@ SRcombTables Sorted(const std::vector<std::pair<double, double>>& timeAndRange) 
     int k = 0;
     for (const auto& [time, range] : timeAndRange) {
         ++k;
+        t.srCombOrg.EnsureHigh(k);
         t.srCombOrg[k].num = k;
         t.srCombOrg[k].techo = time;
         t.srCombOrg[k].range = range;
@@ -58,6 +61,12 @@ TEST(SRcombSort, EarliestFirstThenTheEarliestRangedEchoSwappedToTheFront) {
          {{3.0, -800}, {2.0, -800}, {2.0, -800}},
          {2, 3, 1},
          {0.0, 0.0, 1.0}},
+        // Every record is placed; a time that compares with nothing (NaN) is taken when it
+        // is the first record left in file order.
+        {"huge and NaN times are placed too",
+         {{5.0, -800}, {std::nan(""), -800}, {3.0, -800}, {1e100, -800}},
+         {3, 1, 2, 4},
+         {0.0, 2.0, std::nan(""), 1e100}},
         {"range markers and zero never make the reference",
          {{5.0, -888}, {4.0, -800}, {6.0, 0.0}, {7.0, 80.0}},
          {4, 1, 3, 2},
@@ -74,21 +83,34 @@ TEST(SRcombSort, EarliestFirstThenTheEarliestRangedEchoSwappedToTheFront) {
         for (std::size_t k = 0; k < tc.order.size(); ++k) {
             const int r = static_cast<int>(k) + 1;
             EXPECT_EQ(t.srComb[r].num, tc.order[k]) << "position " << r;
-            EXPECT_NEAR(t.srComb[r].techo, tc.times[k], 1e-12) << "position " << r;
+            if (std::isnan(tc.times[k]))
+                EXPECT_TRUE(std::isnan(t.srComb[r].techo)) << "position " << r;
+            else
+                EXPECT_NEAR(t.srComb[r].techo, tc.times[k], 1e-12) << "position " << r;
         }
         // The file-order table keeps the times as read.
-        for (std::size_t k = 0; k < tc.records.size(); ++k)
-            EXPECT_EQ(t.srCombOrg[static_cast<int>(k) + 1].techo, tc.records[k].first);
+        for (std::size_t k = 0; k < tc.records.size(); ++k) {
+            const double kept = t.srCombOrg[static_cast<int>(k) + 1].techo;
+            if (std::isnan(tc.records[k].first))
+                EXPECT_TRUE(std::isnan(kept));
+            else
+                EXPECT_EQ(kept, tc.records[k].first);
+        }
     }
 }
 
 TEST(SRcombSort, FullTableIsSortedAndAnEmptyOneIsLeftAlone) {
-    std::vector<std::pair<double, double>> many;
-    for (int k = 0; k < UryuseiNew::kMaxSRcomb; ++k) many.push_back({100.0 - k, -800.0});
-    const auto t = Sorted(many);
-    for (int r = 1; r <= UryuseiNew::kMaxSRcomb; ++r) {
-        EXPECT_EQ(t.srComb[r].num, UryuseiNew::kMaxSRcomb + 1 - r);
-        EXPECT_EQ(t.srComb[r].techo, r - 1.0);
+    // The hundred records the table has always held, and a network of 64 x 64 pairs.
+    for (const int n : {UryuseiNew::kCombinationRoom, 4096}) {
+        SCOPED_TRACE(n);
+        std::vector<std::pair<double, double>> many;
+        for (int k = 0; k < n; ++k) many.push_back({n - k, -800.0});
+        const auto t = Sorted(many);
+        ASSERT_GE(t.srComb.high(), n);
+        for (int r = 1; r <= n; ++r) {
+            EXPECT_EQ(t.srComb[r].num, n + 1 - r);
+            EXPECT_EQ(t.srComb[r].techo, r - 1.0);
+        }
     }
 
     SRcombTables empty;
@@ -176,11 +198,11 @@ TEST(SRcombFile, EmptyAndBlankEndedFilesYieldNoRecordAddressingStationZero) {
 
 TEST(SRcombFile, MalformedFilesStopTheReadingWithNothingUsable) {
     std::string tooMany = "h\r\n";
-    for (int k = 1; k <= UryuseiNew::kMaxSRcomb + 1; ++k)
-        tooMany += Line(k, 1, 1, k, -800, " A-X") + "\r\n";
+    for (int k = 1; k <= UryuseiNew::kMaxCombinations + 1; ++k)
+        tooMany += Line(k, 1, 1, k * 1e-4, -800, " A-X") + "\r\n";
     std::string full = "h\r\n";
-    for (int k = 1; k <= UryuseiNew::kMaxSRcomb; ++k)
-        full += Line(k, 1, 1, k, -800, " A-X") + "\r\n";
+    for (int k = 1; k <= UryuseiNew::kMaxCombinations; ++k)
+        full += Line(k, 1, 1, k * 1e-4, -800, " A-X") + "\r\n";
     full += "\r\n\r\n";
 
     const struct {
@@ -192,8 +214,9 @@ TEST(SRcombFile, MalformedFilesStopTheReadingWithNothingUsable) {
          "h\r\n" + Line(1, 1, 1, 1, -800, " A-X") + "\r\n 2 1 2 0 0 0 0 12,5 -800.0 A-Y\r\n", 1},
         {"a source index that is not a number", "h\r\n 1 x 1 0 0 0 0 12.5 -800 A-X\r\n", 0},
         {"source 0", "h\r\n" + Line(1, 0, 1, 1, -800, " A-X") + "\r\n", 0},
-        {"observer 11", "h\r\n" + Line(1, 1, 11, 1, -800, " A-X") + "\r\n", 0},
-        {"101 records", tooMany, 100},
+        {"observer beyond the largest list",
+         "h\r\n" + Line(1, 1, Ulonlat::kMaxStationsPerKind + 1, 1, -800, " A-X") + "\r\n", 0},
+        {"one record too many", tooMany, static_cast<std::size_t>(UryuseiNew::kMaxCombinations)},
     };
     for (const auto& tc : bad) {
         SCOPED_TRACE(tc.name);
@@ -208,5 +231,5 @@ TEST(SRcombFile, MalformedFilesStopTheReadingWithNothingUsable) {
     }
 
     SRcombListing listing;
-    EXPECT_EQ(ReadText(full, listing).nSRcomb, UryuseiNew::kMaxSRcomb);
+    EXPECT_EQ(ReadText(full, listing).nSRcomb, UryuseiNew::kMaxCombinations);
 }

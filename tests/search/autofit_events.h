@@ -124,4 +124,22 @@ inline std::vector<SimEvent> NoiseFreeEvents() {
     };
 }
 
+/// A network of today's size: two sources and thirty observers over central Japan (sixty
+/// echoes), a meteor between them travelling north-west.
+inline SimEvent LargeNetworkEvent() {
+    return {
+        "two_src_thirty_obs",
+        {kFukui, kTokyo},
+        {kKanazawa,  kToyama,   kGifu,      kMatsumoto, kMaebashi, kUtsunomiya, kMito,     kChiba,
+         kYokohama,  kShizuoka, kHamamatsu, kNagano,    kKofu,     kTsu,        kNagoya,   kNiigata,
+         kNumazu,    kOtsu,     kHikone,    kToyohashi, kOkazaki,  kOgaki,      kTakayama, kIida,
+         kYokkaichi, kKumagaya, kTakasaki,  kHachioji,  kOdawara,  kSuwa},
+        160,
+        -20,
+        95,
+        110,
+        40,
+        45};
+}
+
 }  // namespace melvo::test

@@ -39,6 +39,13 @@ AutoFitSettings SettingsFor(const SimData& sim, int draws) {
     return s;
 }
 
+/// The noise-free events and a network of thirty observers.
+std::vector<SimEvent> NoiseFreeEventsAndALargeNetwork() {
+    std::vector<SimEvent> events = melvo::test::NoiseFreeEvents();
+    events.push_back(melvo::test::LargeNetworkEvent());
+    return events;
+}
+
 double TruthResidual(const SimData& sim) {
     const auto b = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.sel);
     return melvo::autofit::EvaluateTrail(b, sim.x, sim.y, sim.z, sim.phi).zansa;
@@ -47,7 +54,7 @@ double TruthResidual(const SimData& sim) {
 // The program's closed-form specular positions against the simulator's numerical minima:
 // at the true trail the residual vanishes and the implied speed is the true one.
 TEST(AutoFitResidual, VanishesAtTheSimulatedTrail) {
-    for (const SimEvent& ev : melvo::test::NoiseFreeEvents()) {
+    for (const SimEvent& ev : NoiseFreeEventsAndALargeNetwork()) {
         SCOPED_TRACE(ev.name);
         const SimData sim = melvo::test::Simulate(ev);
         const auto b = melvo::autofit::BuildFitProblem(sim.stations, sim.combs, sim.sel);
@@ -66,7 +73,7 @@ TEST(AutoFitResidual, VanishesAtTheSimulatedTrail) {
 // the echoes determine the trail; otherwise at a residual no larger than the truth's, and
 // flagged.
 TEST(AutoFit, RecoversNoiseFreeEventsFromColdStart) {
-    for (const SimEvent& ev : melvo::test::NoiseFreeEvents()) {
+    for (const SimEvent& ev : NoiseFreeEventsAndALargeNetwork()) {
         SCOPED_TRACE(ev.name);
         const SimData sim = melvo::test::Simulate(ev);
         const AutoFitResult r =

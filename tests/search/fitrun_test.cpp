@@ -13,6 +13,7 @@
 #include "common/errors.h"
 #include "common/format.h"
 #include "model/trailsim.h"
+#include "search/autofit_events.h"
 #include "search/recordingsink.h"
 
 using namespace melvo;
@@ -118,6 +119,32 @@ TEST(RepeatedScans, RecoverAKnownTrail) {
         EXPECT_LT(trailsim::Dist(P, kTrail.At(s)), c.posTolKm) << f.sink.summary.back();
         EXPECT_LT(std::atof(f.t.bestResidual.c_str()), 1e-4);
     }
+}
+
+// Thirty observers and two sources (sixty echoes from the independent forward simulator):
+// the scans narrow in on the trail as they do for a small network.
+TEST(RepeatedScans, RecoverATrailOverALargeNetwork) {
+    const test::SimData sim = test::Simulate(test::LargeNetworkEvent());
+    ASSERT_EQ(sim.stations.nObserver, 30);
+    ASSERT_EQ(sim.combs.nSRcomb, 60);
+    UryuseiNew::SRcombTables combs = sim.combs;
+    UryuseiNew::ModelTables model;
+    auto store = std::make_unique<ScanStore>();
+    FitSwitches sw;
+    RecordingSink sink;
+    FitTexts t;
+    t.centreZ = Format("%8.3f", sim.z);
+    t.centrePhi = Format("%8.3f", sim.phi + 15);
+    FitData d{sim.stations, combs, sim.sel, model, *store, "Form1: /data/large.tbl"};
+    for (int b = 0; b < 3; ++b) ASSERT_TRUE(RunBatch(t, sw, d, sink).summarised);
+    EXPECT_LT(AngleDiff(std::atof(t.trailPhi.c_str()), sim.phi), 0.01) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.trailTheta.c_str()), sim.theta, 0.01) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.drawnVel.c_str()), sim.vel, 0.001 * sim.vel) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.trailX.c_str()), sim.x, 0.01) << sink.summary.back();
+    EXPECT_NEAR(std::atof(t.trailY.c_str()), sim.y, 0.01) << sink.summary.back();
+    EXPECT_LT(std::atof(t.bestResidual.c_str()), 1e-12);
+    // The model fields were filled for every combination, the sixtieth included.
+    EXPECT_GT(combs.srComb[60].rngCal, 0.0);
 }
 
 namespace {

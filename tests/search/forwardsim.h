@@ -45,6 +45,21 @@ inline constexpr Place kTsu{"TSU", 136.5086, 34.7303};
 inline constexpr Place kNiigata{"NIIGATA", 139.0364, 37.9162};
 inline constexpr Place kKyoto{"KYOTO", 135.7681, 35.0116};
 inline constexpr Place kNumazu{"NUMAZU", 138.8636, 35.0956};
+inline constexpr Place kOtsu{"OTSU", 135.8686, 35.0045};
+inline constexpr Place kHikone{"HIKONE", 136.2597, 35.2745};
+inline constexpr Place kToyohashi{"TOYOHASHI", 137.3915, 34.7692};
+inline constexpr Place kOkazaki{"OKAZAKI", 137.1740, 34.9551};
+inline constexpr Place kOgaki{"OGAKI", 136.6127, 35.3594};
+inline constexpr Place kTakayama{"TAKAYAMA", 137.2520, 36.1461};
+inline constexpr Place kIida{"IIDA", 137.8214, 35.5149};
+inline constexpr Place kYokkaichi{"YOKKAICHI", 136.6242, 34.9650};
+inline constexpr Place kKumagaya{"KUMAGAYA", 139.3886, 36.1471};
+inline constexpr Place kTakasaki{"TAKASAKI", 139.0036, 36.3219};
+inline constexpr Place kHachioji{"HACHIOJI", 139.3160, 35.6664};
+inline constexpr Place kOdawara{"ODAWARA", 139.1597, 35.2645};
+inline constexpr Place kFuji{"FUJI", 138.6763, 35.1614};
+inline constexpr Place kSuwa{"SUWA", 138.1140, 36.0391};
+inline constexpr Place kUeda{"UEDA", 138.2491, 36.4019};
 
 /// One synthetic meteor: stations, and the trail given by its reference mirror point
 /// (approximately: x, y from the first source and the height of the earliest echo's
@@ -93,8 +108,7 @@ inline SimData Simulate(const SimEvent& ev) {
     Ulonlat::Tgeopos origin;
     origin.lon = ev.sources.front().lon;
     origin.lat = ev.sources.front().lat;
-    auto fill = [&](const std::vector<Place>& places,
-                    melvo::RangeArray<Ulonlat::Tgeopos, 1, Ulonlat::kMaxStations>& list) {
+    auto fill = [&](const std::vector<Place>& places, Ulonlat::StationTable& list) {
         int k = 0;
         for (const Place& p : places) {
             Ulonlat::Tgeopos g;
@@ -103,7 +117,8 @@ inline SimData Simulate(const SimEvent& ev) {
             g.lat = p.lat;
             g.inUse = true;
             Ulonlat::LonLat2xy(g, origin);
-            list[++k] = g;
+            list.EnsureHigh(++k);
+            list[k] = g;
         }
         return k;
     };
@@ -175,12 +190,15 @@ inline SimData Simulate(const SimEvent& ev) {
         c.range = -800.0;
         c.loaded = true;
         c.ID = out.stations.sourceList[ec.src].name + "-" + out.stations.observerList[ec.obs].name;
+        out.combs.srCombOrg.EnsureHigh(k);
+        out.combs.srComb.EnsureHigh(k);
         out.combs.srCombOrg[k] = c;
         out.combs.srComb[k] = c;
+        out.sel.Resize(k);
         out.sel.checked[k] = true;
     }
     out.combs.nSRcomb = k;
-    out.sel.n = k;
+    out.sel.Resize(k);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "data/gui/gridhistory.h"
+#include "export/gui/exportpanel.h"
 
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
@@ -14,6 +15,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupStatusBar();
     SetupUndo();
     ConnectHandlers();
+    exportPanel = new melvo::ExportPanel(*this);
     lastZtryPosition = sbr("sbrZtry")->value();
     // A trail the user types belongs to the data shown.
     for (const char* n : {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"})

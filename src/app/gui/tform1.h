@@ -23,18 +23,20 @@
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "search/scanstore.h"
+#include "sky/gui/knownmeteorhost.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
 class QStatusBar;
 namespace melvo {
 class GridHistory;
+class ExportPanel;
 }
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
 /// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
-class TForm1 : public QWidget, public melvo::NamedControls {
+class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHost {
     Q_OBJECT
   public:
     explicit TForm1(const melvo::AppContext& ctx, QWidget* parent = nullptr);
@@ -49,7 +51,11 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
 
     const melvo::AppContext& Context() const { return ctx_; }
-    melvo::IUiSeams& Seams() const { return *ctx_.seams; }
+    melvo::IUiSeams& Seams() const override { return *ctx_.seams; }
+    // The known-meteor window's view of this window (KnownMeteorHost).
+    std::string ProgramFolder() const override { return ctx_.programFolder; }
+    void AddLogLine(const std::string& line) override;
+    std::string ObserverName() const override;
     void SetRyuseiSetter(TFormRyuseiSetter* f) { FormRyuseiSetter = f; }
     /// Repaints the window at once (long runs call this between steps).
     void RepaintNow();
@@ -229,6 +235,8 @@ class TForm1 : public QWidget, public melvo::NamedControls {
     void AutoFitDeliver();
 
     // ---- map (private helpers / extra state)
+    /// "export" and "save map" of the map page (owned by the window).
+    melvo::ExportPanel* exportPanel = nullptr;
     /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
     int GraphBufferNumber(QObject* Sender, const char* prefix) const;
     /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.

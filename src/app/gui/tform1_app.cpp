@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 #include "app/gui/tform1.h"
 #include "app/settings.h"
 #include "common/format.h"
 #include "common/paths.h"
+#include "sky/gui/tformryuseisetter.h"
 
 void TForm1::FormCreate(QObject* Sender) {
     using namespace melvo;
@@ -92,4 +94,19 @@ void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
 
 void TForm1::btnClearLogClick(QObject* /*Sender*/) {
     memo("MemoLOG")->Clear();
+}
+
+void TForm1::AddLogLine(const std::string& line) {
+    memo("MemoLOG")->Add(line);
+}
+
+std::string TForm1::ObserverName() const {
+    return Text("edGunName");
+}
+
+void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {
+    if (!FormRyuseiSetter) throw std::logic_error("the known-meteor window has not been created");
+    const std::string date[] = {Text("edYear2"), Text("edMonth2"),  Text("edDay2"),
+                                Text("edHour2"), Text("edMinute2"), Text("edSecond2")};
+    FormRyuseiSetter->ShowForEvent(date);
 }

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "common/textfile.h"
 
@@ -174,18 +175,43 @@ QString TCheckListBox::ItemText(int k) const {
 // ---------------------------------------------------------------- TStringGrid
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
-    : QTableWidget(rowCount, colCount, parent) {
+    : QTableWidget(rowCount, colCount, parent), builtCols_(colCount), builtRows_(rowCount) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(120);
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < colCount; ++c) {
-            auto* it = new QTableWidgetItem();
-            if (r == 0 || c == 0) {
-                it->setFlags(Qt::ItemIsEnabled);
-                it->setBackground(palette().button());
-            }
-            setItem(r, c, it);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c) MakeItem(c, r);
+}
+
+void TStringGrid::MakeItem(int col, int row) {
+    auto* it = new QTableWidgetItem();
+    if (row == 0 || col == 0) {
+        it->setFlags(Qt::ItemIsEnabled);
+        it->setBackground(palette().button());
+    }
+    setItem(row, col, it);
+}
+
+void TStringGrid::ShowAtLeast(int minCols, int minRows) {
+    const int cols = std::max(minCols, builtCols_);
+    const int rows = std::max(minRows, builtRows_);
+    if (cols == columnCount() && rows == rowCount()) return;
+    // Cells leaving the view keep their texts beyond it.
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if ((r >= rows || c >= cols) && item(r, c) && !item(r, c)->text().isEmpty())
+                beyond_[{c, r}] = item(r, c)->text();
+    const int oldCols = columnCount(), oldRows = rowCount();
+    setColumnCount(cols);
+    setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            if (r < oldRows && c < oldCols) continue;
+            MakeItem(c, r);
+            const auto f = beyond_.find({c, r});
+            if (f == beyond_.end()) continue;
+            item(r, c)->setText(f->second);
+            beyond_.erase(f);
         }
     }
 }

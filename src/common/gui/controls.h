@@ -88,9 +88,16 @@ class TStringGrid : public QTableWidget {
     int RowCount() const { return rowCount(); }
     void SetDefaultColWidth(int w);
     void SetDefaultRowHeight(int h);
+    /// Shows at least minCols x minRows cells, and never fewer than the grid was built
+    /// with: the cells stored beyond come into view (the grid scrolls), and cells of a
+    /// smaller size go back to being stored beyond, so no text is lost either way.
+    void ShowAtLeast(int minCols, int minRows);
 
   private:
+    void MakeItem(int col, int row);
     std::map<std::pair<int, int>, QString> beyond_;
+    int builtCols_ = 0;
+    int builtRows_ = 0;
 };
 
 }  // namespace melvo

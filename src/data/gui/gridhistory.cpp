@@ -8,32 +8,32 @@ namespace {
 
 constexpr std::size_t kMaxSteps = 100;
 
-std::vector<QString> Cells(const TStringGrid* g, int n) {
+std::vector<QString> Cells(const TStringGrid* g, int cols, int rows) {
     std::vector<QString> out;
-    out.reserve(static_cast<std::size_t>((n + 1) * (n + 1)));
-    for (int c = 0; c <= n; ++c)
-        for (int r = 0; r <= n; ++r) out.push_back(g->Cell(c, r));
+    out.reserve(static_cast<std::size_t>((cols + 1) * (rows + 1)));
+    for (int c = 0; c <= cols; ++c)
+        for (int r = 0; r <= rows; ++r) out.push_back(g->Cell(c, r));
     return out;
 }
 
-void SetCells(TStringGrid* g, int n, const std::vector<QString>& cells) {
+void SetCells(TStringGrid* g, int cols, int rows, const std::vector<QString>& cells) {
     std::size_t k = 0;
-    for (int c = 0; c <= n; ++c)
-        for (int r = 0; r <= n; ++r, ++k)
+    for (int c = 0; c <= cols; ++c)
+        for (int r = 0; r <= rows && k < cells.size(); ++r, ++k)
             if (g->Cell(c, r) != cells[k]) g->SetCell(c, r, cells[k]);
 }
 
 }  // namespace
 
 GridHistory::GridHistory(TStringGrid* times, TStringGrid* ranges, TStringGrid* labels,
-                         int maxStations, std::vector<QLineEdit*> edits,
+                         std::function<std::pair<int, int>()> extent, std::vector<QLineEdit*> edits,
                          std::function<QString()> title,
                          std::function<void(const QString&)> setTitle, QObject* parent)
     : QObject(parent),
       times_(times),
       ranges_(ranges),
       labels_(labels),
-      n_(maxStations),
+      extent_(std::move(extent)),
       edits_(std::move(edits)),
       title_(std::move(title)),
       setTitle_(std::move(setTitle)) {
@@ -41,15 +41,22 @@ GridHistory::GridHistory(TStringGrid* times, TStringGrid* ranges, TStringGrid* l
 }
 
 GridHistory::Snapshot GridHistory::Take() const {
-    Snapshot s{Cells(times_, n_), Cells(ranges_, n_), Cells(labels_, n_), {}, title_()};
+    const auto [cols, rows] = extent_();
+    Snapshot s{cols,
+               rows,
+               Cells(times_, cols, rows),
+               Cells(ranges_, cols, rows),
+               Cells(labels_, cols, rows),
+               {},
+               title_()};
     for (const QLineEdit* e : edits_) s.edits.push_back(e->text());
     return s;
 }
 
 void GridHistory::Restore(const Snapshot& s) {
-    SetCells(times_, n_, s.times);
-    SetCells(ranges_, n_, s.ranges);
-    SetCells(labels_, n_, s.labels);
+    SetCells(times_, s.cols, s.rows, s.times);
+    SetCells(ranges_, s.cols, s.rows, s.ranges);
+    SetCells(labels_, s.cols, s.rows, s.labels);
     for (std::size_t k = 0; k < edits_.size() && k < s.edits.size(); ++k)
         if (edits_[k]->text() != s.edits[k]) edits_[k]->setText(s.edits[k]);
     setTitle_(s.title);

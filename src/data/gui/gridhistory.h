@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace melvo {
@@ -16,14 +17,17 @@ class TStringGrid;
 class GridHistory : public QObject {
     Q_OBJECT
   public:
-    /// The three echo grids (cells 0..maxStations in both directions), the edits a load
-    /// fills (the date) and the title's getter and setter.
-    GridHistory(TStringGrid* times, TStringGrid* ranges, TStringGrid* labels, int maxStations,
-                std::vector<QLineEdit*> edits, std::function<QString()> title,
-                std::function<void(const QString&)> setTitle, QObject* parent = nullptr);
+    /// The three echo grids, the extent of the network they hold (the last source column and
+    /// observer row, asked at each snapshot: a network may grow), the edits a load fills
+    /// (the date) and the title's getter and setter.
+    GridHistory(TStringGrid* times, TStringGrid* ranges, TStringGrid* labels,
+                std::function<std::pair<int, int>()> extent, std::vector<QLineEdit*> edits,
+                std::function<QString()> title, std::function<void(const QString&)> setTitle,
+                QObject* parent = nullptr);
 
-    /// Everything an undo of a table change puts back.
+    /// Everything an undo of a table change puts back: cells 0..cols by 0..rows.
     struct Snapshot {
+        int cols = 0, rows = 0;
         std::vector<QString> times, ranges, labels, edits;
         QString title;
         bool operator==(const Snapshot&) const = default;
@@ -68,7 +72,7 @@ class GridHistory : public QObject {
     TStringGrid* times_;
     TStringGrid* ranges_;
     TStringGrid* labels_;
-    int n_;
+    std::function<std::pair<int, int>()> extent_;
     std::vector<QLineEdit*> edits_;
     std::function<QString()> title_;
     std::function<void(const QString&)> setTitle_;

@@ -12,14 +12,14 @@ std::string CellText(const melvo::TStringGrid* g, int col, int row) {
     return g->Cell(col, row).toStdString();
 }
 
-/// The texts of the three echo grids for every pair the station tables can hold.
+/// The texts of the three echo grids for every pair the station tables hold.
 melvo::EchoCells EchoGridCells(const TForm1& f) {
     melvo::EchoCells cells;
     const auto* times = f.grid("StringGrid1");
     const auto* ranges = f.grid("StringGrid4range");
     const auto* labels = f.grid("StringGrid2");
-    for (int i = 1; i <= Ulonlat::kMaxStations; ++i) {
-        for (int j = 1; j <= Ulonlat::kMaxStations; ++j) {
+    for (int i = 1; i <= f.stations.sourceList.high(); ++i) {
+        for (int j = 1; j <= f.stations.observerList.high(); ++j) {
             cells.time(i, j) = CellText(times, i, j);
             cells.range(i, j) = CellText(ranges, i, j);
             cells.label(i, j) = CellText(labels, i, j);
@@ -77,11 +77,10 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
     const auto* g = grid("StringGrid1");
-    melvo::RangeArray<std::string, 1, Ulonlat::kMaxStations> sourceNames, observerNames;
-    for (int k = 1; k <= Ulonlat::kMaxStations; ++k) {
-        sourceNames[k] = CellText(g, k, 0);
-        observerNames[k] = CellText(g, 0, k);
-    }
+    melvo::StationNames sourceNames(stations.sourceList.high());
+    melvo::StationNames observerNames(stations.observerList.high());
+    for (int k = 1; k <= sourceNames.high(); ++k) sourceNames[k] = CellText(g, k, 0);
+    for (int k = 1; k <= observerNames.high(); ++k) observerNames[k] = CellText(g, 0, k);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
     melvo::WriteTextFileAtomic(
         SaveDialog2.fileName,

@@ -12,7 +12,12 @@ void TForm1::SetupUndo() {
                           "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2", "edHHMMSS"})
         edits.push_back(ed(n));
     gridHistory = new melvo::GridHistory(
-        grid("StringGrid1"), grid("StringGrid4range"), grid("StringGrid2"), Ulonlat::kMaxStations,
+        grid("StringGrid1"), grid("StringGrid4range"), grid("StringGrid2"),
+        [this] {
+            // The grid's own ten by ten, or every station of a larger network.
+            return std::pair{std::max(Ulonlat::kStationRoom, stations.nSource),
+                             std::max(Ulonlat::kStationRoom, stations.nObserver)};
+        },
         std::move(edits), [this] { return windowTitle(); },
         [this](const QString& t) { setWindowTitle(t); }, this);
     QWidget* page = w("TabSheet2");

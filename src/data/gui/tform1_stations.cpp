@@ -34,6 +34,10 @@ void TForm1::btnReadSOClick(QObject* /*Sender*/) {
 
     const Ulonlat::StationsReading reading =
         Ulonlat::ReadStationFiles(stations, paths.sourceFileName, paths.observerFileName);
+    // Up to ten stations of each kind the grid keeps its layout; a longer list makes it
+    // scroll to every station, so each echo of a large network can be typed and seen.
+    times->ShowAtLeast(stations.nSource > Ulonlat::kStationRoom ? stations.nSource + 1 : 0,
+                       stations.nObserver > Ulonlat::kStationRoom ? stations.nObserver + 1 : 0);
 
     for (int k = 1; k <= stations.nObserver; ++k)
         observersBox->Add(QString::fromStdString(stations.observerList[k].name), true);

@@ -27,7 +27,7 @@ constexpr ModelField kModelFields[] = {
 UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     UryuseiNew::CombSelection sel;
     const melvo::TCheckListBox* list = clb("CheckListBox5");
-    sel.n = std::clamp(list->Count() - 1, 0, UryuseiNew::kMaxSRcomb);
+    sel.Resize(list->Count() - 1);
     for (int k = 1; k <= sel.n; ++k) sel.checked[k] = list->Checked(k);
     return sel;
 }

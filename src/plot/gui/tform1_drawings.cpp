@@ -71,7 +71,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         Text("edTHdraw"),  Text("edVelDraw"), Text("lblZansaINFO")};
     std::vector<std::string> pairLines;
     melvo::TCheckListBox* pairs = clb("CheckListBox5");
-    const int lastPair = std::min(pairs->Count() - 1, UryuseiNew::kMaxSRcomb);
+    const int lastPair = std::min({pairs->Count() - 1, combs.srComb.high(), model.elMn.high()});
     for (int k = 1; k <= lastPair; ++k) {
         if (!pairs->Checked(k)) continue;
         const UryuseiNew::TSRcomb& c = combs.srComb[k];
@@ -102,7 +102,7 @@ void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
     const int k = sources->ItemIndex();
     // Without a chosen source there is no ray to reflect; say so instead of drawing the FP of
     // whatever the first table entry holds.
-    if (k < 0 || k + 1 > stations.nSource || k + 1 > Ulonlat::kMaxStations) {
+    if (!stations.SourceInUse(k + 1)) {
         report->Clear();
         report->Add("draw FP: no source chosen");
         return;

@@ -6,7 +6,6 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "app/gui/tform1.h"
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/gui/layoutbuilder.h"
@@ -149,9 +148,9 @@ void TFormRyuseiSetter::BuildLayout() {
 
 // ---------------------------------------------------------------- window
 
-TFormRyuseiSetter::TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, TForm1& form1,
+TFormRyuseiSetter::TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, KnownMeteorHost& host,
                                      QWidget* parent)
-    : QWidget(parent, Qt::Window), celestial_(celestial), form1_(form1) {
+    : QWidget(parent, Qt::Window), celestial_(celestial), host_(host) {
     setObjectName("FormRyuseiSetter");
     setWindowTitle("FormRyuseiSetter");
     setFixedSize(347, 558);
@@ -191,7 +190,7 @@ void TFormRyuseiSetter::RunHandler(void (TFormRyuseiSetter::*handler)(QObject*),
     try {
         (this->*handler)(sender);
     } catch (const std::exception& e) {
-        form1_.Seams().ShowErrorMessage(e.what());
+        host_.Seams().ShowErrorMessage(e.what());
     }
 }
 
@@ -199,21 +198,20 @@ void TFormRyuseiSetter::RunHandler(void (TFormRyuseiSetter::*handler)(QObject*),
 
 void TFormRyuseiSetter::FormCreate(QObject* Sender) {
     move(50, 50);
-    const std::string path = melvo::PathJoin(form1_.Context().programFolder, "MeteorList.txt");
+    const std::string path = melvo::PathJoin(host_.ProgramFolder(), "MeteorList.txt");
     std::string message;
     // A record that cannot be read ends the creation here, with the table unchanged.
     const bool ok = celestial_.ReadMeteorList(path, message);
-    TMemo* log = form1_.memo("MemoLOG");
     if (ok) {
-        log->Add(message + Format("  %d", celestial_.nMeteor));
+        host_.AddLogLine(message + Format("  %d", celestial_.nMeteor));
     } else {
-        log->Add("ERR? " + message);
+        host_.AddLogLine("ERR? " + message);
     }
     // The selector needs at least one shower.
     if (celestial_.nMeteor < 1) {
         celestial_.RestoreBuiltInMeteors();
-        log->Add(Format("%s has no meteors: the %d built-in showers are used", path,
-                        celestial_.nMeteor));
+        host_.AddLogLine(Format("%s has no meteors: the %d built-in showers are used", path,
+                                celestial_.nMeteor));
     }
     auto* s = sbr("sbrChangeMeteor");
     s->setValue(1);
@@ -228,6 +226,15 @@ void TFormRyuseiSetter::FormCreate(QObject* Sender) {
                         "edSecond2", "edRA2",    "edDEC2", "edObsLon2", "edObsLat2"};
     for (int k = 0; k < 10; ++k) SetText(to[k], Text(from[k]));
     pages("PageControl1")->setCurrentIndex(0);
+}
+
+void TFormRyuseiSetter::ShowForEvent(const std::string (&dateTexts)[6]) {
+    const char* to[] = {"edYEAR", "edMONTH", "edDAY", "edHOUR", "edMINUTE", "edSECOND"};
+    for (int k = 0; k < 6; ++k) SetText(to[k], dateTexts[k]);
+    // Not modal: both windows stay usable.
+    show();
+    raise();
+    activateWindow();
 }
 
 void TFormRyuseiSetter::FormShow(QObject* Sender) {
@@ -261,7 +268,7 @@ void TFormRyuseiSetter::btnSetStarClick(QObject* Sender) {
     if (!TryStrToFloat(Text("edRA"), ra) || !TryStrToFloat(Text("edDEC"), dec) ||
         !TryStrToFloat(Text("edVelocityTry"), velocity))
         return;
-    const std::string gun = form1_.Text("edGunName");
+    const std::string gun = host_.ObserverName();
 
     celestial_.SetRADEC(ra, dec);
     celestial_.SetMeteorName(Text("edMeteorName"));
@@ -271,10 +278,10 @@ void TFormRyuseiSetter::btnSetStarClick(QObject* Sender) {
     const TMemo* m1 = memo("Memo1");
     std::string line;
     for (int k = 0; k < std::min(2, m1->Count()); ++k) line += melvo::Trim(m1->Line(k)) + " ";
-    TMemo* log = form1_.memo("MemoLOG");
-    log->Add(line);
-    log->Add(Format("yyyy_%s mn_%s md_%s hh_%s mm_%s ss_%s JST_%s hoikaku_%s fukkaku_%s vel_%s",
-                    gun, gun, gun, gun, gun, gun, gun, gun, gun, gun));
+    host_.AddLogLine(line);
+    host_.AddLogLine(
+        Format("yyyy_%s mn_%s md_%s hh_%s mm_%s ss_%s JST_%s hoikaku_%s fukkaku_%s vel_%s", gun,
+               gun, gun, gun, gun, gun, gun, gun, gun, gun));
 }
 
 void TFormRyuseiSetter::btnShowMeteorClick(QObject* /*Sender*/) {
@@ -325,9 +332,9 @@ void TFormRyuseiSetter::btnGetHoshatenClick(QObject* /*Sender*/) {
 
     // The decimal day is local time: no offset applied.
     const double decimalDay = day + (hour + (minute + second / 60.0) / 60.0) / 24.0;
-    form1_.memo("MemoLOG")->Add(Format("%.4d %.2d %.2d %.2d %.2d %.2d %15.7f %s %s %s", year, month,
-                                       day, hour, minute, second, decimalDay, Text("edHoikaku"),
-                                       Text("edFukkaku"), Text("edVelocity")));
+    host_.AddLogLine(Format("%.4d %.2d %.2d %.2d %.2d %.2d %15.7f %s %s %s", year, month, day, hour,
+                            minute, second, decimalDay, Text("edHoikaku"), Text("edFukkaku"),
+                            Text("edVelocity")));
 }
 
 void TFormRyuseiSetter::btnFWDClick(QObject* Sender) {

@@ -13,27 +13,31 @@
 #include "common/gui/controls.h"
 #include "common/gui/namedcontrols.h"
 #include "common/gui/seams.h"
+#include "sky/gui/knownmeteorhost.h"
 #include "sky/ucelestialnew.h"
 
-class TForm1;
 class QShowEvent;
 
 /// The known-meteor window: applies a shower's radiant, a place and a local time to the
 /// celestial unit, gives the direction in which the shower's meteors move, steps the time
-/// with one log line per step in the main window's MemoLOG, and converts single directions
+/// with one log line per step in the host's log, and converts single directions
 /// both ways on its second page. Created hidden after the main window; closing only hides it.
 class TFormRyuseiSetter : public QWidget, public melvo::NamedControls {
     Q_OBJECT
   public:
-    /// celestial: the application's celestial unit; form1: the main window, whose MemoLOG,
-    /// edGunName, program folder and seams this window uses. Both outlive the window.
-    TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, TForm1& form1,
+    /// celestial: the application's celestial unit; host: the window that opens this one
+    /// (its log, observer name, program folder and seams). Both outlive the window.
+    TFormRyuseiSetter(UcelestialNew::CelestialUnit& celestial, KnownMeteorHost& host,
                       QWidget* parent = nullptr);
+
+    /// Shows the window (not modal) with the event's local date and time, as six texts
+    /// year, month, day, hour, minute, second.
+    void ShowForEvent(const std::string (&dateTexts)[6]);
 
     // Controls by name (ed, memo, Text, SetText, ...): see NamedControls.
 
     /// Runs a handler as the event loop does: an error that escapes it becomes one message
-    /// through the main window's seams, and the program goes on.
+    /// through the host's seams, and the program goes on.
     void RunHandler(void (TFormRyuseiSetter::*handler)(QObject*), QObject* sender);
 
     // ------------------------------------------------------------ handlers
@@ -61,5 +65,5 @@ class TFormRyuseiSetter : public QWidget, public melvo::NamedControls {
     bool ReadCheckRecord(UcelestialNew::TCelestial& cel) const;
 
     UcelestialNew::CelestialUnit& celestial_;
-    TForm1& form1_;
+    KnownMeteorHost& host_;
 };

@@ -129,19 +129,44 @@ TEST_F(StationsTest, BadNumberKeepsTheOldListing) {
     EXPECT_EQ(form->stations.nObserver, 0);
 }
 
-TEST_F(StationsTest, MoreThanTenStationsAreCutWithALine) {
+TEST_F(StationsTest, MoreThanTenStationsScrollIntoTheGrid) {
+    auto* times = form->grid("StringGrid1");
+    ASSERT_EQ(times->ColCount(), 5);
+    ASSERT_EQ(times->RowCount(), 11);
     std::string many = "lon lat name\n";
-    for (int k = 1; k <= 11; ++k) many += "139 36 OBS" + std::to_string(k) + "\n";
+    for (int k = 1; k <= 13; ++k) many += "139 36 OBS" + std::to_string(k) + "\n";
     folders.Write(obs, many);
     Click("btnReadSO");
     EXPECT_TRUE(seams.messages.empty());
-    EXPECT_EQ(form->stations.nObserver, 10);
-    EXPECT_EQ(form->clb("CheckListBox1")->Count(), 10);
+    EXPECT_EQ(form->stations.nObserver, 13);
+    EXPECT_EQ(form->clb("CheckListBox1")->Count(), 13);
     const auto lines = MemoLines("Memo1");
-    ASSERT_EQ(lines.size(), 2u + 2 + 3 + 10 + 1);
-    EXPECT_EQ(lines[16], "10  OBS10  139.0000000   36.0000000      0.0    111.3      0.0");
-    EXPECT_EQ(lines.back(),
-              "observer file " + obs + " holds 11 stations: only the first 10 are used");
+    ASSERT_EQ(lines.size(), 2u + 2 + 3 + 13);
+    EXPECT_EQ(lines.back(), "13  OBS13  139.0000000   36.0000000      0.0    111.3      0.0");
+    // A row for every observer; the two sources keep the grid's own columns.
+    EXPECT_EQ(times->RowCount(), 14);
+    EXPECT_EQ(times->ColCount(), 5);
+    EXPECT_EQ(times->Cell(0, 13), "OBS13");
+    times->SetCell(1, 13, "2.5");
+
+    // Back to ten: the grid is the window's own again, and the typed time is still held.
+    std::string ten = "lon lat name\n";
+    for (int k = 1; k <= 10; ++k) ten += "139 36 OBS" + std::to_string(k) + "\n";
+    folders.Write(obs, ten);
+    Click("btnReadSO");
+    EXPECT_EQ(times->RowCount(), 11);
+    EXPECT_EQ(times->Cell(1, 13), "2.5");
+    EXPECT_EQ(times->Cell(0, 10), "OBS10");
+
+    // Beyond the largest list the rest are cut, with a line saying so.
+    std::string tooMany = "lon lat name\n";
+    for (int k = 1; k <= Ulonlat::kMaxStationsPerKind + 1; ++k)
+        tooMany += "139 36 OBS" + std::to_string(k) + "\n";
+    folders.Write(obs, tooMany);
+    Click("btnReadSO");
+    EXPECT_EQ(form->stations.nObserver, Ulonlat::kMaxStationsPerKind);
+    EXPECT_EQ(MemoLines("Memo1").back(),
+              "observer file " + obs + " holds 1001 stations: only the first 1000 are used");
 }
 
 TEST_F(StationsTest, ChangeSOSwitchesByMonth) {

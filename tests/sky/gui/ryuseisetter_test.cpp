@@ -413,3 +413,55 @@ TEST_F(SetterFixture, GunNameNamesTheColumns) {
         LastLog(),
         "yyyy_LEO mn_LEO md_LEO hh_LEO mm_LEO ss_LEO JST_LEO hoikaku_LEO fukkaku_LEO vel_LEO");
 }
+
+namespace {
+
+/// A host of its own: the known-meteor window needs no main window, only these four.
+struct RecordingHost : KnownMeteorHost {
+    melvo::test::ScriptedSeams seams;
+    std::string folder;
+    std::string observer = "OBS";
+    std::vector<std::string> log;
+    melvo::IUiSeams& Seams() const override { return const_cast<RecordingHost*>(this)->seams; }
+    std::string ProgramFolder() const override { return folder; }
+    void AddLogLine(const std::string& line) override { log.push_back(line); }
+    std::string ObserverName() const override { return observer; }
+};
+
+}  // namespace
+
+TEST(KnownMeteorHost, TheWindowWorksAgainstAnyHost) {
+    melvo::test::TempFolders folders;
+    folders.CopyFromBin("MeteorList.txt");
+    RecordingHost host;
+    host.folder = folders.programFolder();
+    UcelestialNew::CelestialUnit celestial;
+    TFormRyuseiSetter setter(celestial, host);
+    setter.RunHandler(&TFormRyuseiSetter::FormCreate, &setter);
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_EQ(host.log.front().rfind("ERR?", 0), std::string::npos) << host.log.front();
+
+    const std::string date[] = {"2009", "07", "28", "05", "45", "05"};
+    setter.ShowForEvent(date);
+    EXPECT_TRUE(setter.isVisible());
+    EXPECT_EQ(setter.Text("edYEAR"), "2009");
+    EXPECT_EQ(setter.Text("edSECOND"), "05");
+
+    setter.ctl<QAbstractButton>("btnGetHoshaten")->click();
+    EXPECT_EQ(host.log.back().substr(0, 19), "2009 07 28 05 45 05");
+    setter.ctl<QAbstractButton>("cbxChangeMeteor")->click();
+    setter.ctl<QAbstractButton>("btnSetStar")->click();
+    EXPECT_EQ(host.log.back().substr(0, 18), "yyyy_OBS mn_OBS md");
+
+    // A host's folder without the list: the reading's failure goes to the host's log, and
+    // the built-in showers stay.
+    RecordingHost bare;
+    bare.folder = folders.workingDir();
+    UcelestialNew::CelestialUnit other;
+    TFormRyuseiSetter second(other, bare);
+    second.RunHandler(&TFormRyuseiSetter::FormCreate, &second);
+    ASSERT_FALSE(bare.log.empty());
+    EXPECT_EQ(bare.log[0].rfind("ERR? ", 0), 0u) << bare.log[0];
+    EXPECT_GE(other.nMeteor, 1);
+    EXPECT_TRUE(bare.seams.messages.empty());
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QObject>
+#include <optional>
+#include <string>
+
+#include "common/gui/seams.h"
+#include "export/scene.h"
+
+class TForm1;
+class QPushButton;
+
+namespace melvo {
+
+/// The map page's results to keep: "export" (Ctrl+E) saves the current fit as KML, GeoJSON
+/// and the summary pair (JSON and text) under one name the user chooses, proposed from the
+/// table's event name in the folder used last (remembered in the user's settings file);
+/// "save map" saves the map picture as PNG or SVG. Failures are one message box each.
+class ExportPanel : public QObject {
+    Q_OBJECT
+  public:
+    /// Adds the buttons to the map page of form (below the coordinate read-out).
+    explicit ExportPanel(TForm1& form);
+
+    /// The scene of the fit the window holds; none when the model fields hold no trail.
+    std::optional<exporter::Scene> CurrentScene() const;
+    void ExportFit();
+    void SaveMap();
+
+    TFileDialog exportDialog{"SaveDialogExport", true, "", "", "KML files|*.kml|all files|*.*",
+                             "export the fit",   true};
+    TFileDialog mapDialog{
+        "SaveDialogMap", true, "", "", "png files|*.png|svg files|*.svg|all files|*.*",
+        "save the map",  true};
+
+  private:
+    /// Runs an action: an error becomes one message box.
+    template <class F>
+    void Guarded(F&& action);
+    std::string ProposedFolder() const;
+
+    TForm1& form_;
+};
+
+}  // namespace melvo
