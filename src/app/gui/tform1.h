@@ -28,6 +28,7 @@
 
 class TFormRyuseiSetter;
 class QStatusBar;
+class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
@@ -203,6 +204,14 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     bool trailWritten = false;
     void MarkTrailStale(const std::string& why);
     std::vector<std::string> TrailTexts() const;
+    /// The result panel (a window of its own, opened by "result" in the status bar).
+    ResultPanel* resultPanel = nullptr;
+    std::vector<std::string> ResultLines() const;
+    void RefreshResult();
+    /// The last auto fit's report lines and the trail fields it wrote (its spreads belong to
+    /// that trail only).
+    std::vector<std::string> lastAutoFitLines;
+    std::vector<std::string> lastAutoFitTrail;
 
     // ---- stations (private helpers / extra state)
 
@@ -251,6 +260,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void ConnectHandlers();
     void SetupStatusBar();
     void SetupUndo();
+    void SetupResultPanel();
     bool statusSet_ = false;
     std::vector<std::string> trailBefore_;
 

@@ -147,6 +147,11 @@ void TForm1::AutoFitDeliver() {
         MarkTrailStale("");
     }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
+    if (job->result.found && !job->control.stop) {
+        lastAutoFitLines = lines;
+        lastAutoFitTrail = TrailTexts();
+    }
+    RefreshResult();
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
         if (line.rfind("auto fit", 0) == 0) status = line;
