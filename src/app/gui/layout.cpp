@@ -387,6 +387,12 @@ void TForm1::BuildLayout() {
             QWidget* t = b.tab(pc2, "TabSheet7", "TabSheet7");
             b.memo(t, "Memo9", 4, 4, 478, 570);
         }
+        {
+            QWidget* t = b.tab(pc2, "tsOrbit", "orbit");
+            b.tip(b.button(t, "btnOrbit", "orbit / shower", 4, 4, 120),
+                  "Geocentric radiant, V_g, orbit and shower membership of the drawn trail");
+            b.memo(t, "MemoOrbit", 4, 34, 478, 540);
+        }
     }
 
     // ---------------------------------------------------------------- TabSheet6: log

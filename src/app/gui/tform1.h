@@ -23,6 +23,7 @@
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "search/scanstore.h"
+#include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
 #include "wavefront/wavefrontstate.h"
 
@@ -32,7 +33,7 @@ class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
-}
+}  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
@@ -254,6 +255,21 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ---- drawings (private helpers / extra state)
 
     // ---- sky (private helpers / extra state)
+    /// "orbit": the geocentric radiant, V_g, orbit and shower membership of the drawn
+    /// solution in MemoOrbit (src/sky/gui/tform1_orbit.cpp).
+    void btnOrbitClick(QObject* Sender);
+    /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
+    /// edSecond2, JST) reduced and compared with Showers(), with the last auto fit's spreads
+    /// while it is that fit's best; none when a field is not a number.
+    std::optional<melvo::FittedOrbit> FittedMeteor() override;
+    /// The shower table of the orbit reports: the one loaded last, else the shipped
+    /// showers_established.psv beside the program (null when it cannot be read).
+    const melvo::ShowerTable* Showers() override;
+    /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
+    bool LoadShowers(const std::string& path, std::string& message) override;
+    /// The last automatic fit that ran to its end (for the orbit's spreads).
+    std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
+    std::optional<melvo::ShowerTable> showerTable;
 
   private:
     void BuildLayout();

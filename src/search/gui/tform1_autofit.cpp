@@ -143,6 +143,7 @@ void TForm1::AutoFitDeliver() {
     melvo::WriteFitTexts(*this, t);
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
+        lastEarthFit = job->result;
         trailWritten = true;
         MarkTrailStale("");
     }
@@ -152,6 +153,7 @@ void TForm1::AutoFitDeliver() {
         lastAutoFitTrail = TrailTexts();
     }
     RefreshResult();
+    if (job->result.found && !job->control.stop) btnOrbitClick(w("btnOrbit"));
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
         if (line.rfind("auto fit", 0) == 0) status = line;

@@ -215,3 +215,21 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
 }
 
 }  // namespace
+
+// A finished automatic fit shows the orbit of its trail on the orbit page, with the spreads
+// of its own draws.
+TEST_F(AutoFitWindow, ShowsTheOrbitOfItsTrailWithSpreads) {
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    const std::vector<std::string> lines = MemoLines("MemoOrbit");
+    ASSERT_FALSE(lines.empty());
+    const bool spreads = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("geocentric RA ", 0) == 0 && l.find("+-") != std::string::npos;
+    });
+    const bool draws = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("(RMS of ") != std::string::npos && l.find(" draws)") != std::string::npos;
+    });
+    // The event moves at 25 km/s, above escape speed: an orbit, with the draws' spreads.
+    EXPECT_TRUE(spreads) << lines[0];
+    EXPECT_TRUE(draws);
+}
