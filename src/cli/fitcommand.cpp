@@ -133,6 +133,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
             o.sigmaSec, o.draws);
         settings.heightSigmaKm = o.heightSigmaKm;
         settings.rangeSigmaKm = o.rangeSigmaKm;
+        settings.threads = o.threads;
         rep.autoFitSettings = settings;
         rep.autoFit = s.RunEarthFit(settings);
         for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))

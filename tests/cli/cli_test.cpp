@@ -278,7 +278,8 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--dispersion"},   {"orbit", "--lat"},         {"orbit", "--lon"},
         {"orbit", "--height-km"},  {"orbit", "--time"},        {"orbit", "--dut1"},
         {"orbit", "--speed"},      {"orbit", "--direction"},   {"orbit", "--radec"},
-        {"orbit", "--json"},
+        {"orbit", "--json"},       {"batch", "--csv"},         {"batch", "--jsonl"},
+        {"batch", "--jobs"},       {"batch", "--list"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);

@@ -19,6 +19,7 @@
 #include "common/textfile.h"
 #include "common/usersettings.h"
 #include "data/georef.h"
+#include "data/gui/echotablepage.h"
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
@@ -127,6 +128,28 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
 
     // ------------------------------------------------------------ known meteors
     void btnShowRyuseiSetterClick(QObject* Sender);
+
+    // ------------------------------------------------------------ pages
+    /// TabSheet2: the echo table and the plane-wavefront controls.
+    EchoTablePage echoPage;
+
+    // ------------------------------------------------------------ flow between pages
+    // What one page's action changes on the others. A handler changes its own page and
+    // announces what happened here; the window decides which other pages follow, so no
+    // handler calls another subsystem's handler (tform1_flow.cpp).
+    /// A table was loaded (or saved and reloaded) and its combination file written: the
+    /// combinations are read back, the contour data is outdated, and with "auto draw" the
+    /// wavefronts are fitted and drawn.
+    void AfterTableLoad(QObject* Sender);
+    /// The loaded table has a time that cannot be read: no combination of it is used.
+    void TableCombinationsDropped();
+    /// The echo page's date changed: the map page's date fields follow it.
+    void EventDateShown();
+    /// A wavefront drawing is to start on a freshly loaded map.
+    void MapNeeded(QObject* Sender);
+    /// "calculate" fitted the sources: the search centre is reset without "fix phi", and
+    /// with "auto draw" the map page is shown.
+    void WavefrontsFitted(QObject* Sender, bool autoDraw);
 
     // ------------------------------------------------------------ state (module tables)
     melvo::AppPaths paths;
