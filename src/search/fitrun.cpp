@@ -23,14 +23,17 @@ void Forward(std::vector<std::string>& lines, FitSink& sink) {
 
 }  // namespace
 
-void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+bool RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                         UryuseiNew::CalTechoFigures* figures) {
     std::vector<std::string> report;
     std::vector<std::string>* r = sw.silentMode ? nullptr : &report;
     UryuseiNew::RunCalTheta(texts, data.combs, sw.silentMode, r);
     Forward(report, sink);
-    UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode, sw.silentMode,
-                            data.model, data.windowTitle, r);
+    const bool ran =
+        UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode,
+                                sw.silentMode, data.model, data.windowTitle, r, figures);
     Forward(report, sink);
+    return ran;
 }
 
 BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
@@ -48,6 +51,14 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
         const ScanOutcome s = RunScan(ScanRole::Normal, texts, sw, model, data.store, sink);
         ++out.scans;
         if (s.narrowed) ++out.accepted;
+        BatchScan h;
+        h.found = s.found;
+        h.narrowed = s.narrowed;
+        h.residual = s.found ? s.zmin : 0.0;
+        UryuseiNew::ReadBounded(texts.stepXY, h.stepXYKm);
+        UryuseiNew::ReadBounded(texts.stepZ, h.stepZKm);
+        UryuseiNew::ReadBounded(texts.stepPhi, h.stepPhiDeg);
+        out.history.push_back(h);
         sink.TextsChanged(texts);
     }
     data.store.scanCounter = 0;
@@ -92,6 +103,8 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
     const std::string suf = choice.suffix;
     const double step = (vmax - vmin) / N;
     sw.silentMode = true;
+    out.param = param;
+    out.points.reserve(static_cast<std::size_t>(N) + 1);
 
     std::vector<std::string> lines;
     auto add = [&](std::string line) {
@@ -128,7 +141,15 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         texts.trailY = Format("%8.3f", y);
         texts.trailZ = Format("%8.3f", z);
         texts.trailPhi = Format("%8.3f", phi);
-        RunCalThetaAndTecho(texts, sw, data, sink);
+        Scan1DPoint point;
+        point.value = v;
+        point.modelRan = RunCalThetaAndTecho(texts, sw, data, sink, &point.figures);
+        UryuseiNew::ReadBounded(texts.trailTheta, point.thetaDeg);
+        if (point.modelRan &&
+            (out.best < 0 ||
+             point.figures.zansa < out.points[static_cast<std::size_t>(out.best)].figures.zansa))
+            out.best = static_cast<int>(out.points.size());
+        out.points.push_back(point);
         sink.TextsChanged(texts);
         sink.Repaint();
         add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.trailTheta) +
