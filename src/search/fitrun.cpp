@@ -36,7 +36,8 @@ bool RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, 
     return ran;
 }
 
-BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                      const WorkControl* control) {
     BatchOutcome out;
     int N = 0;
     if (!TryStrToInt(texts.batchScans, N)) return out;
@@ -46,9 +47,19 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
     // The residual's inputs do not change during a batch; gather them once.
     const ScanModel model = PrepareScanModel(data.combs, data.stations, data.sel);
     for (int k = 1; k <= N; ++k) {
+        if (StopRequested(control)) {
+            out.stopped = true;
+            break;
+        }
         sink.Progress(k, N);
         data.store.scanCounter = k - 1;
-        const ScanOutcome s = RunScan(ScanRole::Normal, texts, sw, model, data.store, sink);
+        const ScanOutcome s =
+            RunScan(ScanRole::Normal, texts, sw, model, data.store, sink, nullptr, control);
+        if (s.stopped) {
+            out.stopped = true;
+            control->EndUnit(false);
+            break;
+        }
         ++out.scans;
         if (s.narrowed) ++out.accepted;
         BatchScan h;
@@ -60,8 +71,10 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
         UryuseiNew::ReadBounded(texts.stepPhi, h.stepPhiDeg);
         out.history.push_back(h);
         sink.TextsChanged(texts);
+        if (control) control->EndUnit(true);
     }
     data.store.scanCounter = 0;
+    if (out.scans == 0) return out;
 
     double Dphi = 0, Prev = 0;
     if (!UryuseiNew::ReadBounded(texts.stepPhi, Dphi) ||
@@ -82,7 +95,7 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
 }
 
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
-                        FitSwitches& sw, FitData& data, FitSink& sink) {
+                        FitSwitches& sw, FitData& data, FitSink& sink, const WorkControl* control) {
     using UryuseiNew::ReadBounded;
     Scan1DOutcome out;
     const int index = static_cast<int>(param);
@@ -121,6 +134,10 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
     add(heading);
     sink.BeginUpdate(ReportRole::ModelReport);
     for (int k = 0; k <= N; ++k) {
+        if (k > 0 && StopRequested(control)) {
+            out.stopped = true;
+            break;
+        }
         const double v = k * step + vmin;
         double x = x0, y = y0, z = z0, phi = phi0;
         switch (param) {
@@ -155,6 +172,7 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.trailTheta) +
             texts.techoResult);
         ++out.values;
+        if (control) control->EndUnit(true);
     }
     add(heading);
     sink.EndUpdate(ReportRole::ModelReport);

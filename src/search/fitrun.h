@@ -46,9 +46,10 @@ struct BatchOutcome {
     int scans = 0;                   ///< scans run
     int accepted = 0;                ///< scans whose best point was accepted (narrowed)
     bool summarised = false;         ///< the steps after the scans ran (stepPhi and Prev numbers)
+    bool stopped = false;            ///< a stop request ended the batch before its N scans
     bool stepsReset = false;         ///< the azimuth step had fallen to 0.5 degrees or below
     std::string memo9Line;           ///< the summary line (when summarised)
-    std::vector<BatchScan> history;  ///< scan by scan, in order
+    std::vector<BatchScan> history;  ///< scan by scan, in order (the whole scans)
 };
 
 /// "1. N scans": N = batchScans (at least 1) normal scans in a row, scanCounter 0..N-1 and 0
@@ -56,7 +57,13 @@ struct BatchOutcome {
 /// the azimuth step is not above 0.5 degrees, listThreshold = "%12.3e" of 1.5 * Prev, "cal
 /// theta" and "cal Techo" at the best point, and the line "%s %s %s %s %s %s" of trailX, trailY,
 /// trailZ, trailPhi, trailTheta and the caption of techoResult added to the summary.
-BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
+///
+/// A stop request on control ends the batch after its last whole scan (a scan under way is
+/// abandoned, control->EndUnit(false)), and the batch ends as a batch of that many scans
+/// would; stopped before the first scan ended, nothing after it runs. EndUnit(true) follows
+/// each whole scan.
+BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                      const WorkControl* control = nullptr);
 
 /// The parameter a one-dimensional scan varies (rg1Dscan's item index).
 enum class Scan1DParam { X = 0, Y = 1, Z = 2, Phi = 3 };
@@ -72,7 +79,8 @@ struct Scan1DPoint {
 /// What a one-dimensional scan did.
 struct Scan1DOutcome {
     bool ran = false;
-    int values = 0;        ///< parameter values scanned (N + 1)
+    int values = 0;        ///< parameter values scanned (N + 1, fewer when stopped)
+    bool stopped = false;  ///< a stop request ended the scan before its last value
     std::string fileName;  ///< the listing written
     Scan1DParam param = Scan1DParam::X;
     std::vector<Scan1DPoint> points;  ///< one per value, in the listing's order
@@ -108,7 +116,12 @@ inline constexpr int kMax1DScanSteps = 10000;
 /// per value and the heading again; the same lines are saved to folder/scan1Dout<suffix>.txt
 /// (EInOutError when that fails, the fields then hold the last value's texts). The four fields get
 /// their texts back. A field that is not a number: nothing happens.
+///
+/// A stop request on control, looked at before each value after the first, ends the scan
+/// there: the heading closes the values scanned so far and the listing holds just those.
+/// EndUnit(true) follows each value.
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
-                        FitSwitches& sw, FitData& data, FitSink& sink);
+                        FitSwitches& sw, FitData& data, FitSink& sink,
+                        const WorkControl* control = nullptr);
 
 }  // namespace melvo

@@ -41,7 +41,8 @@ std::string PointLine(double phi, double theta, double x, double y, double z, do
 }  // namespace
 
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
-                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths) {
+                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths,
+                    const WorkControl* control) {
     using UryuseiNew::ReadBounded;
     ScanOutcome out;
     double Xc = 0, Dxy = 0, Yc = 0, Dz = 0, Dphi = 0, Ztry = 0, PhiTry = 0, Show = 0, Fctr = 0,
@@ -94,6 +95,11 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
             if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
             store.nGridX = store.nGridY = ClampedCount(2 * nxy + 1);
             for (long long a = -nxy; a <= nxy; ++a) {
+                if (StopRequested(control)) {
+                    out.stopped = true;
+                    out.found = false;
+                    return out;
+                }
                 const double x = static_cast<double>(a) * Dxy + Xc;
                 const int r = ClampedCount(a + nxy + 1);
                 for (long long b = -nxy; b <= nxy; ++b) {
@@ -155,6 +161,22 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     }
     sink.Progress(0, -1);
     return out;
+}
+
+void CopyScanRegion(const ScanStore& from, ScanStore& to) {
+    to.nGridX = from.nGridX;
+    to.nGridY = from.nGridY;
+    to.nPhiScan = from.nPhiScan;
+    to.scanCounter = from.scanCounter;
+    const int nPhi = std::min(from.nPhiScan, kScanPhiLayers);
+    const int nx = std::min(from.nGridX, kScanGridMax), ny = std::min(from.nGridY, kScanGridMax);
+    for (int r = 1; r <= nx; ++r)
+        for (int c = 1; c <= ny; ++c) {
+            to.xGrid(r, c) = from.xGrid(r, c);
+            to.yGrid(r, c) = from.yGrid(r, c);
+            for (int layer = -nPhi; layer <= nPhi; ++layer)
+                to.zansaMap(layer, r, c) = from.zansaMap(layer, r, c);
+        }
 }
 
 std::vector<std::string> XyMapLines(const ScanStore& store) {

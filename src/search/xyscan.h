@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/workcontrol.h"
 #include "search/fittexts.h"
 #include "search/scanresidual.h"
 #include "search/scanstore.h"
@@ -21,6 +22,7 @@ struct ScanTablePaths {
 /// What one scan did.
 struct ScanOutcome {
     bool ran = false;                  ///< every field was a number (else nothing changed)
+    bool stopped = false;              ///< cut short by a stop request: nothing accepted
     bool found = false;                ///< a point came within the listing threshold
     bool narrowed = false;             ///< the best point was accepted and the grid re-centred
     bool nphiLimited = false;          ///< the azimuth half-width was cut to 15
@@ -47,8 +49,18 @@ inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
 /// An azimuth half-width above 15 is limited to 15 (the field is rewritten and the scan-best report
 /// told). A point whose elevation is undefined (mirror point on or below the ground) gives no
 /// residual. No allocation per point; with silentScan none per scan beyond the best line.
+///
+/// A stop request on control, looked at before each row of the grid, cuts the scan short:
+/// stopped is set and nothing more is reported, accepted or written; the store then holds a
+/// part of the scan (CopyScanRegion keeps the last whole scan elsewhere).
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
-                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr);
+                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr,
+                    const WorkControl* control = nullptr);
+
+/// Copies what the last scan in from wrote (its azimuth layers, rows and columns of the
+/// residual map and the grids, and the counts) into to, which then reads as if that scan had
+/// run in it.
+void CopyScanRegion(const ScanStore& from, ScanStore& to);
 
 /// The lines of ZZ_xyMap.tbl and ZZ_ZansMap.tbl for the last scan in the store. The xyMap
 /// rows join their first pair ("%8.3f %8.3f") to the following pairs ("%8.3f %8.3f ")
