@@ -24,9 +24,11 @@
 #include "common/workcontrol.h"
 #include "data/georef.h"
 #include "data/gui/echotablepage.h"
+#include "data/gui/stationspage.h"
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "plot/gui/mappage.h"
 #include "search/earthfit.h"
 #include "search/gui/fittingpage.h"
 #include "search/scanstore.h"
@@ -137,8 +139,12 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void btnShowRyuseiSetterClick(QObject* Sender);
 
     // ------------------------------------------------------------ pages
+    /// TabSheet1: the station files, their listing, the coordinate converters.
+    StationsPage stationsPage;
     /// TabSheet2: the echo table and the plane-wavefront controls.
     EchoTablePage echoPage;
+    /// TabSheet3: the map, its drawings and the event's date.
+    MapPageControls mapPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
     FittingPage fitPage;
 
@@ -150,6 +156,11 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// combinations are read back, the contour data is outdated, and with "auto draw" the
     /// wavefronts are fitted and drawn.
     void AfterTableLoad(QObject* Sender);
+    /// The station tables are about to be read again: the echo page forgets the old stations.
+    void StationsCleared();
+    /// The station tables were read: the echo page and the map page's source chooser show
+    /// the new stations.
+    void StationsRead();
     /// The loaded table has a time that cannot be read: no combination of it is used.
     void TableCombinationsDropped();
     /// The echo page's date changed: the map page's date fields follow it.
@@ -326,9 +337,14 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// solution in MemoOrbit (src/sky/gui/tform1_orbit.cpp).
     void btnOrbitClick(QObject* Sender);
     /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
-    /// edSecond2, JST) reduced and compared with Showers(), with the last auto fit's spreads
-    /// while it is that fit's best; none when a field is not a number.
-    std::optional<melvo::FittedOrbit> FittedMeteor() override;
+    /// edSecond2, edOrbitTz hours ahead of UTC, UT1 - UTC edOrbitDut1) reduced and compared
+    /// with Showers() (edSolWindow, edDispersion), with the last auto fit's spreads while it
+    /// is that fit's best; none with why when a field is not a number in its range. Good
+    /// settings are remembered in the user's settings.
+    std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
+    /// The orbit page's settings (edOrbitTz, edOrbitDut1, edSolWindow, edDispersion) as read
+    /// from the user's settings at start-up.
+    void RestoreOrbitSettings();
     /// The shower table of the orbit reports: the one loaded last, else the shipped
     /// showers_established.psv beside the program (null when it cannot be read).
     const melvo::ShowerTable* Showers() override;
