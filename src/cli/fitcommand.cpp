@@ -70,6 +70,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     FitReport rep;
     CommandSink sink(progress, o.batches);
     s.StartUp(kDefaultSearchHeightKm, sink);
+    s.Switches().threads = o.threads;
 
     const Ulonlat::StationsReading reading = s.ReadStations(o.sources, o.observers, sink);
     RequireStations(o.sources, "source", reading.sources);
@@ -133,6 +134,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
             o.sigmaSec, o.draws);
         settings.heightSigmaKm = o.heightSigmaKm;
         settings.rangeSigmaKm = o.rangeSigmaKm;
+        settings.threads = o.threads;
         rep.autoFitSettings = settings;
         rep.autoFit = s.RunEarthFit(settings);
         for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))

@@ -49,6 +49,7 @@ struct FitOptions {
     double rangeSigmaKm = 1.0;   ///< --range-sigma: echo range error, km
     bool flatGeometry = false;   ///< --geometry flat: the km frame instead of the Earth
     bool json = false;
+    int threads = 0;       ///< --threads: threads of the scans and the automatic fit; 0: all
     std::string workDir;   ///< empty: a temporary folder of the command's own
     double tzHours = 9.0;  ///< --tz: hours the table's local time is ahead of UTC
     ShowerOptions showers;

@@ -1,5 +1,7 @@
 #include "search/fitrun.h"
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "common/errors.h"
@@ -8,6 +10,7 @@
 #include "common/textfile.h"
 #include "model/caltheta.h"
 #include "model/inputlimits.h"
+#include "search/scanpool.h"
 
 namespace melvo {
 
@@ -19,6 +22,96 @@ constexpr double kThresholdOverBest = 1.5;
 void Forward(std::vector<std::string>& lines, FitSink& sink) {
     for (const auto& l : lines) sink.Add(ReportRole::ModelReport, l);
     lines.clear();
+}
+
+/// Sets the scanned parameter of the point (x, y, z km, phi degrees) to v.
+void OneDimPoint(Scan1DParam param, double v, double& x, double& y, double& z, double& phi) {
+    switch (param) {
+        case Scan1DParam::X:
+            x = v;
+            break;
+        case Scan1DParam::Y:
+            y = v;
+            break;
+        case Scan1DParam::Z:
+            z = v;
+            break;
+        case Scan1DParam::Phi:
+            phi = v;
+            break;
+    }
+}
+
+/// One-dimensional scans with fewer values run on the calling thread.
+constexpr int kMinParallelValues = 16;
+
+/// What one value of a one-dimensional scan gave: the texts of trailTheta and techoResult.
+struct OneDimStep {
+    std::string theta, result;
+};
+
+enum class OneDimRun { Done, Stopped, NeedsSerial };
+
+/// Checked combinations that "cal Techo" leaves out whatever the trail: those naming a
+/// station not in use (none in SxR mode).
+int CombinationsNeverUsed(const FitSwitches& sw, const FitData& data) {
+    if (sw.sxrMode) return 0;
+    const int n = std::min(data.sel.Items(), data.combs.srComb.high());
+    int never = 0;
+    for (int J = 1; J <= n; ++J) {
+        if (!data.sel.checked[J]) continue;
+        const UryuseiNew::TSRcomb& c = data.combs.srComb[J];
+        if (!(data.stations.SourceInUse(c.src) && data.stations.ObserverInUse(c.obs))) ++never;
+    }
+    return never;
+}
+
+/// The values of a one-dimensional scan on threads, each chunk of values on its own copies
+/// of the texts and of the tables "cal Techo" writes. A value's texts depend on the tables
+/// left by the value before it only through the combinations that value left out, so when
+/// any value leaves out more than the combinations never used (both stations on its trail
+/// line), fails or throws, the results are dropped (NeedsSerial) and the scan runs in turn.
+OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, int N, int threads,
+                                   const FitTexts& texts, const FitSwitches& sw,
+                                   const FitData& data, std::vector<OneDimStep>& steps) {
+    double x0 = 0, y0 = 0, z0 = 0, phi0 = 0;
+    UryuseiNew::ReadBounded(texts.trailX, x0);
+    UryuseiNew::ReadBounded(texts.trailY, y0);
+    UryuseiNew::ReadBounded(texts.trailZ, z0);
+    UryuseiNew::ReadBounded(texts.trailPhi, phi0);
+    const int never = CombinationsNeverUsed(sw, data);
+    steps.assign(static_cast<std::size_t>(N + 1), OneDimStep{});
+    const int values = N + 1;
+    const int perChunk = std::max(1, values / (4 * threads));
+    const int chunks = (values + perChunk - 1) / perChunk;
+    std::atomic<bool> serial{false};
+    auto evaluate = [&](int chunk) {
+        FitTexts t = texts;
+        UryuseiNew::SRcombTables combs = data.combs;
+        UryuseiNew::ModelTables model = data.model;
+        const int begin = chunk * perChunk, end = std::min(values, begin + perChunk);
+        for (int k = begin; k < end && !serial.load(std::memory_order_relaxed); ++k) {
+            double x = x0, y = y0, z = z0, phi = phi0;
+            OneDimPoint(param, k * step + vmin, x, y, z, phi);
+            t.trailX = Format("%8.3f", x);
+            t.trailY = Format("%8.3f", y);
+            t.trailZ = Format("%8.3f", z);
+            t.trailPhi = Format("%8.3f", phi);
+            try {
+                UryuseiNew::CalTechoFigures f;
+                const bool theta = UryuseiNew::RunCalTheta(t, combs, true, nullptr);
+                const bool techo =
+                    UryuseiNew::RunCalTecho(t, data.stations, combs, data.sel, sw.sxrMode, true,
+                                            model, data.windowTitle, nullptr, &f);
+                if (!theta || !techo || f.nLeftOut != never) serial = true;
+            } catch (...) {
+                serial = true;
+            }
+            steps[static_cast<std::size_t>(k)] = {t.trailTheta, t.techoResult};
+        }
+    };
+    if (!RunChunks(chunks, threads, sw.stop, evaluate)) return OneDimRun::Stopped;
+    return serial ? OneDimRun::NeedsSerial : OneDimRun::Done;
 }
 
 }  // namespace
@@ -43,14 +136,23 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
     // The residual's inputs do not change during a batch; gather them once.
     const ScanModel model = PrepareScanModel(data.combs, data.stations, data.sel);
     for (int k = 1; k <= N; ++k) {
+        if (sw.stop && sw.stop->load(std::memory_order_relaxed)) {
+            out.stopped = true;
+            break;
+        }
         sink.Progress(k, N);
         data.store.scanCounter = k - 1;
         const ScanOutcome s = RunScan(ScanRole::Normal, texts, sw, model, data.store, sink);
+        if (s.stopped) {
+            out.stopped = true;
+            break;
+        }
         ++out.scans;
         if (s.narrowed) ++out.accepted;
         sink.TextsChanged(texts);
     }
     data.store.scanCounter = 0;
+    if (out.stopped) return out;
 
     double Dphi = 0, Prev = 0;
     if (!UryuseiNew::ReadBounded(texts.stepPhi, Dphi) ||
@@ -102,37 +204,60 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
                                        suf, "phi", suf, "theta", suf) +
                                 Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
                                        suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf);
+    // The values on threads first (on copies of the texts and tables); nothing has changed
+    // when a stop comes, or when a value could depend on the one before it.
+    std::vector<OneDimStep> steps;
+    const int threads = ScanThreadsFor(sw.threads);
+    bool parallel = false;
+    if (sw.stop && sw.stop->load(std::memory_order_relaxed)) {
+        out.stopped = true;
+        return out;
+    }
+    if (threads > 1 && N + 1 >= kMinParallelValues) {
+        switch (EvaluateOneDimInParallel(param, vmin, step, N, threads, texts, sw, data, steps)) {
+            case OneDimRun::Stopped:
+                out.stopped = true;
+                return out;
+            case OneDimRun::Done:
+                parallel = true;
+                out.onThreads = true;
+                break;
+            case OneDimRun::NeedsSerial:
+                break;
+        }
+    }
+
     sink.Clear(ReportRole::ModelReport);
     add(data.windowTitle);
     add(std::string("1D scan for ") + choice.item);
     add(heading);
     sink.BeginUpdate(ReportRole::ModelReport);
+    FitTexts shown = texts;
     for (int k = 0; k <= N; ++k) {
-        const double v = k * step + vmin;
         double x = x0, y = y0, z = z0, phi = phi0;
-        switch (param) {
-            case Scan1DParam::X:
-                x = v;
-                break;
-            case Scan1DParam::Y:
-                y = v;
-                break;
-            case Scan1DParam::Z:
-                z = v;
-                break;
-            case Scan1DParam::Phi:
-                phi = v;
-                break;
-        }
+        OneDimPoint(param, k * step + vmin, x, y, z, phi);
         texts.trailX = Format("%8.3f", x);
         texts.trailY = Format("%8.3f", y);
         texts.trailZ = Format("%8.3f", z);
         texts.trailPhi = Format("%8.3f", phi);
-        RunCalThetaAndTecho(texts, sw, data, sink);
-        sink.TextsChanged(texts);
+        if (parallel && k < N) {
+            // A value's model depends on that value alone: show what the threads found.
+            shown.trailX = texts.trailX;
+            shown.trailY = texts.trailY;
+            shown.trailZ = texts.trailZ;
+            shown.trailPhi = texts.trailPhi;
+            shown.trailTheta = steps[static_cast<std::size_t>(k)].theta;
+            shown.techoResult = steps[static_cast<std::size_t>(k)].result;
+            sink.TextsChanged(shown);
+        } else {
+            // The last value runs on the window's own texts and tables, leaving them as
+            // the scan has always left them.
+            RunCalThetaAndTecho(texts, sw, data, sink);
+            sink.TextsChanged(texts);
+        }
         sink.Repaint();
-        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.trailTheta) +
-            texts.techoResult);
+        const FitTexts& now = parallel && k < N ? shown : texts;
+        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, now.trailTheta) + now.techoResult);
         ++out.values;
     }
     add(heading);

@@ -34,6 +34,7 @@ struct BatchOutcome {
     int accepted = 0;         ///< scans whose best point was accepted (narrowed)
     bool summarised = false;  ///< the steps after the scans ran (stepPhi and Prev numbers)
     bool stepsReset = false;  ///< the azimuth step had fallen to 0.5 degrees or below
+    bool stopped = false;     ///< sw.stop ended the batch after `scans` completed scans
     std::string memo9Line;    ///< the summary line (when summarised)
 };
 
@@ -42,13 +43,17 @@ struct BatchOutcome {
 /// the azimuth step is not above 0.5 degrees, listThreshold = "%12.3e" of 1.5 * Prev, "cal
 /// theta" and "cal Techo" at the best point, and the line "%s %s %s %s %s %s" of trailX, trailY,
 /// trailZ, trailPhi, trailTheta and the caption of techoResult added to the summary.
+/// A stop (sw.stop) ends the batch between scans or before a scan records its points: the
+/// completed scans stay as they are, the summary steps do not run.
 BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
 
 /// What a one-dimensional scan did.
 struct Scan1DOutcome {
     bool ran = false;
-    int values = 0;        ///< parameter values scanned (N + 1)
-    std::string fileName;  ///< the listing written
+    int values = 0;          ///< parameter values scanned (N + 1)
+    bool stopped = false;    ///< sw.stop came first: nothing changed, nothing written
+    bool onThreads = false;  ///< the values were evaluated on several threads
+    std::string fileName;    ///< the listing written
 };
 
 /// The parameter a one-dimensional scan varies (rg1Dscan's item index).
@@ -81,6 +86,11 @@ inline constexpr int kMax1DScanSteps = 10000;
 /// per value and the heading again; the same lines are saved to folder/scan1Dout<suffix>.txt
 /// (EInOutError when that fails, the fields then hold the last value's texts). The four fields get
 /// their texts back. A field that is not a number: nothing happens.
+///
+/// The values are run on sw.threads threads first, each chunk on its own copies of the texts
+/// and tables, and the lines then made in order (the last value on the texts and tables
+/// themselves), so every line and table is what the run in turn gives; a stop (sw.stop)
+/// during that part ends the scan with stopped before anything has changed.
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
                         FitSwitches& sw, FitData& data, FitSink& sink);
 

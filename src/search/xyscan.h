@@ -20,12 +20,14 @@ struct ScanTablePaths {
 
 /// What one scan did.
 struct ScanOutcome {
-    bool ran = false;                  ///< every field was a number (else nothing changed)
-    bool found = false;                ///< a point came within the listing threshold
-    bool narrowed = false;             ///< the best point was accepted and the grid re-centred
-    bool nphiLimited = false;          ///< the azimuth half-width was cut to 15
-    long long points = 0;              ///< grid points visited
-    double zmin = 0.0;                 ///< best residual (when found)
+    bool ran = false;          ///< every field was a number (else nothing changed)
+    bool found = false;        ///< a point came within the listing threshold
+    bool narrowed = false;     ///< the best point was accepted and the grid re-centred
+    bool nphiLimited = false;  ///< the azimuth half-width was cut to 15
+    bool stopped = false;      ///< sw.stop came before any point was recorded: store and texts kept
+    bool onThreads = false;    ///< the points were evaluated on several threads
+    long long points = 0;      ///< grid points visited
+    double zmin = 0.0;         ///< best residual (when found)
     double x = 0.0, y = 0.0, z = 0.0;  ///< best mirror point, km
     double phi = 0.0;                  ///< best azimuth, degrees, brought into -180..180
     double theta = 0.0, vel = 0.0;     ///< its elevation (degrees) and speed (km/s)
@@ -47,6 +49,13 @@ inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
 /// An azimuth half-width above 15 is limited to 15 (the field is rewritten and the scan-best report
 /// told). A point whose elevation is undefined (mirror point on or below the ground) gives no
 /// residual. No allocation per point; with silentScan none per scan beyond the best line.
+///
+/// The points are evaluated on sw.threads threads (1: each in turn on the calling thread) into
+/// a table in the scan's order, which one pass then reads in that order: the map, the listing,
+/// the best point (the first of the smallest residual) and every line are the same for any
+/// number of threads. A stop (sw.stop) is looked at between chunks of points; when it comes
+/// before the points are recorded the scan ends with stopped, the store, the point listing
+/// and the texts as the last completed scan left them (beyond the azimuth limit's rewrite).
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
                     ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr);
 

@@ -4,6 +4,7 @@
 #include "search/fitrun.h"
 #include "search/fittexts.h"
 #include "search/gui/fittextsio.h"
+#include "search/scanpool.h"
 #include "search/xyscan.h"
 
 namespace {
@@ -20,6 +21,8 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
     sw.fixPhi = f.Checked("cbxFixPhi");
     sw.silentMode = f.Checked("cbxSilentMode");
     sw.sxrMode = f.Checked("cbxSxRmode");
+    // MELVO_THREADS=N runs the scans on N threads (1: in turn); unset, on every core.
+    sw.threads = melvo::ScanThreadsFromEnvironment();
     return sw;
 }
 
