@@ -20,6 +20,10 @@ std::optional<exporter::Scene> FitScene(const session::Session& s);
 /// be written (naming it and the reason), EPictureError when the map cannot be drawn.
 void WriteFitFiles(const FitOptions& options, session::Session& s, const ScanStore* contourMap);
 
+/// Makes ready for WriteFitMapPng on threads other than the caller's: the painting
+/// application is made here, on the calling thread (main's), when none exists.
+void PrepareMapPictures();
+
 /// The map picture as the window draws it for the session's fit (see --map-png), encoded as
 /// PNG and written to path; the map pictures are read from programFolder. Needs no display.
 void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStore* contourMap,

@@ -127,6 +127,10 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
 
 }  // namespace
 
+void PrepareMapPictures() {
+    EnsureGuiApplication();
+}
+
 void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStore* contourMap,
                     const std::string& programFolder) {
     EnsureGuiApplication();

@@ -1,18 +1,22 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "cli/batchcommand.h"
 #include "cli/fitcommand.h"
 #include "cli/fitfiles.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "cli/workdir.h"
 #include "common/errors.h"
+#include "common/filesave.h"
+#include "common/format.h"
 #include "common/interruptcleanup.h"
 
 namespace {
@@ -23,38 +27,6 @@ using namespace melvo::cli;
 constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
-
-/// A work folder of the command's own under the system's temporary folder, removed with
-/// everything in it when the command ends, also by Ctrl-C or SIGTERM.
-class TempWorkDir {
-  public:
-    TempWorkDir() {
-        std::random_device rd;
-        std::error_code ec;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const fs::path p = fs::temp_directory_path() /
-                               ("melvo-fit-" + std::to_string(rd()) + std::to_string(attempt));
-            if (fs::create_directory(p, ec)) {
-                path_ = p.string();
-                removedOnInterrupt_ = std::make_unique<melvo::InterruptCleanupPath>(path_);
-                return;
-            }
-        }
-        throw melvo::EInOutError("cannot create a work folder in " +
-                                 fs::temp_directory_path().string());
-    }
-    ~TempWorkDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    std::unique_ptr<melvo::InterruptCleanupPath> removedOnInterrupt_;
-};
 
 /// "batch b/B  scan k/N" on standard error, rewritten in place; only on a terminal.
 class TerminalProgress : public FitProgress {
@@ -104,6 +76,55 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
     return kExitOk;
 }
 
+/// "batch 12/100  3.4 tables/s  0:25 left" on standard error, rewritten in place; only on a
+/// terminal.
+class TerminalBatchProgress : public BatchProgress {
+  public:
+    void Done(int done, int total) override {
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double rate = s > 0 ? done / s : 0.0;
+        const int left = rate > 0 ? static_cast<int>((total - done) / rate + 0.5) : 0;
+        std::fprintf(stderr, "\rbatch %d/%d  %.1f tables/s  %d:%.2d left ", done, total, rate,
+                     left / 60, left % 60);
+        if (done == total) std::fprintf(stderr, "\r%60s\r", "");
+        std::fflush(stderr);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+/// The summary to path, whole or not at all; "-" standard output.
+void WriteSummary(const std::string& path, const std::string& text) {
+    if (path.empty()) return;
+    if (path == "-") {
+        std::cout << text;
+        std::cout.flush();
+    } else {
+        melvo::WriteFileAtomic(path, text);
+    }
+}
+
+int RunBatch(const BatchOptions& o, const std::string& programFolder) {
+    TerminalBatchProgress terminal;
+    BatchProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
+    const std::vector<BatchRow> rows =
+        RunBatchCommand(o, LoadShowers(o.fit.showers, programFolder), progress);
+    WriteSummary(o.csvPath, BatchCsv(rows));
+    WriteSummary(o.jsonlPath, BatchJsonl(rows));
+    int failed = 0;
+    for (const BatchRow& r : rows)
+        if (!r.Ok()) {
+            ++failed;
+            std::cerr << "melvo-fit: " << r.table << ": " << r.error << "\n";
+        }
+    if (failed > 0 && progress)
+        std::cerr << melvo::Format("melvo-fit: %d of %d tables failed\n", failed,
+                                   static_cast<int>(rows.size()));
+    return failed > 0 ? kExitBadInput : kExitOk;
+}
+
 int RunRadiantCommand(const RadiantOptions& o) {
     const RadiantResult r = RunRadiant(o);
     std::cout << (o.json ? RadiantJson(o, r) : RadiantText(o, r));
@@ -136,6 +157,8 @@ int main(int argc, char** argv) {
                 return kExitOk;
             case Command::Kind::Fit:
                 return RunFit(cmd.fit, ProgramFolder(argv[0]));
+            case Command::Kind::Batch:
+                return RunBatch(cmd.batch, ProgramFolder(argv[0]));
             case Command::Kind::Orbit:
                 return RunOrbitCommand(cmd.orbit, ProgramFolder(argv[0]));
             case Command::Kind::Radiant:

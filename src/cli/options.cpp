@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "common/format.h"
 #include "common/parse.h"
@@ -28,6 +29,7 @@ constexpr int kHeightStepKm = kZtryKmPerStep;
 constexpr int kMaxScans = 100000;
 constexpr int kMaxBatches = 10000;
 constexpr int kMaxScansInAll = 1000000;
+constexpr int kMaxJobs = 1024;  ///< --jobs
 
 double NumberArg(const std::string& option, const std::string& text) {
     double v = 0;
@@ -132,11 +134,9 @@ void TimeZoneOption(CLI::App& app, double& tzHours) {
     });
 }
 
-FitOptions ParseFit(const std::vector<std::string>& args) {
-    FitOptions o;
-    CLI::App app;
-    app.set_help_flag();
-    app.allow_extras();
+/// The options of the fit a table gets, shared by `fit` and `batch`; start receives the texts
+/// of --start, which FitPositionals checks.
+void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start) {
     ValueOption(app, "--sources", [&](const std::string& t) { o.sources = t; });
     ValueOption(app, "--observers", [&](const std::string& t) { o.observers = t; });
     ValueOption(app, "--height", [&](const std::string& t) {
@@ -163,16 +163,16 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
            "--exclude",
            [&](const std::vector<std::string>& lists) {
                for (const std::string& list : lists) {
-                   std::size_t start = 0;
-                   while (start <= list.size()) {
-                       const auto comma = list.find(',', start);
+                   std::size_t from = 0;
+                   while (from <= list.size()) {
+                       const auto comma = list.find(',', from);
                        const std::string item = list.substr(
-                           start, comma == std::string::npos ? std::string::npos : comma - start);
+                           from, comma == std::string::npos ? std::string::npos : comma - from);
                        const int k = IntegerArg("--exclude", item);
                        if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
                        o.exclude.push_back(k);
                        if (comma == std::string::npos) break;
-                       start = comma + 1;
+                       from = comma + 1;
                    }
                }
            })
@@ -180,7 +180,6 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
         ->allow_extra_args(false)
         ->trigger_on_parse();
     // Each --start on its own (the last one counts): X, Y and an optional PHI.
-    std::vector<std::string> start;
     app.add_option_function<std::vector<std::string>>(
            "--start", [&](const std::vector<std::string>& v) { start = v; })
         ->expected(1, 3)
@@ -229,8 +228,12 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
     ValueOption(app, "--map-png", [&](const std::string& t) { o.mapPngPath = t; });
     TimeZoneOption(app, o.tzHours);
     ShowerOptionsOf(app, o.showers);
-    Parse(app, args);
+}
 
+/// After parsing: --start taken apart, the arguments that are not options (a third --start
+/// text that is not a number among them), and the checks between options.
+std::vector<std::string> FitPositionals(const CLI::App& app, FitOptions& o,
+                                        const std::vector<std::string>& start) {
     std::vector<std::string> positionals;
     if (!start.empty()) {
         if (start.size() < 2) throw UsageError("--start needs a value");
@@ -246,18 +249,74 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
         }
     }
     for (const std::string& p : Positionals(app)) positionals.push_back(p);
-    for (const std::string& p : positionals) {
-        if (!o.table.empty()) throw UsageError("more than one table file: " + p);
-        o.table = p;
-    }
     if (static_cast<long long>(o.scans) * o.batches > kMaxScansInAll)
         throw UsageError(Format("--scans times --batches must not exceed %d", kMaxScansInAll));
     if (o.fixedHeight && o.freeHeight)
         throw UsageError("give --fixed-height or --free-height, not both");
+    return positionals;
+}
+
+FitOptions ParseFit(const std::vector<std::string>& args) {
+    FitOptions o;
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    std::vector<std::string> start;
+    AddFitOptions(app, o, start);
+    Parse(app, args);
+    for (const std::string& p : FitPositionals(app, o, start)) {
+        if (!o.table.empty()) throw UsageError("more than one table file: " + p);
+        o.table = p;
+    }
     if (o.sources.empty()) throw UsageError("fit needs --sources FILE");
     if (o.observers.empty()) throw UsageError("fit needs --observers FILE");
     if (o.table.empty()) throw UsageError("fit needs a table file (TABLE.tbl)");
     return o;
+}
+
+BatchOptions ParseBatch(const std::vector<std::string>& given) {
+    // "--list FILE" is "@FILE" in its place, so that the rows keep the order of the inputs
+    // on the command line.
+    std::vector<std::string> args;
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        if (given[k] == "--list") {
+            if (k + 1 == given.size()) throw UsageError("--list needs a value");
+            args.push_back("@" + given[++k]);
+        } else if (given[k].rfind("--list=", 0) == 0) {
+            args.push_back("@" + given[k].substr(7));
+        } else {
+            args.push_back(given[k]);
+        }
+    }
+    BatchOptions b;
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    std::vector<std::string> start;
+    AddFitOptions(app, b.fit, start);
+    ValueOption(app, "--csv", [&](const std::string& t) { b.csvPath = t; });
+    ValueOption(app, "--jsonl", [&](const std::string& t) { b.jsonlPath = t; });
+    ValueOption(app, "--jobs", [&](const std::string& t) {
+        b.jobs = IntegerArg("--jobs", t);
+        if (b.jobs < 1 || b.jobs > kMaxJobs)
+            throw UsageError(Format("--jobs: must lie within 1..%d", kMaxJobs));
+    });
+    Parse(app, args);
+    for (const std::string& p : FitPositionals(app, b.fit, start)) {
+        if (p == "@") throw UsageError("@ needs a list file name");
+        b.inputs.push_back(p);
+    }
+    // A batch writes one file per table into the folders its --kml, --geojson and --map-png
+    // name, and its summary instead of --json.
+    if (b.fit.json) throw UsageError("--json is for fit; batch writes --csv and --jsonl");
+    b.kmlDir = std::exchange(b.fit.kmlPath, "");
+    b.geojsonDir = std::exchange(b.fit.geojsonPath, "");
+    b.mapPngDir = std::exchange(b.fit.mapPngPath, "");
+    if (b.inputs.empty()) throw UsageError("batch needs tables, folders or list files");
+    if (b.csvPath.empty() && b.jsonlPath.empty()) b.csvPath = "-";
+    if (b.csvPath == "-" && b.jsonlPath == "-")
+        throw UsageError("only one of --csv and --jsonl can go to standard output");
+    return b;
 }
 
 RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
@@ -396,6 +455,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (args[0] == "fit") {
         cmd.kind = Command::Kind::Fit;
         cmd.fit = ParseFit(rest);
+    } else if (args[0] == "batch") {
+        cmd.kind = Command::Kind::Batch;
+        cmd.batch = ParseBatch(rest);
     } else if (args[0] == "radiant") {
         cmd.kind = Command::Kind::Radiant;
         cmd.radiant = ParseRadiant(rest);
@@ -403,7 +465,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         cmd.kind = Command::Kind::Orbit;
         cmd.orbit = ParseOrbit(rest);
     } else {
-        throw UsageError("unknown command " + args[0] + " (use fit, radiant or orbit; --help)");
+        throw UsageError("unknown command " + args[0] +
+                         " (use fit, batch, radiant or orbit; --help)");
     }
     return cmd;
 }
@@ -413,6 +476,9 @@ std::string HelpText() {
 
 Usage:
   melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
+  melvo-fit batch [--sources FILE] [--observers FILE] [--csv FILE] [--jsonl FILE]
+                  [--kml DIR] [--geojson DIR] [--map-png DIR] [--jobs N] [fit options]
+                  (TABLE.tbl | FOLDER | @LIST | --list LIST)...
   melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
   melvo-fit orbit --lat DEG --lon DEG --height-km KM --time YYYY-MM-DDTHH:MM:SS
@@ -489,6 +555,44 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --sol-window DEG     a member's solar longitude lies within DEG of the shower's (default 10)
   --dispersion DEG     the showers' radiant dispersion, combined with the fit's two-sigma
                        radiant spread into the membership radius (default 3)
+
+batch: the fit of fit, with the same options, on many tables side by side, one summary row
+per table in the order of the inputs, whatever finished first. A folder gives its .tbl files
+in name order; a list file (@LIST or --list LIST) gives one table or folder a line ('#'
+comments; relative to the list's folder). A station list not given is the month's list
+beside each table, as "change S/O" finds it: SourceYYYYMM.txt and ObserverYYYYMM.txt of the
+table's header month, in any letter case. Each table gets a work folder of its own inside
+one temporary folder of the batch, removed afterwards, also on Ctrl-C (--workdir DIR keeps
+them as DIR/NNNN_NAME, NNNN the table's place from 0001). On a terminal, standard error shows
+the tables done, the rate and the time left; otherwise it gets only the failed tables.
+  --list FILE          the tables and folders FILE names, in their place among the inputs
+                       (the same as @FILE)
+  --csv FILE           the summary as CSV (default: to standard output when neither --csv
+                       nor --jsonl is given; "-" standard output), CR LF, one header line,
+                       numbers in plain decimal, empty where a value does not exist:
+                       table, event_time_utc (the table's local time less --tz), status
+                       (ok/error), lon_deg, lat_deg, height_km (the mirror point),
+                       azimuth_deg (of the direction of travel, clockwise from north,
+                       0..360), dip_deg, speed_kms (with --auto the automatic fit's
+                       trail on the WGS84 Earth, else the best scan's trail in the km
+                       frame), their one-sigma spreads lon_sigma_deg,
+                       lat_sigma_deg, height_sigma_km, azimuth_sigma_deg, dip_sigma_deg,
+                       speed_sigma_kms (--auto), chi2 (--auto), zansa, flags
+                       (';'-separated, --auto), ra_h, dec_deg, radiant_sigma_deg, vg_kms,
+                       vg_sigma_kms, shower (the member's code), message (status error)
+  --jsonl FILE         the summary as JSON Lines: per table the object fit --json prints,
+                       on one line; a table that failed gets the same keys, null, with
+                       "inputs" and "error" (the message)
+  --kml DIR, --geojson DIR, --map-png DIR
+                       also write each fitted table's files as fit does, into DIR (created
+                       when missing), named after the table: NAME.kml, NAME.geojson,
+                       NAME.png; NNNN_NAME when two tables of the batch share a name
+  --jobs N             tables fitted at once, 1..1024 (default: every core); the rows and
+                       files do not depend on it
+  --json is for fit only.
+  Exit status: 0 every table fitted; 1 one or more tables failed (their rows say status
+  error with the message, also printed on standard error); 2 a command line that cannot be
+  understood.
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.

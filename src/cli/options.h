@@ -49,13 +49,29 @@ struct FitOptions {
     double rangeSigmaKm = 1.0;   ///< --range-sigma: echo range error, km
     bool flatGeometry = false;   ///< --geometry flat: the km frame instead of the Earth
     bool json = false;
-    int threads = 0;       ///< --threads: threads of the scans and the automatic fit; 0: all
     std::string workDir;   ///< empty: a temporary folder of the command's own
     double tzHours = 9.0;  ///< --tz: hours the table's local time is ahead of UTC
     ShowerOptions showers;
     /// Files of the fitted trail written after the report (empty: not written): KML 2.2,
     /// GeoJSON and the map picture (PNG) as the window draws it.
     std::string kmlPath, geojsonPath, mapPngPath;
+    /// --threads: threads of the scans and the automatic fit; 0: every core. `batch` sets 1
+    /// unless given, as it runs its tables side by side instead.
+    int threads = 0;
+};
+
+/// `melvo-fit batch ...`: the fit of `fit` on many tables, side by side.
+struct BatchOptions {
+    /// The fit each table gets (table empty); an empty station list is found beside each
+    /// table by the month of its header, as "change S/O" finds it.
+    FitOptions fit;
+    /// Tables, folders (their *.tbl files in name order) and list files ("@FILE"), in order.
+    std::vector<std::string> inputs;
+    std::string csvPath;    ///< --csv: "-" standard output; empty: not written
+    std::string jsonlPath;  ///< --jsonl, the same
+    /// --kml, --geojson, --map-png: folders that get one file per table (empty: none).
+    std::string kmlDir, geojsonDir, mapPngDir;
+    int jobs = 0;  ///< --jobs: tables fitted at once; 0: every core
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.
@@ -86,8 +102,9 @@ struct OrbitOptions {
 };
 
 struct Command {
-    enum class Kind { Help, Fit, Radiant, Orbit } kind = Kind::Help;
+    enum class Kind { Help, Fit, Batch, Radiant, Orbit } kind = Kind::Help;
     FitOptions fit;
+    BatchOptions batch;
     RadiantOptions radiant;
     OrbitOptions orbit;
 };

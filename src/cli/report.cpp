@@ -266,7 +266,9 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     return s;
 }
 
-std::string FitJson(const FitOptions& o, const FitReport& r) {
+namespace {
+
+Json FitJsonObject(const FitOptions& o, const FitReport& r) {
     Json j;
     j["inputs"] = FitInputs(o);
     j["memo9"] = r.memo9;
@@ -330,7 +332,29 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
         for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma", "shower"})
             j[key] = nullptr;
     }
-    return Dump(j);
+    return j;
+}
+
+}  // namespace
+
+std::string FitJson(const FitOptions& o, const FitReport& r) {
+    return Dump(FitJsonObject(o, r));
+}
+
+std::string FitJsonLine(const FitOptions& o, const FitReport& r) {
+    return FitJsonObject(o, r).dump() + "\n";
+}
+
+std::string FitErrorJsonLine(const FitOptions& o, const std::string& message) {
+    // The keys of a report with nothing in it, every one null but the inputs.
+    Json j = FitJsonObject(o, FitReport{});
+    for (auto& [key, value] : j.items())
+        if (key != "inputs") value = nullptr;
+    if (o.autoFit)
+        for (const char* key : {"uncertainty", "covariance", "auto_fit", "flags"}) j[key] = nullptr;
+    for (const char* key : {"shower_table", "nearest_showers"}) j[key] = nullptr;
+    j["error"] = message;
+    return j.dump() + "\n";
 }
 
 RadiantResult RunRadiant(const RadiantOptions& o) {

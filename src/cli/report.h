@@ -16,6 +16,13 @@ std::string FitText(const FitOptions& options, const FitReport& report);
 /// not exist is null.
 std::string FitJson(const FitOptions& options, const FitReport& report);
 
+/// The object of FitJson on one line (JSON Lines), ended by "\n".
+std::string FitJsonLine(const FitOptions& options, const FitReport& report);
+
+/// The line of a table that could not be read or fitted: the keys of FitJsonLine, null but
+/// "inputs", and "error": message.
+std::string FitErrorJsonLine(const FitOptions& options, const std::string& message);
+
 /// The result of `melvo-fit radiant`: the radiant (RA hours, Dec degrees) and the direction
 /// of motion (hoikaku, fukkaku degrees) for the place and local time.
 struct RadiantResult {

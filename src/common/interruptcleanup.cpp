@@ -41,8 +41,12 @@ void WatchSignals(sigset_t set) {
         // Held to the end: no path is registered or released while the removal runs.
         r.mutex.lock();
         for (const auto& [id, path] : r.paths) {
+            // Threads of the program may still be writing there: renamed first, nothing can
+            // be made under the old name while the tree goes.
             std::error_code ec;
-            std::filesystem::remove_all(path, ec);
+            const std::string removing = path + ".removing";
+            std::filesystem::rename(path, removing, ec);
+            std::filesystem::remove_all(ec ? path : removing, ec);
         }
     }
     // The default action of the signal ends the process as the signal would have.

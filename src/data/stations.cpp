@@ -155,4 +155,13 @@ std::string StationsDroppedNotice(const std::string& kind, const std::string& pa
                          result.count + result.dropped, kMaxStationsPerKind);
 }
 
+MonthStationFiles FindMonthStationFiles(const std::string& folder, const std::string& yyyymm) {
+    const auto anyCase = [&folder](const std::string& name) {
+        const std::string found = melvo::FindFileIgnoringCase(folder, name);
+        if (!found.empty()) return found;
+        return folder.empty() ? name : melvo::PathJoin(folder, name);
+    };
+    return {anyCase("Source" + yyyymm + ".txt"), anyCase("Observer" + yyyymm + ".txt")};
+}
+
 }  // namespace Ulonlat

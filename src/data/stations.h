@@ -88,4 +88,16 @@ std::vector<std::string> StationListing(const Stations& stations);
 std::string StationsDroppedNotice(const std::string& kind, const std::string& path,
                                   const StationFileResult& result);
 
+/// The station lists of one month in a folder.
+struct MonthStationFiles {
+    std::string source;    ///< "Source" + yyyymm + ".txt"
+    std::string observer;  ///< "Observer" + yyyymm + ".txt"
+};
+
+/// The lists "change S/O" takes for month yyyymm ("200608") in folder: each under its usual
+/// name, else the one file whose name differs only in letter case (the shipped lists are
+/// lower case and file systems may tell case apart), else the usual name, which then does not
+/// exist. An empty folder means the working directory (bare names).
+MonthStationFiles FindMonthStationFiles(const std::string& folder, const std::string& yyyymm);
+
 }  // namespace Ulonlat

@@ -317,63 +317,16 @@ std::optional<FlatTrail> Session::DrawnTrail() const {
     return t;
 }
 
-namespace {
-
-/// The fields' "%8.3f" texts hold a fitted value to half their last digit.
-bool FieldsHold(double fitted, double field) {
-    constexpr double kFieldHalfStep = 0.0005 + 1e-9;
-    return std::fabs(fitted - field) <= kFieldHalfStep;
-}
-
-}  // namespace
-
 std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
                                           const AssociationSettings& settings,
                                           double tzHours) const {
     const std::optional<FlatTrail> drawn = DrawnTrail();
     if (!drawn) return std::nullopt;
-    const Ulonlat::Tgeopos& origin = stations_.sourceList[1];
-    const auto shows = [&](double x, double y, double z, double phi) {
-        return FieldsHold(x, drawn->xKm) && FieldsHold(y, drawn->yKm) &&
-               FieldsHold(z, drawn->zKm) &&
-               FieldsHold(std::remainder(phi - drawn->phiDeg, 360.0), 0.0);
-    };
-    TrailSample best = SampleOfFlatTrail(*drawn, origin);
-    std::vector<TrailSample> draws;
-    // The automatic fits' draws scatter about their best; they are the drawn solution's
-    // spread only while that best is what the fields show.
-    if (earthFit_ && earthFit_->found &&
-        shows(earthFit_->best.xKm, earthFit_->best.yKm, earthFit_->best.zKm,
-              earthFit_->best.phiDeg)) {
-        // The Earth geometry fits the mirror point on the ellipsoid itself: its own place
-        // and horizon, not the km frame's.
-        const bool earth = earthFit_->geometry == earthfit::Geometry::Earth;
-        const auto sample = [&](const earthfit::Trail& t) {
-            if (!earth)
-                return SampleOfFlatTrail(
-                    FlatTrail{t.xKm, t.yKm, t.zKm, t.phiDeg, t.thetaDeg, t.velKms}, origin);
-            return TrailSample{MeteorSite{t.lonDeg, t.latDeg, t.zKm}, t.phiDeg, t.thetaDeg,
-                               t.velKms};
-        };
-        best = sample(earthFit_->best);
-        for (const earthfit::Trail& t : earthFit_->draws)
-            if (t.valid) draws.push_back(sample(t));
-    } else if (autoFit_ && autoFit_->found && autoFit_->hasUncertainty &&
-               shows(autoFit_->best.x, autoFit_->best.y, autoFit_->best.z, autoFit_->best.phi)) {
-        for (const autofit::TrailFit& f : autoFit_->uncertainty.refits)
-            draws.push_back(
-                SampleOfFlatTrail(FlatTrail{f.x, f.y, f.z, f.phi, f.theta, f.vel}, origin));
-    }
     const EventDate& d = table_.date;
-    EventTime t;
-    t.year = d.year;
-    t.month = d.month;
-    t.day = d.day;
-    t.hour = d.hour;
-    t.minute = d.minute;
-    t.second = d.second;
-    t.tzHours = tzHours;
-    return ReduceFittedTrail(best, draws, t, showers, settings);
+    const EventTime t{d.year,  d.month, d.day, d.hour, d.minute, static_cast<double>(d.second),
+                      tzHours, 0.0};
+    return OrbitOfDrawnSolution(*drawn, stations_.sourceList[1], earthFit_ ? &*earthFit_ : nullptr,
+                                autoFit_ ? &*autoFit_ : nullptr, t, showers, settings);
 }
 
 }  // namespace melvo::session

@@ -32,6 +32,52 @@ FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSa
     return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
 }
 
+namespace {
+
+/// The fields' "%8.3f" texts hold a fitted value to half their last digit.
+bool FieldsHold(double fitted, double field) {
+    constexpr double kFieldHalfStep = 0.0005 + 1e-9;
+    return std::fabs(fitted - field) <= kFieldHalfStep;
+}
+
+}  // namespace
+
+FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
+                                 const earthfit::EarthFitResult* earthFit,
+                                 const autofit::AutoFitResult* autoFit, const EventTime& t,
+                                 const ShowerTable* showers, const AssociationSettings& settings) {
+    const auto shows = [&](double x, double y, double z, double phi) {
+        return FieldsHold(x, drawn.xKm) && FieldsHold(y, drawn.yKm) && FieldsHold(z, drawn.zKm) &&
+               FieldsHold(std::remainder(phi - drawn.phiDeg, 360.0), 0.0);
+    };
+    TrailSample best = SampleOfFlatTrail(drawn, origin);
+    std::vector<TrailSample> draws;
+    // The automatic fits' draws scatter about their best; they are the drawn solution's
+    // spread only while that best is what the fields show.
+    if (earthFit != nullptr && earthFit->found &&
+        shows(earthFit->best.xKm, earthFit->best.yKm, earthFit->best.zKm, earthFit->best.phiDeg)) {
+        // The Earth geometry fits the mirror point on the ellipsoid itself: its own place
+        // and horizon, not the km frame's.
+        const bool earth = earthFit->geometry == earthfit::Geometry::Earth;
+        const auto sample = [&](const earthfit::Trail& tr) {
+            if (!earth)
+                return SampleOfFlatTrail(
+                    FlatTrail{tr.xKm, tr.yKm, tr.zKm, tr.phiDeg, tr.thetaDeg, tr.velKms}, origin);
+            return TrailSample{MeteorSite{tr.lonDeg, tr.latDeg, tr.zKm}, tr.phiDeg, tr.thetaDeg,
+                               tr.velKms};
+        };
+        best = sample(earthFit->best);
+        for (const earthfit::Trail& tr : earthFit->draws)
+            if (tr.valid) draws.push_back(sample(tr));
+    } else if (autoFit != nullptr && autoFit->found && autoFit->hasUncertainty &&
+               shows(autoFit->best.x, autoFit->best.y, autoFit->best.z, autoFit->best.phi)) {
+        for (const autofit::TrailFit& f : autoFit->uncertainty.refits)
+            draws.push_back(
+                SampleOfFlatTrail(FlatTrail{f.x, f.y, f.z, f.phi, f.theta, f.vel}, origin));
+    }
+    return ReduceFittedTrail(best, draws, t, showers, settings);
+}
+
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,
                                const ShowerTable* showers, const AssociationSettings& settings) {
     FittedOrbit f;

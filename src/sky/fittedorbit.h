@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "data/ulonlat.h"
+#include "search/autofit.h"
+#include "search/earthfit.h"
 #include "sky/meteororbit.h"
 #include "sky/showermatch.h"
 #include "sky/showertable.h"
@@ -45,6 +47,16 @@ struct FittedOrbit {
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
                               const AssociationSettings& settings);
+
+/// The drawn solution of a fit (the fields' "%8.3f" point, the km frame against origin) at
+/// time t: when it is the best of the last automatic fit given (Earth fit or flat auto fit;
+/// either may be null), the spreads come from that fit's Monte Carlo draws, and an Earth-
+/// geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon are used;
+/// otherwise the km frame's point (XY2LonLat) and no spreads.
+FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
+                                 const earthfit::EarthFitResult* earthFit,
+                                 const autofit::AutoFitResult* autoFit, const EventTime& t,
+                                 const ShowerTable* showers, const AssociationSettings& settings);
 
 /// A meteor already reduced (and its spread, if any) compared with the showers (none compared
 /// when showers is null).

@@ -6,9 +6,6 @@
 #include "app/gui/tform1.h"
 #include "common/gui/layoutbuilder.h"
 #include "search/heightchooser.h"
-#include "wavefront/wavefrontdefaults.h"
-
-namespace wf = melvo::wavefront;
 
 using melvo::TCheckListBox;
 using melvo::TImage;
@@ -59,48 +56,7 @@ void TForm1::BuildLayout() {
     }
 
     // ---------------------------------------------------------------- TabSheet2: echo table
-    {
-        QWidget* p = b.tab(pc1, "TabSheet2", "TabSheet2");
-        b.label(p, "Label4", "year      month  day     hour  min   sec", 10, 4, 330);
-        const char* names[] = {"edYear", "edMonth", "edDay", "edHour", "edMinute", "edSecond"};
-        const char* texts[] = {"2009", "07", "28", "05", "45", "05"};
-        for (int k = 0; k < 6; ++k) b.edit(p, names[k], texts[k], 10 + k * 52, 22, 48);
-        b.edit(p, "edHHMMSS", "2006test", 330, 22, 200, true);
-        b.tip(b.button(p, "btnLoad", "load", 10, 50, 80), "Load an echo table (.tbl)");
-        b.tip(b.button(p, "btnSaveTbl", "save", 95, 50, 80), "Save the echo table and reload it");
-        b.tip(b.check(p, "cbxLoadCheck", "check", false, 185, 52),
-              "Show the pair labels of the file instead of the times");
-        b.tip(b.button(p, "btnClearStringGrid1", "clear", 260, 50, 80), "Empty all echo times");
-
-        auto* g1 = b.place(new TStringGrid(5, 11, p), "StringGrid1", 10, 80, 529, 433);
-        b.tip(g1, "Echo times in seconds: one column per source, one row per observer");
-        auto* g4 = b.place(new TStringGrid(5, 11, p), "StringGrid4range", 10, 520, 529, 150);
-        g4->setVisible(false);
-        auto* g2 = b.place(new TStringGrid(4, 6, p), "StringGrid2", 10, 520, 400, 150);
-        g2->setVisible(false);
-
-        b.label(p, "", "observers", 550, 4);
-        b.checklist(p, "CheckListBox1", 550, 22, 150, 200);
-        QFrame* p7 = b.panel(p, "Panel7", 710, 22, 120, 100);
-        QStringList sourceItems;
-        for (int k = 1; k <= wf::kSourceChooserItems; ++k)
-            sourceItems << QString("source%1").arg(k);
-        b.radio(p7, "rgChooseSource", "source", sourceItems, 1, 0, 4, 2, 110, 94);
-        b.tip(b.button(p, "btnMakeCombination", "make combination", 710, 130, 120),
-              "Direction and speed of every three-observer set");
-        b.tip(b.button(p, "btnLSQ", "LSQ fit", 710, 160, 120),
-              "Least-squares wavefront over the checked observers");
-        b.tip(b.button(p, "btnCalculate", "calculate", 840, 22, 120),
-              "Fit every enabled source, list and draw the solutions");
-        b.check(p, "cbxAutoDraw", "auto draw", wf::kAutoDrawAtStart, 840, 52);
-        const char* enableNames[] = {"cbxSRCE1on", "cbxSRCE2on", "cbxSRCE3on"};
-        const char* enableTexts[] = {"srce1", "srce2", "srce3"};
-        for (int k = 0; k < wf::kSourcesWithEnableBox; ++k)
-            b.check(p, enableNames[k], enableTexts[k], wf::kSourceEnabledAtStart[k], 840,
-                    80 + 22 * k);
-        b.memo(p, "Memo2", 550, 230, 420, 250);
-        b.memo(p, "Memo3", 550, 488, 420, 190);
-    }
+    echoPage.Build(b, b.tab(pc1, "TabSheet2", "TabSheet2"));
 
     // ---------------------------------------------------------------- TabSheet3: map
     {
@@ -386,6 +342,12 @@ void TForm1::BuildLayout() {
         {
             QWidget* t = b.tab(pc2, "TabSheet7", "TabSheet7");
             b.memo(t, "Memo9", 4, 4, 478, 570);
+        }
+        {
+            QWidget* t = b.tab(pc2, "tsOrbit", "orbit");
+            b.tip(b.button(t, "btnOrbit", "orbit / shower", 4, 4, 120),
+                  "Geocentric radiant, V_g, orbit and shower membership of the drawn trail");
+            b.memo(t, "MemoOrbit", 4, 34, 478, 540);
         }
     }
 

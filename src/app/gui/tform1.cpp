@@ -14,6 +14,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     BuildLayout();
     SetupStatusBar();
     SetupUndo();
+    SetupResultPanel();
     ConnectHandlers();
     exportPanel = new melvo::ExportPanel(*this);
     lastZtryPosition = sbr("sbrZtry")->value();
@@ -50,6 +51,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     }
     AfterAction(sender, true);
     if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
+    RefreshResult();
 }
 
 void TForm1::RepaintNow() {

@@ -19,19 +19,22 @@
 #include "common/textfile.h"
 #include "common/usersettings.h"
 #include "data/georef.h"
+#include "data/gui/echotablepage.h"
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "search/scanstore.h"
+#include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
 class QStatusBar;
+class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
-}
+}  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Controls are reached by their object names (ed("edMx")).
@@ -126,6 +129,28 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ known meteors
     void btnShowRyuseiSetterClick(QObject* Sender);
 
+    // ------------------------------------------------------------ pages
+    /// TabSheet2: the echo table and the plane-wavefront controls.
+    EchoTablePage echoPage;
+
+    // ------------------------------------------------------------ flow between pages
+    // What one page's action changes on the others. A handler changes its own page and
+    // announces what happened here; the window decides which other pages follow, so no
+    // handler calls another subsystem's handler (tform1_flow.cpp).
+    /// A table was loaded (or saved and reloaded) and its combination file written: the
+    /// combinations are read back, the contour data is outdated, and with "auto draw" the
+    /// wavefronts are fitted and drawn.
+    void AfterTableLoad(QObject* Sender);
+    /// The loaded table has a time that cannot be read: no combination of it is used.
+    void TableCombinationsDropped();
+    /// The echo page's date changed: the map page's date fields follow it.
+    void EventDateShown();
+    /// A wavefront drawing is to start on a freshly loaded map.
+    void MapNeeded(QObject* Sender);
+    /// "calculate" fitted the sources: the search centre is reset without "fix phi", and
+    /// with "auto draw" the map page is shown.
+    void WavefrontsFitted(QObject* Sender, bool autoDraw);
+
     // ------------------------------------------------------------ state (module tables)
     melvo::AppPaths paths;
     melvo::RunLog runLog;
@@ -203,6 +228,14 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     bool trailWritten = false;
     void MarkTrailStale(const std::string& why);
     std::vector<std::string> TrailTexts() const;
+    /// The result panel (a window of its own, opened by "result" in the status bar).
+    ResultPanel* resultPanel = nullptr;
+    std::vector<std::string> ResultLines() const;
+    void RefreshResult();
+    /// The last auto fit's report lines and the trail fields it wrote (its spreads belong to
+    /// that trail only).
+    std::vector<std::string> lastAutoFitLines;
+    std::vector<std::string> lastAutoFitTrail;
 
     // ---- stations (private helpers / extra state)
 
@@ -245,12 +278,28 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ---- drawings (private helpers / extra state)
 
     // ---- sky (private helpers / extra state)
+    /// "orbit": the geocentric radiant, V_g, orbit and shower membership of the drawn
+    /// solution in MemoOrbit (src/sky/gui/tform1_orbit.cpp).
+    void btnOrbitClick(QObject* Sender);
+    /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
+    /// edSecond2, JST) reduced and compared with Showers(), with the last auto fit's spreads
+    /// while it is that fit's best; none when a field is not a number.
+    std::optional<melvo::FittedOrbit> FittedMeteor() override;
+    /// The shower table of the orbit reports: the one loaded last, else the shipped
+    /// showers_established.psv beside the program (null when it cannot be read).
+    const melvo::ShowerTable* Showers() override;
+    /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
+    bool LoadShowers(const std::string& path, std::string& message) override;
+    /// The last automatic fit that ran to its end (for the orbit's spreads).
+    std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
+    std::optional<melvo::ShowerTable> showerTable;
 
   private:
     void BuildLayout();
     void ConnectHandlers();
     void SetupStatusBar();
     void SetupUndo();
+    void SetupResultPanel();
     bool statusSet_ = false;
     std::vector<std::string> trailBefore_;
 

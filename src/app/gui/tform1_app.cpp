@@ -5,6 +5,7 @@
 #include "app/gui/tform1.h"
 #include "app/settings.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/paths.h"
 #include "sky/gui/tformryuseisetter.h"
 
@@ -31,9 +32,9 @@ void TForm1::FormCreate(QObject* Sender) {
     LogStationFileNames(settings, runLog);
     if (const auto date = SplitStartDate(settings.dateText)) {
         SetText("edYYYYMM", date->year + date->month);
-        SetText("edYear", date->year);
-        SetText("edMonth", date->month);
-        SetText("edDay", date->day);
+        melvo::Show(echoPage.date[0], date->year);
+        melvo::Show(echoPage.date[1], date->month);
+        melvo::Show(echoPage.date[2], date->day);
     }
 
     // 2. Paths beside the program.
@@ -70,7 +71,7 @@ void TForm1::FormCreate(QObject* Sender) {
     wavefront.lsqReady = false;
 
     // 6. Echo grid cells: five columns and twelve rows fill the grid.
-    TStringGrid* g = grid("StringGrid1");
+    TStringGrid* g = echoPage.times;
     g->SetDefaultColWidth((g->width() - 30) / 5);
     g->SetDefaultRowHeight((g->height() - 30) / 12);
 

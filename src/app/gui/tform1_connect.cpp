@@ -57,6 +57,7 @@ void TForm1::ConnectHandlers() {
     onRadio("rg1Dscan", &TForm1::rg1DscanClick);
     onClick("btn3scans", &TForm1::btn3scansClick);
     onClick("btnAutoFit", &TForm1::btnAutoFitClick);
+    onClick("btnOrbit", &TForm1::btnOrbitClick);
     {
         auto* s = sbr("sbrZtry");
         connect(s, &QScrollBar::valueChanged, this,

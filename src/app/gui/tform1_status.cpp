@@ -145,7 +145,7 @@ bool TForm1::TableLoaded() const {
 }
 
 int TForm1::EchoTimeCount() const {
-    const melvo::TStringGrid* g = grid("StringGrid1");
+    const melvo::TStringGrid* g = echoPage.times;
     int n = 0;
     for (int i = 1; i <= stations.nSource; ++i)
         for (int j = 1; j <= stations.nObserver; ++j)
@@ -284,8 +284,8 @@ std::string TForm1::DoneLine(QObject* sender) const {
     if (name == "btnCalculate")
         return Format(
             "calculate: %d solutions of %s listed", clb("CheckListBox2")->Count(),
-            rg("rgChooseSource")->ItemIndex() >= 0
-                ? rg("rgChooseSource")->Item(rg("rgChooseSource")->ItemIndex()).toStdString()
+            echoPage.chooseSource->ItemIndex() >= 0
+                ? echoPage.chooseSource->Item(echoPage.chooseSource->ItemIndex()).toStdString()
                 : std::string("no source"));
     if (name == "btnAutoFit") return autoFitJob ? "auto fit: running" : "auto fit: stopped";
     if (name == "sbrZtry") return "search height " + melvo::Trim(Text("lblZtry")) + " km";
@@ -361,7 +361,7 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     }
     if (IsSearchStep(name)) searchSinceReset = true;
     if (name == "btnResetXY" || name == "sbrZtry" || name == "btnCalculate" ||
-        ((name == "btnLoad" || name == "btnSaveTbl") && Checked("cbxAutoDraw")))
+        ((name == "btnLoad" || name == "btnSaveTbl") && echoPage.autoDraw->isChecked()))
         searchSinceReset = false;
     if (name == "sbrZtry") lastZtryPosition = sbr("sbrZtry")->value();
     if (name == "rgImageChoice") {

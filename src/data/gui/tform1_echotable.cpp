@@ -1,98 +1,40 @@
+// The echo-table page's table handlers: each reads the page, does its work through the core,
+// shows the result on the page, and announces to the window what other pages must follow.
 #include "app/gui/tform1.h"
 #include "common/errors.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "data/echotable.h"
 #include "data/gui/gridhistory.h"
 
-namespace {
-
-std::string CellText(const melvo::TStringGrid* g, int col, int row) {
-    return g->Cell(col, row).toStdString();
-}
-
-/// The texts of the three echo grids for every pair the station tables hold.
-melvo::EchoCells EchoGridCells(const TForm1& f) {
-    melvo::EchoCells cells;
-    const auto* times = f.grid("StringGrid1");
-    const auto* ranges = f.grid("StringGrid4range");
-    const auto* labels = f.grid("StringGrid2");
-    for (int i = 1; i <= f.stations.sourceList.high(); ++i) {
-        for (int j = 1; j <= f.stations.observerList.high(); ++j) {
-            cells.time(i, j) = CellText(times, i, j);
-            cells.range(i, j) = CellText(ranges, i, j);
-            cells.label(i, j) = CellText(labels, i, j);
-        }
-    }
-    return cells;
-}
-
-/// Puts what was read from a table file into the date edits, the grids and Memo2.
-void ShowTableContents(TForm1& f, const melvo::TableFileContents& c) {
-    if (c.headerRead) {
-        f.SetText("edYear", melvo::Format("%d", c.date.year));
-        f.SetText("edMonth", melvo::Format("%.2d", c.date.month));
-        f.SetText("edDay", melvo::Format("%.2d", c.date.day));
-        f.SetText("edHour", melvo::Format("%.2d", c.date.hour));
-        f.SetText("edMinute", melvo::Format("%.2d", c.date.minute));
-        f.SetText("edSecond", melvo::Format("%.2d", c.date.second));
-        for (const char* n : {"edYear", "edMonth", "edDay", "edHour", "edMinute", "edSecond"})
-            f.SetText(QString(n) + "2", f.Text(n));
-        f.SetText("edHHMMSS",
-                  melvo::MakeEventName(f.Text("edYear"), f.Text("edMonth"), f.Text("edDay"),
-                                       f.Text("edHour"), f.Text("edMinute"), f.Text("edSecond")));
-    }
-    const bool showLabels = f.Checked("cbxLoadCheck");
-    auto* times = f.grid("StringGrid1");
-    auto* labels = f.grid("StringGrid2");
-    for (const auto& e : c.times) {
-        const QString label = QString::fromStdString(e.label);
-        labels->SetCell(e.i, e.j, label);
-        times->SetCell(e.i, e.j, showLabels ? label : QString::fromStdString(e.text));
-    }
-    auto* m2 = f.memo("Memo2");
-    for (std::size_t n = 0; n < c.trailer.size(); ++n)
-        m2->Add(melvo::Format("%d %s", static_cast<int>(n), c.trailer[n]));
-    auto* ranges = f.grid("StringGrid4range");
-    for (const auto& e : c.ranges) ranges->SetCell(e.i, e.j, QString::fromStdString(e.text));
-}
-
-}  // namespace
-
 void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
-    melvo::EventDate d;
-    if (!melvo::TryStrToInt(Text("edYear"), d.year) ||
-        !melvo::TryStrToInt(Text("edMonth"), d.month) ||
-        !melvo::TryStrToInt(Text("edDay"), d.day) || !melvo::TryStrToInt(Text("edHour"), d.hour) ||
-        !melvo::TryStrToInt(Text("edMinute"), d.minute) ||
-        !melvo::TryStrToInt(Text("edSecond"), d.second))
-        return;
+    EchoTablePage& page = echoPage;
+    const std::optional<melvo::EventDate> d = page.ReadDate();
+    if (!d) return;
 
-    SetText("edHHMMSS", melvo::MakeEventName(Text("edYear"), Text("edMonth"), Text("edDay"),
-                                             Text("edHour"), Text("edMinute"), Text("edSecond")));
-    SaveDialog2.fileName = Text("edHHMMSS") + ".tbl";
+    melvo::Show(page.eventName, page.EventNameOfFields());
+    SaveDialog2.fileName = melvo::TextOf(page.eventName) + ".tbl";
     if (!ExecuteTableDialog(SaveDialog2)) return;
     OpenDialog2.fileName = SaveDialog2.fileName;
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
-    const auto* g = grid("StringGrid1");
-    melvo::StationNames sourceNames(stations.sourceList.high());
-    melvo::StationNames observerNames(stations.observerList.high());
-    for (int k = 1; k <= sourceNames.high(); ++k) sourceNames[k] = CellText(g, k, 0);
-    for (int k = 1; k <= observerNames.high(); ++k) observerNames[k] = CellText(g, 0, k);
+    melvo::StationNames sourceNames, observerNames;
+    page.HeaderNames(stations, sourceNames, observerNames);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
     melvo::WriteTextFileAtomic(
         SaveDialog2.fileName,
-        melvo::MakeTableFileLines(d, stations.nSource, stations.nObserver, sourceNames,
-                                  observerNames, EchoGridCells(*this)));
+        melvo::MakeTableFileLines(*d, stations.nSource, stations.nObserver, sourceNames,
+                                  observerNames, page.Cells(stations)));
     pictureNumber = 1;
 
-    btnLoadClick(btn("btnSaveTbl"));
+    btnLoadClick(page.save);
 }
 
 void TForm1::btnLoadClick(QObject* Sender) {
-    if (Sender == w("btnLoad") && !ExecuteTableDialog(OpenDialog2)) return;
+    EchoTablePage& page = echoPage;
+    if (Sender == page.load && !ExecuteTableDialog(OpenDialog2)) return;
     const std::string path = OpenDialog2.fileName;
     melvo::TextFileReader in(path);
     // A table that cannot be read leaves the grid, the date and the title as they were.
@@ -104,14 +46,7 @@ void TForm1::btnLoadClick(QObject* Sender) {
     wavefront.lsqReady = false;
     pictureFolder = melvo::ExtractFileDir(path);
 
-    auto* times = grid("StringGrid1");
-    auto* ranges = grid("StringGrid4range");
-    for (int i = 1; i <= stations.nSource; ++i) {
-        for (int j = 1; j <= stations.nObserver; ++j) {
-            times->SetCell(i, j, QString());
-            ranges->SetCell(i, j, QString());
-        }
-    }
+    page.ClearPairs(stations.nSource, stations.nObserver);
     wavefront.nComb = 0;
 
     melvo::TableFileContents contents;
@@ -121,12 +56,16 @@ void TForm1::btnLoadClick(QObject* Sender) {
         gridHistory->Restore(before);
         throw;
     }
-    ShowTableContents(*this, contents);
+    if (contents.headerRead) {
+        page.ShowDate(contents.date);
+        EventDateShown();
+    }
+    page.ShowPairs(contents);
 
-    if (!Checked("cbxLoadCheck")) {
+    if (!page.showLabels->isChecked()) {
         auto* m4 = memo("Memo4");
         m4->Clear();
-        const melvo::EchoCells cells = EchoGridCells(*this);
+        const melvo::EchoCells cells = page.Cells(stations);
         for (const auto& line :
              melvo::MakeSRcombLines(stations.nSource, stations.nObserver, stations, cells))
             m4->Add(line);
@@ -136,24 +75,18 @@ void TForm1::btnLoadClick(QObject* Sender) {
         int bi = 0;
         int bj = 0;
         if (melvo::FindBadEchoTime(stations.nSource, stations.nObserver, cells, bi, bj)) {
-            combs.nSRcomb = 0;
-            clb("CheckListBox5")->ClearItems();
-            memo("Memo9")->Clear();
+            TableCombinationsDropped();
             throw melvo::EInOutError("Invalid echo time '" + melvo::Trim(cells.time(bi, bj)) +
                                      "' (source " + std::to_string(bi) + ", observer " +
                                      std::to_string(bj) + ")");
         }
     }
 
-    btnReadFSRcombClick(Sender);
-    cbx("cbxContourDataReady")->setChecked(false);
-    if (Checked("cbxAutoDraw")) btnCalculateClick(Sender);
+    AfterTableLoad(Sender);
 }
 
 void TForm1::btnClearStringGrid1Click(QObject* /*Sender*/) {
-    auto* g = grid("StringGrid1");
-    for (int c = 1; c < g->ColCount(); ++c)
-        for (int r = 1; r < g->RowCount(); ++r) g->SetCell(c, r, QString());
+    echoPage.ClearTimes();
 }
 
 void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {

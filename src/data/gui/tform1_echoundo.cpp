@@ -7,12 +7,14 @@
 #include "data/gui/gridhistory.h"
 
 void TForm1::SetupUndo() {
-    std::vector<QLineEdit*> edits;
-    for (const char* n : {"edYear", "edMonth", "edDay", "edHour", "edMinute", "edSecond", "edYear2",
-                          "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2", "edHHMMSS"})
+    const EchoTablePage& p = echoPage;
+    std::vector<QLineEdit*> edits(p.date.begin(), p.date.end());
+    // The map page's copy of the date follows the table's (EventDateShown).
+    for (const char* n : {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"})
         edits.push_back(ed(n));
+    edits.push_back(p.eventName);
     gridHistory = new melvo::GridHistory(
-        grid("StringGrid1"), grid("StringGrid4range"), grid("StringGrid2"),
+        p.times, p.ranges, p.labels,
         [this] {
             // The grid's own ten by ten, or every station of a larger network.
             return std::pair{std::max(Ulonlat::kStationRoom, stations.nSource),

@@ -5,16 +5,6 @@
 #include "data/stations.h"
 #include "data/ulonlat.h"
 
-namespace {
-
-// folder + separator + name, or the bare name (relative to the working directory) when the
-// folder is empty, so that a bare file name never turns into a path at the file-system root.
-std::string InFolder(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : melvo::PathJoin(folder, name);
-}
-
-}  // namespace
-
 void TForm1::btnReadSOClick(QObject* /*Sender*/) {
     using namespace melvo;
     TCheckListBox* observersBox = clb("CheckListBox1");
@@ -76,20 +66,9 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
     const std::string month = Text("edYYYYMM");
     std::string folder = ExtractFileDir(Text("edSourceF"));
     OpenDialog1.initialDir = folder;
-    // The month's files under their usual names, else under the same names in another
-    // letter case (the shipped lists are lower case; file systems may tell case apart).
-    const auto anyCase = [](const std::string& f, const std::string& name) {
-        const std::string found = FindFileIgnoringCase(f, name);
-        return found.empty() ? InFolder(f, name) : found;
-    };
-    const auto sourceIn = [&](const std::string& f) {
-        return anyCase(f, "Source" + month + ".txt");
-    };
-    const auto observerIn = [&](const std::string& f) {
-        return anyCase(f, "Observer" + month + ".txt");
-    };
-    std::string s = sourceIn(folder);
-    std::string o = observerIn(folder);
+    Ulonlat::MonthStationFiles files = Ulonlat::FindMonthStationFiles(folder, month);
+    std::string s = files.source;
+    std::string o = files.observer;
     if (!(FileExists(s) && FileExists(o))) {
         TMemo* m = memo("Memo1");
         if (!Seams().ExecuteDialog(OpenDialog1)) {
@@ -98,8 +77,9 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
         }
         // Only the folder of the chosen file counts: the month names the files.
         folder = ExtractFileDir(OpenDialog1.fileName);
-        s = sourceIn(folder);
-        o = observerIn(folder);
+        files = Ulonlat::FindMonthStationFiles(folder, month);
+        s = files.source;
+        o = files.observer;
         if (!(FileExists(s) && FileExists(o))) {
             m->Add("S/O files not found!");
             return;

@@ -4,6 +4,7 @@
 
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "draw/mapdrawing.h"
@@ -100,7 +101,8 @@ void TForm1::btnShowG1Click(QObject* Sender) {
 }
 
 void TForm1::btnGsaveClick(QObject* /*Sender*/) {
-    const std::string proposed = melvo::Format("%s_%.3d.png", Text("edHHMMSS"), pictureNumber);
+    const std::string proposed =
+        melvo::Format("%s_%.3d.png", melvo::TextOf(echoPage.eventName), pictureNumber);
     // Before any table was loaded or saved there is no folder to propose; the program's
     // folder (where the graph buffers lie) is a place a save can use.
     const std::string folder = pictureFolder.empty() ? Context().programFolder : pictureFolder;

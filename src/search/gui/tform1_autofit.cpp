@@ -143,10 +143,17 @@ void TForm1::AutoFitDeliver() {
     melvo::WriteFitTexts(*this, t);
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
+        lastEarthFit = job->result;
         trailWritten = true;
         MarkTrailStale("");
     }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
+    if (job->result.found && !job->control.stop) {
+        lastAutoFitLines = lines;
+        lastAutoFitTrail = TrailTexts();
+    }
+    RefreshResult();
+    if (job->result.found && !job->control.stop) btnOrbitClick(w("btnOrbit"));
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
         if (line.rfind("auto fit", 0) == 0) status = line;

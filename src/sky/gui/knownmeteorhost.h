@@ -1,11 +1,15 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "common/gui/seams.h"
+#include "sky/fittedorbit.h"
+#include "sky/showertable.h"
 
 /// What the known-meteor window needs of the window that opens it, and nothing more: the
 /// seams for its messages, the folder of MeteorList.txt, the log its steps are written to,
-/// and the observer's name for the log's column heading.
+/// the observer's name for the log's column heading, and the fitted meteor with the shower
+/// table its nearest showers are listed from.
 class KnownMeteorHost {
   public:
     virtual ~KnownMeteorHost() = default;
@@ -15,4 +19,14 @@ class KnownMeteorHost {
     virtual void AddLogLine(const std::string& line) = 0;
     /// The observer's name typed beside the log.
     virtual std::string ObserverName() const = 0;
+    /// The fitted trail reduced and compared with Showers(); none without a fitted trail
+    /// (a host without fits has none).
+    virtual std::optional<melvo::FittedOrbit> FittedMeteor() { return std::nullopt; }
+    /// The shower table in use (null when none can be read).
+    virtual const melvo::ShowerTable* Showers() { return nullptr; }
+    /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
+    virtual bool LoadShowers(const std::string& path, std::string& message) {
+        message = path + ": this window compares no showers";
+        return false;
+    }
 };

@@ -144,6 +144,25 @@ void TFormRyuseiSetter::BuildLayout() {
         b.label(p, "赤緯", 126, 440);
         b.edit(p, "edDEC3", "22.0", 158, 438, 80);
     }
+
+    // ------------------------------------------- beside the pages: the fitted meteor's showers
+    // A button in the tab bar's corner opens a window of its own, so the two pages stay as
+    // they are.
+    auto* nearest = b.place(new QPushButton(QString::fromUtf8("showers..."), pc),
+                            "btnNearestShowers", 0, 0, 80, 22);
+    b.tip(nearest, "Geocentric radiant and V_g of the fitted trail against the nearest showers");
+    pc->setCornerWidget(nearest, Qt::TopRightCorner);
+    auto* w = b.place(new QWidget(this, Qt::Window), "FormShowers", 60, 60, 740, 360);
+    w->setWindowTitle("nearest showers");
+    w->setFixedSize(740, 360);
+    w->setAttribute(Qt::WA_QuitOnClose, false);
+    b.tip(b.button(w, "btnLoadShowers", "load list...", 8, 6, 110),
+          "Compare with another shower table or IAU MDC list of all showers");
+    b.label(w, "table", 130, 10);
+    b.place(new QLabel(melvo::kEstablishedShowersFile, w), "lblShowerTable", 170, 10, 560, 18);
+    auto* m = b.memo(w, "MemoShowers", 8, 36, 724, 316);
+    m->setReadOnly(true);
+    m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 // ---------------------------------------------------------------- window
@@ -175,6 +194,8 @@ void TFormRyuseiSetter::ConnectHandlers() {
     onClick("btnChangeObs", &TFormRyuseiSetter::btnChangeObsClick);
     onClick("btnRADEC2HoiFukkaku", &TFormRyuseiSetter::btnRADEC2HoiFukkakuClick);
     onClick("btnHoiFukkaku2RADEC", &TFormRyuseiSetter::btnHoiFukkaku2RADECClick);
+    onClick("btnNearestShowers", &TFormRyuseiSetter::btnNearestShowersClick);
+    onClick("btnLoadShowers", &TFormRyuseiSetter::btnLoadShowersClick);
     auto* s = sbr("sbrChangeMeteor");
     connect(s, &QScrollBar::valueChanged, this,
             [this, s] { RunHandler(&TFormRyuseiSetter::sbrChangeMeteorChange, s); });
@@ -391,4 +412,51 @@ void TFormRyuseiSetter::btnHoiFukkaku2RADECClick(QObject* /*Sender*/) {
         ->Add(Format(" (%10.4f,%10.4f) -> (%8.4f %8.4f) %15.7e", hoikaku, fukkaku, ra, dec, dist2));
     SetText("edRA3", Format("%9.4f", ra));
     SetText("edDEC3", Format("%9.4f", dec));
+}
+
+void TFormRyuseiSetter::btnNearestShowersClick(QObject* /*Sender*/) {
+    QWidget* window = w("FormShowers");
+    window->show();
+    window->raise();
+    TMemo* m = memo("MemoShowers");
+    m->Clear();
+    const melvo::ShowerTable* table = host_.Showers();
+    SetText("lblShowerTable", table ? table->title : std::string("none"));
+    const std::optional<melvo::FittedOrbit> f = host_.FittedMeteor();
+    if (!f) {
+        m->Add("no fitted trail in the main window");
+        return;
+    }
+    const melvo::MeteorOrbit& o = f->orbit;
+    if (!o.ok) {
+        m->Add(o.message);
+        return;
+    }
+    m->Add(Format("fitted: RA_g %.3f  Dec_g %.3f deg (J2000)", o.raGeoDeg, o.decGeoDeg));
+    m->Add(Format("        V_g %.2f km/s  solar longitude %.3f deg", o.vgKms, o.solLonDeg));
+    if (!table) {
+        m->Add(std::string("no shower table: ") + melvo::kEstablishedShowersFile + " not read");
+        return;
+    }
+    const melvo::ShowerCandidate* member = f->Member();
+    m->Add(member ? "member of " + table->showers[member->index].code + " (" +
+                        table->showers[member->index].name + ")"
+                  : std::string("sporadic"));
+    for (const std::string& line : melvo::NearestShowerLines(f->showers, *table)) m->Add(line);
+}
+
+void TFormRyuseiSetter::btnLoadShowersClick(QObject* /*Sender*/) {
+    melvo::TFileDialog dialog;
+    dialog.objectName = "OpenDialogShowers";
+    dialog.initialDir = host_.ProgramFolder();
+    dialog.filter = "shower lists|*.txt;*.psv;*.csv|all files|*.*";
+    dialog.title = "shower table or IAU MDC list";
+    if (!host_.Seams().ExecuteDialog(dialog)) return;
+    std::string message;
+    if (!host_.LoadShowers(dialog.fileName, message)) {
+        host_.Seams().ShowErrorMessage(message);
+        return;
+    }
+    SetText("lblShowerTable", host_.Showers()->title);
+    memo("MemoShowers")->Add(message);
 }

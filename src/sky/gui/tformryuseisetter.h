@@ -53,6 +53,12 @@ class TFormRyuseiSetter : public QWidget, public melvo::NamedControls {
     void btnFWDClick(QObject* Sender);
     void btnRADEC2HoiFukkakuClick(QObject* Sender);
     void btnHoiFukkaku2RADECClick(QObject* Sender);
+    /// The main window's fitted meteor (geocentric radiant, V_g) against the nearest showers
+    /// of the shower table in use, in the window FormShowers (opened from the tab bar's
+    /// corner button, beside the two pages).
+    void btnNearestShowersClick(QObject* Sender);
+    /// Loads a shower table or IAU MDC list of all showers for the comparisons.
+    void btnLoadShowersClick(QObject* Sender);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "draw/maptext.h"
 #include "wavefront/planewave.h"
@@ -24,25 +25,6 @@ constexpr int kTextLineStep = 15;
 constexpr int kTextGapPx = 8;
 constexpr int kEchoListMinX = 300;  ///< how far left a wide echo list may move
 constexpr int kAnimationFrameMs = 200;
-constexpr int kMapPageIndex = 2;
-
-/// The chosen source's echo column (1-based source number).
-int ChosenSource(const TForm1& f) {
-    return f.rg("rgChooseSource")->ItemIndex() + 1;
-}
-
-/// The observers 1..nObserver with their check marks and the grid cells of source s.
-std::vector<wf::ObserverEcho> ObserverEchoes(const TForm1& f, int source) {
-    std::vector<wf::ObserverEcho> out;
-    const auto* grid = f.grid("StringGrid1");
-    const auto* checks = f.clb("CheckListBox1");
-    for (int j = 1; j <= f.stations.nObserver; ++j) {
-        const Ulonlat::Tgeopos& o = f.stations.observerList[j];
-        out.push_back(
-            {o.name, o.x, o.y, checks->Checked(j - 1), grid->Cell(source, j).toStdString()});
-    }
-    return out;
-}
 
 /// The last solution-list item a drawing may read: the list is rebuilt only by "calculate",
 /// so entries beyond its items are never drawn.
@@ -55,7 +37,7 @@ int LastListedSolution(const TForm1& f, int last) {
 void DrawLegend(TForm1& f, int first, int last, int right = -1) {
     melvo::TCanvas& c = f.Image1()->Canvas();
     c.SetFontColor(Qt::black);
-    std::vector<melvo::MapTextLine> lines = {{kLegendTimeY, f.Text("edHHMMSS")},
+    std::vector<melvo::MapTextLine> lines = {{kLegendTimeY, melvo::TextOf(f.echoPage.eventName)},
                                              {kLegendHeaderY, "   phi   vel      comment"}};
     const auto* list = f.clb("CheckListBox2");
     int y = kLegendFirstItemY;
@@ -79,10 +61,10 @@ void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
     auto& st = wavefront;
     st.nComb = 0;
     st.combReady = false;
-    const int s = ChosenSource(*this);
+    const int s = echoPage.ChosenSource();
     const wf::CombinationListing listing =
-        wf::MakeCombinations(stations.sourceList[s].name, ObserverEchoes(*this, s));
-    for (const std::string& line : listing.lines) memo("Memo2")->Add(line);
+        wf::MakeCombinations(stations.sourceList[s].name, echoPage.ObserverEchoes(stations, s));
+    for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
     int count = 0;
     for (const Ulonlat::Tryusei& sol : listing.stored) st.ryuseiList[++count] = sol;
     st.nComb = count;
@@ -91,18 +73,19 @@ void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
 
 void TForm1::btnLSQClick(QObject* /*Sender*/) {
     auto& st = wavefront;
-    memo("Memo3")->Add("Least Square Fitting");
-    const int s = ChosenSource(*this);
+    melvo::TMemo* log = echoPage.lsqLog;
+    log->Add("Least Square Fitting");
+    const int s = echoPage.ChosenSource();
     // A failed conversion leaves the state of a fit that used no observer.
     lastLsqOk = false;
     st.lsqReady = false;
     st.lsqCentre.x = 0.0;
     st.lsqCentre.y = 0.0;
-    const wf::LsqFitResult fit = wf::LsqFit(ObserverEchoes(*this, s));
+    const wf::LsqFitResult fit = wf::LsqFit(echoPage.ObserverEchoes(stations, s));
     st.lsqReady = fit.anyUsed;
     st.lsqCentre.x = fit.centreXKm;
     st.lsqCentre.y = fit.centreYKm;
-    for (const std::string& line : fit.lines) memo("Memo3")->Add(line);
+    for (const std::string& line : fit.lines) log->Add(line);
     lastLsqOk = fit.ok;
     if (!fit.ok) return;
     const std::string phiText = wf::FittedPhiText(fit.solution.phi);
@@ -111,12 +94,14 @@ void TForm1::btnLSQClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnCalculateClick(QObject* Sender) {
-    memo("Memo2")->Clear();
-    memo("Memo3")->Clear();
-    auto* choose = rg("rgChooseSource");
-    const bool autoDraw = Checked("cbxAutoDraw");
-    if (autoDraw) btnLoadImageClick(Sender);
-    const bool enabled[] = {Checked("cbxSRCE1on"), Checked("cbxSRCE2on"), Checked("cbxSRCE3on")};
+    EchoTablePage& page = echoPage;
+    page.combinationLog->Clear();
+    page.lsqLog->Clear();
+    auto* choose = page.chooseSource;
+    const bool autoDraw = page.autoDraw->isChecked();
+    if (autoDraw) MapNeeded(Sender);
+    bool enabled[wf::kSourcesWithEnableBox];
+    page.ReadSourcesEnabled(enabled);
     auto* list = clb("CheckListBox2");
     unfittedSources.clear();
     for (const int v :
@@ -136,17 +121,12 @@ void TForm1::btnCalculateClick(QObject* Sender) {
             unfittedSources.push_back(name);
             list->item(0)->setText(
                 QString::fromStdString("   --      --   no LSQ fit for " + name));
-            memo("Memo3")->Add("no LSQ fit for " + name +
-                               ": fewer than three observers with a time, or all on one line");
+            page.lsqLog->Add("no LSQ fit for " + name +
+                             ": fewer than three observers with a time, or all on one line");
         }
         if (autoDraw) btnDrawVelClick(Sender);
     }
-    cbx("cbxFixPhi")->setChecked(false);
-    btnResetXYClick(Sender);
-    if (autoDraw) {
-        pages("PageControl1")->setCurrentIndex(kMapPageIndex);
-        RepaintNow();
-    }
+    WavefrontsFitted(Sender, autoDraw);
 }
 
 void TForm1::btnDeselectClick(QObject* Sender) {
@@ -209,8 +189,8 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
 
     // The echo list beside the legend, inside the picture; the legend wraps before it.
     std::vector<melvo::MapTextLine> echoes = {{kEchoListHeaderY, "SRC OBS Time"}};
-    const auto* grid1 = grid("StringGrid1");
-    const auto* observers = clb("CheckListBox1");
+    const auto* grid1 = echoPage.times;
+    const auto* observers = echoPage.observers;
     int y = kEchoListFirstY;
     for (int j = 1; j <= stations.nObserver; ++j) {
         if (!observers->Checked(j - 1)) continue;
@@ -240,11 +220,11 @@ void TForm1::btnAnimHamenClick(QObject* Sender) {
         plan = wf::PlanAnimation(t1, t2, dt);
         // A step that never reaches the end is refused before the map is cleared.
         if (!plan.refusal.empty()) {
-            memo("Memo2")->Add(plan.refusal);
+            echoPage.combinationLog->Add(plan.refusal);
             return;
         }
     }
-    btnLoadImageClick(Sender);
+    MapNeeded(Sender);
     if (!mapReady || !numbers) return;
     QObject* atTime = w("btnDrawHamenAtTime");
     for (double t : plan.timesSec) {

@@ -1,8 +1,10 @@
 // The status line: refused actions name the missing step or the field, finished actions say
 // what they did, and a batch refused for its inputs leaves every result as it was.
+#include <QAbstractButton>
 #include <QProgressBar>
 #include <QTest>
 
+#include "app/gui/resultpanel.h"
 #include "common/parse.h"
 #include "search/gui/samplewindow.h"
 
@@ -193,4 +195,35 @@ TEST_F(SampleWindow, ATrailOfThePreviousTableIsGreyAndNotDrawn) {
     form->MarkTrailStale("from the previous table");
     QTest::keyClicks(form->ed("edXdraw"), "1");
     EXPECT_EQ(form->trailStaleWhy, "");
+}
+
+TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
+    ASSERT_NE(form->resultPanel, nullptr);
+    EXPECT_EQ(form->ResultLines(),
+              (std::vector<std::string>{
+                  "table    echo_20060801_2108_23.tbl (" + form->Text("edHHMMSS") + ")",
+                  "trail    none yet: run \"1. N scans\" or \"auto fit\""}));
+    form->SetText("edNscans", "2");
+    Click("btn3scans");
+    const auto lines = form->resultPanel->Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "trail    x " + melvo::Trim(form->Text("edXdraw")) + "  y " +
+                            melvo::Trim(form->Text("edYdraw")) + "  z " +
+                            melvo::Trim(form->Text("edZdraw")) + " km");
+    EXPECT_NE(lines[2].find("zansa " + melvo::Trim(form->Text("lblZansaINFO"))), std::string::npos);
+    EXPECT_EQ(lines[3].rfind("radiant  RA ", 0), 0u);
+    EXPECT_EQ(lines[4], "auto fit not run on this trail: no spreads or flags");
+
+    // The radiant is the one "draw hiseki" prints.
+    Click("btnDrawHiseki");
+    ASSERT_EQ(form->StatusText(), "draw hiseki: done");
+
+    seams.Answer("OpenDialog2", ProgramFile("echo_20060801_2108_23.tbl"));
+    Click("btnLoad");
+    EXPECT_NE(form->resultPanel->Lines()[1].find("(from the previous table)"), std::string::npos);
+
+    // Opened from the status bar, the panel shows the same lines.
+    form->findChild<QAbstractButton*>("btnResult")->click();
+    EXPECT_TRUE(form->resultPanel->isVisible());
+    EXPECT_EQ(form->resultPanel->Lines(), form->ResultLines());
 }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -90,4 +91,81 @@ TEST_F(SampleTableWindow, SampleTableLoadsOnTheSampleStationsAndFillsTheFitList)
         EXPECT_NEAR(c.srComb[k].srcX, 139.4, 0.1);
         EXPECT_NEAR(c.srComb[k].srcY, -137.9, 0.1);
     }
+}
+
+// The page's typed controls are the ones the window names: tests, users' reports and the
+// handlers all reach the same widgets, on TabSheet2.
+TEST_F(SampleTableWindow, EchoPageHoldsTheNamedControlsOfItsTab) {
+    const EchoTablePage& p = form->echoPage;
+    const std::pair<const QWidget*, const char*> controls[] = {
+        {p.date[0], "edYear"},
+        {p.date[1], "edMonth"},
+        {p.date[2], "edDay"},
+        {p.date[3], "edHour"},
+        {p.date[4], "edMinute"},
+        {p.date[5], "edSecond"},
+        {p.eventName, "edHHMMSS"},
+        {p.load, "btnLoad"},
+        {p.save, "btnSaveTbl"},
+        {p.showLabels, "cbxLoadCheck"},
+        {p.clear, "btnClearStringGrid1"},
+        {p.times, "StringGrid1"},
+        {p.ranges, "StringGrid4range"},
+        {p.labels, "StringGrid2"},
+        {p.observers, "CheckListBox1"},
+        {p.chooseSource, "rgChooseSource"},
+        {p.makeCombination, "btnMakeCombination"},
+        {p.lsq, "btnLSQ"},
+        {p.calculate, "btnCalculate"},
+        {p.autoDraw, "cbxAutoDraw"},
+        {p.sourceEnabled[0], "cbxSRCE1on"},
+        {p.sourceEnabled[1], "cbxSRCE2on"},
+        {p.sourceEnabled[2], "cbxSRCE3on"},
+        {p.combinationLog, "Memo2"},
+        {p.lsqLog, "Memo3"},
+    };
+    const QWidget* tab = form->w("TabSheet2");
+    for (const auto& [control, name] : controls) {
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control, form->w(name)) << name;
+        EXPECT_EQ(control->objectName(), name);
+        EXPECT_TRUE(tab->isAncestorOf(control)) << name;
+    }
+}
+
+// A load with "auto draw" reaches the other pages through the window's flow: the map page's
+// date, the fitting page's combinations, the contour flag, the fitted wavefronts on the map.
+TEST_F(SampleTableWindow, LoadWithAutoDrawCarriesTheTableToTheOtherPages) {
+    form->cbx("cbxContourDataReady")->setChecked(true);
+    form->SetText("edYear2", "1999");
+    form->SetText("edPhiTry", "0.0");
+    form->cbx("cbxFixPhi")->setChecked(true);
+    form->echoPage.autoDraw->setChecked(true);
+    seams.Answer("OpenDialog2",
+                 melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
+    Click("btnLoad");
+    ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
+    if (const char* shot = std::getenv("MELVO_ECHO_SHOT")) {
+        form->pages("PageControl1")->setCurrentIndex(1);
+        form->grab().save(shot);
+        form->pages("PageControl1")->setCurrentIndex(2);
+    }
+
+    for (const auto& [copy, original] : {std::pair{"edYear2", "edYear"},
+                                         {"edMonth2", "edMonth"},
+                                         {"edDay2", "edDay"},
+                                         {"edHour2", "edHour"},
+                                         {"edMinute2", "edMinute"},
+                                         {"edSecond2", "edSecond"}})
+        EXPECT_EQ(form->Text(copy), form->Text(original)) << copy;
+    EXPECT_EQ(form->Text("edYear2"), "2006");
+    EXPECT_EQ(form->combs.nSRcomb, 16);
+    EXPECT_EQ(form->clb("CheckListBox5")->Count(), 17);
+    EXPECT_FALSE(form->Checked("cbxContourDataReady"));
+    // calculate ran: solutions listed, the phi fields seeded, "fix phi" off, the map shown.
+    EXPECT_GT(form->clb("CheckListBox2")->Count(), 0);
+    EXPECT_EQ(form->echoPage.lsqLog->Line(0), "Least Square Fitting");
+    EXPECT_NE(form->Text("edPhiTry"), "0.0");
+    EXPECT_FALSE(form->Checked("cbxFixPhi"));
+    EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 2);
 }

@@ -114,6 +114,28 @@ TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
     EXPECT_EQ(at[4].rfind("  Monte Carlo check, 20 draws: ", 0), 0u) << at[4];
 }
 
+TEST_F(AutoFitWindow, TheResultPanelHoldsTheSpreadsAndFlagsWithTheirTrail) {
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    const auto memo9 = Memo9();
+    const auto panel = form->ResultLines();
+    ASSERT_GE(panel.size(), 4u);
+    EXPECT_EQ(panel[1].rfind("trail    x " + melvo::Trim(form->Text("edXdraw")), 0), 0u);
+    // Every line the fit reported, spreads included, in the panel too.
+    const auto first = std::find_if(memo9.begin(), memo9.end(), [](const std::string& l) {
+        return l.rfind("auto fit: ", 0) == 0;
+    });
+    ASSERT_NE(first, memo9.end());
+    const std::vector<std::string> reported(first, memo9.end());
+    const std::vector<std::string> tail(panel.end() - static_cast<long>(reported.size()),
+                                        panel.end());
+    EXPECT_EQ(tail, reported);
+    EXPECT_GE(reported.size(), 2u) << "the best trail and its spreads (or why there are none)";
+    // Another trail typed in: the spreads no longer belong to it.
+    form->SetText("edXdraw", "1.000");
+    EXPECT_EQ(form->ResultLines().back(), "auto fit not run on this trail: no spreads or flags");
+}
+
 TEST_F(AutoFitWindow, SecondClickStopsAndChangesNothing) {
     Click("btnAutoFit");
     Click("btnAutoFit");
@@ -193,3 +215,21 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
 }
 
 }  // namespace
+
+// A finished automatic fit shows the orbit of its trail on the orbit page, with the spreads
+// of its own draws.
+TEST_F(AutoFitWindow, ShowsTheOrbitOfItsTrailWithSpreads) {
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    const std::vector<std::string> lines = MemoLines("MemoOrbit");
+    ASSERT_FALSE(lines.empty());
+    const bool spreads = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("geocentric RA ", 0) == 0 && l.find("+-") != std::string::npos;
+    });
+    const bool draws = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("(RMS of ") != std::string::npos && l.find(" draws)") != std::string::npos;
+    });
+    // The event moves at 25 km/s, above escape speed: an orbit, with the draws' spreads.
+    EXPECT_TRUE(spreads) << lines[0];
+    EXPECT_TRUE(draws);
+}

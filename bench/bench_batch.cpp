@@ -1,0 +1,87 @@
+// melvo-fit batch over 100 seeded synthetic tables (the forward simulator of the tests, each
+// table with its month's station lists beside it), the default fit ("1. N scans", 200 scans),
+// at --jobs 1, 2 and every core (0 below), the whole command as a user runs it:
+//   bench_batch --benchmark_filter=Batch
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "cli/synthtables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTables = 100;
+
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+/// The tables in a folder of their own, made once; list.txt names them.
+const fs::path& BatchFolder() {
+    static const fs::path folder = [] {
+        const fs::path d =
+            fs::temp_directory_path() / ("melvo_bench_batch_" + std::to_string(getpid()));
+        fs::create_directories(d);
+        std::string list;
+        int k = 0;
+        for (const melvo::clitest::SynthEvent& e :
+             melvo::clitest::SynthEvents(kTables, 2026, 0.0003)) {
+            char month[16];
+            std::snprintf(month, sizeof month, "%.4d%.2d", e.year, e.month);
+            const std::string name = "ev" + std::to_string(k++);
+            fs::create_directories(d / name);
+            Write(d / name / (std::string("Source") + month + ".txt"), e.sourcesText);
+            Write(d / name / (std::string("Observer") + month + ".txt"), e.observersText);
+            Write(d / name / (name + ".tbl"), e.tableText);
+            list += name + "/" + name + ".tbl\r\n";
+        }
+        Write(d / "list.txt", list);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(BatchFolder(), ec);
+        });
+        return d;
+    }();
+    return folder;
+}
+
+void BM_Batch100Tables(benchmark::State& state) {
+    const fs::path& d = BatchFolder();
+    const int jobs = static_cast<int>(state.range(0));
+    std::string cmd = "cd '" + d.string() + "' && '" + std::string(MELVO_BIN_DIR) +
+                      "/melvo-fit' batch --list list.txt --csv out.csv";
+    if (jobs > 0) cmd += " --jobs " + std::to_string(jobs);
+    cmd += " < /dev/null > /dev/null 2> err.txt";
+    for (auto _ : state) {
+        const int raw = std::system(cmd.c_str());
+        if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+            state.SkipWithError("melvo-fit batch failed (see err.txt)");
+            break;
+        }
+    }
+    state.counters["tables/s"] =
+        benchmark::Counter(static_cast<double>(kTables) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["jobs"] =
+        jobs > 0 ? jobs : static_cast<double>(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_Batch100Tables)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,38 @@
+// The flow between pages: a handler changes its own page and announces what happened; these
+// decide which other pages follow, in the order the window has always followed them.
+#include "app/gui/tform1.h"
+
+namespace {
+constexpr int kMapPageIndex = 2;
+}
+
+void TForm1::AfterTableLoad(QObject* Sender) {
+    btnReadFSRcombClick(Sender);
+    cbx("cbxContourDataReady")->setChecked(false);
+    if (echoPage.autoDraw->isChecked()) btnCalculateClick(Sender);
+}
+
+void TForm1::TableCombinationsDropped() {
+    combs.nSRcomb = 0;
+    clb("CheckListBox5")->ClearItems();
+    memo("Memo9")->Clear();
+}
+
+void TForm1::EventDateShown() {
+    const char* names[] = {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"};
+    const std::array<std::string, 6> date = echoPage.DateTexts();
+    for (int k = 0; k < 6; ++k) SetText(names[k], date[k]);
+}
+
+void TForm1::MapNeeded(QObject* Sender) {
+    btnLoadImageClick(Sender);
+}
+
+void TForm1::WavefrontsFitted(QObject* Sender, bool autoDraw) {
+    cbx("cbxFixPhi")->setChecked(false);
+    btnResetXYClick(Sender);
+    if (autoDraw) {
+        pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+        RepaintNow();
+    }
+}

@@ -1,0 +1,78 @@
+// The result panel's lines: the current fit as the window's fields and the last auto fit
+// hold it, marked when it belongs to earlier data.
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "app/gui/resultpanel.h"
+#include "app/gui/tform1.h"
+#include "common/angles.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "plot/trailgeometry.h"
+#include "sky/trailradiant.h"
+
+using melvo::Format;
+
+void TForm1::SetupResultPanel() {
+    resultPanel = new ResultPanel(this);
+    auto* b = new QPushButton("result", statusBar1);
+    b->setObjectName("btnResult");
+    b->setToolTip("The current fit whole: trail, radiant, spreads and flags");
+    statusBar1->addPermanentWidget(b);
+    connect(b, &QPushButton::clicked, this, [this] {
+        RefreshResult();
+        resultPanel->show();
+        resultPanel->raise();
+    });
+}
+
+std::vector<std::string> TForm1::ResultLines() const {
+    std::vector<std::string> out;
+    const std::string title = windowTitle().toStdString();
+    const std::string table =
+        title.rfind("Form1: ", 0) == 0 ? melvo::ExtractFileName(title.substr(7)) : "";
+    out.push_back(table.empty() ? "table    none loaded"
+                                : "table    " + table + " (" + melvo::Trim(Text("edHHMMSS")) + ")");
+
+    double x = 0, y = 0, z = 0, phi = 0, theta = 0, vel = 0;
+    if (!trailWritten || !melvo::TryStrToFloat(Text("edXdraw"), x) ||
+        !melvo::TryStrToFloat(Text("edYdraw"), y) || !melvo::TryStrToFloat(Text("edZdraw"), z) ||
+        !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
+        !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
+        !melvo::TryStrToFloat(Text("edVelDraw"), vel)) {
+        out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
+        return out;
+    }
+    const std::string mark = trailStaleWhy.empty() ? "" : "   (" + trailStaleWhy + ")";
+    out.push_back(Format("trail    x %s  y %s  z %s km", melvo::Trim(Text("edXdraw")),
+                         melvo::Trim(Text("edYdraw")), melvo::Trim(Text("edZdraw"))) +
+                  mark);
+    out.push_back(Format("         phi %s  theta %s deg  V %s km/s  zansa %s",
+                         melvo::Trim(Text("edPHIdraw")), melvo::Trim(Text("edTHdraw")),
+                         melvo::Trim(Text("edVelDraw")), melvo::Trim(Text("lblZansaINFO"))));
+
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0;
+    if (melvo::TryStrToInt(Text("edYear2"), year) && melvo::TryStrToInt(Text("edMonth2"), month) &&
+        melvo::TryStrToInt(Text("edDay2"), day) && melvo::TryStrToInt(Text("edHour2"), hour) &&
+        melvo::TryStrToInt(Text("edMinute2"), minute) &&
+        melvo::TryStrToFloat(Text("edSecond2"), second) && stations.nSource > 0) {
+        // As "draw hiseki" gives it: seen from the ground under M at the observation time.
+        const melvo::TrailRadiant r =
+            melvo::RadiantOfTrail(x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
+                                  stations.sourceList[1], year, month, day, hour, minute, second);
+        out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
+                             r.raHours, r.decDeg, r.lonDeg, r.latDeg));
+    }
+    if (!lastAutoFitLines.empty() && lastAutoFitTrail == TrailTexts()) {
+        for (const std::string& l : lastAutoFitLines) out.push_back(l);
+    } else {
+        out.push_back("auto fit not run on this trail: no spreads or flags");
+    }
+    return out;
+}
+
+void TForm1::RefreshResult() {
+    if (resultPanel) resultPanel->SetLines(ResultLines());
+}

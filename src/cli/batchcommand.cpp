@@ -1,0 +1,382 @@
+#include "cli/batchcommand.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "cli/fitfiles.h"
+#include "cli/report.h"
+#include "cli/workdir.h"
+#include "common/angles.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "data/stations.h"
+#include "search/autofit_parallel.h"
+
+namespace melvo::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsTableName(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".tbl";
+}
+
+/// A folder's tables, or the file itself.
+void AddTableOrFolder(const std::string& path, std::vector<BatchInput>& out) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        out.push_back({path, ""});
+        return;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path, ec))
+        if (IsTableName(e.path()) && !e.is_directory(ec))
+            names.push_back(e.path().filename().string());
+    if (ec) {
+        out.push_back({path, "cannot read the folder " + path + ": " + ec.message()});
+        return;
+    }
+    if (names.empty()) {
+        out.push_back({path, "the folder " + path + " holds no .tbl file"});
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) out.push_back({PathJoin(path, n), ""});
+}
+
+void AddList(const std::string& listPath, std::vector<BatchInput>& out) {
+    if (!FileExists(listPath) || fs::is_directory(listPath)) {
+        out.push_back({"@" + listPath, "cannot open the list " + listPath + ": no such file"});
+        return;
+    }
+    const std::string folder = ExtractFileDir(listPath);
+    TextFileReader in(listPath);
+    while (!in.Eof()) {
+        const std::string line = Trim(in.ReadLine());
+        if (line.empty() || line[0] == '#') continue;
+        const bool relative = fs::path(line).is_relative() && !folder.empty();
+        AddTableOrFolder(relative ? PathJoin(folder, line) : line, out);
+    }
+}
+
+/// "200608": the year and month of a table's header (its local date).
+std::string TableMonth(const std::string& table) {
+    if (!FileExists(table)) throw InputError("cannot open table " + table + ": no such file");
+    TextFileReader in(table);
+    const int year = in.ReadInteger();
+    const int month = in.ReadInteger();
+    return Format("%.4d%.2d", year, month);
+}
+
+std::string OneLine(std::string message) {
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    std::replace(message.begin(), message.end(), '\r', ' ');
+    return message;
+}
+
+/// The folders one table works and writes in.
+struct TableFiles {
+    std::string workDir;  ///< created for the table; removed afterwards unless kept
+    bool keepWorkDir = false;
+    std::string kml, geojson, mapPng;  ///< empty: not written
+};
+
+/// Draws the map pictures one at a time: the painter's font engine is not shared safely
+/// between threads.
+std::mutex& MapPictureLock() {
+    static std::mutex m;
+    return m;
+}
+
+BatchRow FitOne(const BatchOptions& b, const BatchInput& input, const TableFiles& files,
+                const std::optional<ShowerTable>& showers) {
+    BatchRow row;
+    row.table = input.table;
+    row.options = b.fit;
+    row.options.table = input.table;
+    if (!input.error.empty()) {
+        row.error = input.error;
+        return row;
+    }
+    try {
+        FitOptions& o = row.options;
+        if (o.sources.empty() || o.observers.empty()) {
+            const Ulonlat::MonthStationFiles month =
+                Ulonlat::FindMonthStationFiles(ExtractFileDir(o.table), TableMonth(o.table));
+            if (o.sources.empty()) o.sources = month.source;
+            if (o.observers.empty()) o.observers = month.observer;
+        }
+        // The tables run side by side: one thread each.
+        o.threads = 1;
+        // The report names a kept work folder only: a temporary one differs run by run.
+        o.workDir = files.keepWorkDir ? files.workDir : "";
+        o.mapPngPath = files.mapPng;  // keeps the contour scan's map for the picture
+        // Not create_directories: after Ctrl-C has removed the batch's folder, nothing may
+        // make it again.
+        std::error_code ec;
+        fs::create_directory(files.workDir, ec);
+        if (!fs::is_directory(files.workDir))
+            throw InputError("cannot create the work folder " + files.workDir);
+        struct Remove {
+            const TableFiles& f;
+            ~Remove() {
+                std::error_code e;
+                if (!f.keepWorkDir) fs::remove_all(f.workDir, e);
+            }
+        } remove{files};
+        session::Session s(session::WorkFiles::In(files.workDir));
+        row.report = RunFitCommand(o, s, nullptr, showers);
+        FitOptions out = o;
+        out.kmlPath = files.kml;
+        out.geojsonPath = files.geojson;
+        out.mapPngPath.clear();
+        WriteFitFiles(out, s, nullptr);
+        if (!files.mapPng.empty()) {
+            const std::lock_guard<std::mutex> lock(MapPictureLock());
+            out.kmlPath.clear();
+            out.geojsonPath.clear();
+            out.mapPngPath = files.mapPng;
+            WriteFitFiles(out, s, row.report->contourMap.get());
+        }
+        row.report->contourMap.reset();
+    } catch (const std::exception& e) {
+        row.report.reset();
+        row.error = OneLine(e.what());
+        if (row.error.empty()) row.error = "failed";
+    }
+    return row;
+}
+
+/// The name of each table's files: the table's name without its extension, or NNNN_NAME
+/// (its place from 0001) when another table of the batch has the same name.
+std::vector<std::string> FileNames(const std::vector<BatchInput>& tables) {
+    std::map<std::string, int> uses;
+    std::vector<std::string> stems;
+    for (const BatchInput& t : tables) {
+        stems.push_back(fs::path(t.table).stem().string());
+        if (stems.back().empty() || stems.back()[0] == '@') stems.back() = "table";
+        ++uses[stems.back()];
+    }
+    for (std::size_t k = 0; k < stems.size(); ++k)
+        if (uses[stems[k]] > 1) stems[k] = Format("%.4d_", static_cast<int>(k) + 1) + stems[k];
+    return stems;
+}
+
+/// An output folder of the batch, made when missing.
+void MakeFolder(const std::string& option, const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) throw InputError(option + ": cannot create the folder " + dir);
+}
+
+// ---------------------------------------------------------------- CSV
+
+std::string Plain(double v) {
+    if (!std::isfinite(v)) return "";
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc()) return Format("%.17g", v);
+    std::string s(buf, res.ptr);
+    return s == "-0" ? "0" : s;
+}
+
+std::string Plain(bool have, double v) {
+    return have ? Plain(v) : "";
+}
+
+std::string CsvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (const char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+/// The table's local time less tz hours: "2006-08-01T12:08:23Z".
+std::string UtcText(const EventDate& d, double tzHours) {
+    using namespace std::chrono;
+    const year_month_day ymd{year{d.year}, month{static_cast<unsigned>(d.month)},
+                             day{static_cast<unsigned>(d.day)}};
+    if (!ymd.ok()) return "";
+    const auto local = sys_days{ymd} + hours{d.hour} + minutes{d.minute} + seconds{d.second};
+    const auto utc = local - seconds{static_cast<long long>(std::llround(tzHours * 3600.0))};
+    const auto dayStart = floor<days>(utc);
+    const year_month_day u{dayStart};
+    const hh_mm_ss<seconds> t{utc - dayStart};
+    return Format("%.4d-%.2d-%.2dT%.2d:%.2d:%.2dZ", static_cast<int>(u.year()),
+                  static_cast<int>(static_cast<unsigned>(u.month())),
+                  static_cast<int>(static_cast<unsigned>(u.day())),
+                  static_cast<int>(t.hours().count()), static_cast<int>(t.minutes().count()),
+                  static_cast<int>(t.seconds().count()));
+}
+
+/// The direction phi (counter-clockwise from east) as a compass azimuth: clockwise from
+/// north, within [0, 360), to 1e-9 degree so that phi's typed decimals stay as they are
+/// (203.121, not 203.12099999999998).
+double CompassAzimuth(double phiDeg) {
+    double a = FoldDegrees(90.0 - phiDeg, Fold::WholeHalfOpen);
+    if (a < 0) a += kFullTurnDeg;
+    a = std::round(a * 1e9) / 1e9;
+    return a >= kFullTurnDeg ? 0.0 : a;
+}
+
+constexpr const char* kCsvHeader =
+    "table,event_time_utc,status,lon_deg,lat_deg,height_km,azimuth_deg,dip_deg,speed_kms,"
+    "lon_sigma_deg,lat_sigma_deg,height_sigma_km,azimuth_sigma_deg,dip_sigma_deg,"
+    "speed_sigma_kms,chi2,zansa,flags,ra_h,dec_deg,radiant_sigma_deg,vg_kms,vg_sigma_kms,"
+    "shower,message";
+
+std::string CsvRow(const BatchRow& row) {
+    std::vector<std::string> f;
+    f.push_back(row.table);
+    if (!row.report) {
+        f.push_back("");
+        f.push_back("error");
+        for (int k = 0; k < 21; ++k) f.push_back("");
+        f.push_back(row.error);
+    } else {
+        const FitReport& r = *row.report;
+        const FitOptions& o = row.options;
+        f.push_back(UtcText(r.date, o.tzHours));
+        f.push_back("ok");
+        const bool t = r.trail.has_value(), rad = r.radiant.has_value();
+        const earthfit::EarthFitResult* a = r.autoFit && r.autoFit->found ? &*r.autoFit : nullptr;
+        if (a) {
+            // The automatic fit's trail, on the Earth it was fitted on, beside its spreads.
+            const earthfit::Trail& b = a->best;
+            f.push_back(Plain(b.lonDeg));
+            f.push_back(Plain(b.latDeg));
+            f.push_back(Plain(b.zKm));
+            f.push_back(Plain(CompassAzimuth(b.phiDeg)));
+            f.push_back(Plain(b.thetaDeg));
+            f.push_back(Plain(b.velKms));
+        } else {
+            // The best scan's trail: the model fields and the place under its mirror point.
+            f.push_back(Plain(rad, rad ? r.radiant->lonDeg : 0));
+            f.push_back(Plain(rad, rad ? r.radiant->latDeg : 0));
+            f.push_back(Plain(t, t ? r.trail->zKm : 0));
+            f.push_back(Plain(t, t ? CompassAzimuth(r.trail->phiDeg) : 0));
+            f.push_back(Plain(t, t ? r.trail->thetaDeg : 0));
+            f.push_back(Plain(t, t ? r.trail->figures.vel : 0));
+        }
+        const bool spread = a && a->hasCovariance;
+        const earthfit::Spreads u = spread ? a->sigma : earthfit::Spreads{};
+        f.push_back(Plain(spread, u.lonDeg));
+        f.push_back(Plain(spread, u.latDeg));
+        f.push_back(Plain(spread && !o.fixedHeight, u.zKm));
+        f.push_back(Plain(spread, u.phiDeg));
+        f.push_back(Plain(spread, u.thetaDeg));
+        f.push_back(Plain(spread, u.velKms));
+        f.push_back(Plain(a != nullptr, a ? a->best.chi2 : 0));
+        f.push_back(Plain(t, t ? r.trail->figures.zansa : 0));
+        std::string flags;
+        if (r.autoFit)
+            for (const earthfit::EarthFitFlag fl : r.autoFit->flags)
+                flags += (flags.empty() ? "" : ";") + std::string(earthfit::FlagName(fl));
+        f.push_back(flags);
+        f.push_back(Plain(rad, rad ? r.radiant->raHours : 0));
+        f.push_back(Plain(rad, rad ? r.radiant->decDeg : 0));
+        f.push_back(Plain(spread, u.radiantDeg));
+        const bool orbit = r.orbit && r.orbit->orbit.ok;
+        f.push_back(Plain(orbit, orbit ? r.orbit->orbit.vgKms : 0));
+        const bool vgSpread = orbit && r.orbit->spread;
+        f.push_back(Plain(vgSpread, vgSpread ? r.orbit->spread->vgKms : 0));
+        const ShowerCandidate* member = r.orbit && r.showers ? r.orbit->Member() : nullptr;
+        f.push_back(member ? r.showers->showers[member->index].code : "");
+        f.push_back("");
+    }
+    std::string line;
+    for (std::size_t k = 0; k < f.size(); ++k) line += (k ? "," : "") + CsvField(f[k]);
+    return line + "\r\n";
+}
+
+}  // namespace
+
+std::vector<BatchInput> BatchTables(const std::vector<std::string>& inputs) {
+    std::vector<BatchInput> out;
+    for (const std::string& in : inputs) {
+        if (in.size() > 1 && in[0] == '@') {
+            try {
+                AddList(in.substr(1), out);
+            } catch (const std::exception& e) {
+                out.push_back({in, OneLine(e.what())});
+            }
+        } else {
+            AddTableOrFolder(in, out);
+        }
+    }
+    return out;
+}
+
+std::vector<BatchRow> RunBatchCommand(const BatchOptions& b,
+                                      const std::optional<ShowerTable>& showers,
+                                      BatchProgress* progress) {
+    const std::vector<BatchInput> tables = BatchTables(b.inputs);
+    const int n = static_cast<int>(tables.size());
+    MakeFolder("--workdir", b.fit.workDir);
+    MakeFolder("--kml", b.kmlDir);
+    MakeFolder("--geojson", b.geojsonDir);
+    MakeFolder("--map-png", b.mapPngDir);
+    // One temporary folder for the whole batch, so that Ctrl-C removes every table's work
+    // files at once, also of a table whose folder is being made.
+    std::unique_ptr<TempWorkDir> temp;
+    if (b.fit.workDir.empty()) temp = std::make_unique<TempWorkDir>();
+    const std::string workRoot = temp ? temp->path() : b.fit.workDir;
+    const std::vector<std::string> names = FileNames(tables);
+    std::vector<TableFiles> files(tables.size());
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        TableFiles& f = files[k];
+        const std::string place = Format("%.4d_", static_cast<int>(k) + 1);
+        f.workDir = PathJoin(workRoot, place + fs::path(tables[k].table).stem().string());
+        f.keepWorkDir = !temp;
+        if (!b.kmlDir.empty()) f.kml = PathJoin(b.kmlDir, names[k] + ".kml");
+        if (!b.geojsonDir.empty()) f.geojson = PathJoin(b.geojsonDir, names[k] + ".geojson");
+        if (!b.mapPngDir.empty()) f.mapPng = PathJoin(b.mapPngDir, names[k] + ".png");
+    }
+    if (!b.mapPngDir.empty()) PrepareMapPictures();
+
+    std::vector<BatchRow> rows(tables.size());
+    std::mutex progressLock;
+    int done = 0;
+    const std::atomic<bool> never{false};
+    autofit::ParallelFor(n, autofit::ResolveThreads(b.jobs), never, [&](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        rows[k] = FitOne(b, tables[k], files[k], showers);
+        const std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        if (progress) progress->Done(done, n);
+    });
+    return rows;
+}
+
+std::string BatchCsv(const std::vector<BatchRow>& rows) {
+    std::string s = std::string(kCsvHeader) + "\r\n";
+    for (const BatchRow& r : rows) s += CsvRow(r);
+    return s;
+}
+
+std::string BatchJsonl(const std::vector<BatchRow>& rows) {
+    std::string s;
+    for (const BatchRow& r : rows) {
+        std::string line =
+            r.report ? FitJsonLine(r.options, *r.report) : FitErrorJsonLine(r.options, r.error);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        s += line + "\r\n";
+    }
+    return s;
+}
+
+}  // namespace melvo::cli

@@ -1,0 +1,64 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/fitcommand.h"
+#include "cli/options.h"
+
+namespace melvo::cli {
+
+/// One table of a batch as the inputs name it; error holds why an input named no table (a
+/// list file or folder that cannot be read), and the row then reports it.
+struct BatchInput {
+    std::string table;
+    std::string error;
+};
+
+/// The tables the inputs name, in order: a file as given; a folder's *.tbl files (any letter
+/// case of the extension) in byte order of their names; "@FILE" the lines of a list file,
+/// each a table or folder (blank lines and lines starting with '#' skipped; a relative path
+/// counts from the list's folder; list files do not nest).
+std::vector<BatchInput> BatchTables(const std::vector<std::string>& inputs);
+
+/// What one table gave: the report, or the one-line message of why it could not be read or
+/// fitted.
+struct BatchRow {
+    std::string table;   ///< as the inputs name it
+    FitOptions options;  ///< the fit it got, its station lists filled in
+    std::optional<FitReport> report;
+    std::string error;  ///< empty when report holds the fit
+    bool Ok() const { return report.has_value(); }
+};
+
+/// Tables done so far, from any worker thread, one call at a time.
+class BatchProgress {
+  public:
+    virtual ~BatchProgress() = default;
+    virtual void Done(int /*done*/, int /*total*/) {}
+};
+
+/// Runs RunFitCommand on every table, options.jobs tables at once (0: every core), each in a
+/// work folder of its own (a removed temporary one, or under --workdir DIR the kept folder
+/// DIR/NNNN_NAME, NNNN its place in the batch from 0001); a station list not given is the
+/// month's list beside the table (Ulonlat::FindMonthStationFiles, the month of the table's
+/// header). The automatic fit of each table runs on one thread unless --threads is given.
+/// The rows come in input order, whatever finished first; a table that fails gives its row
+/// and the others go on. Results do not depend on jobs.
+std::vector<BatchRow> RunBatchCommand(const BatchOptions& options,
+                                      const std::optional<ShowerTable>& showers,
+                                      BatchProgress* progress = nullptr);
+
+/// The summary as CSV (RFC 4180: a header line, CR LF, fields quoted when they hold a comma,
+/// a quote or a line end; numbers in plain decimal, the shortest that reads back; empty where
+/// a value does not exist): table, event time (UTC, from the table's local time and --tz),
+/// status (ok or error), the mirror point, direction and speed, the automatic fit's one-sigma
+/// spreads, chi2 (automatic fit) and zansa (scans), flags (';'-separated), radiant, V_g,
+/// shower and the error message.
+std::string BatchCsv(const std::vector<BatchRow>& rows);
+
+/// The summary as JSON Lines: per row the object of `melvo-fit fit --json` on one line, or
+/// {"inputs", "error"} for a table that failed; CR LF between lines.
+std::string BatchJsonl(const std::vector<BatchRow>& rows);
+
+}  // namespace melvo::cli

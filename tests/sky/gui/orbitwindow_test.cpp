@@ -1,0 +1,118 @@
+// The orbit of the drawn trail on the fitting page, and the nearest showers of the fitted
+// meteor from the known-meteor window, driven as a user does.
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/format.h"
+#include "sky/fittedorbit.h"
+#include "support/guitest.h"
+
+namespace {
+
+using melvo::test::GuiFixture;
+
+/// The sample table's fitted trail (README: three batches at 95 km) typed into the drawn
+/// fields, with the table's time.
+struct OrbitWindow : GuiFixture {
+    void SetUp() override {
+        Start(true);
+        const std::pair<const char*, const char*> fields[] = {
+            {"edXdraw", "  30.146"},   {"edYdraw", " -32.901"},  {"edZdraw", "  95.000"},
+            {"edPHIdraw", "-119.980"}, {"edTHdraw", "  35.322"}, {"edVelDraw", "  39.700"},
+            {"edYear2", "2006"},       {"edMonth2", "08"},       {"edDay2", "01"},
+            {"edHour2", "21"},         {"edMinute2", "08"},      {"edSecond2", "23"}};
+        for (const auto& [name, text] : fields) form->SetText(name, text);
+    }
+    /// The same reduction from the core, for the figures the memo must show.
+    melvo::MeteorOrbit Expected() const {
+        const melvo::TrailSample s = melvo::SampleOfFlatTrail(
+            melvo::FlatTrail{30.146, -32.901, 95.0, -119.98, 35.322, 39.70},
+            form->stations.sourceList[1]);
+        return melvo::OrbitFromTrail(s, melvo::EventTime{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0});
+    }
+    bool Has(const std::vector<std::string>& lines, const std::string& part) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+};
+
+}  // namespace
+
+TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
+    Click("btnOrbit");
+    const std::vector<std::string> lines = MemoLines("MemoOrbit");
+    const melvo::MeteorOrbit o = Expected();
+    ASSERT_TRUE(o.ok);
+    EXPECT_TRUE(Has(lines, melvo::Format("V_g %.3f km/s", o.vgKms))) << lines.front();
+    EXPECT_TRUE(Has(lines, melvo::Format("geocentric RA %.4f", o.raGeoDeg)));
+    EXPECT_TRUE(Has(lines, melvo::Format("q %.5f au", o.qAu)));
+    EXPECT_TRUE(Has(lines, "shower    sporadic (showers_established.psv)"));
+    EXPECT_FALSE(Has(lines, "+-")) << "typed fields: no draws, no spreads";
+
+    // An automatic fit whose best is the drawn trail lends its draws: spreads appear.
+    melvo::earthfit::EarthFitResult fit;
+    fit.found = true;
+    fit.geometry = melvo::earthfit::Geometry::Flat;
+    fit.best = {true, 0, 0, 95.0, 30.146, -32.901, -119.98, 35.322, 39.70, 0, 0};
+    for (int k = 0; k < 10; ++k) {
+        melvo::earthfit::Trail t = fit.best;
+        t.phiDeg += 0.1 * (k - 4.5);
+        t.velKms += 0.2 * (k % 3 - 1);
+        fit.draws.push_back(t);
+    }
+    form->lastEarthFit = fit;
+    Click("btnOrbit");
+    const std::vector<std::string> spread = MemoLines("MemoOrbit");
+    EXPECT_TRUE(Has(spread, "+-"));
+    EXPECT_TRUE(Has(spread, "(RMS of 10 draws)"));
+
+    // Without a drawn trail the page says so.
+    form->SetText("edXdraw", "edXdraw");
+    Click("btnOrbit");
+    ASSERT_EQ(MemoLines("MemoOrbit").size(), 1u);
+    EXPECT_NE(MemoLines("MemoOrbit")[0].find("no drawn trail"), std::string::npos);
+}
+
+TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
+    StartSetter();
+    ASSERT_EQ(setter->pages("PageControl1")->count(), 2) << "the two pages stay as they are";
+    ClickSetter("btnNearestShowers");
+    EXPECT_TRUE(setter->w("FormShowers")->isVisible());
+    const melvo::MeteorOrbit o = Expected();
+    const std::vector<std::string> shipped = setter->memo("MemoShowers")->Lines();
+    ASSERT_GE(shipped.size(), 3u);
+    EXPECT_EQ(shipped[1], melvo::Format("        V_g %.2f km/s  solar longitude %.3f deg", o.vgKms,
+                                        o.solLonDeg));
+    EXPECT_TRUE(Has(shipped, "nearest showers of showers_established.psv"));
+    EXPECT_EQ(setter->Text("lblShowerTable"), "showers_established.psv");
+
+    // A user's MDC list with one shower at the meteor's radiant and V_g: a member, and the
+    // list named.
+    const std::string mdc = folders.programFolder() + "/mine.txt";
+    folders.Write(mdc,
+                  melvo::Format(":LP|IAUNo|AdNo|Code|shower name|activity|s|LaSun|Ra|De|"
+                                "dRa|dDe|Vg|a|q|e|peri|node|inc\n"
+                                "1|999|0|XYZ|test shower|annual|0|%.2f|%.2f|%.2f|||%.2f|||||||\n",
+                                o.solLonDeg, o.raGeoDeg, o.decGeoDeg, o.vgKms));
+    seams.Answer("OpenDialogShowers", mdc);
+    ClickSetter("btnLoadShowers");
+    EXPECT_EQ(setter->Text("lblShowerTable"), "mine.txt");
+    ClickSetter("btnNearestShowers");
+    const std::vector<std::string> mine = setter->memo("MemoShowers")->Lines();
+    EXPECT_TRUE(Has(mine, "member of XYZ (test shower)"));
+    EXPECT_TRUE(Has(mine, "nearest showers of mine.txt"));
+    // The fitting page compares with the same list now.
+    Click("btnOrbit");
+    EXPECT_TRUE(Has(MemoLines("MemoOrbit"), "shower    XYZ (999, test shower) of mine.txt"));
+
+    // A file that is no shower list is one message; the table in use stays.
+    const std::string bad = folders.programFolder() + "/bad.txt";
+    folders.Write(bad, "nothing here\n");
+    seams.Answer("OpenDialogShowers", bad);
+    ClickSetter("btnLoadShowers");
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_NE(seams.messages[0].find("bad.txt"), std::string::npos);
+    EXPECT_EQ(setter->Text("lblShowerTable"), "mine.txt");
+}
