@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Compiler and build tool; Qt 6 Widgets/Gui/Test (with its platform plugins); GoogleTest and
+# Compiler and build tool; Qt 6 Widgets/Gui/Test (with its platform plugins), Svg for the saved
+# SVG pictures and Charts for the result plots (its CMake package needs the OpenGL one,
+# which qt6-charts-dev does not pull in); GoogleTest and
 # Google Benchmark; a CJK font for the Japanese captions; Xvfb to look at the window headless;
 # nlohmann-json for the GeoJSON files and TinyXML-2 for the tests that read the KML back;
 # ERFA for the sky computations (time scales, precession-nutation, the Earth's ephemeris);
@@ -13,7 +15,8 @@ cd "$(dirname "$0")/.."
 # libFuzzer runtime for scripts/fuzz.sh.
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
           libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
-          nlohmann-json3-dev libtinyxml2-dev qt6-svg-dev liberfa-dev libcli11-dev
+          nlohmann-json3-dev libtinyxml2-dev qt6-svg-dev qt6-charts-dev
+          libqt6opengl6-dev liberfa-dev libcli11-dev
           libgeographiclib-dev libeigen3-dev python3
           clang libclang-rt-14-dev)
 missing=()

@@ -119,8 +119,8 @@ BatchRow FitOne(const BatchOptions& b, const BatchInput& input, const TableFiles
             if (o.sources.empty()) o.sources = month.source;
             if (o.observers.empty()) o.observers = month.observer;
         }
-        // The tables run side by side: one thread each.
-        o.threads = 1;
+        // The tables run side by side: one thread each, unless asked otherwise.
+        if (o.threads == 0) o.threads = 1;
         // The report names a kept work folder only: a temporary one differs run by run.
         o.workDir = files.keepWorkDir ? files.workDir : "";
         o.mapPngPath = files.mapPng;  // keeps the contour scan's map for the picture

@@ -38,13 +38,17 @@ class BatchProgress {
     virtual void Done(int /*done*/, int /*total*/) {}
 };
 
-/// Runs RunFitCommand on every table, options.jobs tables at once (0: every core), each in a
-/// work folder of its own (a removed temporary one, or under --workdir DIR the kept folder
-/// DIR/NNNN_NAME, NNNN its place in the batch from 0001); a station list not given is the
-/// month's list beside the table (Ulonlat::FindMonthStationFiles, the month of the table's
-/// header). The automatic fit of each table runs on one thread unless --threads is given.
-/// The rows come in input order, whatever finished first; a table that fails gives its row
-/// and the others go on. Results do not depend on jobs.
+/// Runs RunFitCommand on every table on a session of its own, options.jobs tables at once
+/// (0: every core). Each table works in a folder NNNN_NAME of its own (NNNN its place in the
+/// batch from 0001): inside one temporary folder of the batch, removed afterwards and on
+/// Ctrl-C, or kept under --workdir DIR. A station list not given is the month's list beside
+/// the table (Ulonlat::FindMonthStationFiles, the month of the table's header). The
+/// automatic fit of each table runs on one thread unless the options ask for more. With
+/// --kml, --geojson or --map-png folders each fitted table's files are written there as
+/// `fit` writes them, named after the table (NNNN_NAME when two tables share a name). The
+/// rows come in input order, whatever finished first; a table that fails gives its row and
+/// the others go on. Rows and files do not depend on jobs. Raises InputError when an output
+/// folder cannot be made.
 std::vector<BatchRow> RunBatchCommand(const BatchOptions& options,
                                       const std::optional<ShowerTable>& showers,
                                       BatchProgress* progress = nullptr);

@@ -48,6 +48,7 @@ constexpr int kMinParallelValues = 16;
 /// What one value of a one-dimensional scan gave: the texts of trailTheta and techoResult.
 struct OneDimStep {
     std::string theta, result;
+    UryuseiNew::CalTechoFigures figures;
 };
 
 enum class OneDimRun { Done, Stopped, NeedsSerial };
@@ -98,7 +99,7 @@ OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, 
             t.trailZ = Format("%8.3f", z);
             t.trailPhi = Format("%8.3f", phi);
             try {
-                UryuseiNew::CalTechoFigures f;
+                UryuseiNew::CalTechoFigures& f = steps[static_cast<std::size_t>(k)].figures;
                 const bool theta = UryuseiNew::RunCalTheta(t, combs, true, nullptr);
                 const bool techo =
                     UryuseiNew::RunCalTecho(t, data.stations, combs, data.sel, sw.sxrMode, true,
@@ -107,7 +108,8 @@ OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, 
             } catch (...) {
                 serial = true;
             }
-            steps[static_cast<std::size_t>(k)] = {t.trailTheta, t.techoResult};
+            steps[static_cast<std::size_t>(k)].theta = t.trailTheta;
+            steps[static_cast<std::size_t>(k)].result = t.techoResult;
         }
     };
     if (!RunChunks(chunks, threads, sw.stop, evaluate)) return OneDimRun::Stopped;
@@ -116,14 +118,17 @@ OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, 
 
 }  // namespace
 
-void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+bool RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                         UryuseiNew::CalTechoFigures* figures) {
     std::vector<std::string> report;
     std::vector<std::string>* r = sw.silentMode ? nullptr : &report;
     UryuseiNew::RunCalTheta(texts, data.combs, sw.silentMode, r);
     Forward(report, sink);
-    UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode, sw.silentMode,
-                            data.model, data.windowTitle, r);
+    const bool ran =
+        UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode,
+                                sw.silentMode, data.model, data.windowTitle, r, figures);
     Forward(report, sink);
+    return ran;
 }
 
 BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
@@ -149,6 +154,14 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
         }
         ++out.scans;
         if (s.narrowed) ++out.accepted;
+        BatchScan h;
+        h.found = s.found;
+        h.narrowed = s.narrowed;
+        h.residual = s.found ? s.zmin : 0.0;
+        UryuseiNew::ReadBounded(texts.stepXY, h.stepXYKm);
+        UryuseiNew::ReadBounded(texts.stepZ, h.stepZKm);
+        UryuseiNew::ReadBounded(texts.stepPhi, h.stepPhiDeg);
+        out.history.push_back(h);
         sink.TextsChanged(texts);
     }
     data.store.scanCounter = 0;
@@ -194,6 +207,8 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
     const std::string suf = choice.suffix;
     const double step = (vmax - vmin) / N;
     sw.silentMode = true;
+    out.param = param;
+    out.points.reserve(static_cast<std::size_t>(N) + 1);
 
     std::vector<std::string> lines;
     auto add = [&](std::string line) {
@@ -240,23 +255,34 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         texts.trailY = Format("%8.3f", y);
         texts.trailZ = Format("%8.3f", z);
         texts.trailPhi = Format("%8.3f", phi);
+        Scan1DPoint point;
+        point.value = k * step + vmin;
         if (parallel && k < N) {
             // A value's model depends on that value alone: show what the threads found.
+            const OneDimStep& found = steps[static_cast<std::size_t>(k)];
             shown.trailX = texts.trailX;
             shown.trailY = texts.trailY;
             shown.trailZ = texts.trailZ;
             shown.trailPhi = texts.trailPhi;
-            shown.trailTheta = steps[static_cast<std::size_t>(k)].theta;
-            shown.techoResult = steps[static_cast<std::size_t>(k)].result;
+            shown.trailTheta = found.theta;
+            shown.techoResult = found.result;
+            point.modelRan = true;
+            point.figures = found.figures;
             sink.TextsChanged(shown);
         } else {
             // The last value runs on the window's own texts and tables, leaving them as
             // the scan has always left them.
-            RunCalThetaAndTecho(texts, sw, data, sink);
+            point.modelRan = RunCalThetaAndTecho(texts, sw, data, sink, &point.figures);
             sink.TextsChanged(texts);
         }
-        sink.Repaint();
         const FitTexts& now = parallel && k < N ? shown : texts;
+        UryuseiNew::ReadBounded(now.trailTheta, point.thetaDeg);
+        if (point.modelRan &&
+            (out.best < 0 ||
+             point.figures.zansa < out.points[static_cast<std::size_t>(out.best)].figures.zansa))
+            out.best = static_cast<int>(out.points.size());
+        out.points.push_back(point);
+        sink.Repaint();
         add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, now.trailTheta) + now.techoResult);
         ++out.values;
     }

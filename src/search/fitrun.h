@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "data/stations.h"
 #include "model/caltecho.h"
@@ -24,18 +25,31 @@ struct FitData {
 
 /// "cal theta" then "cal Techo" on the texts trailX, trailY, trailZ, trailPhi (referencePair,
 /// trailTheta), as the handlers run them: each ends silently when its fields are not numbers. Their
-/// the model report lines go to the sink unless sw.silentMode.
-void RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
+/// the model report lines go to the sink unless sw.silentMode. Returns whether "cal Techo" ran;
+/// its figures are copied into figures when given.
+bool RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                         UryuseiNew::CalTechoFigures* figures = nullptr);
+
+/// One scan of a batch: where the search stood after it.
+struct BatchScan {
+    bool found = false;     ///< a point came within the listing threshold
+    bool narrowed = false;  ///< the best point was accepted
+    double residual = 0.0;  ///< the scan's best residual (when found)
+    /// The steps the next scan takes (stepXY and stepZ in km, stepPhi in degrees); 0 for a
+    /// field that is not a number.
+    double stepXYKm = 0.0, stepZKm = 0.0, stepPhiDeg = 0.0;
+};
 
 /// What one batch did.
 struct BatchOutcome {
-    bool ran = false;         ///< batchScans was a number
-    int scans = 0;            ///< scans run
-    int accepted = 0;         ///< scans whose best point was accepted (narrowed)
-    bool summarised = false;  ///< the steps after the scans ran (stepPhi and Prev numbers)
-    bool stepsReset = false;  ///< the azimuth step had fallen to 0.5 degrees or below
-    bool stopped = false;     ///< sw.stop ended the batch after `scans` completed scans
-    std::string memo9Line;    ///< the summary line (when summarised)
+    bool ran = false;                ///< batchScans was a number
+    int scans = 0;                   ///< scans run
+    int accepted = 0;                ///< scans whose best point was accepted (narrowed)
+    bool summarised = false;         ///< the steps after the scans ran (stepPhi and Prev numbers)
+    bool stepsReset = false;         ///< the azimuth step had fallen to 0.5 degrees or below
+    bool stopped = false;            ///< sw.stop ended the batch after `scans` completed scans
+    std::string memo9Line;           ///< the summary line (when summarised)
+    std::vector<BatchScan> history;  ///< scan by scan, in order
 };
 
 /// "1. N scans": N = batchScans (at least 1) normal scans in a row, scanCounter 0..N-1 and 0
@@ -47,17 +61,30 @@ struct BatchOutcome {
 /// completed scans stay as they are, the summary steps do not run.
 BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
 
+/// The parameter a one-dimensional scan varies (rg1Dscan's item index).
+enum class Scan1DParam { X = 0, Y = 1, Z = 2, Phi = 3 };
+
+/// One value of a one-dimensional scan and the model's figures there (the listing's line).
+struct Scan1DPoint {
+    double value = 0.0;  ///< the scanned parameter (km, or degrees for phi)
+    double thetaDeg = 0.0;
+    bool modelRan = false;  ///< "cal Techo" ran at this value (else figures are not its own)
+    UryuseiNew::CalTechoFigures figures;
+};
+
 /// What a one-dimensional scan did.
 struct Scan1DOutcome {
     bool ran = false;
     int values = 0;          ///< parameter values scanned (N + 1)
+    std::string fileName;    ///< the listing written
     bool stopped = false;    ///< sw.stop came first: nothing changed, nothing written
     bool onThreads = false;  ///< the values were evaluated on several threads
-    std::string fileName;    ///< the listing written
+    Scan1DParam param = Scan1DParam::X;
+    std::vector<Scan1DPoint> points;  ///< one per value, in the listing's order
+    /// The point of the smallest residual (zansa) among those where the model ran; -1 when
+    /// none did.
+    int best = -1;
 };
-
-/// The parameter a one-dimensional scan varies (rg1Dscan's item index).
-enum class Scan1DParam { X = 0, Y = 1, Z = 2, Phi = 3 };
 
 /// Suffix ("_X", "_Y", "_Z", "_phi") and default range of each parameter.
 struct Scan1DChoice {

@@ -237,6 +237,21 @@ Record RunAll(const Network& net, int contourHalf, int threads, const fs::path& 
     t.scan1DSteps = "240";
     const Scan1DOutcome o = Run1DScan(Scan1DParam::Phi, dir.string(), t, sw, d, sink);
     rec.oneDimOnThreads = o.onThreads;
+    rec.outcomes += Format("best %d|", o.best);
+    for (const Scan1DPoint& p : o.points) {
+        const UryuseiNew::CalTechoFigures& f = p.figures;
+        rec.outcomes +=
+            std::to_string(p.modelRan) + std::to_string(f.nUsed) + std::to_string(f.nLeftOut);
+        for (const double v : {p.value, p.thetaDeg, f.zansa, f.IvLsq, f.LbLsq, f.vel, f.VLsq,
+                               f.bLsq, f.vb, f.rngCal1})
+            rec.outcomes += Bytes(v);
+    }
+    for (const BatchOutcome& b : {b1, b2})
+        for (const BatchScan& h : b.history) {
+            rec.outcomes += std::to_string(h.found) + std::to_string(h.narrowed);
+            for (const double v : {h.residual, h.stepXYKm, h.stepZKm, h.stepPhiDeg})
+                rec.outcomes += Bytes(v);
+        }
     rec.outcomes +=
         Format("1d %d %d ", int{o.ran}, o.values) + fs::path(o.fileName).filename().string();
 

@@ -5,6 +5,7 @@
 
 #include "data/gui/gridhistory.h"
 #include "export/gui/exportpanel.h"
+#include "export/gui/plotwindow.h"
 
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
@@ -17,6 +18,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupResultPanel();
     ConnectHandlers();
     exportPanel = new melvo::ExportPanel(*this);
+    plotWindow = new melvo::PlotWindow(*this);
     lastZtryPosition = sbr("sbrZtry")->value();
     // A trail the user types belongs to the data shown.
     for (const char* n : {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"})

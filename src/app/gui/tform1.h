@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "search/earthfit.h"
 #include "search/scanstore.h"
 #include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
@@ -34,6 +36,7 @@ class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
+class PlotWindow;
 }  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
@@ -270,6 +273,13 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ---- map (private helpers / extra state)
     /// "export" and "save map" of the map page (owned by the window).
     melvo::ExportPanel* exportPanel = nullptr;
+    /// The plots of the 1D scan, the batches and the echo residuals (a window of its own,
+    /// opened by "plots" on the map page; owned by the window).
+    melvo::PlotWindow* plotWindow = nullptr;
+    /// fitInputsGeneration when the plots were last given a result: older plots are dropped.
+    int plotsGeneration = 0;
+    /// Hands the plots their inputs' generation; the plots of other inputs are cleared.
+    melvo::PlotWindow& Plots();
     /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
     int GraphBufferNumber(QObject* Sender, const char* prefix) const;
     /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.
@@ -290,7 +300,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     const melvo::ShowerTable* Showers() override;
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;
-    /// The last automatic fit that ran to its end (for the orbit's spreads).
+    /// The last automatic fit that ran to its end (for the orbit's spreads, and for the
+    /// export's flags, ellipse and alternatives while the fields hold its trail).
     std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
     std::optional<melvo::ShowerTable> showerTable;
 

@@ -346,6 +346,8 @@ bool TForm1::ConfirmBefore(QObject* sender) {
 void TForm1::AfterAction(QObject* sender, bool ok) {
     if (!sender) return;
     const std::string name = sender->objectName().toStdString();
+    // Plots of an earlier table, station set or height are not left on show.
+    if (plotWindow) Plots();
     if (IsTableChange(name) && gridHistory)
         gridHistory->Commit(name == "btnClearStringGrid1" ? "clear" : "load");
     if (!ok) return;

@@ -84,9 +84,10 @@ std::optional<exporter::Scene> ExportPanel::CurrentScene() const {
     TryStrToInt(form_.Text("edHour2"), date.hour);
     TryStrToInt(form_.Text("edMinute2"), date.minute);
     TryStrToInt(form_.Text("edSecond2"), date.second);
-    const exporter::FitState state{
+    exporter::FitState state{
         form_.stations, form_.combs,           sel, form_.Checked("cbxSxRmode"), fields,
         date,           form_.Text("edHHMMSS")};
+    if (form_.lastEarthFit) state.earthFit = &*form_.lastEarthFit;
     return exporter::SceneOfFit(state);
 }
 

@@ -8,6 +8,7 @@
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "export/gui/plotwindow.h"
 #include "search/autofit.h"
 #include "search/earthfit.h"
 #include "search/earthfit_texts.h"
@@ -146,6 +147,7 @@ void TForm1::AutoFitDeliver() {
         lastEarthFit = job->result;
         trailWritten = true;
         MarkTrailStale("");
+        Plots().SetEarthFit(job->result);
     }
     for (const std::string& line : lines) memo("Memo9")->Add(line);
     if (job->result.found && !job->control.stop) {

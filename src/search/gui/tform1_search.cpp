@@ -1,6 +1,7 @@
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/paths.h"
+#include "export/gui/plotwindow.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
 #include "search/gui/fittextsio.h"
@@ -161,8 +162,9 @@ void TForm1::btn1DscanClick(QObject* /*Sender*/) {
         if (sw.silentMode) cbx("cbxSilentMode")->setChecked(true);
     };
     try {
-        melvo::Run1DScan(static_cast<melvo::Scan1DParam>(index), Context().programFolder, t, sw,
-                         fit, sink);
+        const melvo::Scan1DOutcome o = melvo::Run1DScan(static_cast<melvo::Scan1DParam>(index),
+                                                        Context().programFolder, t, sw, fit, sink);
+        Plots().SetScan1D(o);
     } catch (...) {
         showSwitch();
         throw;
@@ -186,6 +188,7 @@ void TForm1::btn3scansClick(QObject* /*Sender*/) {
     melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
     const melvo::BatchOutcome o = melvo::RunBatch(t, sw, fit, sink);
     WriteFitTexts(*this, t);
+    Plots().AddBatch(o, !searchSinceReset);
     if (o.ran) {
         QProgressBar* bar = progress("ProgressBar1");
         bar->setValue(bar->maximum());
