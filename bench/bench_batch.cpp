@@ -1,6 +1,7 @@
 // melvo-fit batch over 100 seeded synthetic tables (the forward simulator of the tests, each
-// table with its month's station lists beside it), the default fit ("1. N scans", 200 scans),
-// at --jobs 1, 2 and every core (0 below), the whole command as a user runs it:
+// table with its month's station lists beside it), the default fit ("1. N scans", 200 scans)
+// and the automatic fit, at --jobs 1, 2 and every core (0 below), the whole command as a user
+// runs it:
 //   bench_batch --benchmark_filter=Batch
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -54,11 +55,12 @@ const fs::path& BatchFolder() {
     return folder;
 }
 
-void BM_Batch100Tables(benchmark::State& state) {
+/// The batch at --jobs state.range(0) (0: every core) with the fit options given.
+void RunBatch(benchmark::State& state, const std::string& fit) {
     const fs::path& d = BatchFolder();
     const int jobs = static_cast<int>(state.range(0));
     std::string cmd = "cd '" + d.string() + "' && '" + std::string(MELVO_BIN_DIR) +
-                      "/melvo-fit' batch --list list.txt --csv out.csv";
+                      "/melvo-fit' batch --list list.txt --csv out.csv" + fit;
     if (jobs > 0) cmd += " --jobs " + std::to_string(jobs);
     cmd += " < /dev/null > /dev/null 2> err.txt";
     for (auto _ : state) {
@@ -74,6 +76,11 @@ void BM_Batch100Tables(benchmark::State& state) {
     state.counters["jobs"] =
         jobs > 0 ? jobs : static_cast<double>(std::thread::hardware_concurrency());
 }
+
+/// The default fit: one batch of 200 scans.
+void BM_Batch100Tables(benchmark::State& state) {
+    RunBatch(state, "");
+}
 BENCHMARK(BM_Batch100Tables)
     ->Arg(1)
     ->Arg(2)
@@ -81,6 +88,18 @@ BENCHMARK(BM_Batch100Tables)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+/// The automatic fit with its default 200 Monte Carlo draws, one thread per table.
+void BM_Batch100TablesAuto(benchmark::State& state) {
+    RunBatch(state, " --auto");
+}
+BENCHMARK(BM_Batch100TablesAuto)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

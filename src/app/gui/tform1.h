@@ -153,6 +153,10 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// "calculate" fitted the sources: the search centre is reset without "fix phi", and
     /// with "auto draw" the map page is shown.
     void WavefrontsFitted(QObject* Sender, bool autoDraw);
+    /// A drawing of the solution asks for the wavefronts' arrows over it ("with VLSQ").
+    void LsqArrowsWanted(QObject* Sender);
+    /// An automatic fit's trail was accepted: the orbit page shows its orbit.
+    void AutoFitAccepted();
 
     // ------------------------------------------------------------ state (module tables)
     melvo::AppPaths paths;

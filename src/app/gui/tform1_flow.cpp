@@ -36,3 +36,11 @@ void TForm1::WavefrontsFitted(QObject* Sender, bool autoDraw) {
         RepaintNow();
     }
 }
+
+void TForm1::LsqArrowsWanted(QObject* Sender) {
+    btnDrawVelClick(Sender);
+}
+
+void TForm1::AutoFitAccepted() {
+    btnOrbitClick(w("btnOrbit"));
+}

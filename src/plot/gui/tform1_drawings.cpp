@@ -37,7 +37,7 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
     melvo::DrawContourLines(Image1()->Canvas(), georef, scan, levels, ex.vmin);
 
     if (Checked("cbxWithHiseki")) btnDrawHisekiClick(Sender);
-    if (Checked("cbxWithVLSQ")) btnDrawVelClick(Sender);
+    if (Checked("cbxWithVLSQ")) LsqArrowsWanted(Sender);
     if (Checked("cbxWithFP")) {
         btnFWDClick(w("btnResetTFP"));
         btnDrawFPClick(w("btnDrawFP"));

@@ -155,7 +155,7 @@ void TForm1::AutoFitDeliver() {
         lastAutoFitTrail = TrailTexts();
     }
     RefreshResult();
-    if (job->result.found && !job->control.stop) btnOrbitClick(w("btnOrbit"));
+    if (job->result.found && !job->control.stop) AutoFitAccepted();
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
         if (line.rfind("auto fit", 0) == 0) status = line;

@@ -33,10 +33,7 @@ class WindowSink : public melvo::FitSink {
   public:
     explicit WindowSink(TForm1& f, bool batch = false) : f_(f), batch_(batch) {}
     void Clear(melvo::ReportRole role) override {
-        if (role == melvo::ReportRole::ModelReport)
-            f_.btnClear6Click(nullptr);
-        else if (melvo::TMemo* m = Pane(role))
-            m->Clear();
+        if (melvo::TMemo* m = Pane(role)) m->Clear();
     }
     void Add(melvo::ReportRole role, const std::string& line) override {
         if (melvo::TMemo* m = Pane(role)) m->Add(line);
