@@ -74,7 +74,8 @@ int CombinationsNeverUsed(const FitSwitches& sw, const FitData& data) {
 /// line), fails or throws, the results are dropped (NeedsSerial) and the scan runs in turn.
 OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, int N, int threads,
                                    const FitTexts& texts, const FitSwitches& sw,
-                                   const FitData& data, std::vector<OneDimStep>& steps) {
+                                   const FitData& data, const std::atomic<bool>* stop,
+                                   std::vector<OneDimStep>& steps) {
     double x0 = 0, y0 = 0, z0 = 0, phi0 = 0;
     UryuseiNew::ReadBounded(texts.trailX, x0);
     UryuseiNew::ReadBounded(texts.trailY, y0);
@@ -112,7 +113,7 @@ OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, 
             steps[static_cast<std::size_t>(k)].result = t.techoResult;
         }
     };
-    if (!RunChunks(chunks, threads, sw.stop, evaluate)) return OneDimRun::Stopped;
+    if (!RunChunks(chunks, threads, stop, evaluate)) return OneDimRun::Stopped;
     return serial ? OneDimRun::NeedsSerial : OneDimRun::Done;
 }
 
@@ -131,7 +132,8 @@ bool RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, 
     return ran;
 }
 
-BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                      const WorkControl* control) {
     BatchOutcome out;
     int N = 0;
     if (!TryStrToInt(texts.batchScans, N)) return out;
@@ -141,15 +143,17 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
     // The residual's inputs do not change during a batch; gather them once.
     const ScanModel model = PrepareScanModel(data.combs, data.stations, data.sel);
     for (int k = 1; k <= N; ++k) {
-        if (sw.stop && sw.stop->load(std::memory_order_relaxed)) {
+        if (StopRequested(control)) {
             out.stopped = true;
             break;
         }
         sink.Progress(k, N);
         data.store.scanCounter = k - 1;
-        const ScanOutcome s = RunScan(ScanRole::Normal, texts, sw, model, data.store, sink);
+        const ScanOutcome s =
+            RunScan(ScanRole::Normal, texts, sw, model, data.store, sink, nullptr, control);
         if (s.stopped) {
             out.stopped = true;
+            control->EndUnit(false);
             break;
         }
         ++out.scans;
@@ -163,9 +167,10 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
         UryuseiNew::ReadBounded(texts.stepPhi, h.stepPhiDeg);
         out.history.push_back(h);
         sink.TextsChanged(texts);
+        if (control) control->EndUnit(true);
     }
     data.store.scanCounter = 0;
-    if (out.stopped) return out;
+    if (out.scans == 0) return out;
 
     double Dphi = 0, Prev = 0;
     if (!UryuseiNew::ReadBounded(texts.stepPhi, Dphi) ||
@@ -186,7 +191,7 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
 }
 
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
-                        FitSwitches& sw, FitData& data, FitSink& sink) {
+                        FitSwitches& sw, FitData& data, FitSink& sink, const WorkControl* control) {
     using UryuseiNew::ReadBounded;
     Scan1DOutcome out;
     const int index = static_cast<int>(param);
@@ -219,27 +224,17 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
                                        suf, "phi", suf, "theta", suf) +
                                 Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
                                        suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf);
-    // The values on threads first (on copies of the texts and tables); nothing has changed
-    // when a stop comes, or when a value could depend on the one before it.
+    // The values on threads first, on copies of the texts and tables: nothing has changed
+    // yet when they stop, or when a value could depend on the one before it.
     std::vector<OneDimStep> steps;
     const int threads = ScanThreadsFor(sw.threads);
     bool parallel = false;
-    if (sw.stop && sw.stop->load(std::memory_order_relaxed)) {
-        out.stopped = true;
-        return out;
-    }
     if (threads > 1 && N + 1 >= kMinParallelValues) {
-        switch (EvaluateOneDimInParallel(param, vmin, step, N, threads, texts, sw, data, steps)) {
-            case OneDimRun::Stopped:
-                out.stopped = true;
-                return out;
-            case OneDimRun::Done:
-                parallel = true;
-                out.onThreads = true;
-                break;
-            case OneDimRun::NeedsSerial:
-                break;
-        }
+        // Stopped on the threads, the values run in turn and stop after the first.
+        const std::atomic<bool>* stop = control ? &control->stop : nullptr;
+        parallel = EvaluateOneDimInParallel(param, vmin, step, N, threads, texts, sw, data, stop,
+                                            steps) == OneDimRun::Done;
+        out.onThreads = parallel;
     }
 
     sink.Clear(ReportRole::ModelReport);
@@ -249,6 +244,12 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
     sink.BeginUpdate(ReportRole::ModelReport);
     FitTexts shown = texts;
     for (int k = 0; k <= N; ++k) {
+        if (k > 0 && StopRequested(control)) {
+            out.stopped = true;
+            // The window's texts and tables as the values before the stop leave them.
+            if (parallel) RunCalThetaAndTecho(texts, sw, data, sink);
+            break;
+        }
         double x = x0, y = y0, z = z0, phi = phi0;
         OneDimPoint(param, k * step + vmin, x, y, z, phi);
         texts.trailX = Format("%8.3f", x);
@@ -285,6 +286,7 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
         sink.Repaint();
         add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, now.trailTheta) + now.techoResult);
         ++out.values;
+        if (control) control->EndUnit(true);
     }
     add(heading);
     sink.EndUpdate(ReportRole::ModelReport);

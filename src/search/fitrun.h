@@ -46,10 +46,10 @@ struct BatchOutcome {
     int scans = 0;                   ///< scans run
     int accepted = 0;                ///< scans whose best point was accepted (narrowed)
     bool summarised = false;         ///< the steps after the scans ran (stepPhi and Prev numbers)
+    bool stopped = false;            ///< a stop request ended the batch before its N scans
     bool stepsReset = false;         ///< the azimuth step had fallen to 0.5 degrees or below
-    bool stopped = false;            ///< sw.stop ended the batch after `scans` completed scans
     std::string memo9Line;           ///< the summary line (when summarised)
-    std::vector<BatchScan> history;  ///< scan by scan, in order
+    std::vector<BatchScan> history;  ///< scan by scan, in order (the whole scans)
 };
 
 /// "1. N scans": N = batchScans (at least 1) normal scans in a row, scanCounter 0..N-1 and 0
@@ -57,9 +57,13 @@ struct BatchOutcome {
 /// the azimuth step is not above 0.5 degrees, listThreshold = "%12.3e" of 1.5 * Prev, "cal
 /// theta" and "cal Techo" at the best point, and the line "%s %s %s %s %s %s" of trailX, trailY,
 /// trailZ, trailPhi, trailTheta and the caption of techoResult added to the summary.
-/// A stop (sw.stop) ends the batch between scans or before a scan records its points: the
-/// completed scans stay as they are, the summary steps do not run.
-BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink);
+///
+/// A stop request on control ends the batch after its last whole scan (a scan under way is
+/// abandoned, control->EndUnit(false)), and the batch ends as a batch of that many scans
+/// would; stopped before the first scan ended, nothing after it runs. EndUnit(true) follows
+/// each whole scan.
+BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink,
+                      const WorkControl* control = nullptr);
 
 /// The parameter a one-dimensional scan varies (rg1Dscan's item index).
 enum class Scan1DParam { X = 0, Y = 1, Z = 2, Phi = 3 };
@@ -75,10 +79,10 @@ struct Scan1DPoint {
 /// What a one-dimensional scan did.
 struct Scan1DOutcome {
     bool ran = false;
-    int values = 0;          ///< parameter values scanned (N + 1)
-    std::string fileName;    ///< the listing written
-    bool stopped = false;    ///< sw.stop came first: nothing changed, nothing written
+    int values = 0;          ///< parameter values scanned (N + 1, fewer when stopped)
+    bool stopped = false;    ///< a stop request ended the scan before its last value
     bool onThreads = false;  ///< the values were evaluated on several threads
+    std::string fileName;    ///< the listing written
     Scan1DParam param = Scan1DParam::X;
     std::vector<Scan1DPoint> points;  ///< one per value, in the listing's order
     /// The point of the smallest residual (zansa) among those where the model ran; -1 when
@@ -116,9 +120,13 @@ inline constexpr int kMax1DScanSteps = 10000;
 ///
 /// The values are run on sw.threads threads first, each chunk on its own copies of the texts
 /// and tables, and the lines then made in order (the last value on the texts and tables
-/// themselves), so every line and table is what the run in turn gives; a stop (sw.stop)
-/// during that part ends the scan with stopped before anything has changed.
+/// themselves), so every line, figure and table is what the run in turn gives.
+///
+/// A stop request on control, looked at before each value after the first, ends the scan
+/// there: the heading closes the values scanned so far and the listing holds just those.
+/// EndUnit(true) follows each value.
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
-                        FitSwitches& sw, FitData& data, FitSink& sink);
+                        FitSwitches& sw, FitData& data, FitSink& sink,
+                        const WorkControl* control = nullptr);
 
 }  // namespace melvo

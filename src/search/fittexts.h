@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <string>
 
 #include "common/reportrole.h"
@@ -44,9 +43,6 @@ struct FitSwitches {
     /// Threads the scans split their points over: 1 runs them on the calling thread alone,
     /// 0 on every core. The results are the same whatever the count.
     int threads = 0;
-    /// When given and set (by another thread), a running scan, batch or one-dimensional scan
-    /// ends early between chunks of its points; see RunScan and RunBatch for what it keeps.
-    const std::atomic<bool>* stop = nullptr;
 };
 
 /// Where the scans' lines (by role) and progress go: the window's panes and progress bar,

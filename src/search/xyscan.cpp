@@ -99,9 +99,11 @@ inline void TakePoint(double phi, double x, double y, double z, double zansa, do
     }
 }
 
-/// The scan on the calling thread alone: each point evaluated and taken in turn.
-void ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanModel& model,
-                      ScanStore& store, FitSink& sink, ScanOutcome& out, ScanBest& best) {
+/// The scan on the calling thread alone: each point evaluated and taken in turn. False when
+/// a stop request came (looked at before each row).
+bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanModel& model,
+                      ScanStore& store, FitSink& sink, const WorkControl* control, ScanOutcome& out,
+                      ScanBest& best) {
     if (!silent) sink.Clear(ReportRole::ScanPoints);
     const long long nxy = g.nXY;
     for (long long i = -g.nPhi; i <= g.nPhi; ++i) {
@@ -115,6 +117,7 @@ void ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
             if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
             store.nGridX = store.nGridY = ClampedCount(g.Side());
             for (long long a = -nxy; a <= nxy; ++a) {
+                if (StopRequested(control)) return false;
                 const double x = g.X(a);
                 const int r = ClampedCount(a + nxy + 1);
                 for (long long b = -nxy; b <= nxy; ++b) {
@@ -134,16 +137,17 @@ void ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
             if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
         }
     }
+    return true;
 }
 
 /// The scan with its points evaluated on threads, a block of whole planes at a time, into
 /// a table indexed by the point's place in the scan's order; the serial pass then reads the
 /// table in that order, exactly as ScanOnThisThread takes its points. False when a stop
-/// came before the first block was evaluated: nothing has been recorded then. Later blocks
-/// run to the end, so a scan is never left half recorded.
+/// request came: looked at between chunks on the threads (the pass then stops at the
+/// block's first row) and before each row of the pass, as ScanOnThisThread looks.
 bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int threads,
-                    const ScanModel& model, ScanStore& store, FitSink& sink, ScanOutcome& out,
-                    ScanBest& best) {
+                    const ScanModel& model, ScanStore& store, FitSink& sink,
+                    const WorkControl* control, ScanOutcome& out, ScanBest& best) {
     const bool silent = sw.silentScan;
     const long long side = g.Side(), plane = g.PlanePoints(), planes = g.Planes();
     const long long planesPerBlock = std::max(1LL, kBlockPoints / plane);
@@ -162,6 +166,7 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
 
     long long done = 0;  // planes taken by the serial pass
     bool firstBlock = true;
+    const std::atomic<bool>* const stop = control ? &control->stop : nullptr;
     while (done < planes) {
         const long long blockPlanes = std::min(planesPerBlock, planes - done);
         const long long n = blockPlanes * plane;
@@ -195,7 +200,9 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                 e.vel = p.vel;
             }
         };
-        if (!RunChunks(chunks, threads, firstBlock ? sw.stop : nullptr, evaluate)) return false;
+        // Stopped on the threads, the pass below stops at its first row, where a scan in
+        // turn would stop had the request come then.
+        const bool evaluated = RunChunks(chunks, threads, stop, evaluate);
         if (firstBlock && !silent) sink.Clear(ReportRole::ScanPoints);
         firstBlock = false;
 
@@ -209,6 +216,7 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
             if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
             store.nGridX = store.nGridY = ClampedCount(side);
             for (long long a = -g.nXY; a <= g.nXY; ++a) {
+                if (!evaluated || StopRequested(control)) return false;
                 const double x = g.X(a);
                 const int r = ClampedCount(a + g.nXY + 1);
                 for (long long b = -g.nXY; b <= g.nXY; ++b, ++e) {
@@ -232,7 +240,8 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
 }  // namespace
 
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
-                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths) {
+                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths,
+                    const WorkControl* control) {
     using UryuseiNew::ReadBounded;
     ScanOutcome out;
     double Xc = 0, Dxy = 0, Yc = 0, Dz = 0, Dphi = 0, Ztry = 0, PhiTry = 0, Show = 0, Fctr = 0,
@@ -271,19 +280,18 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     const ScanGrid grid{Nphi, Nz, Nxy, Dphi, PhiTry, Dz, Ztry, Dxy, Xc, Yc};
     ScanBest best;
     const int threads = ScanThreadsFor(sw.threads);
-    if (sw.stop && sw.stop->load(std::memory_order_relaxed)) {
+    const bool parallel =
+        threads > 1 && grid.Points() >= kMinParallelPoints && grid.PlanePoints() <= kBlockPoints;
+    const bool whole =
+        parallel
+            ? ScanInParallel(grid, Show, sw, threads, model, store, sink, control, out, best)
+            : ScanOnThisThread(grid, Show, sw.silentScan, model, store, sink, control, out, best);
+    if (!whole) {
         out.stopped = true;
+        out.found = false;
         return out;
     }
-    if (threads > 1 && grid.Points() >= kMinParallelPoints && grid.PlanePoints() <= kBlockPoints) {
-        if (!ScanInParallel(grid, Show, sw, threads, model, store, sink, out, best)) {
-            out.stopped = true;
-            return out;
-        }
-        out.onThreads = true;
-    } else {
-        ScanOnThisThread(grid, Show, sw.silentScan, model, store, sink, out, best);
-    }
+    out.onThreads = parallel;
     const double Zmin = best.zmin;
     const double bestX = best.x, bestY = best.y, bestZ = best.z, bestPhi = best.phi;
     const ScanPoint& bestPoint = best.point;
@@ -317,6 +325,22 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     }
     sink.Progress(0, -1);
     return out;
+}
+
+void CopyScanRegion(const ScanStore& from, ScanStore& to) {
+    to.nGridX = from.nGridX;
+    to.nGridY = from.nGridY;
+    to.nPhiScan = from.nPhiScan;
+    to.scanCounter = from.scanCounter;
+    const int nPhi = std::min(from.nPhiScan, kScanPhiLayers);
+    const int nx = std::min(from.nGridX, kScanGridMax), ny = std::min(from.nGridY, kScanGridMax);
+    for (int r = 1; r <= nx; ++r)
+        for (int c = 1; c <= ny; ++c) {
+            to.xGrid(r, c) = from.xGrid(r, c);
+            to.yGrid(r, c) = from.yGrid(r, c);
+            for (int layer = -nPhi; layer <= nPhi; ++layer)
+                to.zansaMap(layer, r, c) = from.zansaMap(layer, r, c);
+        }
 }
 
 std::vector<std::string> XyMapLines(const ScanStore& store) {

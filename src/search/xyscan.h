@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/workcontrol.h"
 #include "search/fittexts.h"
 #include "search/scanresidual.h"
 #include "search/scanstore.h"
@@ -20,14 +21,14 @@ struct ScanTablePaths {
 
 /// What one scan did.
 struct ScanOutcome {
-    bool ran = false;          ///< every field was a number (else nothing changed)
-    bool found = false;        ///< a point came within the listing threshold
-    bool narrowed = false;     ///< the best point was accepted and the grid re-centred
-    bool nphiLimited = false;  ///< the azimuth half-width was cut to 15
-    bool stopped = false;      ///< sw.stop came before any point was recorded: store and texts kept
-    bool onThreads = false;    ///< the points were evaluated on several threads
-    long long points = 0;      ///< grid points visited
-    double zmin = 0.0;         ///< best residual (when found)
+    bool ran = false;                  ///< every field was a number (else nothing changed)
+    bool stopped = false;              ///< cut short by a stop request: nothing accepted
+    bool found = false;                ///< a point came within the listing threshold
+    bool narrowed = false;             ///< the best point was accepted and the grid re-centred
+    bool nphiLimited = false;          ///< the azimuth half-width was cut to 15
+    bool onThreads = false;            ///< the points were evaluated on several threads
+    long long points = 0;              ///< grid points visited
+    double zmin = 0.0;                 ///< best residual (when found)
     double x = 0.0, y = 0.0, z = 0.0;  ///< best mirror point, km
     double phi = 0.0;                  ///< best azimuth, degrees, brought into -180..180
     double theta = 0.0, vel = 0.0;     ///< its elevation (degrees) and speed (km/s)
@@ -53,11 +54,20 @@ inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
 /// The points are evaluated on sw.threads threads (1: each in turn on the calling thread) into
 /// a table in the scan's order, which one pass then reads in that order: the map, the listing,
 /// the best point (the first of the smallest residual) and every line are the same for any
-/// number of threads. A stop (sw.stop) is looked at between chunks of points; when it comes
-/// before the points are recorded the scan ends with stopped, the store, the point listing
-/// and the texts as the last completed scan left them (beyond the azimuth limit's rewrite).
+/// number of threads.
+///
+/// A stop request on control, looked at between chunks of points on the threads and before
+/// each row of the grid, cuts the scan short: stopped is set and nothing more is reported,
+/// accepted or written; the store then holds a part of the scan (CopyScanRegion keeps the
+/// last whole scan elsewhere).
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
-                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr);
+                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr,
+                    const WorkControl* control = nullptr);
+
+/// Copies what the last scan in from wrote (its azimuth layers, rows and columns of the
+/// residual map and the grids, and the counts) into to, which then reads as if that scan had
+/// run in it.
+void CopyScanRegion(const ScanStore& from, ScanStore& to);
 
 /// The lines of ZZ_xyMap.tbl and ZZ_ZansMap.tbl for the last scan in the store. The xyMap
 /// rows join their first pair ("%8.3f %8.3f") to the following pairs ("%8.3f %8.3f ")

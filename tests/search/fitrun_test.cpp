@@ -9,12 +9,14 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "common/errors.h"
 #include "common/format.h"
 #include "model/trailsim.h"
 #include "search/autofit_events.h"
 #include "search/recordingsink.h"
+#include "search/xyscan.h"
 
 using namespace melvo;
 
@@ -368,4 +370,96 @@ TEST(OneDimensionalScan, StepCountsBeyondTheLimitAreRefused) {
         EXPECT_FALSE(fs::exists(dir / "scan1Dout_phi.txt"));
     }
     fs::remove_all(dir);
+}
+
+// A stop request: the batch ends after its last whole scan as a shorter batch ends, and a
+// scan cut short in the middle reports and accepts nothing.
+TEST(RepeatedScans, AStoppedBatchIsTheShorterBatch) {
+    // Started 20 degrees off, as after "calculate".
+    const auto start = [](BatchFixture& b) {
+        b.t.centreZ = "95";
+        b.t.centrePhi = "-100";
+    };
+    BatchFixture shorter;
+    start(shorter);
+    shorter.t.batchScans = "5";
+    const BatchOutcome a = shorter.Batch();
+
+    BatchFixture f;
+    start(f);
+    f.t.batchScans = "30";
+    WorkControl control;
+    int whole = 0, abandoned = 0;
+    control.unitEnded = [&](bool finished) {
+        if (!finished) ++abandoned;
+        if (finished && ++whole == 5) control.stop = true;
+    };
+    FitData d = f.Data();
+    const BatchOutcome b = RunBatch(f.t, f.sw, d, f.sink, &control);
+    EXPECT_TRUE(b.stopped);
+    EXPECT_FALSE(a.stopped);
+    EXPECT_EQ(b.scans, 5);
+    EXPECT_EQ(b.accepted, a.accepted);
+    EXPECT_GE(a.accepted, 3) << "the scans narrow";
+    EXPECT_EQ(b.memo9Line, a.memo9Line);
+    EXPECT_EQ(abandoned, 0) << "stopped between scans";
+    f.t.batchScans = "5";
+    EXPECT_EQ(std::tie(f.t.trailX, f.t.trailPhi, f.t.centreX, f.t.stepXY, f.t.bestResidual,
+                       f.t.listThreshold, f.t.techoResult),
+              std::tie(shorter.t.trailX, shorter.t.trailPhi, shorter.t.centreX, shorter.t.stepXY,
+                       shorter.t.bestResidual, shorter.t.listThreshold, shorter.t.techoResult));
+    EXPECT_EQ(f.sink.summary, shorter.sink.summary);
+    EXPECT_EQ(f.sink.scanBest, shorter.sink.scanBest);
+    EXPECT_EQ(XyMapLines(*f.store), XyMapLines(*shorter.store));
+
+    // Asked to stop before it began: the first scan is abandoned at its first row and the
+    // batch does nothing after it.
+    BatchFixture g;
+    start(g);
+    const FitTexts before = g.t;
+    WorkControl early;
+    early.stop = true;
+    early.unitEnded = [&](bool finished) { abandoned += finished ? 0 : 1; };
+    FitData dg = g.Data();
+    const BatchOutcome c = RunBatch(g.t, g.sw, dg, g.sink, &early);
+    EXPECT_TRUE(c.stopped);
+    EXPECT_EQ(c.scans, 0);
+    EXPECT_FALSE(c.summarised);
+    EXPECT_EQ(g.t.trailX, before.trailX);
+    EXPECT_EQ(g.t.centreX, before.centreX);
+    EXPECT_TRUE(g.sink.summary.empty());
+
+    // One scan stopped half way: nothing accepted; CopyScanRegion keeps the last whole scan.
+    BatchFixture h;
+    start(h);
+    const ScanModel m = PrepareScanModel(h.combs, h.st, h.sel);
+    RunScan(ScanRole::Normal, h.t, h.sw, m, *h.store, h.sink);
+    auto kept = std::make_unique<ScanStore>();
+    CopyScanRegion(*h.store, *kept);
+    EXPECT_EQ(XyMapLines(*kept), XyMapLines(*h.store));
+    EXPECT_EQ(kept->zansaMap(1, 3, 4), h.store->zansaMap(1, 3, 4));
+    const FitTexts accepted = h.t;
+    WorkControl halfWay;
+    int rows = 0;
+    struct CountingSink : RecordingSink {
+        WorkControl* c = nullptr;
+        int* rows = nullptr;
+        void BeginUpdate(ReportRole) override {
+            if (++*rows == 4) c->stop = true;
+        }
+    } counting;
+    counting.c = &halfWay;
+    counting.rows = &rows;
+    h.sw.silentScan = false;
+    h.t.centreX = "40";
+    const FitTexts asked = h.t;
+    const ScanOutcome s =
+        RunScan(ScanRole::Normal, h.t, h.sw, m, *h.store, counting, nullptr, &halfWay);
+    EXPECT_TRUE(s.stopped);
+    EXPECT_FALSE(s.narrowed);
+    EXPECT_EQ(h.t.centreX, asked.centreX);
+    EXPECT_EQ(h.t.bestResidual, asked.bestResidual);
+    EXPECT_TRUE(counting.scanBest.empty());
+    EXPECT_EQ(XyMapLines(*kept).front(), XyMapLines(*h.store).front());
+    EXPECT_NE(accepted.centreX, "40");
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "common/format.h"
+#include "common/workcontrol.h"
 #include "model/trailsim.h"
 #include "search/fitrun.h"
 #include "search/scanpool.h"
@@ -277,8 +278,9 @@ Record RunAll(const Network& net, int contourHalf, int threads, const fs::path& 
 /// "" when a and b hold the same calls, else where they part.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k)
-        if (a[k] != b[k]) return Format("call %zu: '", k) + a[k] + "' vs '" + b[k] + "'";
-    if (a.size() != b.size()) return Format("%zu calls vs %zu", a.size(), b.size());
+        if (a[k] != b[k]) return "call " + std::to_string(k) + ": '" + a[k] + "' vs '" + b[k] + "'";
+    if (a.size() != b.size())
+        return std::to_string(a.size()) + " calls vs " + std::to_string(b.size());
     return "";
 }
 
@@ -395,81 +397,72 @@ TEST(ScanThreads, AStopSkipsTheRestAndAnExceptionReachesTheCaller) {
     }
 }
 
-// A stop between the scans of a batch keeps the scans completed so far, as a shorter batch
-// leaves them, and runs no summary; a stop before a scan or a one-dimensional scan changes
-// nothing at all.
-TEST(ScanThreads, AStopKeepsTheLastCompletedScan) {
-    for (const int threads : {1, 4}) {
-        SCOPED_TRACE(threads);
-        const Network net = SmallNetwork();
-        auto run = [&](const char* scans, int stopAfter, BatchOutcome& out, CallLog& sink) {
-            Network n = net;
-            UryuseiNew::ModelTables model;
-            auto store = std::make_unique<ScanStore>();
-            FitTexts t;
-            t.centrePhi = "-100";
-            t.centreZ = "95";
-            t.batchScans = scans;
-            std::atomic<bool> stop{false};
-            FitSwitches sw;
-            sw.threads = threads;
-            sw.stop = &stop;
-            int seen = 0;
-            sink.onTexts = [&] {
-                if (++seen == stopAfter) stop = true;
-            };
-            FitData d{n.st, n.combs, n.sel, model, *store, "Form1"};
-            out = RunBatch(t, sw, d, sink);
-            return t;
-        };
-        BatchOutcome stopped, shorter;
-        CallLog stoppedSink, shorterSink;
-        const FitTexts a = run("200", 7, stopped, stoppedSink);
-        const FitTexts b = run("7", 0, shorter, shorterSink);
-        EXPECT_TRUE(stopped.stopped);
-        EXPECT_EQ(stopped.scans, 7);
-        EXPECT_FALSE(stopped.summarised);
-        EXPECT_TRUE(shorter.summarised);
-        EXPECT_GT(shorter.accepted, 0);
-        EXPECT_EQ(stopped.accepted, shorter.accepted);
-        for (const auto& [x, y] : {std::pair{&a.centreX, &b.centreX},
-                                   {&a.centreY, &b.centreY},
-                                   {&a.centrePhi, &b.centrePhi},
-                                   {&a.stepXY, &b.stepXY},
-                                   {&a.stepPhi, &b.stepPhi},
-                                   {&a.bestResidual, &b.bestResidual}})
-            EXPECT_EQ(*x, *y);
-
-        // Stopped before it starts.
-        Network n = net;
+// A stop request gives on threads what it gives on one: a batch stopped after some scans,
+// a scan and a one-dimensional scan asked to stop before they start, and a one-dimensional
+// scan stopped after some values leave the same lines, texts, tables and files.
+TEST(ScanThreads, AStopEndsTheRunsAsOnOneThread) {
+    struct Stopped {
+        std::vector<std::string> calls;
+        std::string texts, outcome, files, model;
+    };
+    auto run = [](int threads, int stopAfterUnits, const fs::path& dir) {
+        fs::create_directories(dir);
+        Network n = SmallNetwork();
         UryuseiNew::ModelTables model;
         auto store = std::make_unique<ScanStore>();
-        store->zansaMap(0, 1, 1) = 1.25;
         FitTexts t;
         t.centrePhi = "-100";
+        t.centreZ = "95";
         t.trailX = "25";
         t.trailY = "-30";
         t.trailZ = "95";
         t.trailPhi = "240";
         t.scan1DSteps = "100";
-        const FitTexts before = t;
-        std::atomic<bool> stop{true};
         FitSwitches sw;
         sw.threads = threads;
-        sw.stop = &stop;
+        sw.silentScan = false;
         CallLog sink;
-        const ScanModel m = PrepareScanModel(n.combs, n.st, n.sel);
-        const ScanOutcome s = RunScan(ScanRole::Normal, t, sw, m, *store, sink);
-        EXPECT_TRUE(s.stopped);
-        EXPECT_FALSE(s.found);
-        const TempFolder tmp;
+        WorkControl control;
+        int units = 0;
+        control.unitEnded = [&](bool finished) {
+            sink.calls.push_back(finished ? "unit" : "abandoned");
+            if (++units == stopAfterUnits) control.stop = true;
+        };
+        Stopped r;
         FitData d{n.st, n.combs, n.sel, model, *store, "Form1"};
-        const Scan1DOutcome o = Run1DScan(Scan1DParam::Phi, tmp.path().string(), t, sw, d, sink);
-        EXPECT_TRUE(o.stopped);
-        EXPECT_FALSE(o.ran);
-        EXPECT_TRUE(fs::is_empty(tmp.path()));
-        EXPECT_EQ(AllTexts(t), AllTexts(before));
-        EXPECT_EQ(store->zansaMap(0, 1, 1), 1.25);
-        EXPECT_EQ(sink.calls, std::vector<std::string>{});
+        const BatchOutcome b = RunBatch(t, sw, d, sink, &control);
+        r.outcome +=
+            Format("batch %d %d %d %d|", b.scans, b.accepted, int{b.stopped}, int{b.summarised});
+        if (stopAfterUnits == 0) control.stop = true;
+        const ScanModel m = PrepareScanModel(n.combs, n.st, n.sel);
+        const ScanOutcome s = RunScan(ScanRole::Normal, t, sw, m, *store, sink, nullptr, &control);
+        r.outcome += Format("scan %d %d|", int{s.stopped}, int{s.found});
+        control.stop = false;
+        units = 0;
+        const Scan1DOutcome o = Run1DScan(Scan1DParam::Phi, dir.string(), t, sw, d, sink, &control);
+        r.outcome += Format("1d %d %d %d", int{o.stopped}, o.values, o.best);
+        r.calls = sink.calls;
+        r.texts = AllTexts(t);
+        r.files = Read(dir / "scan1Dout_phi.txt");
+        for (int k = 1; k <= n.combs.nSRcomb; ++k)
+            r.model += Bytes(model.elMn[k]) + Bytes(n.combs.srComb[k].rngCal);
+        return r;
+    };
+    const TempFolder tmp;
+    for (const int after : {7, 1}) {
+        SCOPED_TRACE(after);
+        const Stopped one = run(1, after, tmp.path() / Format("one%d", after));
+        EXPECT_NE(one.outcome.find(Format("batch %d", after)), std::string::npos) << one.outcome;
+        EXPECT_NE(one.outcome.find("scan 1 0"), std::string::npos) << one.outcome;
+        EXPECT_NE(one.outcome.find(Format("1d 1 %d", after)), std::string::npos) << one.outcome;
+        for (const int threads : {2, 4}) {
+            SCOPED_TRACE(threads);
+            const Stopped r = run(threads, after, tmp.path() / Format("t%d_%d", threads, after));
+            EXPECT_EQ(FirstDifference(r.calls, one.calls), "");
+            EXPECT_EQ(r.outcome, one.outcome);
+            EXPECT_EQ(r.texts, one.texts);
+            EXPECT_EQ(r.files, one.files);
+            EXPECT_TRUE(r.model == one.model);
+        }
     }
 }

@@ -84,6 +84,12 @@ void GuiFixture::StartSetter(bool runFormCreate) {
 }
 
 void GuiFixture::Click(const QString& name) {
+    Press(name);
+    // Long work started by the click runs on its worker; a user would wait for its end.
+    form->WaitForLongWork();
+}
+
+void GuiFixture::Press(const QString& name) {
     form->ctl<QAbstractButton>(name)->click();
 }
 

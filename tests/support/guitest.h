@@ -83,8 +83,11 @@ struct GuiFixture : public ::testing::Test {
     /// Creates the known-meteor window hidden beside the main window (call Start first) and,
     /// unless asked otherwise, runs its FormCreate through its handler boundary.
     void StartSetter(bool runFormCreate = true);
-    /// Clicks a button (or check box) by name through the handler boundary, as a user does.
+    /// Clicks a button (or check box) by name through the handler boundary, as a user does,
+    /// and waits for the long work it started (a batch, a scan, the animation) to end.
     void Click(const QString& name);
+    /// Clicks without waiting: long work it started is still running afterwards.
+    void Press(const QString& name);
     /// The same on the known-meteor window.
     void ClickSetter(const QString& name);
     std::vector<std::string> MemoLines(const QString& name) const;

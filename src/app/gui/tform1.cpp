@@ -6,6 +6,7 @@
 #include "data/gui/gridhistory.h"
 #include "export/gui/exportpanel.h"
 #include "export/gui/plotwindow.h"
+#include "search/gui/longwork.h"
 
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
@@ -16,6 +17,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupStatusBar();
     SetupUndo();
     SetupResultPanel();
+    SetupLongWork();
     ConnectHandlers();
     exportPanel = new melvo::ExportPanel(*this);
     plotWindow = new melvo::PlotWindow(*this);
@@ -32,10 +34,22 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // A worker still running works on its job's own copies: stop it and wait.
+    if (longWork) {
+        longWork->control.stop = true;
+        longWork.reset();
+        ShowWorkRunning(false);
+    }
+    if (autoFitJob) {
+        autoFitJob.reset();
+        ShowWorkRunning(false);
+    }
     runLog.Close();
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
+    std::string cancelled;
+    if (!LongWorkAdmits(sender, cancelled)) return;
     const ActionCheck check = CheckAction(sender);
     if (check.blocked) {
         SetStatus(check.line);
@@ -51,8 +65,15 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
         ctx_.seams->ShowErrorMessage(e.what());
         return;
     }
+    if (longWork && longWork->sender == sender) {
+        // Long work started: what follows a handler waits for its end (FinishLongWork).
+        longWork->checkLine = check.line;
+        SetStatus(longWork->caption + ": running (stop or Esc ends it)");
+        return;
+    }
     AfterAction(sender, true);
     if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
+    if (!cancelled.empty()) SetStatus(cancelled + "; then " + StatusText());
     RefreshResult();
 }
 

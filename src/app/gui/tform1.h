@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 #include "common/gui/timage.h"
 #include "common/textfile.h"
 #include "common/usersettings.h"
+#include "common/workcontrol.h"
 #include "data/georef.h"
 #include "data/gui/echotablepage.h"
 #include "data/stations.h"
@@ -265,6 +268,28 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void WriteModelTexts(const UryuseiNew::ModelTexts& texts);
 
     // ---- search (private helpers / extra state)
+    /// The running long work ("1. N scans", "scan XY", "2. contour", "1D scan", the
+    /// animation) or null; see search/gui/tform1_longwork.cpp.
+    std::shared_ptr<struct LongWorkJob> longWork;
+    /// Long work runs in its handler as a blocking run (the worker's results are compared
+    /// with it).
+    bool runLongWorkInline = false;
+    /// Called on the worker after each unit (scan, value) with the units finished; a test
+    /// stops the work at a known point through the control.
+    std::function<void(int units, melvo::WorkControl& control)> longWorkUnitHook;
+    /// Runs job: on a worker (or, for the animation, from a timer) unless runLongWorkInline.
+    void StartLongWork(const std::shared_ptr<struct LongWorkJob>& job);
+    /// Asks the running long work and auto fit to stop (the Stop button and Esc).
+    void StopWork();
+    /// Waits for the running long work to end and shows its result (tests; an action that
+    /// changes its inputs stops it and waits so).
+    void WaitForLongWork();
+    void FinishLongWork();
+    /// While long work runs: false for an action that is refused (the status line says why)
+    /// or was the stop request; an action that changes the work's inputs stops the work
+    /// first (cancelled gets its status line).
+    bool LongWorkAdmits(QObject* sender, std::string& cancelled);
+    void ShowWorkRunning(bool running);
 
     // ---- auto fit (private helpers / extra state)
     /// The running automatic fit (worker thread, progress poll), or null.
@@ -315,7 +340,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void SetupStatusBar();
     void SetupUndo();
     void SetupResultPanel();
+    void SetupLongWork();
     bool statusSet_ = false;
+    class QPushButton* stopButton_ = nullptr;
     std::vector<std::string> trailBefore_;
 
     melvo::AppContext ctx_;

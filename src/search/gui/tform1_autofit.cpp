@@ -13,6 +13,7 @@
 #include "search/earthfit.h"
 #include "search/earthfit_texts.h"
 #include "search/gui/fittextsio.h"
+#include "search/gui/longwork.h"
 #include "search/heightchooser.h"
 
 using melvo::Format;
@@ -41,7 +42,7 @@ struct AutoFitJob {
 
     ~AutoFitJob() {
         control.stop = true;
-        if (worker.joinable()) worker.join();
+        melvo::JoinWorker(worker);
         if (poll) {
             poll->stop();
             poll->deleteLater();
@@ -99,6 +100,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         }
     });
     autoFitJob = job;
+    ShowWorkRunning(true);
     job->worker = std::thread([raw, st = stations, cb = combs, sel] {
         raw->result = melvo::earthfit::RunEarthFit(st, cb, sel, raw->settings, &raw->control);
         if (raw->result.found) {
@@ -113,7 +115,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
 
 void TForm1::AutoFitWaitForWorker() {
     if (!autoFitJob) return;
-    if (autoFitJob->worker.joinable()) autoFitJob->worker.join();
+    melvo::JoinWorker(autoFitJob->worker);
     AutoFitDeliver();
 }
 
@@ -121,8 +123,9 @@ void TForm1::AutoFitDeliver() {
     if (!autoFitJob) return;
     const std::shared_ptr<AutoFitJob> job = std::move(autoFitJob);
     autoFitJob.reset();
-    if (job->worker.joinable()) job->worker.join();
+    melvo::JoinWorker(job->worker);
     job->poll->stop();
+    ShowWorkRunning(false);
     SetText("btnAutoFit", kCaption);
     // A fit that ran to its end fills the bar; a stopped one leaves it where it stopped.
     if (!job->control.stop) {

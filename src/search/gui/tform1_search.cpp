@@ -1,10 +1,15 @@
+#include <memory>
+
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/parse.h"
 #include "common/paths.h"
 #include "export/gui/plotwindow.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
 #include "search/gui/fittextsio.h"
+#include "search/gui/longwork.h"
+#include "search/gui/windowsink.h"
 #include "search/scanpool.h"
 #include "search/xyscan.h"
 
@@ -27,94 +32,88 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
     return sw;
 }
 
-/// The window's side of a scan: memo panes, the progress bar, repaints, and the fields
-/// shown while a long run goes on.
-class WindowSink : public melvo::FitSink {
-  public:
-    explicit WindowSink(TForm1& f, bool batch = false) : f_(f), batch_(batch) {}
-    void Clear(melvo::ReportRole role) override {
-        if (melvo::TMemo* m = Pane(role)) m->Clear();
-    }
-    void Add(melvo::ReportRole role, const std::string& line) override {
-        if (melvo::TMemo* m = Pane(role)) m->Add(line);
-    }
-    void BeginUpdate(melvo::ReportRole role) override {
-        if (melvo::TMemo* m = Pane(role)) m->BeginUpdate();
-    }
-    void EndUpdate(melvo::ReportRole role) override {
-        if (melvo::TMemo* m = Pane(role)) m->EndUpdate();
-    }
-    void Repaint() override { f_.RepaintNow(); }
-    void Progress(int position, int maximum) override {
-        // In a batch the bar counts finished scans: each scan's own reset to 0 is left out,
-        // and scan k under way shows k - 1, so that 100 % means the batch is over.
-        if (batch_) {
-            if (maximum < 0) return;
-            if (position > 0) --position;
-        }
-        QProgressBar* bar = f_.progress("ProgressBar1");
-        bar->setVisible(true);
-        if (maximum >= 0) bar->setMaximum(maximum);
-        bar->setValue(position);
-        // The bar moves during a batch even with "silent scan".
-        if (position > 0) f_.RepaintNow();
-    }
-    void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
-
-  private:
-    /// The memo pane of each role the scans report in.
-    melvo::TMemo* Pane(melvo::ReportRole role) const {
-        switch (role) {
-            case melvo::ReportRole::ModelReport:
-                return f_.memo("Memo6");
-            case melvo::ReportRole::ScanPoints:
-                return f_.memo("Memo7");
-            case melvo::ReportRole::ScanBest:
-                return f_.memo("Memo8");
-            case melvo::ReportRole::Summary:
-                return f_.memo("Memo9");
-            default:
-                return nullptr;
-        }
-    }
-
-    TForm1& f_;
-    bool batch_;
-};
-
 std::string ProgramFile(const TForm1& f, const std::string& path, const char* name) {
     return path.empty() ? melvo::PathJoin(f.Context().programFolder, name) : path;
 }
 
+/// What a scan job works on: copies of the window's texts and tables, so that the window
+/// may go on meanwhile. The scans run in work; kept holds the store as the last whole scan
+/// left it, and that is the store the window gets back.
+struct ScanJobData {
+    FitTexts t;
+    melvo::FitSwitches sw;
+    UryuseiNew::CombSelection sel;
+    Ulonlat::Stations stations;
+    UryuseiNew::SRcombTables combs;
+    UryuseiNew::ModelTables model;
+    std::unique_ptr<melvo::ScanStore> work, kept;
+    std::string title;
+
+    explicit ScanJobData(TForm1& f)
+        : t(ReadFitTexts(f)),
+          sw(ReadFitSwitches(f)),
+          sel(f.CombSelectionFromList()),
+          stations(f.stations),
+          combs(f.combs),
+          model(f.model),
+          work(std::make_unique<melvo::ScanStore>(f.scan)),
+          kept(std::make_unique<melvo::ScanStore>(f.scan)),
+          title(f.windowTitle().toStdString()) {}
+    melvo::FitData Fit() { return {stations, combs, sel, model, *work, title}; }
+    /// The last scan in work is whole: it stands.
+    void KeepScan() { melvo::CopyScanRegion(*work, *kept); }
+    /// The tables back to the window (the stations are only read).
+    void GiveBack(TForm1& f) {
+        f.combs = std::move(combs);
+        f.model = std::move(model);
+        f.scan = *kept;
+    }
+};
+
 }  // namespace
 
 void TForm1::btnScanXYClick(QObject* Sender) {
-    FitTexts t = ReadFitTexts(*this);
-    const melvo::FitSwitches sw = ReadFitSwitches(*this);
-    WindowSink sink(*this);
     const melvo::ScanRole role =
         Sender == w("btnMkTable") ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
     const melvo::ScanTablePaths files{ProgramFile(*this, paths.xyMapPath, "ZZ_xyMap.tbl"),
                                       ProgramFile(*this, paths.zansMapPath, "ZZ_ZansMap.tbl")};
-    const melvo::ScanModel m = melvo::PrepareScanModel(combs, stations, CombSelectionFromList());
-    melvo::ScanOutcome o;
-    try {
-        o = melvo::RunScan(role, t, sw, m, scan, sink, &files);
-    } catch (...) {
-        WriteFitTexts(*this, t);
-        throw;
-    }
-    WriteFitTexts(*this, t);
-    if (role == melvo::ScanRole::Contour && o.ran) {
-        cbx("cbxContourDataReady")->setChecked(true);
-        pages("PageControl1")->setCurrentIndex(2);
-        pages("PageControl3")->setCurrentIndex(1);
-    }
+    auto d = std::make_shared<ScanJobData>(*this);
+    auto m = std::make_shared<const melvo::ScanModel>(
+        melvo::PrepareScanModel(d->combs, d->stations, d->sel));
+    auto o = std::make_shared<melvo::ScanOutcome>();
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->work = [d, m, o, role, files](melvo::FitSink& sink, const melvo::WorkControl* c) {
+        try {
+            *o = melvo::RunScan(role, d->t, d->sw, *m, *d->work, sink, &files, c);
+        } catch (...) {
+            d->KeepScan();  // a table that could not be written: the scan itself is whole
+            throw;
+        }
+        if (o->stopped) return false;
+        d->KeepScan();
+        return true;
+    };
+    job->finish = [this, d, o, role](bool ok) {
+        // A scan cut short changed nothing; one that failed shows its fields as it left them.
+        if (o->stopped && ok) return;
+        WriteFitTexts(*this, d->t);
+        d->GiveBack(*this);
+        if (ok && role == melvo::ScanRole::Contour && o->ran) {
+            cbx("cbxContourDataReady")->setChecked(true);
+            pages("PageControl1")->setCurrentIndex(2);
+            pages("PageControl3")->setCurrentIndex(1);
+        }
+    };
+    job->stoppedLine = [this, Sender, o] {
+        return o->stopped ? ActionCaption(Sender) + ": stopped, nothing changed" : std::string();
+    };
+    StartLongWork(job);
 }
 
 void TForm1::btnResetXYClick(QObject* /*Sender*/) {
     FitTexts t = ReadFitTexts(*this);
-    WindowSink sink(*this);
+    melvo::WindowSink sink(*this);
     melvo::ResetXY(t, sbr("sbrZtry")->value(), Checked("cbxFixPhi"), sink);
     WriteFitTexts(*this, t);
 }
@@ -138,7 +137,7 @@ void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 
 void TForm1::sbrZtryChange(QObject* /*Sender*/) {
     FitTexts t = ReadFitTexts(*this);
-    WindowSink sink(*this);
+    melvo::WindowSink sink(*this);
     const std::string height =
         melvo::ChangeScanHeight(t, sbr("sbrZtry")->value(), Checked("cbxFixPhi"), sink);
     WriteFitTexts(*this, t);
@@ -147,27 +146,34 @@ void TForm1::sbrZtryChange(QObject* /*Sender*/) {
 
 void TForm1::bntTestRangeClick(QObject* /*Sender*/) {}
 
-void TForm1::btn1DscanClick(QObject* /*Sender*/) {
+void TForm1::btn1DscanClick(QObject* Sender) {
     const int index = rg("rg1Dscan")->ItemIndex();
     if (index < 0 || index > 3) return;
-    FitTexts t = ReadFitTexts(*this);
-    melvo::FitSwitches sw = ReadFitSwitches(*this);
-    WindowSink sink(*this);
-    const UryuseiNew::CombSelection sel = CombSelectionFromList();
-    melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
-    const auto showSwitch = [&] {
-        if (sw.silentMode) cbx("cbxSilentMode")->setChecked(true);
+    auto d = std::make_shared<ScanJobData>(*this);
+    auto o = std::make_shared<melvo::Scan1DOutcome>();
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->work = [d, o, index, folder = Context().programFolder](melvo::FitSink& sink,
+                                                                const melvo::WorkControl* c) {
+        melvo::FitData fit = d->Fit();
+        *o = melvo::Run1DScan(static_cast<melvo::Scan1DParam>(index), folder, d->t, d->sw, fit,
+                              sink, c);
+        return true;
     };
-    try {
-        const melvo::Scan1DOutcome o = melvo::Run1DScan(static_cast<melvo::Scan1DParam>(index),
-                                                        Context().programFolder, t, sw, fit, sink);
-        Plots().SetScan1D(o);
-    } catch (...) {
-        showSwitch();
-        throw;
-    }
-    showSwitch();
-    WriteFitTexts(*this, t);
+    job->finish = [this, d, o](bool ok) {
+        if (d->sw.silentMode) cbx("cbxSilentMode")->setChecked(true);
+        if (ok) {
+            Plots().SetScan1D(*o);
+            WriteFitTexts(*this, d->t);
+        }
+        d->GiveBack(*this);
+    };
+    job->stoppedLine = [o]() -> std::string {
+        if (!o->stopped) return {};
+        return melvo::Format("1D scan: stopped after %d values; %s lists them", o->values,
+                             melvo::ExtractFileName(o->fileName));
+    };
+    StartLongWork(job);
 }
 
 void TForm1::rg1DscanClick(QObject* /*Sender*/) {
@@ -177,17 +183,36 @@ void TForm1::rg1DscanClick(QObject* /*Sender*/) {
     SetText("ed1DscanMax", melvo::kScan1DChoices[index].maxText);
 }
 
-void TForm1::btn3scansClick(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
-    const melvo::FitSwitches sw = ReadFitSwitches(*this);
-    WindowSink sink(*this, true);
-    const UryuseiNew::CombSelection sel = CombSelectionFromList();
-    melvo::FitData fit{stations, combs, sel, model, scan, windowTitle().toStdString()};
-    const melvo::BatchOutcome o = melvo::RunBatch(t, sw, fit, sink);
-    WriteFitTexts(*this, t);
-    Plots().AddBatch(o, !searchSinceReset);
-    if (o.ran) {
-        QProgressBar* bar = progress("ProgressBar1");
-        bar->setValue(bar->maximum());
-    }
+void TForm1::btn3scansClick(QObject* Sender) {
+    auto d = std::make_shared<ScanJobData>(*this);
+    auto o = std::make_shared<melvo::BatchOutcome>();
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->batchProgress = true;
+    job->onUnit = [d](bool finished) {
+        if (finished) d->KeepScan();
+    };
+    job->work = [d, o](melvo::FitSink& sink, const melvo::WorkControl* c) {
+        melvo::FitData fit = d->Fit();
+        *o = melvo::RunBatch(d->t, d->sw, fit, sink, c);
+        return true;
+    };
+    job->finish = [this, d, o](bool ok) {
+        // Stopped before its first scan ended, the batch changed nothing.
+        if (ok && o->stopped && o->scans == 0) return;
+        if (ok) WriteFitTexts(*this, d->t);
+        d->GiveBack(*this);
+        if (ok) Plots().AddBatch(*o, !searchSinceReset);
+        if (o->ran && !o->stopped) {
+            QProgressBar* bar = progress("ProgressBar1");
+            bar->setValue(bar->maximum());
+        }
+    };
+    job->stoppedLine = [this, o]() -> std::string {
+        if (!o->stopped) return {};
+        return melvo::Format("1. N scans: stopped after %d of %s scans; zansa %s", o->scans,
+                             melvo::Trim(Text("edNscans")),
+                             melvo::Trim(Text("edZansaMinPrevious")));
+    };
+    StartLongWork(job);
 }

@@ -5,6 +5,7 @@
 #include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "draw/maptext.h"
+#include "search/gui/longwork.h"
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
 
@@ -226,12 +227,24 @@ void TForm1::btnAnimHamenClick(QObject* Sender) {
     }
     MapNeeded(Sender);
     if (!mapReady || !numbers) return;
-    QObject* atTime = w("btnDrawHamenAtTime");
-    for (double t : plan.timesSec) {
-        SetText("edTime", melvo::Format("%10.3f", t));
-        btnDrawHamenClick(atTime);
-        RepaintNow();
-        Seams().Wait(kAnimationFrameMs);
-    }
-    if (Checked("cbxAutoVel")) btnDrawVelClick(Sender);
+    // One frame per tick of the long work's timer, the window live between frames; a stop
+    // ends the animation at the frame shown, as a shorter one would.
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->frameMs = kAnimationFrameMs;
+    job->frame = [this, jp = job.get(), next = std::size_t{0}, times = plan.timesSec]() mutable {
+        if (next >= times.size()) return false;
+        SetText("edTime", melvo::Format("%10.3f", times[next++]));
+        btnDrawHamenClick(w("btnDrawHamenAtTime"));
+        // Driven from the timer, the event loop paints between the frames.
+        if (jp->driven) RepaintNow();
+        return true;
+    };
+    job->finish = [this, Sender](bool /*ok*/) {
+        if (Checked("cbxAutoVel")) btnDrawVelClick(Sender);
+    };
+    job->stoppedLine = [this] {
+        return "animate: stopped at t = " + melvo::Trim(Text("edTime")) + " s";
+    };
+    StartLongWork(job);
 }

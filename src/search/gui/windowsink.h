@@ -1,0 +1,70 @@
+#pragma once
+#include "app/gui/tform1.h"
+#include "search/fittexts.h"
+#include "search/gui/fittextsio.h"
+
+namespace melvo {
+
+/// The window's side of a scan: memo panes, the progress bar, repaints, and the fields
+/// shown while a long run goes on.
+class WindowSink : public FitSink {
+  public:
+    /// batch: the bar counts a batch's finished scans. live: the run is on the window's thread
+    /// and repaints as it goes; a replay of a worker's reports leaves painting to the event
+    /// loop.
+    explicit WindowSink(TForm1& f, bool batch = false, bool live = true)
+        : f_(f), batch_(batch), live_(live) {}
+    void Clear(ReportRole role) override {
+        if (TMemo* m = Pane(role)) m->Clear();
+    }
+    void Add(ReportRole role, const std::string& line) override {
+        if (TMemo* m = Pane(role)) m->Add(line);
+    }
+    void BeginUpdate(ReportRole role) override {
+        if (TMemo* m = Pane(role)) m->BeginUpdate();
+    }
+    void EndUpdate(ReportRole role) override {
+        if (TMemo* m = Pane(role)) m->EndUpdate();
+    }
+    void Repaint() override {
+        if (live_) f_.RepaintNow();
+    }
+    void Progress(int position, int maximum) override {
+        // In a batch the bar counts finished scans: each scan's own reset to 0 is left out,
+        // and scan k under way shows k - 1, so that 100 % means the batch is over.
+        if (batch_) {
+            if (maximum < 0) return;
+            if (position > 0) --position;
+        }
+        QProgressBar* bar = f_.progress("ProgressBar1");
+        bar->setVisible(true);
+        if (maximum >= 0) bar->setMaximum(maximum);
+        bar->setValue(position);
+        // The bar moves during a batch even with "silent scan".
+        if (position > 0 && live_) f_.RepaintNow();
+    }
+    void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
+
+  private:
+    /// The memo pane of each role the scans report in.
+    TMemo* Pane(ReportRole role) const {
+        switch (role) {
+            case ReportRole::ModelReport:
+                return f_.memo("Memo6");
+            case ReportRole::ScanPoints:
+                return f_.memo("Memo7");
+            case ReportRole::ScanBest:
+                return f_.memo("Memo8");
+            case ReportRole::Summary:
+                return f_.memo("Memo9");
+            default:
+                return nullptr;
+        }
+    }
+
+    TForm1& f_;
+    bool batch_;
+    bool live_;
+};
+
+}  // namespace melvo
