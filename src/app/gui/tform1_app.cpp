@@ -94,20 +94,20 @@ void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnClearLogClick(QObject* /*Sender*/) {
-    memo("MemoLOG")->Clear();
+    logPage.log->Clear();
 }
 
 void TForm1::AddLogLine(const std::string& line) {
-    memo("MemoLOG")->Add(line);
+    logPage.log->Add(line);
 }
 
 std::string TForm1::ObserverName() const {
-    return Text("edGunName");
+    return melvo::TextOf(logPage.observerName);
 }
 
 void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {
     if (!FormRyuseiSetter) throw std::logic_error("the known-meteor window has not been created");
-    const std::string date[] = {Text("edYear2"), Text("edMonth2"),  Text("edDay2"),
-                                Text("edHour2"), Text("edMinute2"), Text("edSecond2")};
+    const std::array<std::string, 6> shown = mapPage.DateTexts();
+    const std::string date[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
     FormRyuseiSetter->ShowForEvent(date);
 }
