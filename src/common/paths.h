@@ -11,6 +11,7 @@ inline constexpr char kPathSep = '\\';
 inline constexpr char kPathSep = '/';
 #endif
 
+/// True when path names an existing regular file (false for a folder, "" or no access).
 bool FileExists(const std::string& path);
 /// Folder part of a path, without a trailing separator ("" for a bare name).
 std::string ExtractFileDir(const std::string& path);

@@ -20,9 +20,11 @@ inline bool ReadBounded(std::string_view text, double& value) {
     value = v;
     return true;
 }
+/// ReadBounded for a distance field, km.
 inline bool ReadKm(std::string_view text, double& km) {
     return ReadBounded(text, km);
 }
+/// ReadBounded for an angle field, degrees (not folded: a typed 370 stays 370).
 inline bool ReadAngle(std::string_view text, double& deg) {
     return ReadBounded(text, deg);
 }

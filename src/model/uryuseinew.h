@@ -27,6 +27,7 @@ void VecDiffUnit(const TVector& A, const TVector& B, TVector& D, TVector& U);
 void UnitCross(const TVector& A, const TVector& B, TVector& result);
 /// A x B with len = its length.
 void VecCross(const TVector& A, const TVector& B, TVector& result);
+/// |A| from x, y, z (len is not read), in A's unit (km).
 inline double VecLen(const TVector& A) {
     return std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z);
 }
@@ -34,6 +35,7 @@ inline double VecLen(const TVector& A) {
 inline double Naisek(const TVector& A, const TVector& B) {
     return A.x * B.x + A.y * B.y + A.z * B.z;
 }
+/// |A - B|, in the points' unit (km); 0 for equal points.
 inline double VecDist(const TVector& A, const TVector& B) {
     const double dx = A.x - B.x, dy = A.y - B.y, dz = A.z - B.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);

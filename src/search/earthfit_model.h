@@ -67,6 +67,10 @@ struct Frame {
     double meridianKm = 0.0, normalKm = 0.0;  ///< radii of curvature (0: flat)
 };
 
+/// The frame at (a, b, h) for p's geometry: Earth gives M in ECEF km (WGS84) with the local
+/// east, north and up unit vectors and the radii of curvature; Flat gives M = (a, b, h) with
+/// the frame's axes and radii 0. ok is false (M, E, N, U zero) for a non-finite input or,
+/// on the Earth, a latitude of 90 degrees or more in magnitude.
 Frame MakeFrame(const Problem& p, double a, double b, double h);
 
 /// What one evaluation found, beyond the residuals.

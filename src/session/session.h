@@ -151,10 +151,15 @@ class Session {
     int CheckedCount() const;
 
     // ------------------------------------------------------------ plane wavefront
-    /// The observers with their echo cells of source s, all checked, for the wavefront fits.
+    /// The observers 1..nObserver with their echo cells of source s (1-based), all checked,
+    /// for the wavefront fits; positions km east and north of the first source.
     std::vector<wavefront::ObserverEcho> ObserverEchoes(int source) const;
     /// "calculate": the least-squares wavefront of every source CalculateItems names; each
     /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
+    /// chosenItem is the source chooser's 0-based item (-1 for none), itemCount its number of
+    /// items, enabled the srce1..srce3 boxes. Every observer takes part (no check marks here).
+    /// A source with fewer than three timed observers, or all on one line, gives a fit with
+    /// ok false and seeds nothing; no fit at all leaves seedPhiText empty.
     CalculateResult Calculate(bool autoDraw, int chosenItem, int itemCount,
                               const bool (&enabled)[wavefront::kSourcesWithEnableBox],
                               FitSink& sink);
