@@ -28,6 +28,7 @@
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "search/earthfit.h"
+#include "search/gui/fittingpage.h"
 #include "search/scanstore.h"
 #include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
@@ -138,6 +139,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ pages
     /// TabSheet2: the echo table and the plane-wavefront controls.
     EchoTablePage echoPage;
+    /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
+    FittingPage fitPage;
 
     // ------------------------------------------------------------ flow between pages
     // What one page's action changes on the others. A handler changes its own page and
@@ -156,6 +159,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// "calculate" fitted the sources: the search centre is reset without "fix phi", and
     /// with "auto draw" the map page is shown.
     void WavefrontsFitted(QObject* Sender, bool autoDraw);
+    /// "2. contour" filled the residual map: the map page shows it, ready to draw.
+    void ContourDataReady();
     /// A drawing of the solution asks for the wavefronts' arrows over it ("with VLSQ").
     void LsqArrowsWanted(QObject* Sender);
     /// An automatic fit's trail was accepted: the orbit page shows its orbit.

@@ -14,8 +14,8 @@ void TForm1::AfterTableLoad(QObject* Sender) {
 
 void TForm1::TableCombinationsDropped() {
     combs.nSRcomb = 0;
-    clb("CheckListBox5")->ClearItems();
-    memo("Memo9")->Clear();
+    fitPage.combinations->ClearItems();
+    fitPage.summary->Clear();
 }
 
 void TForm1::EventDateShown() {
@@ -29,7 +29,7 @@ void TForm1::MapNeeded(QObject* Sender) {
 }
 
 void TForm1::WavefrontsFitted(QObject* Sender, bool autoDraw) {
-    cbx("cbxFixPhi")->setChecked(false);
+    fitPage.fixPhi->setChecked(false);
     btnResetXYClick(Sender);
     if (autoDraw) {
         pages("PageControl1")->setCurrentIndex(kMapPageIndex);
@@ -43,4 +43,10 @@ void TForm1::LsqArrowsWanted(QObject* Sender) {
 
 void TForm1::AutoFitAccepted() {
     btnOrbitClick(w("btnOrbit"));
+}
+
+void TForm1::ContourDataReady() {
+    cbx("cbxContourDataReady")->setChecked(true);
+    pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+    pages("PageControl3")->setCurrentIndex(1);
 }

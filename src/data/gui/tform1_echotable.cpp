@@ -63,7 +63,7 @@ void TForm1::btnLoadClick(QObject* Sender) {
     page.ShowPairs(contents);
 
     if (!page.showLabels->isChecked()) {
-        auto* m4 = memo("Memo4");
+        auto* m4 = fitPage.combinationFile;
         m4->Clear();
         const melvo::EchoCells cells = page.Cells(stations);
         for (const auto& line :
@@ -92,9 +92,9 @@ void TForm1::btnClearStringGrid1Click(QObject* /*Sender*/) {
 void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
     if (!melvo::FileExists(paths.srCombPath)) return;
 
-    auto* list = clb("CheckListBox5");
-    auto* m4 = memo("Memo4");
-    auto* m9 = memo("Memo9");
+    auto* list = fitPage.combinations;
+    auto* m4 = fitPage.combinationFile;
+    auto* m9 = fitPage.summary;
     list->ClearItems();
     m4->Clear();
     m9->Clear();

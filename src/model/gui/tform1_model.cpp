@@ -26,7 +26,7 @@ constexpr ModelField kModelFields[] = {
 
 UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     UryuseiNew::CombSelection sel;
-    const melvo::TCheckListBox* list = clb("CheckListBox5");
+    const melvo::TCheckListBox* list = fitPage.combinations;
     sel.Resize(list->Count() - 1);
     for (int k = 1; k <= sel.n; ++k) sel.checked[k] = list->Checked(k);
     return sel;
@@ -46,25 +46,26 @@ void TForm1::WriteModelTexts(const UryuseiNew::ModelTexts& texts) {
 void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
     UryuseiNew::ModelTexts t = ReadModelTexts();
     std::vector<std::string> report;
-    const bool silent = Checked("cbxSilentMode");
+    const bool silent = fitPage.silentMode->isChecked();
     if (!UryuseiNew::RunCalTheta(t, combs, silent, &report)) return;
     WriteModelTexts(t);
-    for (const auto& line : report) memo("Memo6")->Add(line);
+    for (const auto& line : report) fitPage.modelReport->Add(line);
 }
 
 void TForm1::btnClear6Click(QObject* /*Sender*/) {
-    memo("Memo6")->Clear();
+    fitPage.modelReport->Clear();
 }
 
 void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {
     UryuseiNew::ModelTexts t = ReadModelTexts();
     std::vector<std::string> report;
-    const bool silent = Checked("cbxSilentMode");
-    if (!UryuseiNew::RunCalTecho(t, stations, combs, CombSelectionFromList(), Checked("cbxSxRmode"),
-                                 silent, model, windowTitle().toStdString(), &report))
+    const bool silent = fitPage.silentMode->isChecked();
+    if (!UryuseiNew::RunCalTecho(t, stations, combs, CombSelectionFromList(),
+                                 fitPage.sxrMode->isChecked(), silent, model,
+                                 windowTitle().toStdString(), &report))
         return;
     WriteModelTexts(t);
-    melvo::TMemo* m = memo("Memo6");
+    melvo::TMemo* m = fitPage.modelReport;
     m->BeginUpdate();
     for (const auto& line : report) m->Add(line);
     m->EndUpdate();

@@ -7,6 +7,7 @@
 
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "export/gui/plotwindow.h"
 #include "search/autofit.h"
@@ -58,13 +59,13 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     }
     double sigmaSec = 0.0;
     int draws = 0;
-    if (!melvo::TryStrToFloat(Text("edAutoFitSigma"), sigmaSec) ||
-        !melvo::TryStrToInt(Text("edAutoFitDraws"), draws))
+    if (!melvo::TryStrToFloat(melvo::TextOf(fitPage.autoFitSigma), sigmaSec) ||
+        !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
     using melvo::autofit::kMaxDraws;
     using melvo::autofit::kMaxSigmaSec;
     if (!(sigmaSec >= 0 && sigmaSec <= kMaxSigmaSec) || draws < 0 || draws > kMaxDraws) {
-        memo("Memo9")->Add(
+        fitPage.summary->Add(
             Format("auto fit: sigma must lie within 0..%.0f s and draws within 0..%d", kMaxSigmaSec,
                    kMaxDraws));
         return;
@@ -72,23 +73,23 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
 
     auto job = std::make_shared<AutoFitJob>();
     job->inputsGeneration = fitInputsGeneration;
-    job->settings.heightKm = sbr("sbrZtry")->value() * melvo::kZtryKmPerStep;
-    job->settings.fixedHeight = Checked("cbxAutoFitFixedZ");
-    job->settings.geometry = Checked("cbxAutoFitFlat") ? melvo::earthfit::Geometry::Flat
-                                                       : melvo::earthfit::Geometry::Earth;
+    job->settings.heightKm = fitPage.height->value() * melvo::kZtryKmPerStep;
+    job->settings.fixedHeight = fitPage.autoFitFixedZ->isChecked();
+    job->settings.geometry = fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
+                                                              : melvo::earthfit::Geometry::Earth;
     job->settings.sigmaSec = sigmaSec;
     job->settings.draws = draws;
     UryuseiNew::CombSelection sel = CombSelectionFromList();
 
-    SetText("btnAutoFit", kStopCaption);
-    QProgressBar* bar = progress("ProgressBar1");
+    fitPage.autoFit->setText(kStopCaption);
+    QProgressBar* bar = fitPage.progress;
     bar->setVisible(true);
     bar->setValue(0);
     job->poll = new QTimer(this);
     AutoFitJob* raw = job.get();
     connect(job->poll, &QTimer::timeout, this, [this, raw] {
         if (autoFitJob.get() != raw) return;
-        QProgressBar* b = progress("ProgressBar1");
+        QProgressBar* b = fitPage.progress;
         b->setMaximum(std::max(raw->control.total.load(), 1));
         b->setValue(std::min(raw->control.done.load(), b->maximum()));
         if (!raw->finished) return;
@@ -126,10 +127,10 @@ void TForm1::AutoFitDeliver() {
     melvo::JoinWorker(job->worker);
     job->poll->stop();
     ShowWorkRunning(false);
-    SetText("btnAutoFit", kCaption);
+    fitPage.autoFit->setText(kCaption);
     // A fit that ran to its end fills the bar; a stopped one leaves it where it stopped.
     if (!job->control.stop) {
-        QProgressBar* bar = progress("ProgressBar1");
+        QProgressBar* bar = fitPage.progress;
         bar->setValue(bar->maximum());
     }
 
@@ -137,7 +138,7 @@ void TForm1::AutoFitDeliver() {
         const std::string line =
             "auto fit: result discarded: the table, the stations or the height changed while "
             "it ran";
-        memo("Memo9")->Add(line);
+        fitPage.summary->Add(line);
         SetStatus(line);
         return;
     }
@@ -152,7 +153,7 @@ void TForm1::AutoFitDeliver() {
         MarkTrailStale("");
         Plots().SetEarthFit(job->result);
     }
-    for (const std::string& line : lines) memo("Memo9")->Add(line);
+    for (const std::string& line : lines) fitPage.summary->Add(line);
     if (job->result.found && !job->control.stop) {
         lastAutoFitLines = lines;
         lastAutoFitTrail = TrailTexts();

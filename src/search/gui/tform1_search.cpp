@@ -2,6 +2,7 @@
 
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "export/gui/plotwindow.h"
@@ -21,11 +22,12 @@ using melvo::WriteFitTexts;
 
 melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
     melvo::FitSwitches sw;
-    sw.silentScan = f.Checked("cbxSilent");
-    sw.successiveScan = f.Checked("cbxSuccessiveScan");
-    sw.fixPhi = f.Checked("cbxFixPhi");
-    sw.silentMode = f.Checked("cbxSilentMode");
-    sw.sxrMode = f.Checked("cbxSxRmode");
+    const FittingPage& p = f.fitPage;
+    sw.silentScan = p.silentScan->isChecked();
+    sw.successiveScan = p.successiveScan->isChecked();
+    sw.fixPhi = p.fixPhi->isChecked();
+    sw.silentMode = p.silentMode->isChecked();
+    sw.sxrMode = p.sxrMode->isChecked();
     return sw;
 }
 
@@ -71,7 +73,7 @@ struct ScanJobData {
 
 void TForm1::btnScanXYClick(QObject* Sender) {
     const melvo::ScanRole role =
-        Sender == w("btnMkTable") ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
+        Sender == fitPage.contour ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
     const melvo::ScanTablePaths files{ProgramFile(*this, paths.xyMapPath, "ZZ_xyMap.tbl"),
                                       ProgramFile(*this, paths.zansMapPath, "ZZ_ZansMap.tbl")};
     auto d = std::make_shared<ScanJobData>(*this);
@@ -96,11 +98,7 @@ void TForm1::btnScanXYClick(QObject* Sender) {
         if (o->stopped && ok) return;
         WriteFitTexts(*this, d->t);
         d->GiveBack(*this);
-        if (ok && role == melvo::ScanRole::Contour && o->ran) {
-            cbx("cbxContourDataReady")->setChecked(true);
-            pages("PageControl1")->setCurrentIndex(2);
-            pages("PageControl3")->setCurrentIndex(1);
-        }
+        if (ok && role == melvo::ScanRole::Contour && o->ran) ContourDataReady();
     };
     job->stoppedLine = [this, Sender, o] {
         return o->stopped ? ActionCaption(Sender) + ": stopped, nothing changed" : std::string();
@@ -111,7 +109,7 @@ void TForm1::btnScanXYClick(QObject* Sender) {
 void TForm1::btnResetXYClick(QObject* /*Sender*/) {
     FitTexts t = ReadFitTexts(*this);
     melvo::WindowSink sink(*this);
-    melvo::ResetXY(t, sbr("sbrZtry")->value(), Checked("cbxFixPhi"), sink);
+    melvo::ResetXY(t, fitPage.height->value(), fitPage.fixPhi->isChecked(), sink);
     WriteFitTexts(*this, t);
 }
 
@@ -122,29 +120,29 @@ void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnClear8Click(QObject* /*Sender*/) {
-    memo("Memo7")->Clear();
-    memo("Memo8")->Clear();
+    fitPage.scanPoints->Clear();
+    fitPage.scanBest->Clear();
 }
 
 void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
-    const bool on = Checked("cbxSuccessiveScan");
-    lbl("lblShiborikomiFCTR")->setVisible(on);
-    ed("edShiborikomiFCTR")->setVisible(on);
+    const bool on = fitPage.successiveScan->isChecked();
+    fitPage.narrowFactorCaption->setVisible(on);
+    fitPage.narrowFactor->setVisible(on);
 }
 
 void TForm1::sbrZtryChange(QObject* /*Sender*/) {
     FitTexts t = ReadFitTexts(*this);
     melvo::WindowSink sink(*this);
     const std::string height =
-        melvo::ChangeScanHeight(t, sbr("sbrZtry")->value(), Checked("cbxFixPhi"), sink);
+        melvo::ChangeScanHeight(t, fitPage.height->value(), fitPage.fixPhi->isChecked(), sink);
     WriteFitTexts(*this, t);
-    SetText("lblZtry", height);
+    fitPage.heightCaption->setText(QString::fromStdString(height));
 }
 
 void TForm1::bntTestRangeClick(QObject* /*Sender*/) {}
 
 void TForm1::btn1DscanClick(QObject* Sender) {
-    const int index = rg("rg1Dscan")->ItemIndex();
+    const int index = fitPage.scan1D->ItemIndex();
     if (index < 0 || index > 3) return;
     auto d = std::make_shared<ScanJobData>(*this);
     auto o = std::make_shared<melvo::Scan1DOutcome>();
@@ -158,7 +156,7 @@ void TForm1::btn1DscanClick(QObject* Sender) {
         return true;
     };
     job->finish = [this, d, o](bool ok) {
-        if (d->sw.silentMode) cbx("cbxSilentMode")->setChecked(true);
+        if (d->sw.silentMode) fitPage.silentMode->setChecked(true);
         if (ok) {
             Plots().SetScan1D(*o);
             WriteFitTexts(*this, d->t);
@@ -174,10 +172,10 @@ void TForm1::btn1DscanClick(QObject* Sender) {
 }
 
 void TForm1::rg1DscanClick(QObject* /*Sender*/) {
-    const int index = rg("rg1Dscan")->ItemIndex();
+    const int index = fitPage.scan1D->ItemIndex();
     if (index < 0 || index > 3) return;
-    SetText("ed1DscanMin", melvo::kScan1DChoices[index].minText);
-    SetText("ed1DscanMax", melvo::kScan1DChoices[index].maxText);
+    melvo::Show(fitPage.scan1DMin, melvo::kScan1DChoices[index].minText);
+    melvo::Show(fitPage.scan1DMax, melvo::kScan1DChoices[index].maxText);
 }
 
 void TForm1::btn3scansClick(QObject* Sender) {
@@ -201,15 +199,15 @@ void TForm1::btn3scansClick(QObject* Sender) {
         d->GiveBack(*this);
         if (ok) Plots().AddBatch(*o, !searchSinceReset);
         if (o->ran && !o->stopped) {
-            QProgressBar* bar = progress("ProgressBar1");
+            QProgressBar* bar = fitPage.progress;
             bar->setValue(bar->maximum());
         }
     };
     job->stoppedLine = [this, o]() -> std::string {
         if (!o->stopped) return {};
         return melvo::Format("1. N scans: stopped after %d of %s scans; zansa %s", o->scans,
-                             melvo::Trim(Text("edNscans")),
-                             melvo::Trim(Text("edZansaMinPrevious")));
+                             melvo::Trim(melvo::TextOf(fitPage.batchScans)),
+                             melvo::Trim(melvo::TextOf(fitPage.bestResidual)));
     };
     StartLongWork(job);
 }

@@ -36,7 +36,7 @@ class WindowSink : public FitSink {
             if (maximum < 0) return;
             if (position > 0) --position;
         }
-        QProgressBar* bar = f_.progress("ProgressBar1");
+        QProgressBar* bar = f_.fitPage.progress;
         bar->setVisible(true);
         if (maximum >= 0) bar->setMaximum(maximum);
         bar->setValue(position);
@@ -50,13 +50,13 @@ class WindowSink : public FitSink {
     TMemo* Pane(ReportRole role) const {
         switch (role) {
             case ReportRole::ModelReport:
-                return f_.memo("Memo6");
+                return f_.fitPage.modelReport;
             case ReportRole::ScanPoints:
-                return f_.memo("Memo7");
+                return f_.fitPage.scanPoints;
             case ReportRole::ScanBest:
-                return f_.memo("Memo8");
+                return f_.fitPage.scanBest;
             case ReportRole::Summary:
-                return f_.memo("Memo9");
+                return f_.fitPage.summary;
             default:
                 return nullptr;
         }

@@ -1,0 +1,57 @@
+#pragma once
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "common/gui/controls.h"
+#include "common/gui/namedcontrols.h"
+
+/// The fitting page (TabSheet4) as typed pointers: the combinations, the run buttons and
+/// their settings, the search height, the scans' switches and report panes. The controls
+/// keep their object names (tests and users' reports address them by name); the scan and
+/// model fields themselves go through search/gui/fittextsio.h, as a FitTexts record.
+class FittingPage {
+  public:
+    /// Takes the page's controls from the window's names, once, after its layout is built.
+    void Bind(const melvo::NamedControls& f);
+
+    // ------------------------------------------------------------ combinations
+    melvo::TMemo* combinationFile = nullptr;       ///< Memo4: the combination file in file order
+    melvo::TCheckListBox* combinations = nullptr;  ///< CheckListBox5: item k = combination k
+
+    // ------------------------------------------------------------ runs
+    QPushButton* contour = nullptr;      ///< btnMkTable ("2. contour")
+    QLineEdit* batchScans = nullptr;     ///< edNscans
+    QCheckBox* silentScan = nullptr;     ///< cbxSilent
+    QPushButton* autoFit = nullptr;      ///< btnAutoFit
+    QLineEdit* autoFitSigma = nullptr;   ///< edAutoFitSigma, s
+    QLineEdit* autoFitDraws = nullptr;   ///< edAutoFitDraws
+    QCheckBox* autoFitFixedZ = nullptr;  ///< cbxAutoFitFixedZ
+    QCheckBox* autoFitFlat = nullptr;    ///< cbxAutoFitFlat
+    QProgressBar* progress = nullptr;    ///< ProgressBar1
+    QScrollBar* height = nullptr;        ///< sbrZtry: 5 km steps
+    QLabel* heightCaption = nullptr;     ///< lblZtry
+
+    // ------------------------------------------------------------ scan XY
+    QLineEdit* bestResidual = nullptr;      ///< edZansaMinPrevious
+    QCheckBox* successiveScan = nullptr;    ///< cbxSuccessiveScan
+    QLabel* narrowFactorCaption = nullptr;  ///< lblShiborikomiFCTR
+    QLineEdit* narrowFactor = nullptr;      ///< edShiborikomiFCTR
+    QCheckBox* fixPhi = nullptr;            ///< cbxFixPhi
+    melvo::TMemo* scanPoints = nullptr;     ///< Memo7
+    melvo::TMemo* scanBest = nullptr;       ///< Memo8
+
+    // ------------------------------------------------------------ trail model, 1D scan
+    QCheckBox* silentMode = nullptr;       ///< cbxSilentMode
+    QCheckBox* sxrMode = nullptr;          ///< cbxSxRmode
+    melvo::TRadioGroup* scan1D = nullptr;  ///< rg1Dscan: x, y, z, phi
+    QLineEdit* scan1DMin = nullptr;        ///< ed1DscanMin
+    QLineEdit* scan1DMax = nullptr;        ///< ed1DscanMax
+    melvo::TMemo* modelReport = nullptr;   ///< Memo6
+
+    // ------------------------------------------------------------ summary
+    melvo::TMemo* summary = nullptr;  ///< Memo9: table name, sorted combinations, runs
+};
