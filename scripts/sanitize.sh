@@ -17,10 +17,10 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "sanitize: thread build of the automatic fit, the batches and melvo-fit batch (build-tsan)"
+echo "sanitize: thread build of the automatic fits (km frame and Earth), the batches and melvo-fit batch (build-tsan)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVO_SANITIZE=thread > /dev/null
 cmake --build build-tsan -j "$jobs" --target core_search_tests melvo-fit core_cli_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 unset ASAN_OPTIONS LSAN_OPTIONS
-ctest --test-dir build-tsan --output-on-failure -j 2 -R '^(AutoFit|RepeatedScans|MelvoFitBatch)'
+ctest --test-dir build-tsan --output-on-failure -j 2 -R '^(AutoFit|EarthFit\.|RepeatedScans|MelvoFitBatch)'
 echo "sanitize: clean"

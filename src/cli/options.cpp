@@ -8,6 +8,7 @@
 
 #include "common/format.h"
 #include "common/parse.h"
+#include "data/stations.h"
 #include "model/inputlimits.h"
 #include "search/autofit.h"
 #include "search/heightchooser.h"
@@ -48,6 +49,23 @@ std::string FieldArg(const std::string& option, const std::string& text) {
     if (!UryuseiNew::ReadBounded(text, v))
         throw UsageError(option + ": '" + text + "' is not a number within +-1e6");
     return text;
+}
+
+/// A longitude, as the station lists take it: west negative down to -180, or counted eastward up
+/// to 360.
+double LongitudeArg(const std::string& text) {
+    const double v = NumberArg("--lon", text);
+    if (!(v >= Ulonlat::kMinLongitudeDeg && v <= Ulonlat::kMaxLongitudeDeg))
+        throw UsageError("--lon: must lie within -180..360");
+    return v;
+}
+
+/// The first number of --radec (right ascension, hours) or --direction (an azimuth, degrees):
+/// once round the sky either way, so that a value in the wrong unit is refused, not folded.
+void CheckFirstOfPair(const std::string& option, bool radec, double v) {
+    if (radec && !(v >= 0 && v <= 24)) throw UsageError(option + ": RA must lie within 0..24 h");
+    if (!radec && !(v >= -360 && v <= 360))
+        throw UsageError(option + ": the azimuth must lie within -360..360 degrees");
 }
 
 /// A text is a number (so that "--start X Y TABLE.tbl" leaves the table alone).
@@ -324,7 +342,7 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
         lat = true;
     });
     ValueOption(app, "--lon", [&](const std::string& t) {
-        o.lonDeg = NumberArg("--lon", t);
+        o.lonDeg = LongitudeArg(t);
         lon = true;
     });
     ValueOption(app, "--time", [&](const std::string& t) {
@@ -357,6 +375,7 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
         const std::string name = o.toDirection ? "--radec" : "--direction";
         o.a = NumberArg(name, v[0]);
         o.b = NumberArg(name, v[1]);
+        CheckFirstOfPair(name, o.toDirection, o.a);
     }
     if (!lat || !lon || !time) throw UsageError("radiant needs --lat, --lon and --time");
     if (!conv) throw UsageError("radiant needs --radec RA DEC or --direction HOIKAKU FUKKAKU");
@@ -378,7 +397,7 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
         lat = true;
     });
     ValueOption(app, "--lon", [&](const std::string& t) {
-        o.lonDeg = NumberArg("--lon", t);
+        o.lonDeg = LongitudeArg(t);
         lon = true;
     });
     ValueOption(app, "--height-km", [&](const std::string& t) {
@@ -427,6 +446,7 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
     const std::string name = o.byRadec ? "--radec" : "--direction";
     o.a = NumberArg(name, v[0]);
     o.b = NumberArg(name, v[1]);
+    CheckFirstOfPair(name, o.byRadec, o.a);
     if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
     if (!(o.heightKm >= 0 && o.heightKm <= 1000))
         throw UsageError("--height-km: must lie within 0..1000 km");

@@ -124,6 +124,43 @@ double Number(const std::vector<std::string>& fields, const Layout& layout, Col 
     return TryStrToFloat(f, v) ? v : missing;
 }
 
+/// The values a column may hold, far beyond any shower list's but keeping every sum, product
+/// and conversion of the comparison finite (and the numbers of a column in the wrong unit out).
+struct ColumnRange {
+    Col col;
+    const char* what;
+    double lo, hi;
+    const char* unit;
+};
+constexpr ColumnRange kColumnRanges[] = {
+    {Col::IauNo, "IAUNo", 0, 99999, ""},
+    {Col::AdNo, "AdNo", -99999, 99999, ""},
+    {Col::Status, "status", -99, 99, ""},
+    {Col::SolLon, "LaSun", -360, 720, " deg"},
+    {Col::Ra, "RA", -360, 720, " deg"},
+    {Col::Dec, "Dec", -90, 90, " deg"},
+    {Col::DRa, "dRA", -90, 90, " deg per deg"},
+    {Col::DDec, "dDec", -90, 90, " deg per deg"},
+    {Col::Vg, "Vg", 0, 1000, " km/s"},
+    {Col::A, "a", -1e6, 1e6, " au"},
+    {Col::Q, "q", 0, 1e6, " au"},
+    {Col::Peri, "peri", -360, 720, " deg"},
+    {Col::Node, "node", -360, 720, " deg"},
+    {Col::Inc, "inc", 0, 180, " deg"},
+};
+
+/// The first value of a row outside its column's range, as a message; "" when none is.
+std::string OutOfRange(const std::vector<std::string>& fields, const Layout& layout,
+                       const std::string& title, int line) {
+    for (const ColumnRange& r : kColumnRanges) {
+        const double v = Number(fields, layout, r.col);
+        if (std::isnan(v) || (v >= r.lo && v <= r.hi)) continue;
+        return Format("%s, line %d: %s %s outside %s..%s%s", title, line, r.what, ValueText(v),
+                      ValueText(r.lo), ValueText(r.hi), r.unit);
+    }
+    return "";
+}
+
 std::string Text(const std::vector<std::string>& fields, const Layout& layout, Col c) {
     const auto it = layout.find(c);
     return it == layout.end() || it->second >= fields.size() ? std::string() : fields[it->second];
@@ -139,11 +176,13 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
     bool haveLayout = false;
     std::map<std::pair<int, std::string>, std::pair<double, std::size_t>> lowestAdNo;
     std::size_t pos = 0;
+    int lineNumber = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        ++lineNumber;
         if (Trim(line).empty()) continue;
         const char first = Trim(line)[0];
         const bool comment = first == '#' || first == ':' || first == '+';
@@ -171,6 +210,10 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
             layout = MdcLayout();
             haveLayout = true;
         }
+        if (std::string why = OutOfRange(fields, layout, title, lineNumber); !why.empty()) {
+            message = why;
+            return false;
+        }
         Shower s;
         s.code = Text(fields, layout, Col::Code);
         s.name = Text(fields, layout, Col::Name);
@@ -192,6 +235,7 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
         if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;
         if (std::isnan(s.e) && std::isfinite(s.aAu) && std::isfinite(s.qAu) && s.aAu != 0.0)
             s.e = 1.0 - s.qAu / s.aAu;
+        if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;  // a tiny a beside q: no orbit
         const double status = Number(fields, layout, Col::Status, 0.0);
         if (s.code.empty() || std::isnan(s.solLonDeg) || std::isnan(s.raDeg) ||
             std::isnan(s.decDeg) || std::isnan(s.vgKms) || !(s.vgKms > 0.0) || status < 0.0) {

@@ -44,7 +44,9 @@ inline constexpr const char* kEstablishedShowersFile = "showers_established.psv"
 /// with the lowest AdNo is kept; rows with a negative status (removed showers) are left
 /// out; an e missing (or 10 or more) where a and q are given is 1 - q/a; a value in
 /// parentheses (uncertain) is read as the value. False with a message when the file
-/// cannot be read or holds no usable row.
+/// cannot be read, holds no usable row, or gives a number no shower list has (a right
+/// ascension of 1e300, a V_g above 1000 km/s, an IAUNo that is no integer of five digits):
+/// the message names the file, the line and the value.
 bool ReadShowerTable(const std::string& path, ShowerTable& table, std::string& message);
 
 /// The same from a text in memory; title names it.

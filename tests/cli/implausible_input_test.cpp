@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <sstream>
 
 #include "cli/runfit.h"
 
@@ -76,5 +78,114 @@ TEST(MelvoFitImplausibleInput, RefusedNamingTheUsersFileLineAndValue) {
             EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
         for (const char* never : {"SRcomb", "NAN", "INF", "nan", "inf"})
             EXPECT_EQ(r.err.find(never), std::string::npos) << r.err;
+    }
+}
+
+namespace {
+
+/// True when text holds a number printf or a stream writes for a NaN or an infinity.
+bool HoldsNanOrInf(const std::string& text) {
+    std::string word;
+    for (std::size_t k = 0; k <= text.size(); ++k) {
+        const char c = k < text.size() ? text[k] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        if (word == "nan" || word == "inf" || word == "infinity") return true;
+        word.clear();
+    }
+    return false;
+}
+
+}  // namespace
+
+// Numbers at the very edges of what the files may hold (stations at the poles and at both
+// ends of the longitudes, echo times a day apart, every observer in one place, equal times,
+// the largest range) are fitted or refused in one line, and no report, JSON object or
+// exported file carries a NAN or INF.
+TEST(MelvoFitImplausibleInput, AcceptedExtremesGiveOnlyFiniteNumbers) {
+    ASSERT_TRUE(HoldsNanOrInf("x = -nan km") && HoldsNanOrInf("INF") &&
+                !HoldsNanOrInf("inertial V_inf"));
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+    };
+    const char* table = "echo_20060801_2108_23.tbl";
+    const auto everyLine = [](const fs::path& p,
+                              const std::function<std::string(int, const std::string&)>& f) {
+        std::istringstream in(ReadText(p));
+        std::string out, line;
+        for (int k = 1; std::getline(in, line); ++k) out += f(k, line) + "\n";
+        std::ofstream(p, std::ios::binary) << out;
+    };
+    const std::vector<Case> cases = {
+        {"observer at the north pole",
+         [](const fs::path& d) { Replace(d / "observer200608.txt", "35.4437", "90"); }},
+        {"observer at the south pole",
+         [](const fs::path& d) { Replace(d / "observer200608.txt", "35.4437", "-90"); }},
+        {"source counted east to 360",
+         [](const fs::path& d) { Replace(d / "source200608.txt", "140.0990", "360"); }},
+        {"source at -180",
+         [](const fs::path& d) { Replace(d / "source200608.txt", "136.1800", "-180"); }},
+        {"echo time a day on", [&](const fs::path& d) { Replace(d / table, "23.971", "86400"); }},
+        {"echo time a day back",
+         [&](const fs::path& d) { Replace(d / table, "23.971", "-86400"); }},
+        {"every observer at the north pole",
+         [&](const fs::path& d) {
+             everyLine(d / "observer200608.txt", [](int k, const std::string& l) {
+                 return k == 1 || l.rfind("0 0", 0) == 0
+                            ? l
+                            : l.substr(0, l.find(' ')) + " 90 X" + std::to_string(k);
+             });
+         }},
+        {"every echo at one time",
+         [&](const fs::path& d) {
+             everyLine(d / table, [](int k, const std::string& l) {
+                 return k > 1 && k % 2 == 1 && l.find('.') != std::string::npos
+                            ? std::string("23.500")
+                            : l;
+             });
+         }},
+        {"the largest range",
+         [&](const fs::path& d) {
+             Replace(d / table, "-900  -900 INPUT END",
+                     "-900  -900 INPUT END\nRANGE START\n1 1 FUKUI-TOKYO\n100000");
+         }},
+    };
+    const std::vector<std::vector<std::string>> modes = {
+        {"--scans", "3"},
+        {"--contour-first", "--scans", "3", "--json"},
+        {"--auto", "--draws", "20", "--kml", "t.kml", "--geojson", "t.geojson"},
+        {"--auto", "--geometry", "flat", "--draws", "20", "--json"},
+    };
+    for (const Case& c : cases) {
+        const TempDir d;
+        CopySamples(d.path());
+        c.spoil(d.path());
+        for (const auto& mode : modes) {
+            SCOPED_TRACE(std::string(c.name) + " with " + mode[0] + " " + mode[1]);
+            std::vector<std::string> args = {"fit", "--sources", "source200608.txt", "--observers",
+                                             "observer200608.txt"};
+            args.insert(args.end(), mode.begin(), mode.end());
+            args.push_back(table);
+            const RunResult r = RunMelvoFit(args, d.path());
+            ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << " " << r.err;
+            if (r.status == 1) {
+                EXPECT_TRUE(r.out.empty()) << r.out;
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            } else {
+                EXPECT_NE(r.out.find(mode.back() == "--json" ? "\"trail\"" : "best trail"),
+                          std::string::npos)
+                    << r.out;
+            }
+            EXPECT_FALSE(HoldsNanOrInf(r.out)) << r.out;
+            EXPECT_FALSE(HoldsNanOrInf(r.err)) << r.err;
+            for (const char* file : {"t.kml", "t.geojson"}) {
+                if (!fs::exists(d / file)) continue;
+                EXPECT_FALSE(HoldsNanOrInf(ReadText(d / file))) << file;
+                fs::remove(d / file);
+            }
+        }
     }
 }

@@ -1,7 +1,8 @@
 // The fits on generated events: station lists and an echo table built from the input bytes go
 // the way a user's files go (station reader, combination file written and read back), then
-// the plane-wavefront fit and the automatic fit run. Nothing may crash, and every number a
-// fit reports as found is finite.
+// the plane-wavefront fit, the automatic fit of the km frame and the maximum-likelihood fit
+// on the Earth (melvo-fit --auto's default) run. Nothing may crash, and every number a fit
+// reports as found is finite.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "data/stations.h"
 #include "model/srcomb.h"
 #include "search/autofit.h"
+#include "search/earthfit.h"
 #include "wavefront/planewave.h"
 
 namespace {
@@ -121,6 +123,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RequireFinite({r.uncertainty.xKm, r.uncertainty.yKm, r.uncertainty.phiDeg,
                            r.uncertainty.velKms, r.uncertainty.radiantDeg});
     } else if (r.message.empty()) {
+        std::abort();
+    }
+
+    melvo::earthfit::EarthFitSettings e;
+    e.geometry =
+        in.Next() % 4 == 0 ? melvo::earthfit::Geometry::Flat : melvo::earthfit::Geometry::Earth;
+    e.heightKm = s.heightKm;
+    e.fixedHeight = in.Next() % 2 == 1;
+    e.sigmaSec = in.Next() % 2 == 1 ? 0.0 : in.Range(1e-4, 0.05);
+    e.draws = static_cast<int>(in.Next() % 3);
+    e.threads = 1;
+    e.maxCoarseCells = 9;
+    e.coarsePhiStepDeg = 30.0;
+    e.candidates = 2;
+    e.maxEvaluations = 200;
+    e.outlierSearch = in.Next() % 2 == 1;
+    const melvo::earthfit::EarthFitResult f = melvo::earthfit::RunEarthFit(st, combs, sel, e);
+    if (f.found) {
+        const melvo::earthfit::Trail& b = f.best;
+        RequireFinite({b.lonDeg, b.latDeg, b.zKm, b.xKm, b.yKm, b.phiDeg, b.thetaDeg, b.velKms,
+                       b.t0Sec, f.chi2, f.sigmaPosteriorSec});
+        if (f.hasCovariance) {
+            RequireFinite({f.sigma.lonDeg, f.sigma.latDeg, f.sigma.zKm, f.sigma.phiDeg,
+                           f.sigma.thetaDeg, f.sigma.velKms, f.sigma.radiantDeg});
+            for (const double v : f.covariance.matrix) RequireFinite({v});
+        }
+        for (const auto& echo : f.echoes)
+            RequireFinite({echo.modelSec, echo.residualSec, echo.lonDeg, echo.latDeg, echo.zKm});
+    } else if (f.message.empty()) {
         std::abort();
     }
     return 0;

@@ -1,4 +1,5 @@
-// melvo.ini, read from a file as at start-up, with the date and height it gives.
+// melvo.ini, read from a file as at start-up, with the date and height it gives; the same bytes
+// as the user's own settings file (melvo-user.ini), with the values the window asks of it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "app/settings.h"
 #include "common/errors.h"
+#include "common/usersettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/melvo-fuzz-settings-" + std::to_string(getpid()) + ".ini";
@@ -20,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)melvo::ZtryPosition(s.zKm);
         (void)melvo::ZtryCaption(s.zKm);
     } catch (const melvo::EInOutError&) {
+    }
+    // Read only: a change would write the file back through the synced save on every run.
+    const melvo::UserSettings user(path);
+    for (const char* key : {melvo::userkeys::kLastTableFolder, melvo::userkeys::kMapChoice,
+                            melvo::userkeys::kConfirmDiscard, melvo::userkeys::kCurrentPage}) {
+        (void)user.Has(key);
+        (void)user.Get(key, "fallback");
+        (void)user.GetBool(key, true);
     }
     return 0;
 }

@@ -259,3 +259,62 @@ TEST(ShowerMatch, PublishedOrionidIsAnOrionid) {
         EXPECT_GE(a.nearest[k].radiantDistDeg, c.radiantDistDeg);
     }
 }
+
+// A number no shower list has (a column in the wrong unit, a slip of many digits) is refused
+// with the file, the line and the value, before it can reach a comparison or a report; the
+// largest values a list may hold are read.
+TEST(ShowerTable, RefusesNumbersNoShowerHas) {
+    const std::string header =
+        "# Columns: IAUNo|Code|Name|LaSun|RA|Dec|dRA|dDec|Vg|a|q|e|peri|node|inc\r\n";
+    const auto row = [](const std::string& iau, const std::string& ra, const std::string& dra,
+                        const std::string& vg, const std::string& a, const std::string& inc) {
+        return iau + "|ORI|Orionids|208.6|" + ra + "|15.9|" + dra + "|0.11|" + vg + "|" + a +
+               "|0.571||82.8|28.6|" + inc + "\r\n";
+    };
+    const std::string good = row("8", "95.4", "0.7", "66.2", "9.68", "164.2");
+    struct Case {
+        const char* name;
+        std::string badRow;
+        std::vector<std::string> inMessage;
+    };
+    const Case cases[] = {
+        {"IAUNo beyond an int",
+         row("1e300", "95.4", "0.7", "66.2", "9.68", "164.2"),
+         {"IAUNo 1e+300"}},
+        {"right ascension 1e300",
+         row("8", "1e300", "0.7", "66.2", "9.68", "164.2"),
+         {"RA 1e+300", "deg"}},
+        {"drift beyond a right angle",
+         row("8", "95.4", "-700", "66.2", "9.68", "164.2"),
+         {"dRA -700"}},
+        {"V_g in m/s", row("8", "95.4", "0.7", "66200", "9.68", "164.2"), {"Vg 66200", "km/s"}},
+        {"semi-major axis 1e300",
+         row("8", "95.4", "0.7", "66.2", "1e300", "164.2"),
+         {"a 1e+300", "au"}},
+        {"inclination beyond 180", row("8", "95.4", "0.7", "66.2", "9.68", "190"), {"inc 190"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowerTable t;
+        t.title = "kept";
+        std::string msg;
+        // Line 1 the header, line 2 a good row, line 3 the bad one.
+        EXPECT_FALSE(ParseShowerTable(header + good + c.badRow, "user.txt", t, msg));
+        EXPECT_EQ(t.title, "kept") << "the table is left as it was";
+        for (const std::string& part : std::vector<std::string>{"user.txt", "line 3"})
+            EXPECT_NE(msg.find(part), std::string::npos) << msg;
+        for (const std::string& part : c.inMessage)
+            EXPECT_NE(msg.find(part), std::string::npos) << msg;
+    }
+    ShowerTable t;
+    std::string msg;
+    ASSERT_TRUE(ParseShowerTable(header + row("99999", "720", "-90", "1000", "-1e6", "180") +
+                                     row("7", "-360", "90", "0.1", "1e6", "0"),
+                                 "edges.txt", t, msg))
+        << msg;
+    EXPECT_EQ(t.showers.size(), 2u);
+    // A tiny a beside q would make e = 1 - q/a enormous: the shower then has no orbit.
+    ASSERT_TRUE(ParseShowerTable(header + row("8", "95.4", "0.7", "66.2", "1e-300", "164.2"),
+                                 "tiny.txt", t, msg));
+    EXPECT_TRUE(std::isnan(t.showers[0].e));
+}

@@ -18,42 +18,7 @@ void TForm1::BuildLayout() {
     auto* pc1 = b.tabs(this, "PageControl1", 0, 0, 986, 719);
 
     // ---------------------------------------------------------------- TabSheet1: stations
-    {
-        QWidget* p = b.tab(pc1, "TabSheet1", "TabSheet1");
-        b.label(p, "", "sources", 10, 8);
-        b.edit(p, "edSourceF", "edSourceF", 80, 6, 560);
-        b.label(p, "", "observers", 10, 34);
-        b.edit(p, "edObserverF", "edObserverF", 80, 32, 560);
-        b.tip(b.button(p, "btnReadSO", "read S/O", 650, 5, 100),
-              "Read the two station files named on the left");
-        b.tip(b.button(p, "btnChangeSO", "change S/O", 650, 31, 100),
-              "Switch to SourceYYYYMM.txt and ObserverYYYYMM.txt of the month at the right");
-        b.edit(p, "edYYYYMM", "200907", 760, 32, 70);
-        b.memo(p, "Memo1", 10, 62, 630, 590);
-
-        QFrame* p3 = b.panel(p, "Panel3", 650, 70, 320, 154);
-        b.label(p3, "", "DMS", 10, 5);
-        b.label(p3, "", "degrees", 175, 5);
-        b.label(p3, "", "lon", 4, 27, 30);
-        b.edit(p3, "edLonDoFunByo", "139E32.18.4", 34, 25, 100);
-        b.edit(p3, "edLonDeg", "139.538444", 175, 25, 100);
-        b.label(p3, "", "lat", 4, 53, 30);
-        b.edit(p3, "edLatDoFunByo", "35N40.23.6", 34, 51, 100);
-        b.edit(p3, "edLatDeg", "35.673222", 175, 51, 100);
-        b.tip(b.button(p3, "btn2Deg", "->", 137, 25, 35, 22), "DMS texts to decimal degrees");
-        b.tip(b.button(p3, "btn2DoFunByo", "<-", 137, 51, 35, 22), "decimal degrees to DMS texts");
-        // The km pair sits in the right column like the degrees above it, so that "->"
-        // (degrees to km) and "<-" (km to degrees) point the way they convert, as in the
-        // DMS rows.
-        b.label(p3, "", "degrees / km (x east, y north of the first source)", 10, 80);
-        b.label(p3, "", "lon, lat above", 4, 102, 130);
-        b.tip(b.button(p3, "btnLonLat2xy", "->", 137, 100, 35, 22), "degrees to km");
-        b.tip(b.button(p3, "btnXY2LonLat", "<-", 137, 124, 35, 22), "km to degrees");
-        b.label(p3, "", "x", 177, 102, 14);
-        b.edit(p3, "edXconv", "edXconv", 191, 100, 100);
-        b.label(p3, "", "y", 177, 126, 14);
-        b.edit(p3, "edYconv", "edYconv", 191, 124, 100);
-    }
+    stationsPage.Build(b, b.tab(pc1, "TabSheet1", "TabSheet1"));
 
     // ---------------------------------------------------------------- TabSheet2: echo table
     echoPage.Build(b, b.tab(pc1, "TabSheet2", "TabSheet2"));

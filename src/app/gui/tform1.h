@@ -24,6 +24,7 @@
 #include "common/workcontrol.h"
 #include "data/georef.h"
 #include "data/gui/echotablepage.h"
+#include "data/gui/stationspage.h"
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
@@ -137,6 +138,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void btnShowRyuseiSetterClick(QObject* Sender);
 
     // ------------------------------------------------------------ pages
+    /// TabSheet1: the station files, their listing, the coordinate converters.
+    StationsPage stationsPage;
     /// TabSheet2: the echo table and the plane-wavefront controls.
     EchoTablePage echoPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
@@ -150,6 +153,11 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// combinations are read back, the contour data is outdated, and with "auto draw" the
     /// wavefronts are fitted and drawn.
     void AfterTableLoad(QObject* Sender);
+    /// The station tables are about to be read again: the echo page forgets the old stations.
+    void StationsCleared();
+    /// The station tables were read: the echo page and the map page's source chooser show
+    /// the new stations.
+    void StationsRead();
     /// The loaded table has a time that cannot be read: no combination of it is used.
     void TableCombinationsDropped();
     /// The echo page's date changed: the map page's date fields follow it.

@@ -31,7 +31,7 @@ void TForm1::FormCreate(QObject* Sender) {
     SetText("lblZtry", ZtryCaption(settings.zKm));
     LogStationFileNames(settings, runLog);
     if (const auto date = SplitStartDate(settings.dateText)) {
-        SetText("edYYYYMM", date->year + date->month);
+        melvo::Show(stationsPage.month, date->year + date->month);
         melvo::Show(echoPage.date[0], date->year);
         melvo::Show(echoPage.date[1], date->month);
         melvo::Show(echoPage.date[2], date->day);
@@ -50,11 +50,11 @@ void TForm1::FormCreate(QObject* Sender) {
     pictureFolder.clear();
 
     // 3.-4. The station lists.
-    SetText("edSourceF", PathJoin(folder, paths.sourceFileName));
-    SetText("edObserverF", PathJoin(folder, paths.observerFileName));
+    melvo::Show(stationsPage.sourceFile, PathJoin(folder, paths.sourceFileName));
+    melvo::Show(stationsPage.observerFile, PathJoin(folder, paths.observerFileName));
     const auto noteLogOff = [&] {
         if (!logOpen)
-            memo("Memo1")->Add(
+            stationsPage.listing->Add(
                 Format("run log %s could not be created: going on without it", logPath));
     };
     try {

@@ -50,3 +50,16 @@ void TForm1::ContourDataReady() {
     pages("PageControl1")->setCurrentIndex(kMapPageIndex);
     pages("PageControl3")->setCurrentIndex(1);
 }
+
+void TForm1::StationsCleared() {
+    echoPage.ClearStations();
+}
+
+void TForm1::StationsRead() {
+    echoPage.ShowStations(stations);
+    melvo::TRadioGroup* sources = rg("rgSource");
+    sources->ClearItems();
+    for (int k = 1; k <= stations.nSource; ++k)
+        sources->AddItem(QString::fromStdString(stations.sourceList[k].name));
+    sources->SetItemIndex(0);
+}

@@ -145,3 +145,32 @@ void EchoTablePage::ShowPairs(const melvo::TableFileContents& c) {
         combinationLog->Add(melvo::Format("%d %s", static_cast<int>(n), c.trailer[n]));
     for (const auto& e : c.ranges) ranges->SetCell(e.i, e.j, QString::fromStdString(e.text));
 }
+
+void EchoTablePage::ClearStations() {
+    observers->ClearItems();
+    for (TStringGrid* g : {times, ranges}) {
+        for (int r = 0; r < g->RowCount(); ++r) g->SetCell(0, r, "");
+        for (int c = 0; c < g->ColCount(); ++c) g->SetCell(c, 0, "");
+    }
+}
+
+void EchoTablePage::ShowStations(const Ulonlat::Stations& st) {
+    // Up to ten stations of each kind the grid keeps its layout; a longer list makes it
+    // scroll to every station, so each echo of a large network can be typed and seen.
+    times->ShowAtLeast(st.nSource > Ulonlat::kStationRoom ? st.nSource + 1 : 0,
+                       st.nObserver > Ulonlat::kStationRoom ? st.nObserver + 1 : 0);
+    for (int k = 1; k <= st.nObserver; ++k)
+        observers->Add(QString::fromStdString(st.observerList[k].name), true);
+    times->SetCell(0, 0, "time of echo (km)");
+    ranges->SetCell(0, 0, "range (km)");
+    for (int k = 1; k <= st.nSource; ++k) {
+        const QString name = QString::fromStdString(st.sourceList[k].name);
+        times->SetCell(k, 0, name);
+        ranges->SetCell(k, 0, name);
+    }
+    for (int k = 1; k <= st.nObserver; ++k) {
+        const QString name = QString::fromStdString(st.observerList[k].name);
+        times->SetCell(0, k, name);
+        ranges->SetCell(0, k, name);
+    }
+}

@@ -74,6 +74,11 @@ class EchoTablePage {
     void ClearPairs(int nSource, int nObserver);
     /// Empties every time cell the grid shows.
     void ClearTimes();
+    /// No stations: the observer list and the grids' header row and column emptied.
+    void ClearStations();
+    /// The stations of st: the observer list (all checked), the grids' headers, and a grid
+    /// that scrolls to every station of a network larger than its own ten by ten.
+    void ShowStations(const Ulonlat::Stations& st);
     /// What a table file gave: labels, times (the labels when showLabels is checked),
     /// ranges; the trailer lines numbered from 0 in Memo2.
     void ShowPairs(const melvo::TableFileContents& c);

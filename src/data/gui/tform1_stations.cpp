@@ -1,5 +1,8 @@
+// The stations page's handlers: each reads the page, does its work through the core, shows
+// the result on the page, and announces to the window what other pages must follow.
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "data/stations.h"
@@ -7,32 +10,18 @@
 
 void TForm1::btnReadSOClick(QObject* /*Sender*/) {
     using namespace melvo;
-    TCheckListBox* observersBox = clb("CheckListBox1");
-    TStringGrid* times = grid("StringGrid1");
-    TStringGrid* ranges = grid("StringGrid4range");
-
+    StationsPage& page = stationsPage;
     // The tables (inUse false everywhere, counts 0) are rebuilt by ReadStationFiles.
-    observersBox->ClearItems();
-    for (TStringGrid* g : {times, ranges}) {
-        for (int r = 0; r < g->RowCount(); ++r) g->SetCell(0, r, "");
-        for (int c = 0; c < g->ColCount(); ++c) g->SetCell(c, 0, "");
-    }
-    paths.sourceFileName = Text("edSourceF");
-    paths.observerFileName = Text("edObserverF");
+    StationsCleared();
+    paths.sourceFileName = TextOf(page.sourceFile);
+    paths.observerFileName = TextOf(page.observerFile);
     runLog.WriteLine(
         Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
 
     const Ulonlat::StationsReading reading =
         Ulonlat::ReadStationFiles(stations, paths.sourceFileName, paths.observerFileName);
-    // Up to ten stations of each kind the grid keeps its layout; a longer list makes it
-    // scroll to every station, so each echo of a large network can be typed and seen.
-    times->ShowAtLeast(stations.nSource > Ulonlat::kStationRoom ? stations.nSource + 1 : 0,
-                       stations.nObserver > Ulonlat::kStationRoom ? stations.nObserver + 1 : 0);
 
-    for (int k = 1; k <= stations.nObserver; ++k)
-        observersBox->Add(QString::fromStdString(stations.observerList[k].name), true);
-
-    TMemo* m = memo("Memo1");
+    TMemo* m = page.listing;
     m->BeginUpdate();
     m->SetLines(Ulonlat::StationListing(stations));
     for (const std::string& notice :
@@ -41,36 +30,20 @@ void TForm1::btnReadSOClick(QObject* /*Sender*/) {
         if (!notice.empty()) m->Add(notice);
     m->EndUpdate();
 
-    times->SetCell(0, 0, "time of echo (km)");
-    ranges->SetCell(0, 0, "range (km)");
-    for (int k = 1; k <= stations.nSource; ++k) {
-        const QString name = QString::fromStdString(stations.sourceList[k].name);
-        times->SetCell(k, 0, name);
-        ranges->SetCell(k, 0, name);
-    }
-    for (int k = 1; k <= stations.nObserver; ++k) {
-        const QString name = QString::fromStdString(stations.observerList[k].name);
-        times->SetCell(0, k, name);
-        ranges->SetCell(0, k, name);
-    }
-
-    TRadioGroup* sources = rg("rgSource");
-    sources->ClearItems();
-    for (int k = 1; k <= stations.nSource; ++k)
-        sources->AddItem(QString::fromStdString(stations.sourceList[k].name));
-    sources->SetItemIndex(0);
+    StationsRead();
 }
 
 void TForm1::btnChangeSOClick(QObject* Sender) {
     using namespace melvo;
-    const std::string month = Text("edYYYYMM");
-    std::string folder = ExtractFileDir(Text("edSourceF"));
+    StationsPage& page = stationsPage;
+    const std::string month = TextOf(page.month);
+    std::string folder = ExtractFileDir(TextOf(page.sourceFile));
     OpenDialog1.initialDir = folder;
     Ulonlat::MonthStationFiles files = Ulonlat::FindMonthStationFiles(folder, month);
     std::string s = files.source;
     std::string o = files.observer;
     if (!(FileExists(s) && FileExists(o))) {
-        TMemo* m = memo("Memo1");
+        TMemo* m = page.listing;
         if (!Seams().ExecuteDialog(OpenDialog1)) {
             m->Add("no change in S/O files");
             return;
@@ -85,42 +58,46 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
             return;
         }
     }
-    SetText("edSourceF", s);
-    SetText("edObserverF", o);
+    Show(page.sourceFile, s);
+    Show(page.observerFile, o);
     btnReadSOClick(Sender);
 }
 
 void TForm1::btn2DegClick(QObject* /*Sender*/) {
+    StationsPage& page = stationsPage;
     for (const auto& [dms, deg] :
-         {std::pair{"edLonDoFunByo", "edLonDeg"}, std::pair{"edLatDoFunByo", "edLatDeg"}}) {
-        const std::string text = Text(dms);
-        if (Ulonlat::IsDoFunByo(text)) SetText(deg, Ulonlat::DoFunByo2Deg(text));
+         {std::pair{page.lonDms, page.lonDeg}, std::pair{page.latDms, page.latDeg}}) {
+        const std::string text = melvo::TextOf(dms);
+        if (Ulonlat::IsDoFunByo(text)) melvo::Show(deg, Ulonlat::DoFunByo2Deg(text));
     }
 }
 
 void TForm1::btn2DoFunByoClick(QObject* /*Sender*/) {
+    StationsPage& page = stationsPage;
     // A text that is not a number raises the conversion error; a longitude converted before
     // a failing latitude stays converted.
     for (const auto& [dms, deg] :
-         {std::pair{"edLonDoFunByo", "edLonDeg"}, std::pair{"edLatDoFunByo", "edLatDeg"}}) {
-        const std::string text = Text(deg);
-        if (!Ulonlat::IsDoFunByo(text)) SetText(dms, Ulonlat::Deg2DoFunByo(text));
+         {std::pair{page.lonDms, page.lonDeg}, std::pair{page.latDms, page.latDeg}}) {
+        const std::string text = melvo::TextOf(deg);
+        if (!Ulonlat::IsDoFunByo(text)) melvo::Show(dms, Ulonlat::Deg2DoFunByo(text));
     }
 }
 
 void TForm1::btnLonLat2xyClick(QObject* Sender) {
     using namespace melvo;
+    StationsPage& page = stationsPage;
     Ulonlat::Tgeopos p;
-    if (Sender == w("btnLonLat2xy")) {
-        if (!TryStrToFloat(Text("edLonDeg"), p.lon) || !TryStrToFloat(Text("edLatDeg"), p.lat))
+    if (Sender == page.lonLatToKm) {
+        if (!TryStrToFloat(TextOf(page.lonDeg), p.lon) ||
+            !TryStrToFloat(TextOf(page.latDeg), p.lat))
             return;
         Ulonlat::LonLat2xy(p, stations.sourceList[1]);
-        SetText("edXconv", Format("%12.7f", p.x));
-        SetText("edYconv", Format("%12.7f", p.y));
+        Show(page.xKm, Format("%12.7f", p.x));
+        Show(page.yKm, Format("%12.7f", p.y));
     } else {
-        if (!TryStrToFloat(Text("edXconv"), p.x) || !TryStrToFloat(Text("edYconv"), p.y)) return;
+        if (!TryStrToFloat(TextOf(page.xKm), p.x) || !TryStrToFloat(TextOf(page.yKm), p.y)) return;
         Ulonlat::XY2LonLat(p, stations.sourceList[1]);
-        SetText("edLonDeg", Format("%12.7f", p.lon));
-        SetText("edLatDeg", Format("%12.7f", p.lat));
+        Show(page.lonDeg, Format("%12.7f", p.lon));
+        Show(page.latDeg, Format("%12.7f", p.lat));
     }
 }

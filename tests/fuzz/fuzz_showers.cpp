@@ -1,0 +1,66 @@
+// A shower table of the user's (--showers, the window's shower file): the shipped layout or
+// an IAU MDC list, read from the input bytes, then compared with one reduced meteor as the
+// reports do. Nothing may crash, and no report line may show a NAN or INF, whatever numbers
+// the table gives.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sky/fittedorbit.h"
+#include "sky/meteororbit.h"
+#include "sky/showertable.h"
+
+namespace {
+
+bool HoldsNanOrInf(const std::string& line) {
+    std::string word;
+    for (std::size_t k = 0; k <= line.size(); ++k) {
+        const char c = k < line.size() ? line[k] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        if (word == "nan" || word == "inf" || word == "infinity") return true;
+        word.clear();
+    }
+    return false;
+}
+
+void RequireFinite(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines)
+        if (HoldsNanOrInf(l)) std::abort();
+}
+
+/// An Orionid of 2019-10-23 (southern Ontario), reduced once.
+const melvo::MeteorOrbit& Meteor() {
+    static const melvo::MeteorOrbit o =
+        melvo::OrbitFromRadec({-81.320617, 44.130722, 116.073}, 97.15351, 16.12378, 67.40533,
+                              {2019, 10, 23, 9, 12, 25.355, 0.0, 0.0});
+    return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    melvo::ShowerTable table;
+    std::string message;
+    if (!melvo::ParseShowerTable(text, "showers.txt", table, message)) {
+        if (message.empty()) std::abort();
+        return 0;
+    }
+    melvo::OrbitSpread spread;
+    spread.used = 20;
+    spread.radiantDeg = 0.5;
+    spread.vgKms = 0.4;
+    for (const bool withSpread : {false, true}) {
+        const melvo::FittedOrbit f =
+            melvo::CompareWithShowers(Meteor(), withSpread ? std::optional(spread) : std::nullopt,
+                                      &table, melvo::AssociationSettings{});
+        RequireFinite(melvo::FittedOrbitLines(f, &table));
+        RequireFinite(melvo::NearestShowerLines(f.showers, table));
+    }
+    return 0;
+}
