@@ -161,7 +161,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     rep.radiant = s.Radiant();
     rep.texts = s.Fields();
     rep.showers = std::move(showers);
-    rep.orbit = s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours);
+    rep.orbit =
+        s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours, o.dut1Sec);
     return rep;
 }
 

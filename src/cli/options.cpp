@@ -151,6 +151,13 @@ void TimeZoneOption(CLI::App& app, double& tzHours) {
     });
 }
 
+void Dut1Option(CLI::App& app, double& dut1Sec) {
+    ValueOption(app, "--dut1", [&](const std::string& t) {
+        dut1Sec = NumberArg("--dut1", t);
+        if (!(std::fabs(dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
+    });
+}
+
 /// The options of the fit a table gets, shared by `fit` and `batch`; start receives the texts
 /// of --start, which FitPositionals checks.
 void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start) {
@@ -239,6 +246,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
     ValueOption(app, "--geojson", [&](const std::string& t) { o.geojsonPath = t; });
     ValueOption(app, "--map-png", [&](const std::string& t) { o.mapPngPath = t; });
     TimeZoneOption(app, o.tzHours);
+    Dut1Option(app, o.dut1Sec);
     ShowerOptionsOf(app, o.showers);
 }
 
@@ -409,10 +417,7 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
         time = true;
     });
     TimeZoneOption(app, o.tzHours);
-    ValueOption(app, "--dut1", [&](const std::string& t) {
-        o.dut1Sec = NumberArg("--dut1", t);
-        if (!(std::fabs(o.dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
-    });
+    Dut1Option(app, o.dut1Sec);
     ValueOption(app, "--speed", [&](const std::string& t) {
         o.speedKms = NumberArg("--speed", t);
         speed = true;
@@ -561,6 +566,7 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "..._sigma" siblings from the fit's draws with --auto (null
                        otherwise) and "shower"
   --tz H               hours the table's local time is ahead of UTC (default 9, JST)
+  --dut1 S             UT1 - UTC, s, for the orbit (default 0: UT1 taken as UTC)
   --showers FILE       compare with this shower table or IAU MDC list of all showers (the
                        '|'-separated 2007 or 2022 layouts) instead of the shipped
                        showers_established.psv beside the program
@@ -633,13 +639,14 @@ ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
                        it travels) and dip theta (degrees below the horizontal)
   --radec RA_H DEC_DEG the apparent radiant of date, as seen from the ground: RA hours, Dec
                        degrees
-  (--tz, --showers, --sol-window and --dispersion as for fit)
+  (--tz, --dut1, --showers, --sol-window and --dispersion as for fit)
   --json               one JSON object: {"inputs", "apparent": {"ra_deg", "dec_deg", "az_deg",
                        "alt_deg", "speed_kms"}, "inertial": {"ra_deg", "dec_deg", "v_inf_kms"},
                        "geocentric": {"ra_deg", "dec_deg", "vg_kms", "lambda_g_deg",
                        "beta_g_deg", "sol_lon_deg"}, "orbit": {"a_au", "e", "q_au", "Q_au",
-                       "i_deg", "omega_deg", "node_deg", "tj"}, "geocentric_sigma",
-                       "orbit_sigma" (null: no draws), "shower": {"code", "iau_no",
+                       "i_deg", "omega_deg", "node_deg", "tj"}, "geocentric_sigma" and
+                       "orbit_sigma" with the same keys, "radiant_spread_deg" (the RMS
+                       arc of the draws' radiants; these three null: no draws), "shower": {"code", "iau_no",
                        "radiant_dist_deg", "dvg_pct", "d_sh", "d_d", "d_h"} or null
                        (sporadic), "shower_table", "nearest_showers": [...]}
 

@@ -51,6 +51,7 @@ struct FitOptions {
     bool json = false;
     std::string workDir;   ///< empty: a temporary folder of the command's own
     double tzHours = 9.0;  ///< --tz: hours the table's local time is ahead of UTC
+    double dut1Sec = 0.0;  ///< --dut1: UT1 - UTC, s
     ShowerOptions showers;
     /// Files of the fitted trail written after the report (empty: not written): KML 2.2,
     /// GeoJSON and the map picture (PNG) as the window draws it.

@@ -83,8 +83,9 @@ Json FitInputs(const FitOptions& o) {
     return j;
 }
 
-/// The orbit objects of the reports: "geocentric", "orbit", their "..._sigma" siblings (null
-/// without draws), "shower" (the member or null), the table's title and the nearest showers.
+/// The orbit objects of the reports: "geocentric", "orbit", their "..._sigma" siblings with
+/// the same keys (null without draws), "radiant_spread_deg", "shower" (the member or null), the
+/// table's title and the nearest showers.
 void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
     const MeteorOrbit& o = f.orbit;
     const std::optional<OrbitSpread>& s = f.spread;
@@ -97,7 +98,6 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
         g["lambda_g_deg"] = Number(sigma ? s->lambdaGDeg : o.lambdaGDeg);
         g["beta_g_deg"] = Number(sigma ? s->betaGDeg : o.betaGDeg);
         g["sol_lon_deg"] = Number(sigma ? s->solLonDeg : o.solLonDeg);
-        if (sigma) g["radiant_deg"] = Number(s->radiantDeg);
         return g;
     };
     const auto orbit = [&](bool sigma) -> Json {
@@ -118,6 +118,9 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
     j["geocentric_sigma"] = geocentric(true);
     j["orbit"] = orbit(false);
     j["orbit_sigma"] = orbit(true);
+    // The RMS arc of the draws' radiants about their mean, the one-sigma radius of the
+    // membership test.
+    j["radiant_spread_deg"] = o.ok && s ? Number(s->radiantDeg) : Json(nullptr);
     if (!o.ok) {
         j["orbit_message"] = o.message;
     } else if (o.dubiousYear) {
@@ -329,7 +332,8 @@ Json FitJsonObject(const FitOptions& o, const FitReport& r) {
     if (r.orbit) {
         OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);
     } else {
-        for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma", "shower"})
+        for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma",
+                                "radiant_spread_deg", "shower"})
             j[key] = nullptr;
     }
     return j;

@@ -318,13 +318,13 @@ std::optional<FlatTrail> Session::DrawnTrail() const {
 }
 
 std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
-                                          const AssociationSettings& settings,
-                                          double tzHours) const {
+                                          const AssociationSettings& settings, double tzHours,
+                                          double dut1Sec) const {
     const std::optional<FlatTrail> drawn = DrawnTrail();
     if (!drawn) return std::nullopt;
     const EventDate& d = table_.date;
     const EventTime t{d.year,  d.month, d.day, d.hour, d.minute, static_cast<double>(d.second),
-                      tzHours, 0.0};
+                      tzHours, dut1Sec};
     return OrbitOfDrawnSolution(*drawn, stations_.sourceList[1], earthFit_ ? &*earthFit_ : nullptr,
                                 autoFit_ ? &*autoFit_ : nullptr, t, showers, settings);
 }

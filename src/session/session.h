@@ -221,13 +221,14 @@ class Session {
     /// none before any accepted scan.
     std::optional<FlatTrail> DrawnTrail() const;
     /// The geocentric radiant, V_g, heliocentric orbit and shower membership of the drawn
-    /// solution at the table's local time, tzHours ahead of UTC. When the drawn solution is
-    /// the last automatic fit's best, the spreads come from its Monte Carlo draws, and an
-    /// Earth-geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon
-    /// are used; otherwise the km frame's point (XY2LonLat) and no spreads. showers may be
+    /// solution at the table's local time, tzHours ahead of UTC (UT1 - UTC = dut1Sec). When the
+    /// drawn solution is the last automatic fit's best, the spreads come from its Monte Carlo
+    /// draws, and an Earth-geometry fit's own mirror point (lon, lat, height on the ellipsoid) and
+    /// horizon are used; otherwise the km frame's point (XY2LonLat) and no spreads. showers may be
     /// null (no membership). None before any accepted scan.
     std::optional<FittedOrbit> Orbit(const ShowerTable* showers,
-                                     const AssociationSettings& settings, double tzHours) const;
+                                     const AssociationSettings& settings, double tzHours,
+                                     double dut1Sec = 0.0) const;
 
   private:
     FitData Data();

@@ -1,5 +1,6 @@
 #include "sky/fittedorbit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/format.h"
@@ -105,60 +106,96 @@ std::string DText(double d) {
 
 }  // namespace
 
+namespace {
+
+/// Text as lines of at most kLineWidth characters where its words allow, the first
+/// beginning with head, the rest indented as wide as head.
+std::vector<std::string> Wrapped(const std::string& head, const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line = head;
+    bool empty = true;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const std::size_t end = std::min(text.find(' ', k), text.size());
+        const std::string word = text.substr(k, end - k);
+        k = end + 1;
+        if (word.empty()) continue;
+        if (!empty && line.size() + 1 + word.size() > kOrbitLineWidth) {
+            lines.push_back(line);
+            line = std::string(head.size(), ' ');
+            empty = true;
+        }
+        line += (empty ? "" : " ") + word;
+        empty = false;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+const std::string kIndent(10, ' ');
+
+}  // namespace
+
 std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const ShowerTable& table) {
     std::vector<std::string> lines;
     if (a.nearest.empty()) {
-        lines.push_back("nearest showers of " + table.title +
-                        ": none within the solar longitude window");
+        lines.push_back("nearest showers of " + table.title + ":");
+        lines.push_back("  none within the solar longitude window");
         return lines;
     }
-    lines.push_back(Format("nearest showers of %s (J2000, V_g; radius %.2f deg):", table.title,
-                           a.nearest.front().radiusDeg));
+    lines.push_back("nearest showers of " + table.title + ":");
+    lines.push_back(
+        Format("  J2000 radiants drifted, V_g; radius %.2f deg", a.nearest.front().radiusDeg));
     for (const ShowerCandidate& c : a.nearest) {
         const Shower& s = table.showers[c.index];
-        lines.push_back(
-            Format("  %-4s%4d %-22.22s %6.2f deg  dVg %6.1f %%  D_SH %s D_D %s D_H %s%s", s.code,
-                   s.iauNo, s.name, c.radiantDistDeg, c.dvgPct, DText(c.dSH), DText(c.dD),
-                   DText(c.dH), c.member ? "  member" : ""));
+        lines.push_back(Format("  %-4s%4d %-22.22s %6.2f deg  dVg %6.1f %%", s.code, s.iauNo,
+                               s.name, c.radiantDistDeg, c.dvgPct));
+        lines.push_back(Format("%sD_SH %s  D_D %s  D_H %s%s", kIndent, DText(c.dSH), DText(c.dD),
+                               DText(c.dH), c.member ? "  member" : ""));
     }
     return lines;
 }
 
 std::vector<std::string> FittedOrbitLines(const FittedOrbit& f, const ShowerTable* showers) {
     std::vector<std::string> lines;
+    const auto add = [&](const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+    };
     const MeteorOrbit& o = f.orbit;
     if (!o.ok) {
-        lines.push_back("orbit     none: " + o.message);
+        add(Wrapped("orbit     ", "none: " + o.message));
         return lines;
     }
     const auto& s = f.spread;
-    if (o.dubiousYear) lines.push_back("warning   " + o.message);
-    lines.push_back(Format("apparent  RA %9.4f  Dec %8.4f deg of date; az %9.4f  alt %8.4f deg",
-                           o.raDateDeg, o.decDateDeg, o.azDeg, o.altDeg));
-    lines.push_back(Format("inertial  RA %9.4f  Dec %8.4f deg of date; V_inf %.3f km/s",
-                           o.raInfDateDeg, o.decInfDateDeg, o.vInfKms));
+    if (o.dubiousYear) add(Wrapped("warning   ", o.message));
+    lines.push_back(Format("apparent  RA %.4f  Dec %.4f deg of date", o.raDateDeg, o.decDateDeg));
+    lines.push_back(Format("%saz %.4f  alt %.4f deg", kIndent, o.azDeg, o.altDeg));
+    lines.push_back(
+        Format("inertial  RA %.4f  Dec %.4f deg of date", o.raInfDateDeg, o.decInfDateDeg));
+    lines.push_back(Format("%sV_inf %.3f km/s", kIndent, o.vInfKms));
     lines.push_back("geocentric RA " + PlusMinus(o.raGeoDeg, "%.4f", s, &OrbitSpread::raGeoDeg) +
-                    "  Dec " + PlusMinus(o.decGeoDeg, "%.4f", s, &OrbitSpread::decGeoDeg) +
-                    " deg (J2000)  V_g " + PlusMinus(o.vgKms, "%.3f", s, &OrbitSpread::vgKms) +
+                    "  Dec " + PlusMinus(o.decGeoDeg, "%.4f", s, &OrbitSpread::decGeoDeg) + " deg");
+    lines.push_back(kIndent + "J2000; V_g " + PlusMinus(o.vgKms, "%.3f", s, &OrbitSpread::vgKms) +
                     " km/s");
-    lines.push_back("          lambda_g " +
-                    PlusMinus(o.lambdaGDeg, "%.4f", s, &OrbitSpread::lambdaGDeg) + "  beta_g " +
-                    PlusMinus(o.betaGDeg, "%.4f", s, &OrbitSpread::betaGDeg) +
+    lines.push_back(kIndent + "lambda_g " +
+                    PlusMinus(o.lambdaGDeg, "%.4f", s, &OrbitSpread::lambdaGDeg) +
                     " deg (J2000 ecliptic)");
-    std::string sol = Format("          solar longitude %.4f deg", o.solLonDeg);
-    if (s) sol += Format("; radiant spread %.3f deg (RMS of %d draws)", s->radiantDeg, s->used);
-    lines.push_back(sol);
+    lines.push_back(kIndent + "beta_g " + PlusMinus(o.betaGDeg, "%.4f", s, &OrbitSpread::betaGDeg) +
+                    " deg");
+    lines.push_back(Format("%ssolar longitude %.4f deg", kIndent, o.solLonDeg));
+    if (s)
+        lines.push_back(
+            Format("%sradiant spread %.3f deg (RMS of %d draws)", kIndent, s->radiantDeg, s->used));
     lines.push_back("orbit     a " + PlusMinus(o.aAu, "%.4f", s, &OrbitSpread::aAu) + " au  e " +
-                    PlusMinus(o.e, "%.5f", s, &OrbitSpread::e) + "  q " +
-                    PlusMinus(o.qAu, "%.5f", s, &OrbitSpread::qAu) + " au");
-    lines.push_back("          Q " +
+                    PlusMinus(o.e, "%.5f", s, &OrbitSpread::e));
+    lines.push_back(kIndent + "q " + PlusMinus(o.qAu, "%.5f", s, &OrbitSpread::qAu) + " au  Q " +
                     (std::isfinite(o.bigQAu)
                          ? PlusMinus(o.bigQAu, "%.3f", s, &OrbitSpread::bigQAu) + " au"
-                         : std::string("none (unbound)")) +
-                    "  T_J " + PlusMinus(o.tj, "%.3f", s, &OrbitSpread::tj));
-    lines.push_back("          i " + PlusMinus(o.iDeg, "%.4f", s, &OrbitSpread::iDeg) + "  omega " +
-                    PlusMinus(o.omegaDeg, "%.4f", s, &OrbitSpread::omegaDeg) + "  node " +
-                    PlusMinus(o.nodeDeg, "%.4f", s, &OrbitSpread::nodeDeg) + " deg (J2000)");
+                         : std::string("none (unbound)")));
+    lines.push_back(kIndent + "i " + PlusMinus(o.iDeg, "%.4f", s, &OrbitSpread::iDeg) + "  omega " +
+                    PlusMinus(o.omegaDeg, "%.4f", s, &OrbitSpread::omegaDeg) + " deg");
+    lines.push_back(kIndent + "node " + PlusMinus(o.nodeDeg, "%.4f", s, &OrbitSpread::nodeDeg) +
+                    " deg  T_J " + PlusMinus(o.tj, "%.3f", s, &OrbitSpread::tj));
     if (showers == nullptr) {
         lines.push_back("shower    not compared: no shower table");
         return lines;
@@ -166,12 +203,12 @@ std::vector<std::string> FittedOrbitLines(const FittedOrbit& f, const ShowerTabl
     const ShowerCandidate* m = f.Member();
     if (m != nullptr) {
         const Shower& sh = showers->showers[m->index];
-        lines.push_back(
-            Format("shower    %s (%d, %s) of %s", sh.code, sh.iauNo, sh.name, showers->title));
+        add(Wrapped("shower    ",
+                    Format("%s (%d, %s) of %s", sh.code, sh.iauNo, sh.name, showers->title)));
     } else {
-        lines.push_back("shower    sporadic (" + showers->title + ")");
+        add(Wrapped("shower    ", "sporadic (" + showers->title + ")"));
     }
-    for (const std::string& l : NearestShowerLines(f.showers, *showers)) lines.push_back(l);
+    add(NearestShowerLines(f.showers, *showers));
     return lines;
 }
 

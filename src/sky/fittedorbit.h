@@ -63,13 +63,17 @@ FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos&
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,
                                const ShowerTable* showers, const AssociationSettings& settings);
 
+/// The report lines' width, characters: they fit the window's orbit page in its fixed font.
+inline constexpr std::size_t kOrbitLineWidth = 60;
+
 /// The report lines of a reduced meteor (geocentric radiant, V_g, orbit with their sigmas,
 /// the membership and the nearest showers with the table named), the same in the window's
 /// results and melvo-fit's text report. showers is the table the association was made with.
 std::vector<std::string> FittedOrbitLines(const FittedOrbit& fitted, const ShowerTable* showers);
 
-/// The lines of the nearest showers alone ("code name: dist, dVg, D_SH, D_D, D_H"), with the
-/// table named first; "no shower within the solar longitude window" when there is none.
+/// The lines of the nearest showers alone, the table named first, two lines a shower
+/// ("code number name  dist deg  dVg %", then "D_SH  D_D  D_H", "member" for the member);
+/// "none within the solar longitude window" when there is none.
 std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const ShowerTable& table);
 
 }  // namespace melvo

@@ -289,7 +289,7 @@ TEST(MelvoFitBatch, WritesEachTablesFilesAsFitDoes) {
     }
 }
 
-TEST(MelvoFitBatch, UsageErrorsAndNothingLeftInTheTemporaryFolder) {
+TEST(MelvoFitBatch, UsageAndOutputErrorsAndNothingLeftInTheTemporaryFolder) {
     const TempDir d;
     MakeEvents(d.path(), 2);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"batch"},
@@ -301,6 +301,25 @@ TEST(MelvoFitBatch, UsageErrorsAndNothingLeftInTheTemporaryFolder) {
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_NE(r.err.find("melvo-fit"), std::string::npos);
     }
+    // An output folder that cannot be made stops the batch before any table.
+    Write(d / "taken", "a file\n");
+    const RunResult noFolder =
+        RunMelvoFit({"batch", "t01.tbl", "--kml", "taken", "--csv", "none.csv"}, d.path());
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("--kml: cannot create the folder taken"), std::string::npos)
+        << noFolder.err;
+    EXPECT_FALSE(fs::exists(d / "none.csv"));
+    // A table whose file cannot be written gets an error row naming it; the others go on.
+    fs::create_directories(d / "kml" / "t01.kml");
+    const RunResult noFile = RunMelvoFit(
+        {"batch", "t01.tbl", "t02.tbl", "--kml", "kml", "--csv", "files.csv"}, d.path());
+    EXPECT_EQ(noFile.status, 1);
+    const std::vector<std::string> rows = Lines(ReadText(d / "files.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CsvFields(rows[1])[2], "error");
+    EXPECT_NE(rows[1].find("t01.kml"), std::string::npos) << rows[1];
+    EXPECT_EQ(CsvFields(rows[2])[2], "ok");
+    EXPECT_TRUE(fs::is_regular_file(d / "kml" / "t02.kml"));
     const RunResult help = RunMelvoFit({"--help"}, d.path());
     EXPECT_NE(help.out.find("batch:"), std::string::npos);
     EXPECT_NE(help.out.find("1 one or more tables failed"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,6 +34,14 @@ double Num(const json& j, const char* section, const char* key) {
     return v.is_null() ? NAN : v.get<double>();
 }
 
+/// The names of an object's members, sorted.
+std::vector<std::string> KeysOf(const json& o) {
+    std::vector<std::string> k;
+    for (const auto& item : o.items()) k.push_back(item.key());
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
 }  // namespace
 
 TEST(MelvoFitOrbit, PublishedOrionidFromTheCommandLine) {
@@ -62,6 +71,10 @@ TEST(MelvoFitOrbit, PublishedOrionidFromTheCommandLine) {
     EXPECT_EQ(j["shower"]["code"], "ORI");
     EXPECT_EQ(j["shower"]["iau_no"], 8);
     EXPECT_LT(j["shower"]["radiant_dist_deg"].get<double>(), 1.0);
+    EXPECT_EQ(KeysOf(j["shower"]),
+              (std::vector<std::string>{"code", "d_d", "d_h", "d_sh", "dvg_pct", "iau_no",
+                                        "radiant_dist_deg"}));
+    EXPECT_TRUE(j.at("radiant_spread_deg").is_null());
     EXPECT_EQ(j["shower_table"], "showers_established.psv");
 
     // The same meteor as a trail direction (phi = radiant azimuth + 180, theta = altitude),
@@ -79,6 +92,16 @@ TEST(MelvoFitOrbit, PublishedOrionidFromTheCommandLine) {
     VvdDeg(Num(k, "apparent", "ra_deg"), Num(j, "apparent", "ra_deg"), 1e-8, f,
            "RA of date from the direction");
     Vvd(Num(k, "orbit", "q_au"), Num(j, "orbit", "q_au"), 1e-9, f, "q from the direction");
+
+    // UT1 half a second ahead of UTC: the ground has turned on by half a second of the
+    // Earth's rotation (360.9856 deg a day), and a ground-fixed direction's RA with it.
+    jst.insert(jst.end() - 1, {"--dut1", "0.5"});
+    const RunResult late = RunMelvoFit(jst, d.path());
+    ASSERT_EQ(late.status, 0) << late.err;
+    const json l = json::parse(late.out);
+    VvdDeg(Num(l, "apparent", "ra_deg") - Num(k, "apparent", "ra_deg"), 0.5 * 360.9856 / 86400.0,
+           2e-6, f, "RA shift of DUT1 0.5 s");
+    EXPECT_EQ(l["inputs"]["dut1_s"], 0.5);
 
     // The text report names the shower and the table.
     const RunResult text = RunMelvoFit(Orionid({"--radec", kOrionidRaHours, "16.12378"}), d.path());
@@ -152,6 +175,15 @@ TEST(MelvoFitOrbit, FitReportsCarryTheOrbitAndItsSpreads) {
     const json j = json::parse(r.out);
     for (const char* key : {"geocentric", "geocentric_sigma", "orbit", "orbit_sigma"})
         ASSERT_TRUE(j.at(key).is_object()) << key << " in " << r.out;
+    // The objects carry exactly these keys; each sigma object the same as its sibling.
+    const std::vector<std::string> geoKeys = {"beta_g_deg", "dec_deg",     "lambda_g_deg",
+                                              "ra_deg",     "sol_lon_deg", "vg_kms"};
+    const std::vector<std::string> orbitKeys = {"Q_au",     "a_au",      "e",    "i_deg",
+                                                "node_deg", "omega_deg", "q_au", "tj"};
+    EXPECT_EQ(KeysOf(j["geocentric"]), geoKeys);
+    EXPECT_EQ(KeysOf(j["geocentric_sigma"]), geoKeys);
+    EXPECT_EQ(KeysOf(j["orbit"]), orbitKeys);
+    EXPECT_EQ(KeysOf(j["orbit_sigma"]), orbitKeys);
     // 2006-08-01 21:08 JST: the Sun at about 129 deg; V_g below the measured speed.
     Vvd(Num(j, "geocentric", "sol_lon_deg"), 129.03, 0.05, "fit", "solar longitude");
     EXPECT_LT(Num(j, "geocentric", "vg_kms"), Num(j, "trail", "vel_kms"));
@@ -159,7 +191,7 @@ TEST(MelvoFitOrbit, FitReportsCarryTheOrbitAndItsSpreads) {
     EXPECT_GT(Num(j, "orbit_sigma", "q_au"), 0.0);
     // The geocentric radiant's spread is of the order of the fit's own radiant spread.
     const double fitSpread = Num(j, "uncertainty", "radiant_deg");
-    const double geoSpread = Num(j, "geocentric_sigma", "radiant_deg");
+    const double geoSpread = j.at("radiant_spread_deg").get<double>();
     EXPECT_GT(geoSpread, 0.5 * fitSpread);
     EXPECT_LT(geoSpread, 2.0 * fitSpread);
     EXPECT_TRUE(j.contains("shower"));

@@ -32,6 +32,7 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     // The map the user chose last time is the one start-up loads.
     const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
     if (map == "0" || map == "1") rg("rgImageChoice")->SetItemIndex(map == "1" ? 1 : 0);
+    RestoreOrbitSettings();
 }
 
 TForm1::~TForm1() {

@@ -334,9 +334,14 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// solution in MemoOrbit (src/sky/gui/tform1_orbit.cpp).
     void btnOrbitClick(QObject* Sender);
     /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
-    /// edSecond2, JST) reduced and compared with Showers(), with the last auto fit's spreads
-    /// while it is that fit's best; none when a field is not a number.
-    std::optional<melvo::FittedOrbit> FittedMeteor() override;
+    /// edSecond2, edOrbitTz hours ahead of UTC, UT1 - UTC edOrbitDut1) reduced and compared
+    /// with Showers() (edSolWindow, edDispersion), with the last auto fit's spreads while it
+    /// is that fit's best; none with why when a field is not a number in its range. Good
+    /// settings are remembered in the user's settings.
+    std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
+    /// The orbit page's settings (edOrbitTz, edOrbitDut1, edSolWindow, edDispersion) as read
+    /// from the user's settings at start-up.
+    void RestoreOrbitSettings();
     /// The shower table of the orbit reports: the one loaded last, else the shipped
     /// showers_established.psv beside the program (null when it cannot be read).
     const melvo::ShowerTable* Showers() override;

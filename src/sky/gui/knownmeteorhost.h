@@ -19,9 +19,12 @@ class KnownMeteorHost {
     virtual void AddLogLine(const std::string& line) = 0;
     /// The observer's name typed beside the log.
     virtual std::string ObserverName() const = 0;
-    /// The fitted trail reduced and compared with Showers(); none without a fitted trail
-    /// (a host without fits has none).
-    virtual std::optional<melvo::FittedOrbit> FittedMeteor() { return std::nullopt; }
+    /// The fitted trail reduced and compared with Showers(); none, with why, without a fitted
+    /// trail or with a setting that is not a number (a host without fits has none).
+    virtual std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) {
+        why = "no fitted trail here";
+        return std::nullopt;
+    }
     /// The shower table in use (null when none can be read).
     virtual const melvo::ShowerTable* Showers() { return nullptr; }
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.

@@ -1,11 +1,49 @@
 // "orbit / shower": the geocentric radiant, V_g, heliocentric orbit and shower membership of
 // the drawn trail, and the shower table they are compared with.
+#include <iterator>
+
 #include "app/gui/tform1.h"
+#include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
-#include "sky/ucelestialnew.h"
 
-std::optional<melvo::FittedOrbit> TForm1::FittedMeteor() {
+namespace {
+
+/// The orbit page's settings: field, the user's settings key, its range and what it is.
+struct OrbitSetting {
+    const char* field;
+    const char* key;
+    double lo, hi;
+    const char* what;
+};
+constexpr OrbitSetting kOrbitSettings[] = {
+    {"edOrbitTz", "orbitTzHours", -14.0, 14.0, "the time zone (hours ahead of UTC)"},
+    {"edOrbitDut1", "orbitDut1Sec", -1.0, 1.0, "DUT1 (UT1 - UTC, seconds)"},
+    {"edSolWindow", "orbitSolLonWindowDeg", 0.0, 180.0, "the solar longitude window (degrees)"},
+    {"edDispersion", "orbitDispersionDeg", 0.0, 90.0, "the radiant dispersion (degrees)"},
+};
+
+}  // namespace
+
+void TForm1::RestoreOrbitSettings() {
+    for (const OrbitSetting& s : kOrbitSettings) {
+        double v = 0.0;
+        const std::string text = userSettings.Get(s.key);
+        if (melvo::TryStrToFloat(text, v) && v >= s.lo && v <= s.hi) SetText(s.field, text);
+    }
+}
+
+std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+    double values[std::size(kOrbitSettings)] = {};
+    for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
+        const OrbitSetting& s = kOrbitSettings[k];
+        if (!melvo::TryStrToFloat(Text(s.field), values[k]) || values[k] < s.lo ||
+            values[k] > s.hi) {
+            why = melvo::Format("orbit: %s must be a number within %.0f..%.0f (%s)", s.what, s.lo,
+                                s.hi, s.field);
+            return std::nullopt;
+        }
+    }
     melvo::FlatTrail drawn;
     melvo::EventTime t;
     if (!melvo::TryStrToFloat(Text("edXdraw"), drawn.xKm) ||
@@ -19,13 +57,22 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor() {
         !melvo::TryStrToInt(Text("edDay2"), t.day) ||
         !melvo::TryStrToInt(Text("edHour2"), t.hour) ||
         !melvo::TryStrToInt(Text("edMinute2"), t.minute) ||
-        !melvo::TryStrToFloat(Text("edSecond2"), t.second))
+        !melvo::TryStrToFloat(Text("edSecond2"), t.second)) {
+        why = "orbit: no drawn trail (edXdraw .. edVelDraw) or no observation time";
         return std::nullopt;
-    // The observation time is the table's, in Japan standard time like the map's radiant.
-    t.tzHours = UcelestialNew::jstHours;
+    }
+    // The settings are good: they are remembered for the next start.
+    for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k)
+        if (userSettings.Get(kOrbitSettings[k].key) != melvo::Trim(Text(kOrbitSettings[k].field)))
+            userSettings.Set(kOrbitSettings[k].key, melvo::Trim(Text(kOrbitSettings[k].field)));
+    t.tzHours = values[0];
+    t.dut1Sec = values[1];
+    melvo::AssociationSettings settings;
+    settings.solLonWindowDeg = values[2];
+    settings.dispersionDeg = values[3];
     return melvo::OrbitOfDrawnSolution(drawn, stations.sourceList[1],
                                        lastEarthFit ? &*lastEarthFit : nullptr, nullptr, t,
-                                       Showers(), melvo::AssociationSettings{});
+                                       Showers(), settings);
 }
 
 const melvo::ShowerTable* TForm1::Showers() {
@@ -51,9 +98,10 @@ bool TForm1::LoadShowers(const std::string& path, std::string& message) {
 void TForm1::btnOrbitClick(QObject* /*Sender*/) {
     melvo::TMemo* m = memo("MemoOrbit");
     m->Clear();
-    const std::optional<melvo::FittedOrbit> f = FittedMeteor();
+    std::string why;
+    const std::optional<melvo::FittedOrbit> f = FittedMeteor(why);
     if (!f) {
-        m->Add("orbit: no drawn trail (edXdraw .. edVelDraw) or no observation time");
+        m->Add(why);
         return;
     }
     for (const std::string& line : melvo::FittedOrbitLines(*f, Showers())) m->Add(line);

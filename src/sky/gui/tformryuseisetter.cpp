@@ -426,9 +426,10 @@ void TFormRyuseiSetter::btnNearestShowersClick(QObject* /*Sender*/) {
     m->Clear();
     const melvo::ShowerTable* table = host_.Showers();
     SetText("lblShowerTable", table ? table->title : std::string("none"));
-    const std::optional<melvo::FittedOrbit> f = host_.FittedMeteor();
+    std::string why;
+    const std::optional<melvo::FittedOrbit> f = host_.FittedMeteor(why);
     if (!f) {
-        m->Add("no fitted trail in the main window");
+        m->Add(why);
         return;
     }
     const melvo::MeteorOrbit& o = f->orbit;

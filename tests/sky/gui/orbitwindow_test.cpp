@@ -69,11 +69,43 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
     EXPECT_TRUE(Has(spread, "+-"));
     EXPECT_TRUE(Has(spread, "(RMS of 10 draws)"));
 
+    // The same instant on a UTC clock: the same figures.
+    form->lastEarthFit.reset();
+    Click("btnOrbit");
+    const std::vector<std::string> jst = MemoLines("MemoOrbit");
+    form->SetText("edOrbitTz", "0");
+    form->SetText("edHour2", "12");
+    Click("btnOrbit");
+    EXPECT_EQ(MemoLines("MemoOrbit"), jst);
+    // A setting that is no number, or out of its range, is named.
+    for (const char* bad : {"x", "15"}) {
+        form->SetText("edOrbitTz", bad);
+        Click("btnOrbit");
+        ASSERT_EQ(MemoLines("MemoOrbit").size(), 1u);
+        EXPECT_NE(MemoLines("MemoOrbit")[0].find("edOrbitTz"), std::string::npos) << bad;
+    }
+    form->SetText("edOrbitTz", "0");
+
+    // Every line fits the page's width, the spreads' too.
+    for (const std::string& l : spread) EXPECT_LE(l.size(), melvo::kOrbitLineWidth) << l;
+
     // Without a drawn trail the page says so.
     form->SetText("edXdraw", "edXdraw");
     Click("btnOrbit");
     ASSERT_EQ(MemoLines("MemoOrbit").size(), 1u);
     EXPECT_NE(MemoLines("MemoOrbit")[0].find("no drawn trail"), std::string::npos);
+
+    // The settings used are those of the next start.
+    form->SetText("edXdraw", "  30.146");
+    form->SetText("edOrbitDut1", "0.25");
+    form->SetText("edSolWindow", "5");
+    Click("btnOrbit");
+    form.reset();
+    Start(false);
+    EXPECT_EQ(form->Text("edOrbitTz"), "0");
+    EXPECT_EQ(form->Text("edOrbitDut1"), "0.25");
+    EXPECT_EQ(form->Text("edSolWindow"), "5");
+    EXPECT_EQ(form->Text("edDispersion"), "3");
 }
 
 TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
@@ -96,7 +128,7 @@ TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
                   melvo::Format(":LP|IAUNo|AdNo|Code|shower name|activity|s|LaSun|Ra|De|"
                                 "dRa|dDe|Vg|a|q|e|peri|node|inc\n"
                                 "1|999|0|XYZ|test shower|annual|0|%.2f|%.2f|%.2f|||%.2f|||||||\n",
-                                o.solLonDeg, o.raGeoDeg, o.decGeoDeg, o.vgKms));
+                                o.solLonDeg + 4.0, o.raGeoDeg, o.decGeoDeg, o.vgKms));
     seams.Answer("OpenDialogShowers", mdc);
     ClickSetter("btnLoadShowers");
     EXPECT_EQ(setter->Text("lblShowerTable"), "mine.txt");
@@ -107,6 +139,14 @@ TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
     // The fitting page compares with the same list now.
     Click("btnOrbit");
     EXPECT_TRUE(Has(MemoLines("MemoOrbit"), "shower    XYZ (999, test shower) of mine.txt"));
+
+    // Its solar longitude lies 4 deg after the meteor's: outside a window of 3 deg.
+    form->SetText("edSolWindow", "3");
+    ClickSetter("btnNearestShowers");
+    const std::vector<std::string> narrow = setter->memo("MemoShowers")->Lines();
+    EXPECT_TRUE(Has(narrow, "sporadic"));
+    EXPECT_TRUE(Has(narrow, "none within the solar longitude window"));
+    form->SetText("edSolWindow", "10");
 
     // A file that is no shower list is one message; the table in use stays.
     const std::string bad = folders.programFolder() + "/bad.txt";
