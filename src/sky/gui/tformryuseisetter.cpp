@@ -452,9 +452,10 @@ void TFormRyuseiSetter::btnNearestShowersClick(QObject* /*Sender*/) {
 
 void TFormRyuseiSetter::btnUseFittedRadiantClick(QObject* Sender) {
     TMemo* m = memo("MemoShowers");
-    const std::optional<melvo::FittedOrbit> f = host_.FittedMeteor();
+    std::string why;
+    const std::optional<melvo::FittedOrbit> f = host_.FittedMeteor(why);
     if (!f || !f->orbit.ok) {
-        m->Add(f ? f->orbit.message : std::string("no fitted trail in the main window"));
+        m->Add(f ? f->orbit.message : why);
         return;
     }
     // The radiant the direction of motion is computed from here is the one seen from the

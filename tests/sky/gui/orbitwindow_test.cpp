@@ -191,5 +191,5 @@ TEST_F(OrbitWindow, KnownMeteorWindowUsesTheFittedRadiant) {
     setter->SetText("edRA", "1.0");
     ClickSetter("btnUseFittedRadiant");
     EXPECT_EQ(setter->Text("edRA"), "1.0");
-    EXPECT_EQ(setter->memo("MemoShowers")->Lines().back(), "no fitted trail in the main window");
+    EXPECT_EQ(setter->memo("MemoShowers")->Lines().back().rfind("orbit: no drawn trail", 0), 0u);
 }
