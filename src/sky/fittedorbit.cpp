@@ -1,7 +1,9 @@
 #include "sky/fittedorbit.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "common/format.h"
 
@@ -20,6 +22,64 @@ TrailSample SampleOfFlatTrail(const FlatTrail& trail, const Ulonlat::Tgeopos& or
     s.thetaDeg = trail.thetaDeg;
     s.speedKms = trail.velKms;
     return s;
+}
+
+std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthfit::Covariance& c,
+                                           int n, std::uint64_t seed) {
+    const std::size_t names = c.names.size();
+    if (n <= 0 || c.matrix.size() != names * names) return {};
+    // The drawn quantities: where each is in the matrix, and where it goes in a sample.
+    struct Quantity {
+        const char* name;
+        double TrailSample::*top;
+        double MeteorSite::*site;
+    };
+    const Quantity known[] = {{"lon_deg", nullptr, &MeteorSite::lonDeg},
+                              {"lat_deg", nullptr, &MeteorSite::latDeg},
+                              {"z_km", nullptr, &MeteorSite::heightKm},
+                              {"phi_deg", &TrailSample::phiDeg, nullptr},
+                              {"theta_deg", &TrailSample::thetaDeg, nullptr},
+                              {"vel_kms", &TrailSample::speedKms, nullptr}};
+    std::vector<std::size_t> at;
+    std::vector<const Quantity*> what;
+    for (const Quantity& q : known)
+        for (std::size_t k = 0; k < names; ++k)
+            if (c.names[k] == q.name && c.At(k, k) > 0.0 && std::isfinite(c.At(k, k))) {
+                at.push_back(k);
+                what.push_back(&q);
+            }
+    const int m = static_cast<int>(at.size());
+    if (m == 0) return {};
+    Eigen::MatrixXd cov(m, m);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            cov(i, j) = c.At(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(j)]);
+    // A symmetric square root (negative eigenvalues of round-off taken as zero), so a
+    // covariance that is only semi-definite is drawn all the same.
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(0.5 * (cov + cov.transpose()));
+    if (es.info() != Eigen::Success) return {};
+    const Eigen::MatrixXd root = es.eigenvectors() *
+                                 es.eigenvalues().cwiseMax(0.0).cwiseSqrt().asDiagonal() *
+                                 es.eigenvectors().transpose();
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<TrailSample> out;
+    out.reserve(static_cast<std::size_t>(n));
+    Eigen::VectorXd z(m);
+    for (int k = 0; k < n; ++k) {
+        for (int i = 0; i < m; ++i) z(i) = normal(rng);
+        const Eigen::VectorXd d = root * z;
+        TrailSample s = best;
+        for (int i = 0; i < m; ++i) {
+            const Quantity& q = *what[static_cast<std::size_t>(i)];
+            if (q.top != nullptr)
+                s.*q.top += d(i);
+            else
+                s.site.*q.site += d(i);
+        }
+        out.push_back(s);
+    }
+    return out;
 }
 
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
@@ -70,6 +130,9 @@ FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos&
         best = sample(earthFit->best);
         for (const earthfit::Trail& tr : earthFit->draws)
             if (tr.valid) draws.push_back(sample(tr));
+        // Without draws the covariance's own samples, through the same reduction.
+        if (draws.size() < 2 && earthFit->hasCovariance)
+            draws = DrawsOfCovariance(best, earthFit->covariance, kCovarianceDraws);
     } else if (autoFit != nullptr && autoFit->found && autoFit->hasUncertainty &&
                shows(autoFit->best.x, autoFit->best.y, autoFit->best.z, autoFit->best.phi)) {
         for (const autofit::TrailFit& f : autoFit->uncertainty.refits)

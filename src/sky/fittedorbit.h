@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ struct FlatTrail {
 /// above the ellipsoid.
 TrailSample SampleOfFlatTrail(const FlatTrail& trail, const Ulonlat::Tgeopos& origin);
 
+/// Trail samples drawn from a fit's covariance about best: its lon_deg, lat_deg, z_km,
+/// phi_deg, theta_deg and vel_kms (other names, t0_s, left out; a quantity it does not name
+/// or with no variance keeps best's value), n of them from seed, the same on every run.
+/// Empty when the matrix is not the square of its names or holds no usable variance.
+std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthfit::Covariance& c,
+                                           int n, std::uint64_t seed = 1);
+
+/// Samples of a covariance taken when a fit kept no Monte Carlo draws.
+inline constexpr int kCovarianceDraws = 400;
+
 /// Everything the reports show of a fitted meteor.
 struct FittedOrbit {
     MeteorOrbit orbit;
@@ -50,7 +61,8 @@ FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSa
 
 /// The drawn solution of a fit (the fields' "%8.3f" point, the km frame against origin) at
 /// time t: when it is the best of the last automatic fit given (Earth fit or flat auto fit;
-/// either may be null), the spreads come from that fit's Monte Carlo draws, and an Earth-
+/// either may be null), the spreads come from that fit's Monte Carlo draws (an Earth fit
+/// without draws: kCovarianceDraws samples of its covariance), and an Earth-
 /// geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon are used;
 /// otherwise the km frame's point (XY2LonLat) and no spreads.
 FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,

@@ -28,6 +28,7 @@
 #include "data/stations.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "plot/gui/mappage.h"
 #include "search/earthfit.h"
 #include "search/gui/fittingpage.h"
 #include "search/scanstore.h"
@@ -142,6 +143,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     StationsPage stationsPage;
     /// TabSheet2: the echo table and the plane-wavefront controls.
     EchoTablePage echoPage;
+    /// TabSheet3: the map, its drawings and the event's date.
+    MapPageControls mapPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
     FittingPage fitPage;
 

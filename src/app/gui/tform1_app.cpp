@@ -107,7 +107,7 @@ std::string TForm1::ObserverName() const {
 
 void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {
     if (!FormRyuseiSetter) throw std::logic_error("the known-meteor window has not been created");
-    const std::string date[] = {Text("edYear2"), Text("edMonth2"),  Text("edDay2"),
-                                Text("edHour2"), Text("edMinute2"), Text("edSecond2")};
+    const std::array<std::string, 6> shown = mapPage.DateTexts();
+    const std::string date[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
     FormRyuseiSetter->ShowForEvent(date);
 }

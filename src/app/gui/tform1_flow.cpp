@@ -1,6 +1,7 @@
 // The flow between pages: a handler changes its own page and announces what happened; these
 // decide which other pages follow, in the order the window has always followed them.
 #include "app/gui/tform1.h"
+#include "common/gui/edittext.h"
 
 namespace {
 constexpr int kMapPageIndex = 2;
@@ -8,7 +9,7 @@ constexpr int kMapPageIndex = 2;
 
 void TForm1::AfterTableLoad(QObject* Sender) {
     btnReadFSRcombClick(Sender);
-    cbx("cbxContourDataReady")->setChecked(false);
+    mapPage.contourReady->setChecked(false);
     if (echoPage.autoDraw->isChecked()) btnCalculateClick(Sender);
 }
 
@@ -19,9 +20,8 @@ void TForm1::TableCombinationsDropped() {
 }
 
 void TForm1::EventDateShown() {
-    const char* names[] = {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"};
     const std::array<std::string, 6> date = echoPage.DateTexts();
-    for (int k = 0; k < 6; ++k) SetText(names[k], date[k]);
+    for (int k = 0; k < 6; ++k) melvo::Show(mapPage.date[k], date[k]);
 }
 
 void TForm1::MapNeeded(QObject* Sender) {
@@ -46,9 +46,9 @@ void TForm1::AutoFitAccepted() {
 }
 
 void TForm1::ContourDataReady() {
-    cbx("cbxContourDataReady")->setChecked(true);
+    mapPage.contourReady->setChecked(true);
     pages("PageControl1")->setCurrentIndex(kMapPageIndex);
-    pages("PageControl3")->setCurrentIndex(1);
+    mapPage.drawingPages->setCurrentIndex(1);
 }
 
 void TForm1::StationsCleared() {
@@ -57,7 +57,7 @@ void TForm1::StationsCleared() {
 
 void TForm1::StationsRead() {
     echoPage.ShowStations(stations);
-    melvo::TRadioGroup* sources = rg("rgSource");
+    melvo::TRadioGroup* sources = mapPage.referenceSource;
     sources->ClearItems();
     for (int k = 1; k <= stations.nSource; ++k)
         sources->AddItem(QString::fromStdString(stations.sourceList[k].name));

@@ -205,11 +205,11 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         if (EchoTimeCount() == 0) silent(caption + ": the echo table is empty: load a table first");
     } else if (name == "btnDrawVel" || name == "btnDrawHamen" || name == "btnDrawHamenAtTime") {
         if (!mapReady) return silent(caption + ": no map: load image first"), out;
-        if (clb("CheckListBox2")->Count() == 0)
+        if (mapPage.solutions->Count() == 0)
             return refuse(caption + ": nothing to draw: run calculate first"), out;
         if (name == "btnDrawHamenAtTime") {
             silent(badField(std::initializer_list<Field>{{"edTime", "t", Read::Float}}));
-            if (out.line.empty() && !clb("CheckListBox2")->Checked(0))
+            if (out.line.empty() && !mapPage.solutions->Checked(0))
                 silent(caption + ": nothing to draw: the LSQ line is not checked");
         }
     } else if (name == "btnAnimHamen") {
@@ -217,7 +217,7 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
                                                      {"edTime2", "time2", Read::Float},
                                                      {"edDT", "dt", Read::Float}}));
     } else if (name == "btnDrawContour") {
-        if (!Checked("cbxContourDataReady"))
+        if (!mapPage.contourReady->isChecked())
             return silent(caption + ": no contour data: run \"2. contour\" first"), out;
         silent(badField(std::initializer_list<Field>{{"edLevel1", "level1", Read::Float},
                                                      {"edLevel2", "level2", Read::Float},
@@ -280,17 +280,17 @@ std::string TForm1::DoneLine(QObject* sender) const {
                       melvo::Trim(Text("edZansaMinPrevious")));
     if (name == "btnScanXY") return "scan XY: zansa " + melvo::Trim(Text("edZansaMinPrevious"));
     if (name == "btnMkTable")
-        return Checked("cbxContourDataReady") ? "2. contour: the residual map is ready"
-                                              : "2. contour: done";
+        return mapPage.contourReady->isChecked() ? "2. contour: the residual map is ready"
+                                                 : "2. contour: done";
     if (name == "btnCalculate" && !unfittedSources.empty()) {
         std::string names;
         for (const auto& n : unfittedSources) names += (names.empty() ? "" : ", ") + n;
         return "calculate: no LSQ fit for " + names + " (nothing drawn for it); " +
-               Format("%d solutions listed", clb("CheckListBox2")->Count());
+               Format("%d solutions listed", mapPage.solutions->Count());
     }
     if (name == "btnCalculate")
         return Format(
-            "calculate: %d solutions of %s listed", clb("CheckListBox2")->Count(),
+            "calculate: %d solutions of %s listed", mapPage.solutions->Count(),
             echoPage.chooseSource->ItemIndex() >= 0
                 ? echoPage.chooseSource->Item(echoPage.chooseSource->ItemIndex()).toStdString()
                 : std::string("no source"));
@@ -374,7 +374,7 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
         searchSinceReset = false;
     if (name == "sbrZtry") lastZtryPosition = sbr("sbrZtry")->value();
     if (name == "rgImageChoice") {
-        const int map = rg("rgImageChoice")->ItemIndex();
+        const int map = mapPage.mapChoice->ItemIndex();
         if (map == 0 || map == 1)
             userSettings.Set(melvo::userkeys::kMapChoice, std::to_string(map));
     }

@@ -126,5 +126,5 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
     }
     m9->EndUpdate();
     for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, true);
-    if (combs.nSRcomb > 0) rg("rgSource")->SetItemIndex(combs.srComb[1].src - 1);
+    if (combs.nSRcomb > 0) mapPage.referenceSource->SetItemIndex(combs.srComb[1].src - 1);
 }

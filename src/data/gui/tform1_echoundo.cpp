@@ -10,8 +10,7 @@ void TForm1::SetupUndo() {
     const EchoTablePage& p = echoPage;
     std::vector<QLineEdit*> edits(p.date.begin(), p.date.end());
     // The map page's copy of the date follows the table's (EventDateShown).
-    for (const char* n : {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"})
-        edits.push_back(ed(n));
+    edits.insert(edits.end(), mapPage.date.begin(), mapPage.date.end());
     edits.push_back(p.eventName);
     gridHistory = new melvo::GridHistory(
         p.times, p.ranges, p.labels,

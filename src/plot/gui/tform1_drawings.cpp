@@ -6,19 +6,20 @@
 #include "app/gui/tform1.h"
 #include "common/angles.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
+#include "draw/mapdrawing.h"
 #include "plot/contour.h"
 #include "plot/fp.h"
-#include "draw/mapdrawing.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
 
 void TForm1::btnDrawContourClick(QObject* Sender) {
-    if (!Checked("cbxContourDataReady")) return;
+    if (!mapPage.contourReady->isChecked()) return;
     double level1 = 0, level2 = 0, interval = 0;
-    if (!melvo::TryStrToFloat(Text("edLevel1"), level1) ||
-        !melvo::TryStrToFloat(Text("edLevel2"), level2) ||
-        !melvo::TryStrToFloat(Text("edKankak"), interval))
+    if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.level1), level1) ||
+        !melvo::TryStrToFloat(melvo::TextOf(mapPage.level2), level2) ||
+        !melvo::TryStrToFloat(melvo::TextOf(mapPage.levelStep), interval))
         return;
     const melvo::ContourLevels levels = melvo::MakeContourLevels(level1, level2, interval);
     if (levels.tooMany) {
@@ -28,7 +29,7 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
         return;
     }
 
-    if (Checked("cbxAutoErase")) btnLoadImageClick(Sender);
+    if (mapPage.autoErase->isChecked()) btnLoadImageClick(Sender);
 
     const melvo::ContourExtremes ex = melvo::ScanExtremes(scan);
     SetText("lblZnsminmax", melvo::ExtremesLabel(ex));
@@ -36,11 +37,11 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 
     melvo::DrawContourLines(Image1()->Canvas(), georef, scan, levels, ex.vmin);
 
-    if (Checked("cbxWithHiseki")) btnDrawHisekiClick(Sender);
-    if (Checked("cbxWithVLSQ")) LsqArrowsWanted(Sender);
-    if (Checked("cbxWithFP")) {
-        btnFWDClick(w("btnResetTFP"));
-        btnDrawFPClick(w("btnDrawFP"));
+    if (mapPage.withTrail->isChecked()) btnDrawHisekiClick(Sender);
+    if (mapPage.withArrows->isChecked()) LsqArrowsWanted(Sender);
+    if (mapPage.withFootprint->isChecked()) {
+        btnFWDClick(mapPage.resetFootprint);
+        btnDrawFPClick(mapPage.drawFootprint);
     }
 }
 
@@ -81,9 +82,9 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
     melvo::DrawTrail(Image1()->Canvas(), georef, melvo::TrailTextBlock(texts, phi, radiant),
                      pairLines, mx, my, phi, vel);
 
-    if (Checked("cbxWithFP")) {
-        btnFWDClick(w("btnResetTFP"));
-        btnDrawFPClick(w("btnDrawFP"));
+    if (mapPage.withFootprint->isChecked()) {
+        btnFWDClick(mapPage.resetFootprint);
+        btnDrawFPClick(mapPage.drawFootprint);
     }
 }
 
@@ -94,11 +95,11 @@ void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
         !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
         !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
         !melvo::TryStrToFloat(Text("edVelDraw"), vel) ||
-        !melvo::TryStrToFloat(Text("edTimeForFP"), tMs))
+        !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), tMs))
         return;
 
-    melvo::TMemo* report = memo("MemoFP");
-    melvo::TRadioGroup* sources = rg("rgSource");
+    melvo::TMemo* report = mapPage.footprintLog;
+    melvo::TRadioGroup* sources = mapPage.referenceSource;
     const int k = sources->ItemIndex();
     // Without a chosen source there is no ray to reflect; say so instead of drawing the FP of
     // whatever the first table entry holds.
@@ -126,19 +127,19 @@ void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnFWDClick(QObject* Sender) {
-    if (Sender == w("btnResetTFP")) {
-        SetText("edTimeForFP", "0");
-        SetText("edDtimeForFP", "200");
+    if (Sender == mapPage.resetFootprint) {
+        melvo::Show(mapPage.fpTime, "0");
+        melvo::Show(mapPage.fpStep, "200");
         return;
     }
     double t = 0, dt = 0;
-    if (!melvo::TryStrToFloat(Text("edTimeForFP"), t) ||
-        !melvo::TryStrToFloat(Text("edDtimeForFP"), dt))
+    if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), t) ||
+        !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpStep), dt))
         return;
     if (Sender == w("btnFWD"))
         t += dt;
     else if (Sender == w("btnBKWD"))
         t -= dt;
-    SetText("edTimeForFP", melvo::Format("%6.1f", t));
+    melvo::Show(mapPage.fpTime, melvo::Format("%6.1f", t));
     btnDrawFPClick(Sender);
 }

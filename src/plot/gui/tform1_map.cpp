@@ -12,14 +12,14 @@
 
 void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
     const std::string folder = Context().programFolder;
-    const melvo::MapTableRow& map = melvo::MapTableEntry(rg("rgImageChoice")->ItemIndex());
+    const melvo::MapTableRow& map = melvo::MapTableEntry(mapPage.mapChoice->ItemIndex());
     mapReady = true;
     melvo::SetMapGeoref(map, stations.sourceList[1], georef);
     // Loading replaces the picture and so clears every drawing; a picture that cannot be
     // read raises here, with the new georeference already in force.
     Image1()->LoadFromFile(melvo::PathJoin(folder, map.pictureFile));
-    if (Checked("cbxShowSource")) btnShowSourceClick(w("btnShowSource"));
-    if (Checked("cbxShowObs")) btnShowSourceClick(w("btnShowObs"));
+    if (mapPage.showSources->isChecked()) btnShowSourceClick(mapPage.showSource);
+    if (mapPage.showObservers->isChecked()) btnShowSourceClick(mapPage.showObserver);
 }
 
 void TForm1::rgImageChoiceClick(QObject* Sender) {
@@ -30,26 +30,27 @@ void TForm1::btnShowXYClick(QObject* /*Sender*/) {
     if (!mapReady) return;
     double xKm = 0.0, yKm = 0.0;
     int size = 0;
-    if (!melvo::TryStrToFloat(Text("edXkm"), xKm) || !melvo::TryStrToFloat(Text("edYkm"), yKm) ||
-        !melvo::TryStrToInt(Text("edSize"), size))
+    if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.markerX), xKm) ||
+        !melvo::TryStrToFloat(melvo::TextOf(mapPage.markerY), yKm) ||
+        !melvo::TryStrToInt(melvo::TextOf(mapPage.markerSize), size))
         return;
     melvo::TImage* image = Image1();
     melvo::DrawMarker(image->Canvas(), georef, {image->width(), image->height()}, xKm, yKm, size,
-                      melvo::MarkerColour(rg("rgColor")->ItemIndex()));
+                      melvo::MarkerColour(mapPage.markerColour->ItemIndex()));
 }
 
 void TForm1::btnShowSourceClick(QObject* Sender) {
     if (!mapReady) return;
-    SetText("edSize", std::to_string(melvo::kStationMarkerSizePx));
-    const bool sources = Sender == w("btnShowSource");
-    rg("rgColor")->SetItemIndex(sources ? melvo::kSourceMarkerColourItem
-                                        : melvo::kObserverMarkerColourItem);
+    melvo::Show(mapPage.markerSize, std::to_string(melvo::kStationMarkerSizePx));
+    const bool sources = Sender == mapPage.showSource;
+    mapPage.markerColour->SetItemIndex(sources ? melvo::kSourceMarkerColourItem
+                                               : melvo::kObserverMarkerColourItem);
     const auto& list = sources ? stations.sourceList : stations.observerList;
     const int count = sources ? stations.nSource : stations.nObserver;
     // The position goes through the edits and is therefore rounded to 0.1 km.
     for (int k = 1; k <= count; ++k) {
-        SetText("edXkm", melvo::Format("%8.1f", list[k].x));
-        SetText("edYkm", melvo::Format("%8.1f", list[k].y));
+        melvo::Show(mapPage.markerX, melvo::Format("%8.1f", list[k].x));
+        melvo::Show(mapPage.markerY, melvo::Format("%8.1f", list[k].y));
         btnShowXYClick(Sender);
     }
 }

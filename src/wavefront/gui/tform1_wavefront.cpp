@@ -30,7 +30,7 @@ constexpr int kAnimationFrameMs = 200;
 /// The last solution-list item a drawing may read: the list is rebuilt only by "calculate",
 /// so entries beyond its items are never drawn.
 int LastListedSolution(const TForm1& f, int last) {
-    return std::min(last, f.clb("CheckListBox2")->Count() - 1);
+    return std::min(last, f.mapPage.solutions->Count() - 1);
 }
 
 /// The legend: observation time, column header, then each checked item first..last,
@@ -40,7 +40,7 @@ void DrawLegend(TForm1& f, int first, int last, int right = -1) {
     c.SetFontColor(Qt::black);
     std::vector<melvo::MapTextLine> lines = {{kLegendTimeY, melvo::TextOf(f.echoPage.eventName)},
                                              {kLegendHeaderY, "   phi   vel      comment"}};
-    const auto* list = f.clb("CheckListBox2");
+    const auto* list = f.mapPage.solutions;
     int y = kLegendFirstItemY;
     for (int k = first; k <= LastListedSolution(f, last); ++k) {
         if (!list->Checked(k)) continue;
@@ -103,7 +103,7 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     if (autoDraw) MapNeeded(Sender);
     bool enabled[wf::kSourcesWithEnableBox];
     page.ReadSourcesEnabled(enabled);
-    auto* list = clb("CheckListBox2");
+    auto* list = mapPage.solutions;
     unfittedSources.clear();
     for (const int v :
          wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(), stations, enabled)) {
@@ -131,8 +131,8 @@ void TForm1::btnCalculateClick(QObject* Sender) {
 }
 
 void TForm1::btnDeselectClick(QObject* Sender) {
-    auto* list = clb("CheckListBox2");
-    if (Sender == w("btnDeselect")) {
+    auto* list = mapPage.solutions;
+    if (Sender == mapPage.deselect) {
         for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, false);
     } else {
         for (int k = 0; k < list->Count(); ++k) list->SetChecked(k, true);
@@ -145,7 +145,7 @@ void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
     const int first = st.lsqReady ? 0 : 1;
     const int last = st.combReady ? st.nComb : 0;
     melvo::TCanvas& c = Image1()->Canvas();
-    const auto* list = clb("CheckListBox2");
+    const auto* list = mapPage.solutions;
     for (int k = first; k <= LastListedSolution(*this, last); ++k) {
         if (!list->Checked(k)) continue;
         c.SetPenWidth(k == 0 ? kLsqArrowWidth : 1);
@@ -162,11 +162,11 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
     if (!mapReady) return;
     const auto& st = wavefront;
     melvo::TCanvas& c = Image1()->Canvas();
-    const auto* list = clb("CheckListBox2");
+    const auto* list = mapPage.solutions;
 
-    if (Sender != w("btnDrawHamen")) {
+    if (Sender != mapPage.drawWavefronts) {
         double t = 0.0;
-        if (!melvo::TryStrToFloat(Text("edTime"), t)) return;
+        if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.wavefrontTime), t)) return;
         if (!list->Checked(0)) return;
         const Ulonlat::Tryusei& sol = st.ryuseiList[0];
         c.SetPenWidth(1);
@@ -213,9 +213,9 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
 
 void TForm1::btnAnimHamenClick(QObject* Sender) {
     double t1 = 0.0, t2 = 0.0, dt = 0.0;
-    const bool numbers = melvo::TryStrToFloat(Text("edTime1"), t1) &&
-                         melvo::TryStrToFloat(Text("edTime2"), t2) &&
-                         melvo::TryStrToFloat(Text("edDT"), dt);
+    const bool numbers = melvo::TryStrToFloat(melvo::TextOf(mapPage.animationStart), t1) &&
+                         melvo::TryStrToFloat(melvo::TextOf(mapPage.animationEnd), t2) &&
+                         melvo::TryStrToFloat(melvo::TextOf(mapPage.animationStep), dt);
     wf::AnimationPlan plan;
     if (numbers) {
         plan = wf::PlanAnimation(t1, t2, dt);
@@ -234,17 +234,18 @@ void TForm1::btnAnimHamenClick(QObject* Sender) {
     job->frameMs = kAnimationFrameMs;
     job->frame = [this, jp = job.get(), next = std::size_t{0}, times = plan.timesSec]() mutable {
         if (next >= times.size()) return false;
-        SetText("edTime", melvo::Format("%10.3f", times[next++]));
-        btnDrawHamenClick(w("btnDrawHamenAtTime"));
+        melvo::Show(mapPage.wavefrontTime, melvo::Format("%10.3f", times[next++]));
+        btnDrawHamenClick(mapPage.drawWavefrontAtTime);
         // Driven from the timer, the event loop paints between the frames.
         if (jp->driven) RepaintNow();
         return true;
     };
     job->finish = [this, Sender](bool /*ok*/) {
-        if (Checked("cbxAutoVel")) btnDrawVelClick(Sender);
+        if (mapPage.arrowsAfterAnimation->isChecked()) btnDrawVelClick(Sender);
     };
     job->stoppedLine = [this] {
-        return "animate: stopped at t = " + melvo::Trim(Text("edTime")) + " s";
+        return "animate: stopped at t = " + melvo::Trim(melvo::TextOf(mapPage.wavefrontTime)) +
+               " s";
     };
     StartLongWork(job);
 }

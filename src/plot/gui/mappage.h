@@ -1,0 +1,66 @@
+#pragma once
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <array>
+#include <string>
+
+#include "common/gui/controls.h"
+#include "common/gui/namedcontrols.h"
+#include "common/gui/timage.h"
+
+/// The map page (TabSheet3) as typed pointers: the picture, the map choice and markers, the
+/// event's date (a copy of the echo page's), the solution list and wavefront drawings, the
+/// contour, trail and footprint controls. The controls keep their object names; the trail
+/// fields (edXdraw .. edVelDraw) go through search/gui/fittextsio.h with the other fields.
+class MapPageControls {
+  public:
+    /// Takes the page's controls from the window's names, once, after its layout is built.
+    void Bind(const melvo::NamedControls& f);
+
+    /// edYear2, edMonth2, edDay2, edHour2, edMinute2, edSecond2
+    std::array<QLineEdit*, 6> date{};
+    /// The six date texts, year first.
+    std::array<std::string, 6> DateTexts() const;
+
+    melvo::TImage* image = nullptr;              ///< Image1: the map picture, 600 x 600 px
+    QLabel* xPos = nullptr;                      ///< lblXpos: km and lon/lat of the last click
+    QLabel* yPos = nullptr;                      ///< lblYpos
+    melvo::TRadioGroup* mapChoice = nullptr;     ///< rgImageChoice: global, local
+    QCheckBox* showSources = nullptr;            ///< cbxShowSource: markers after a map load
+    QCheckBox* showObservers = nullptr;          ///< cbxShowObs
+    QPushButton* showSource = nullptr;           ///< btnShowSource
+    QPushButton* showObserver = nullptr;         ///< btnShowObs
+    QLineEdit* markerX = nullptr;                ///< edXkm: km east
+    QLineEdit* markerY = nullptr;                ///< edYkm: km north
+    QLineEdit* markerSize = nullptr;             ///< edSize: px
+    melvo::TRadioGroup* markerColour = nullptr;  ///< rgColor
+    QTabWidget* drawingPages = nullptr;          ///< PageControl3: wavefront, contour, trail tabs
+    melvo::TCheckListBox* solutions =
+        nullptr;                      ///< CheckListBox2: item 0 = the LSQ fit, k = combination k
+    QPushButton* deselect = nullptr;  ///< btnDeselect
+    QPushButton* drawWavefronts = nullptr;          ///< btnDrawHamen
+    QPushButton* drawWavefrontAtTime = nullptr;     ///< btnDrawHamenAtTime
+    QLineEdit* animationStart = nullptr;            ///< edTime1: s
+    QLineEdit* animationEnd = nullptr;              ///< edTime2: s
+    QLineEdit* animationStep = nullptr;             ///< edDT: s
+    QCheckBox* arrowsAfterAnimation = nullptr;      ///< cbxAutoVel
+    QLineEdit* wavefrontTime = nullptr;             ///< edTime: s
+    QCheckBox* contourReady = nullptr;              ///< cbxContourDataReady
+    QLineEdit* level1 = nullptr;                    ///< edLevel1
+    QLineEdit* level2 = nullptr;                    ///< edLevel2
+    QLineEdit* levelStep = nullptr;                 ///< edKankak
+    QLabel* residualRange = nullptr;                ///< lblZnsminmax
+    QCheckBox* autoErase = nullptr;                 ///< cbxAutoErase
+    QCheckBox* withTrail = nullptr;                 ///< cbxWithHiseki
+    QCheckBox* withArrows = nullptr;                ///< cbxWithVLSQ
+    QCheckBox* withFootprint = nullptr;             ///< cbxWithFP
+    QLineEdit* fpTime = nullptr;                    ///< edTimeForFP: s
+    QLineEdit* fpStep = nullptr;                    ///< edDtimeForFP: s
+    QPushButton* drawFootprint = nullptr;           ///< btnDrawFP
+    QPushButton* resetFootprint = nullptr;          ///< btnResetTFP
+    melvo::TRadioGroup* referenceSource = nullptr;  ///< rgSource: the sources by name
+    melvo::TMemo* footprintLog = nullptr;           ///< MemoFP
+};
