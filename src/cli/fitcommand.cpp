@@ -70,6 +70,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     FitReport rep;
     CommandSink sink(progress, o.batches);
     s.StartUp(kDefaultSearchHeightKm, sink);
+    s.Switches().threads = o.threads;
 
     const Ulonlat::StationsReading reading = s.ReadStations(o.sources, o.observers, sink);
     RequireStations(o.sources, "source", reading.sources);

@@ -12,6 +12,7 @@
 #include "model/inputlimits.h"
 #include "search/autofit.h"
 #include "search/heightchooser.h"
+#include "search/scanpool.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -241,6 +242,11 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         o.flatGeometry = t == "flat";
     });
     app.add_flag("--json", o.json);
+    ValueOption(app, "--threads", [&](const std::string& t) {
+        o.threads = IntegerArg("--threads", t);
+        if (o.threads < 1 || o.threads > kMaxScanThreads)
+            throw UsageError(Format("--threads: must lie within 1..%d", kMaxScanThreads));
+    });
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
     ValueOption(app, "--kml", [&](const std::string& t) { o.kmlPath = t; });
     ValueOption(app, "--geojson", [&](const std::string& t) { o.geojsonPath = t; });
@@ -541,6 +547,8 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        written resolution / sqrt(12), 1 ms written giving 0.29 ms)
   --range-sigma KM     echo range error, km (default 1)
   --draws N            Monte Carlo draws, 1..10000 (default 200)
+  --threads N          threads the scans and the automatic fit run on, 1..64 (default:
+                       every core); 1 runs them in turn; the results are the same for any N
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
                        DIR, created when missing, instead of a removed temporary folder
   --kml FILE           also write the fitted trail as KML 2.2 (Google Earth, Marble): the

@@ -56,8 +56,8 @@ struct FitOptions {
     /// Files of the fitted trail written after the report (empty: not written): KML 2.2,
     /// GeoJSON and the map picture (PNG) as the window draws it.
     std::string kmlPath, geojsonPath, mapPngPath;
-    /// Threads of the automatic fit; 0: every core. `batch` makes 0 one, as it runs its
-    /// tables side by side instead.
+    /// --threads: threads of the scans and the automatic fit; 0: every core. `batch` makes 0
+    /// one, as it runs its tables side by side instead.
     int threads = 0;
 };
 

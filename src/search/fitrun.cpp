@@ -1,5 +1,7 @@
 #include "search/fitrun.h"
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "common/errors.h"
@@ -8,6 +10,7 @@
 #include "common/textfile.h"
 #include "model/caltheta.h"
 #include "model/inputlimits.h"
+#include "search/scanpool.h"
 
 namespace melvo {
 
@@ -19,6 +22,99 @@ constexpr double kThresholdOverBest = 1.5;
 void Forward(std::vector<std::string>& lines, FitSink& sink) {
     for (const auto& l : lines) sink.Add(ReportRole::ModelReport, l);
     lines.clear();
+}
+
+/// Sets the scanned parameter of the point (x, y, z km, phi degrees) to v.
+void OneDimPoint(Scan1DParam param, double v, double& x, double& y, double& z, double& phi) {
+    switch (param) {
+        case Scan1DParam::X:
+            x = v;
+            break;
+        case Scan1DParam::Y:
+            y = v;
+            break;
+        case Scan1DParam::Z:
+            z = v;
+            break;
+        case Scan1DParam::Phi:
+            phi = v;
+            break;
+    }
+}
+
+/// One-dimensional scans with fewer values run on the calling thread.
+constexpr int kMinParallelValues = 16;
+
+/// What one value of a one-dimensional scan gave: the texts of trailTheta and techoResult.
+struct OneDimStep {
+    std::string theta, result;
+    UryuseiNew::CalTechoFigures figures;
+};
+
+enum class OneDimRun { Done, Stopped, NeedsSerial };
+
+/// Checked combinations that "cal Techo" leaves out whatever the trail: those naming a
+/// station not in use (none in SxR mode).
+int CombinationsNeverUsed(const FitSwitches& sw, const FitData& data) {
+    if (sw.sxrMode) return 0;
+    const int n = std::min(data.sel.Items(), data.combs.srComb.high());
+    int never = 0;
+    for (int J = 1; J <= n; ++J) {
+        if (!data.sel.checked[J]) continue;
+        const UryuseiNew::TSRcomb& c = data.combs.srComb[J];
+        if (!(data.stations.SourceInUse(c.src) && data.stations.ObserverInUse(c.obs))) ++never;
+    }
+    return never;
+}
+
+/// The values of a one-dimensional scan on threads, each chunk of values on its own copies
+/// of the texts and of the tables "cal Techo" writes. A value's texts depend on the tables
+/// left by the value before it only through the combinations that value left out, so when
+/// any value leaves out more than the combinations never used (both stations on its trail
+/// line), fails or throws, the results are dropped (NeedsSerial) and the scan runs in turn.
+OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, int N, int threads,
+                                   const FitTexts& texts, const FitSwitches& sw,
+                                   const FitData& data, const std::atomic<bool>* stop,
+                                   std::vector<OneDimStep>& steps) {
+    double x0 = 0, y0 = 0, z0 = 0, phi0 = 0;
+    UryuseiNew::ReadBounded(texts.trailX, x0);
+    UryuseiNew::ReadBounded(texts.trailY, y0);
+    UryuseiNew::ReadBounded(texts.trailZ, z0);
+    UryuseiNew::ReadBounded(texts.trailPhi, phi0);
+    const int never = CombinationsNeverUsed(sw, data);
+    steps.assign(static_cast<std::size_t>(N + 1), OneDimStep{});
+    const int values = N + 1;
+    const int perChunk = std::max(1, values / (4 * threads));
+    const int chunks = (values + perChunk - 1) / perChunk;
+    std::atomic<bool> serial{false};
+    auto evaluate = [&](int chunk) {
+        FitTexts t = texts;
+        UryuseiNew::SRcombTables combs = data.combs;
+        UryuseiNew::ModelTables model = data.model;
+        const int begin = chunk * perChunk, end = std::min(values, begin + perChunk);
+        for (int k = begin; k < end && !serial.load(std::memory_order_relaxed); ++k) {
+            double x = x0, y = y0, z = z0, phi = phi0;
+            OneDimPoint(param, k * step + vmin, x, y, z, phi);
+            t.trailX = Format("%8.3f", x);
+            t.trailY = Format("%8.3f", y);
+            t.trailZ = Format("%8.3f", z);
+            t.trailPhi = Format("%8.3f", phi);
+            try {
+                UryuseiNew::CalTechoFigures& f = steps[static_cast<std::size_t>(k)].figures;
+                const bool theta = UryuseiNew::RunCalTheta(t, combs, true, nullptr);
+                const bool techo =
+                    UryuseiNew::RunCalTecho(t, data.stations, combs, data.sel, sw.sxrMode, true,
+                                            model, data.windowTitle, nullptr, &f);
+                if (!theta || !techo || f.nLeftOut != never) serial = true;
+            } catch (...) {
+                serial = true;
+            }
+            steps[static_cast<std::size_t>(k)].theta = t.trailTheta;
+            steps[static_cast<std::size_t>(k)].result = t.techoResult;
+        }
+    };
+    if (!RunChunks(chunks, threads, stop, evaluate)) return OneDimRun::Stopped;
+    return serial ? OneDimRun::NeedsSerial : OneDimRun::Done;
 }
 
 }  // namespace
@@ -128,49 +224,67 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
                                        suf, "phi", suf, "theta", suf) +
                                 Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
                                        suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf);
+    // The values on threads first, on copies of the texts and tables: nothing has changed
+    // yet when they stop, or when a value could depend on the one before it.
+    std::vector<OneDimStep> steps;
+    const int threads = ScanThreadsFor(sw.threads);
+    bool parallel = false;
+    if (threads > 1 && N + 1 >= kMinParallelValues) {
+        // Stopped on the threads, the values run in turn and stop after the first.
+        const std::atomic<bool>* stop = control ? &control->stop : nullptr;
+        parallel = EvaluateOneDimInParallel(param, vmin, step, N, threads, texts, sw, data, stop,
+                                            steps) == OneDimRun::Done;
+        out.onThreads = parallel;
+    }
+
     sink.Clear(ReportRole::ModelReport);
     add(data.windowTitle);
     add(std::string("1D scan for ") + choice.item);
     add(heading);
     sink.BeginUpdate(ReportRole::ModelReport);
+    FitTexts shown = texts;
     for (int k = 0; k <= N; ++k) {
         if (k > 0 && StopRequested(control)) {
             out.stopped = true;
+            // The window's texts and tables as the values before the stop leave them.
+            if (parallel) RunCalThetaAndTecho(texts, sw, data, sink);
             break;
         }
-        const double v = k * step + vmin;
         double x = x0, y = y0, z = z0, phi = phi0;
-        switch (param) {
-            case Scan1DParam::X:
-                x = v;
-                break;
-            case Scan1DParam::Y:
-                y = v;
-                break;
-            case Scan1DParam::Z:
-                z = v;
-                break;
-            case Scan1DParam::Phi:
-                phi = v;
-                break;
-        }
+        OneDimPoint(param, k * step + vmin, x, y, z, phi);
         texts.trailX = Format("%8.3f", x);
         texts.trailY = Format("%8.3f", y);
         texts.trailZ = Format("%8.3f", z);
         texts.trailPhi = Format("%8.3f", phi);
         Scan1DPoint point;
-        point.value = v;
-        point.modelRan = RunCalThetaAndTecho(texts, sw, data, sink, &point.figures);
-        UryuseiNew::ReadBounded(texts.trailTheta, point.thetaDeg);
+        point.value = k * step + vmin;
+        if (parallel && k < N) {
+            // A value's model depends on that value alone: show what the threads found.
+            const OneDimStep& found = steps[static_cast<std::size_t>(k)];
+            shown.trailX = texts.trailX;
+            shown.trailY = texts.trailY;
+            shown.trailZ = texts.trailZ;
+            shown.trailPhi = texts.trailPhi;
+            shown.trailTheta = found.theta;
+            shown.techoResult = found.result;
+            point.modelRan = true;
+            point.figures = found.figures;
+            sink.TextsChanged(shown);
+        } else {
+            // The last value runs on the window's own texts and tables, leaving them as
+            // the scan has always left them.
+            point.modelRan = RunCalThetaAndTecho(texts, sw, data, sink, &point.figures);
+            sink.TextsChanged(texts);
+        }
+        const FitTexts& now = parallel && k < N ? shown : texts;
+        UryuseiNew::ReadBounded(now.trailTheta, point.thetaDeg);
         if (point.modelRan &&
             (out.best < 0 ||
              point.figures.zansa < out.points[static_cast<std::size_t>(out.best)].figures.zansa))
             out.best = static_cast<int>(out.points.size());
         out.points.push_back(point);
-        sink.TextsChanged(texts);
         sink.Repaint();
-        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, texts.trailTheta) +
-            texts.techoResult);
+        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, now.trailTheta) + now.techoResult);
         ++out.values;
         if (control) control->EndUnit(true);
     }

@@ -79,9 +79,10 @@ struct Scan1DPoint {
 /// What a one-dimensional scan did.
 struct Scan1DOutcome {
     bool ran = false;
-    int values = 0;        ///< parameter values scanned (N + 1, fewer when stopped)
-    bool stopped = false;  ///< a stop request ended the scan before its last value
-    std::string fileName;  ///< the listing written
+    int values = 0;          ///< parameter values scanned (N + 1, fewer when stopped)
+    bool stopped = false;    ///< a stop request ended the scan before its last value
+    bool onThreads = false;  ///< the values were evaluated on several threads
+    std::string fileName;    ///< the listing written
     Scan1DParam param = Scan1DParam::X;
     std::vector<Scan1DPoint> points;  ///< one per value, in the listing's order
     /// The point of the smallest residual (zansa) among those where the model ran; -1 when
@@ -116,6 +117,10 @@ inline constexpr int kMax1DScanSteps = 10000;
 /// per value and the heading again; the same lines are saved to folder/scan1Dout<suffix>.txt
 /// (EInOutError when that fails, the fields then hold the last value's texts). The four fields get
 /// their texts back. A field that is not a number: nothing happens.
+///
+/// The values are run on sw.threads threads first, each chunk on its own copies of the texts
+/// and tables, and the lines then made in order (the last value on the texts and tables
+/// themselves), so every line, figure and table is what the run in turn gives.
 ///
 /// A stop request on control, looked at before each value after the first, ends the scan
 /// there: the heading closes the values scanned so far and the listing holds just those.

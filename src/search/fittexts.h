@@ -33,13 +33,16 @@ struct FitTexts : UryuseiNew::ModelTexts {
     std::string scan1DMin = "-300", scan1DMax = "300", scan1DSteps = "200";
 };
 
-/// The switches the scans consult (check boxes of the fitting page).
+/// The switches the scans consult (check boxes of the fitting page), and how they run.
 struct FitSwitches {
     bool silentScan = true;      ///< no point listing, no repaint per azimuth
     bool successiveScan = true;  ///< an accepted best point re-centres and narrows the grid
     bool fixPhi = false;         ///< a reset keeps the azimuth and scans one azimuth only
     bool silentMode = false;     ///< "cal theta" and "cal Techo" report nothing
     bool sxrMode = false;        ///< "cal Techo" pairs every source with every observer
+    /// Threads the scans split their points over: 1 runs them on the calling thread alone,
+    /// 0 on every core. The results are the same whatever the count.
+    int threads = 0;
 };
 
 /// Where the scans' lines (by role) and progress go: the window's panes and progress bar,

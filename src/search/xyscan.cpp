@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "common/angles.h"
 #include "common/errors.h"
@@ -9,6 +11,7 @@
 #include "common/textfile.h"
 #include "model/inputlimits.h"
 #include "search/heightchooser.h"
+#include "search/scanpool.h"
 #include "search/scanstate.h"
 
 namespace melvo {
@@ -36,6 +39,202 @@ std::string PointLine(double phi, double theta, double x, double y, double z, do
                       double vel) {
     return Format("%8.3f %8.3f %8.3f %8.3f %8.3f ", phi, theta, x, y, z) +
            Format("%15.7e %8.2f", zansa, vel);
+}
+
+/// The grid of one scan: azimuth, height, x and y indices from -half to +half around the
+/// centres, in that order of nesting.
+struct ScanGrid {
+    long long nPhi, nZ, nXY;
+    double dPhi, phi0, dZ, z0, dXY, x0, y0;
+
+    long long Side() const { return 2 * nXY + 1; }
+    long long PlanePoints() const { return Side() * Side(); }
+    long long Planes() const { return (2 * nPhi + 1) * (2 * nZ + 1); }
+    long long Points() const { return Planes() * PlanePoints(); }
+    double Phi(long long i) const { return static_cast<double>(i) * dPhi + phi0; }
+    double Z(long long j) const { return static_cast<double>(j) * dZ + z0; }
+    double X(long long a) const { return static_cast<double>(a) * dXY + x0; }
+    double Y(long long b) const { return static_cast<double>(b) * dXY + y0; }
+};
+
+/// The best point so far: the first point, in the scan's order, of the smallest residual.
+struct ScanBest {
+    double zmin = kNoBestYet;
+    ScanPoint point;
+    double x = 0, y = 0, z = 0, phi = 0;
+};
+
+/// Scans with fewer points run on the calling thread: handing them out costs more than
+/// it gains.
+constexpr long long kMinParallelPoints = 512;
+/// Points per chunk handed to a thread at the least.
+constexpr long long kMinChunkPoints = 256;
+/// Points evaluated ahead of the serial pass at the most (whole planes of the grid).
+constexpr long long kBlockPoints = 1LL << 18;
+
+/// What the serial pass needs of one evaluated point.
+struct EvaluatedPoint {
+    double cell;   ///< the map's value: log10 of the residual, or kNoResidualMark
+    double zansa;  ///< NaN when the point gives no residual
+    double theta, vel;
+};
+
+/// The serial pass over one grid point at (phi, x, y, z) with its map cell: records the map,
+/// lists the point and keeps the best. zansa NaN stands for a point without residual.
+inline void TakePoint(double phi, double x, double y, double z, double zansa, double theta,
+                      double vel, double show, bool silent, FitSink& sink, ScanOutcome& out,
+                      ScanBest& best) {
+    if (!(zansa <= show)) return;
+    if (!silent) sink.Add(ReportRole::ScanPoints, PointLine(phi, theta, x, y, z, zansa, vel));
+    if (zansa < best.zmin) {
+        best.zmin = zansa;
+        best.point.theta = theta;
+        best.point.zansa = zansa;
+        best.point.vel = vel;
+        best.x = x;
+        best.y = y;
+        best.z = z;
+        best.phi = phi;
+        out.found = true;
+    }
+}
+
+/// The scan on the calling thread alone: each point evaluated and taken in turn. False when
+/// a stop request came (looked at before each row).
+bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanModel& model,
+                      ScanStore& store, FitSink& sink, const WorkControl* control, ScanOutcome& out,
+                      ScanBest& best) {
+    if (!silent) sink.Clear(ReportRole::ScanPoints);
+    const long long nxy = g.nXY;
+    for (long long i = -g.nPhi; i <= g.nPhi; ++i) {
+        const double phi = g.Phi(i);
+        if (!silent) sink.Repaint();
+        double cp = 1.0, sp = 0.0;
+        UryuseiNew::PhiCosSin(phi, cp, sp);
+        const int layer = static_cast<int>(i);
+        for (long long j = -g.nZ; j <= g.nZ; ++j) {
+            const double z = g.Z(j);
+            if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
+            store.nGridX = store.nGridY = ClampedCount(g.Side());
+            for (long long a = -nxy; a <= nxy; ++a) {
+                if (StopRequested(control)) return false;
+                const double x = g.X(a);
+                const int r = ClampedCount(a + nxy + 1);
+                for (long long b = -nxy; b <= nxy; ++b) {
+                    const double y = g.Y(b);
+                    const int c = ClampedCount(b + nxy + 1);
+                    ++out.points;
+                    double& cell = store.zansaMap(layer, r, c);
+                    cell = kNoResidualMark;
+                    store.xGrid(r, c) = x;
+                    store.yGrid(r, c) = y;
+                    ScanPoint p;
+                    if (!EvaluateScanPoint(model, cp, sp, x, y, z, p)) continue;
+                    if (p.zansa > 0) cell = std::log10(p.zansa);
+                    TakePoint(phi, x, y, z, p.zansa, p.theta, p.vel, show, silent, sink, out, best);
+                }
+            }
+            if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
+        }
+    }
+    return true;
+}
+
+/// The scan with its points evaluated on threads, a block of whole planes at a time, into
+/// a table indexed by the point's place in the scan's order; the serial pass then reads the
+/// table in that order, exactly as ScanOnThisThread takes its points. False when a stop
+/// request came: looked at between chunks on the threads (the pass then stops at the
+/// block's first row) and before each row of the pass, as ScanOnThisThread looks.
+bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int threads,
+                    const ScanModel& model, ScanStore& store, FitSink& sink,
+                    const WorkControl* control, ScanOutcome& out, ScanBest& best) {
+    const bool silent = sw.silentScan;
+    const long long side = g.Side(), plane = g.PlanePoints(), planes = g.Planes();
+    const long long planesPerBlock = std::max(1LL, kBlockPoints / plane);
+    thread_local std::vector<EvaluatedPoint> table;
+    thread_local std::vector<double> cosPhi, sinPhi;
+    const auto layers = static_cast<std::size_t>(2 * g.nPhi + 1);
+    cosPhi.resize(layers);
+    sinPhi.resize(layers);
+    for (long long i = -g.nPhi; i <= g.nPhi; ++i)
+        UryuseiNew::PhiCosSin(g.Phi(i), cosPhi[static_cast<std::size_t>(i + g.nPhi)],
+                              sinPhi[static_cast<std::size_t>(i + g.nPhi)]);
+    // The workers see their own thread_local tables: hand them this thread's by pointer.
+    const double* const cosOf = cosPhi.data();
+    const double* const sinOf = sinPhi.data();
+    const long long nzs = 2 * g.nZ + 1;
+
+    long long done = 0;  // planes taken by the serial pass
+    bool firstBlock = true;
+    const std::atomic<bool>* const stop = control ? &control->stop : nullptr;
+    while (done < planes) {
+        const long long blockPlanes = std::min(planesPerBlock, planes - done);
+        const long long n = blockPlanes * plane;
+        if (table.size() < static_cast<std::size_t>(n)) table.resize(static_cast<std::size_t>(n));
+        const long long chunkPoints = std::max(
+            kMinChunkPoints, (n + 4 * threads - 1) / (4 * static_cast<long long>(threads)));
+        const int chunks = static_cast<int>((n + chunkPoints - 1) / chunkPoints);
+        EvaluatedPoint* const slots = table.data();
+        const long long first = done * plane;
+        auto evaluate = [&](int chunk) {
+            thread_local ScanScratch scratch;
+            scratch.Fit(model);
+            const long long begin = chunk * chunkPoints, end = std::min(n, begin + chunkPoints);
+            for (long long k = begin; k < end; ++k) {
+                const long long index = first + k;
+                const long long planeIndex = index / plane, inPlane = index % plane;
+                const long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
+                const long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
+                const auto layer = static_cast<std::size_t>(i + g.nPhi);
+                ScanPoint p;
+                EvaluatedPoint& e = slots[k];
+                if (EvaluateScanPoint(model, scratch, cosOf[layer], sinOf[layer], g.X(a), g.Y(b),
+                                      g.Z(j), p)) {
+                    e.cell = p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+                    e.zansa = p.zansa;
+                } else {
+                    e.cell = kNoResidualMark;
+                    e.zansa = std::numeric_limits<double>::quiet_NaN();
+                }
+                e.theta = p.theta;
+                e.vel = p.vel;
+            }
+        };
+        // Stopped on the threads, the pass below stops at its first row, where a scan in
+        // turn would stop had the request come then.
+        const bool evaluated = RunChunks(chunks, threads, stop, evaluate);
+        if (firstBlock && !silent) sink.Clear(ReportRole::ScanPoints);
+        firstBlock = false;
+
+        const EvaluatedPoint* e = slots;
+        for (long long planeIndex = done; planeIndex < done + blockPlanes; ++planeIndex) {
+            const long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
+            const double phi = g.Phi(i);
+            if (!silent && j == -g.nZ) sink.Repaint();
+            const int layer = static_cast<int>(i);
+            const double z = g.Z(j);
+            if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
+            store.nGridX = store.nGridY = ClampedCount(side);
+            for (long long a = -g.nXY; a <= g.nXY; ++a) {
+                if (!evaluated || StopRequested(control)) return false;
+                const double x = g.X(a);
+                const int r = ClampedCount(a + g.nXY + 1);
+                for (long long b = -g.nXY; b <= g.nXY; ++b, ++e) {
+                    const double y = g.Y(b);
+                    const int c = ClampedCount(b + g.nXY + 1);
+                    ++out.points;
+                    store.zansaMap(layer, r, c) = e->cell;
+                    store.xGrid(r, c) = x;
+                    store.yGrid(r, c) = y;
+                    TakePoint(phi, x, y, z, e->zansa, e->theta, e->vel, show, silent, sink, out,
+                              best);
+                }
+            }
+            if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
+        }
+        done += blockPlanes;
+    }
+    return true;
 }
 
 }  // namespace
@@ -78,59 +277,24 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     }
 
     store.nPhiScan = Nphi;
-    const bool silent = sw.silentScan;
-    if (!silent) sink.Clear(ReportRole::ScanPoints);
-    double Zmin = kNoBestYet;
-    ScanPoint best;
-    double bestX = 0, bestY = 0, bestZ = 0, bestPhi = 0;
-    const long long nxy = Nxy;
-    for (long long i = -Nphi; i <= Nphi; ++i) {
-        const double phi = static_cast<double>(i) * Dphi + PhiTry;
-        if (!silent) sink.Repaint();
-        double cp = 1.0, sp = 0.0;
-        UryuseiNew::PhiCosSin(phi, cp, sp);
-        const int layer = static_cast<int>(i);
-        for (long long j = -Nz; j <= Nz; ++j) {
-            const double z = static_cast<double>(j) * Dz + Ztry;
-            if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
-            store.nGridX = store.nGridY = ClampedCount(2 * nxy + 1);
-            for (long long a = -nxy; a <= nxy; ++a) {
-                if (StopRequested(control)) {
-                    out.stopped = true;
-                    out.found = false;
-                    return out;
-                }
-                const double x = static_cast<double>(a) * Dxy + Xc;
-                const int r = ClampedCount(a + nxy + 1);
-                for (long long b = -nxy; b <= nxy; ++b) {
-                    const double y = static_cast<double>(b) * Dxy + Yc;
-                    const int c = ClampedCount(b + nxy + 1);
-                    ++out.points;
-                    double& cell = store.zansaMap(layer, r, c);
-                    cell = kNoResidualMark;
-                    store.xGrid(r, c) = x;
-                    store.yGrid(r, c) = y;
-                    ScanPoint p;
-                    if (!EvaluateScanPoint(model, cp, sp, x, y, z, p)) continue;
-                    if (p.zansa > 0) cell = std::log10(p.zansa);
-                    if (!(p.zansa <= Show)) continue;
-                    if (!silent)
-                        sink.Add(ReportRole::ScanPoints,
-                                 PointLine(phi, p.theta, x, y, z, p.zansa, p.vel));
-                    if (p.zansa < Zmin) {
-                        Zmin = p.zansa;
-                        best = p;
-                        bestX = x;
-                        bestY = y;
-                        bestZ = z;
-                        bestPhi = phi;
-                        out.found = true;
-                    }
-                }
-            }
-            if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
-        }
+    const ScanGrid grid{Nphi, Nz, Nxy, Dphi, PhiTry, Dz, Ztry, Dxy, Xc, Yc};
+    ScanBest best;
+    const int threads = ScanThreadsFor(sw.threads);
+    const bool parallel =
+        threads > 1 && grid.Points() >= kMinParallelPoints && grid.PlanePoints() <= kBlockPoints;
+    const bool whole =
+        parallel
+            ? ScanInParallel(grid, Show, sw, threads, model, store, sink, control, out, best)
+            : ScanOnThisThread(grid, Show, sw.silentScan, model, store, sink, control, out, best);
+    if (!whole) {
+        out.stopped = true;
+        out.found = false;
+        return out;
     }
+    out.onThreads = parallel;
+    const double Zmin = best.zmin;
+    const double bestX = best.x, bestY = best.y, bestZ = best.z, bestPhi = best.phi;
+    const ScanPoint& bestPoint = best.point;
 
     const double phiFolded = FoldDegrees(bestPhi, Fold::OnceHalfOpen);
 
@@ -140,15 +304,15 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
         out.y = bestY;
         out.z = bestZ;
         out.phi = phiFolded;
-        out.theta = best.theta;
-        out.vel = best.vel;
-        if (store.scanCounter % 100 == 0 || !silent)
+        out.theta = bestPoint.theta;
+        out.vel = bestPoint.vel;
+        if (store.scanCounter % 100 == 0 || !sw.silentScan)
             sink.Add(ReportRole::ScanBest,
-                     PointLine(bestPhi, best.theta, bestX, bestY, bestZ, Zmin, best.vel));
+                     PointLine(bestPhi, bestPoint.theta, bestX, bestY, bestZ, Zmin, bestPoint.vel));
     }
 
     if (!contour && out.found && sw.successiveScan && Prev + kAcceptMargin >= Zmin) {
-        AcceptBestPoint({{bestX, bestY, bestZ, phiFolded, best.theta, best.vel, Zmin},
+        AcceptBestPoint({{bestX, bestY, bestZ, phiFolded, bestPoint.theta, bestPoint.vel, Zmin},
                          ScanSteps{Dxy * Fctr, Dz * Fctr, Dphi * Fctr}},
                         texts);
         out.narrowed = true;

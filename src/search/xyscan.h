@@ -26,6 +26,7 @@ struct ScanOutcome {
     bool found = false;                ///< a point came within the listing threshold
     bool narrowed = false;             ///< the best point was accepted and the grid re-centred
     bool nphiLimited = false;          ///< the azimuth half-width was cut to 15
+    bool onThreads = false;            ///< the points were evaluated on several threads
     long long points = 0;              ///< grid points visited
     double zmin = 0.0;                 ///< best residual (when found)
     double x = 0.0, y = 0.0, z = 0.0;  ///< best mirror point, km
@@ -50,9 +51,15 @@ inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
 /// told). A point whose elevation is undefined (mirror point on or below the ground) gives no
 /// residual. No allocation per point; with silentScan none per scan beyond the best line.
 ///
-/// A stop request on control, looked at before each row of the grid, cuts the scan short:
-/// stopped is set and nothing more is reported, accepted or written; the store then holds a
-/// part of the scan (CopyScanRegion keeps the last whole scan elsewhere).
+/// The points are evaluated on sw.threads threads (1: each in turn on the calling thread) into
+/// a table in the scan's order, which one pass then reads in that order: the map, the listing,
+/// the best point (the first of the smallest residual) and every line are the same for any
+/// number of threads.
+///
+/// A stop request on control, looked at between chunks of points on the threads and before
+/// each row of the grid, cuts the scan short: stopped is set and nothing more is reported,
+/// accepted or written; the store then holds a part of the scan (CopyScanRegion keeps the
+/// last whole scan elsewhere).
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
                     ScanStore& store, FitSink& sink, const ScanTablePaths* paths = nullptr,
                     const WorkControl* control = nullptr);

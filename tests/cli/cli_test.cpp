@@ -152,6 +152,16 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          none,
          2,
          {"--draws", "10000"}},
+        {"no threads",
+         With(kSampleFit, {"--threads", "0", "x.tbl"}),
+         none,
+         2,
+         {"--threads", "1..64"}},
+        {"threads beyond the limit",
+         With(kSampleFit, {"--threads", "65", "x.tbl"}),
+         none,
+         2,
+         {"--threads", "1..64"}},
         {"sigma zero", With(kSampleFit, {"--sigma", "0", "x.tbl"}), none, 2, {"--sigma"}},
         {"sigma negative", With(kSampleFit, {"--sigma", "-0.01", "x.tbl"}), none, 2, {"--sigma"}},
         {"sigma not a number", With(kSampleFit, {"--sigma", "nan", "x.tbl"}), none, 2, {"--sigma"}},
@@ -315,7 +325,7 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"orbit", "--height-km"},  {"orbit", "--time"},        {"orbit", "--dut1"},
         {"orbit", "--speed"},      {"orbit", "--direction"},   {"orbit", "--radec"},
         {"orbit", "--json"},       {"batch", "--csv"},         {"batch", "--jsonl"},
-        {"batch", "--jobs"},       {"batch", "--list"},
+        {"batch", "--jobs"},       {"batch", "--list"},        {"fit", "--threads"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -511,6 +521,47 @@ TEST(MelvoFitNetwork, ThirtyObserversAndTwoSourcesGiveTheSimulatedTrail) {
     for (int k = 1; k <= sim.combs.nSRcomb; ++k) {
         const UryuseiNew::TSRcomb& c = sim.combs.srComb[k];
         EXPECT_NEAR((specular(c) - s1) / vel, c.techo, 0.002) << c.ID;
+    }
+}
+
+// The command's report and every work file it leaves are the same, byte for byte, on one
+// thread (the scans in turn), two and eight: for the sample table and for a network of two
+// sources and thirty observers, each with the contour scan and two batches.
+TEST(MelvoFitThreads, OneTwoAndEightThreadsWriteTheSameReportAndWorkFiles) {
+    const TempDir d;
+    CopySamples(d.path());
+    const melvo::test::SimEvent ev = melvo::test::LargeNetworkEvent();
+    const melvo::test::SimData sim = melvo::test::Simulate(ev);
+    Write(d / "src.txt", StationListText(ev.sources));
+    Write(d / "obs.txt", StationListText(ev.observers));
+    Write(d / "net.tbl", EchoTableText(sim, "2026 08 12 23 01 02"));
+    const std::vector<std::vector<std::string>> runs = {
+        With(kSampleFit, {"--contour-first", "--batches", "2", "echo_20060801_2108_23.tbl"}),
+        {"fit", "--sources", "src.txt", "--observers", "obs.txt", "--height", "95",
+         "--contour-first", "--batches", "2", "net.tbl"}};
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args.back());
+        std::string firstOut;
+        std::vector<std::string> firstFiles;
+        for (const char* threads : {"1", "2", "8"}) {
+            SCOPED_TRACE(threads);
+            const fs::path work = d / (args.back() + "_work" + threads);
+            const RunResult r = RunMelvoFit(
+                With(args, {"--threads", threads, "--workdir", work.string()}), d.path());
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::vector<std::string> files;
+            for (const char* name : {"SRcomb.txt", "ZZ_xyMap.tbl", "ZZ_ZansMap.tbl"})
+                files.push_back(ReadText(work / name));
+            EXPECT_GT(files[1].size(), 1000u);
+            if (firstOut.empty()) {
+                firstOut = r.out;
+                firstFiles = files;
+                EXPECT_NE(firstOut.find("best trail:"), std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(r.out, firstOut);
+            EXPECT_TRUE(files == firstFiles) << "the work files differ";
+        }
     }
 }
 

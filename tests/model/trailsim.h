@@ -51,6 +51,8 @@ struct Station {
 inline Ulonlat::Stations MakeStations(const std::vector<Station>& src,
                                       const std::vector<Station>& obs) {
     Ulonlat::Stations st;
+    st.sourceList.EnsureHigh(static_cast<int>(src.size()));
+    st.observerList.EnsureHigh(static_cast<int>(obs.size()));
     for (std::size_t k = 0; k < src.size(); ++k) {
         auto& p = st.sourceList[static_cast<int>(k) + 1];
         p.name = src[k].name;
@@ -105,6 +107,8 @@ inline UryuseiNew::SRcombTables MakeCombs(const Ulonlat::Stations& st,
     std::stable_sort(recs.begin(), recs.end(),
                      [](const auto& a, const auto& b) { return a.techo < b.techo; });
     UryuseiNew::SRcombTables t;
+    t.srCombOrg.EnsureHigh(static_cast<int>(recs.size()));
+    t.srComb.EnsureHigh(static_cast<int>(recs.size()));
     const double t0 = recs.empty() ? 0.0 : recs.front().techo;
     for (std::size_t k = 0; k < recs.size(); ++k) {
         t.srCombOrg[recs[k].num] = recs[k];
@@ -117,7 +121,7 @@ inline UryuseiNew::SRcombTables MakeCombs(const Ulonlat::Stations& st,
 
 inline UryuseiNew::CombSelection AllChecked(int n) {
     UryuseiNew::CombSelection sel;
-    sel.n = n;
+    sel.Resize(n);
     for (int k = 1; k <= n; ++k) sel.checked[k] = true;
     return sel;
 }

@@ -331,13 +331,5 @@ void TForm1::BuildLayout() {
     }
 
     // ---------------------------------------------------------------- TabSheet6: log
-    {
-        QWidget* p = b.tab(pc1, "TabSheet6", "TabSheet6");
-        b.memo(p, "MemoLOG", 4, 4, 760, 680);
-        b.tip(b.button(p, "Button1", "既知流星パラメタ", 772, 4, 190),
-              "Known meteor showers at the observation time");
-        b.label(p, "", "gun name", 772, 40);
-        b.edit(p, "edGunName", "ryuseigun", 840, 38, 120);
-        b.tip(b.button(p, "btnClearLog", "clear log", 772, 70, 100), "Empty the log pane");
-    }
+    logPage.Build(b, b.tab(pc1, "TabSheet6", "TabSheet6"));
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/apppaths.h"
+#include "app/gui/logpage.h"
 #include "common/gui/controls.h"
 #include "common/gui/namedcontrols.h"
 #include "common/gui/seams.h"
@@ -145,6 +146,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     EchoTablePage echoPage;
     /// TabSheet3: the map, its drawings and the event's date.
     MapPageControls mapPage;
+    /// TabSheet6: the known-meteor log.
+    LogPage logPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
     FittingPage fitPage;
 

@@ -94,15 +94,15 @@ void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnClearLogClick(QObject* /*Sender*/) {
-    memo("MemoLOG")->Clear();
+    logPage.log->Clear();
 }
 
 void TForm1::AddLogLine(const std::string& line) {
-    memo("MemoLOG")->Add(line);
+    logPage.log->Add(line);
 }
 
 std::string TForm1::ObserverName() const {
-    return Text("edGunName");
+    return melvo::TextOf(logPage.observerName);
 }
 
 void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {

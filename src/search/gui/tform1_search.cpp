@@ -11,6 +11,7 @@
 #include "search/gui/fittextsio.h"
 #include "search/gui/longwork.h"
 #include "search/gui/windowsink.h"
+#include "search/scanpool.h"
 #include "search/xyscan.h"
 
 namespace {
@@ -28,6 +29,8 @@ melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
     sw.fixPhi = p.fixPhi->isChecked();
     sw.silentMode = p.silentMode->isChecked();
     sw.sxrMode = p.sxrMode->isChecked();
+    // MELVO_THREADS=N runs the scans on N threads (1: in turn); unset, on every core.
+    sw.threads = melvo::ScanThreadsFromEnvironment();
     return sw;
 }
 
