@@ -4,6 +4,7 @@
 // the table gives.
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,9 +29,14 @@ bool HoldsNanOrInf(const std::string& line) {
     return false;
 }
 
+/// Aborts on a NAN or INF among the numbers of the lines.
 void RequireFinite(const std::vector<std::string>& lines) {
-    for (const std::string& l : lines)
-        if (HoldsNanOrInf(l)) std::abort();
+    for (const std::string& l : lines) {
+        if (HoldsNanOrInf(l)) {
+            std::fprintf(stderr, "NAN or INF in a report line: %s\n", l.c_str());
+            std::abort();
+        }
+    }
 }
 
 /// An Orionid of 2019-10-23 (southern Ontario), reduced once.
@@ -50,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!melvo::ParseShowerTable(text, "showers.txt", table, message)) {
         if (message.empty()) std::abort();
         return 0;
+    }
+    // The table's own texts go into the lines as written (a shower may be named "nan"): the
+    // check is about the numbers, so they are replaced by plain words.
+    for (melvo::Shower& s : table.showers) {
+        s.code = "XYZ";
+        s.name = "a shower";
     }
     melvo::OrbitSpread spread;
     spread.used = 20;
