@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace melvo {
@@ -149,11 +152,24 @@ class RangeTable3 {
     static constexpr int layers = L1 - L0 + 1;
     static constexpr int rows = R1 - R0 + 1;
     static constexpr int cols = C1 - C0 + 1;
-    RangeTable3() : data_(static_cast<std::size_t>(layers) * rows * cols) {}
+    static constexpr std::size_t size = static_cast<std::size_t>(layers) * rows * cols;
+    static_assert(std::is_arithmetic_v<T>, "zero bytes must read as a zero value");
+
+    // The table starts zeroed. calloc gets the fresh pages the kernel hands out zeroed, so a
+    // large table costs nothing until it is written (the scan store is 10 MB, of which a run
+    // usually touches a few layers).
+    RangeTable3() : data_(Allocate()) {}
+    RangeTable3(const RangeTable3& o) : data_(Allocate()) {
+        std::memcpy(data_.get(), o.data_.get(), size * sizeof(T));
+    }
+    RangeTable3& operator=(const RangeTable3& o) {
+        if (this != &o) std::memcpy(data_.get(), o.data_.get(), size * sizeof(T));
+        return *this;
+    }
 
     T& operator()(int l, int r, int c) { return data_[index(l, r, c)]; }
     const T& operator()(int l, int r, int c) const { return data_[index(l, r, c)]; }
-    void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
+    void fill(const T& v) { std::fill(data_.get(), data_.get() + size, v); }
 
   private:
     static std::size_t index(int l, int r, int c) {
@@ -163,7 +179,15 @@ class RangeTable3 {
         return (static_cast<std::size_t>(l - L0) * rows + static_cast<std::size_t>(r - R0)) * cols +
                static_cast<std::size_t>(c - C0);
     }
-    std::vector<T> data_;
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    static std::unique_ptr<T[], Free> Allocate() {
+        auto* p = static_cast<T*>(std::calloc(size, sizeof(T)));
+        if (p == nullptr) throw std::bad_alloc();
+        return std::unique_ptr<T[], Free>(p);
+    }
+    std::unique_ptr<T[], Free> data_;
 };
 
 }  // namespace melvo
