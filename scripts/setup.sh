@@ -11,13 +11,14 @@ cd "$(dirname "$0")/.."
 # nlohmann-json for the GeoJSON files and TinyXML-2 for the tests that read the KML back;
 # ERFA for the sky computations (time scales, precession-nutation, the Earth's ephemeris);
 # CLI11 for melvo-fit's command line; GeographicLib and Eigen for the automatic fit on the
-# WGS84 Earth; Python 3 for the dependency check (scripts/check_deps.py); clang with its
+# WGS84 Earth; Python 3 for the dependency check (scripts/check_deps.py) and numpy for the
+# comparison script bench/numpy_batch.py; clang with its
 # libFuzzer runtime for scripts/fuzz.sh.
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
           libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
           nlohmann-json3-dev libtinyxml2-dev qt6-svg-dev qt6-charts-dev
           libqt6opengl6-dev liberfa-dev libcli11-dev
-          libgeographiclib-dev libeigen3-dev python3
+          libgeographiclib-dev libeigen3-dev python3 python3-numpy
           clang libclang-rt-14-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -615,6 +615,8 @@ the tables done, the rate and the time left; otherwise it gets only the failed t
                        NAME.png; NNNN_NAME when two tables of the batch share a name
   --jobs N             tables fitted at once, 1..1024 (default: every core); the rows and
                        files do not depend on it
+  --threads N          as for fit, but for each table (default 1 in a batch, where the
+                       tables themselves run side by side)
   --json is for fit only.
   Exit status: 0 every table fitted; 1 one or more tables failed (their rows say status
   error with the message, also printed on standard error); 2 a command line that cannot be

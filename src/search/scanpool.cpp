@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,15 +42,17 @@ class ScanPool {
         body_ = &body;
         chunks_ = chunks;
         stop_ = stop;
-        participants_ = std::min(threads, chunks);
         next_.store(0, std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
         failed_.store(false, std::memory_order_relaxed);
         error_ = nullptr;
-        pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+        // Only as many workers as there are chunks besides the caller's are called on.
+        const int helpers = std::min(threads, chunks) - 1;
+        pending_.store(helpers, std::memory_order_relaxed);
+        ++run_;
         {
             std::lock_guard<std::mutex> lock(m_);
-            generation_.fetch_add(1, std::memory_order_release);
+            for (int i = 0; i < helpers; ++i) seats_[i].go.store(run_, std::memory_order_release);
             if (sleepers_ > 0) wake_.notify_all();
         }
         TakeChunks();
@@ -62,9 +65,8 @@ class ScanPool {
   private:
     void StartWorkers(int n) {
         quit_.store(false, std::memory_order_relaxed);
-        // A worker waits for the run after the one current now, even when it starts late.
-        const unsigned now = generation_.load(std::memory_order_relaxed);
-        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i, now] { Work(i, now); });
+        seats_ = std::make_unique<Seat[]>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i] { Work(i); });
     }
 
     void StopWorkers() {
@@ -72,30 +74,35 @@ class ScanPool {
         {
             std::lock_guard<std::mutex> lock(m_);
             quit_.store(true, std::memory_order_relaxed);
-            generation_.fetch_add(1, std::memory_order_release);
             wake_.notify_all();
         }
         for (auto& t : workers_) t.join();
         workers_.clear();
     }
 
-    void Work(int index, unsigned seen) {
+    /// Worker index: waits on its seat for a run it is called on, takes chunks, reports back.
+    void Work(int index) {
+        std::atomic<unsigned>& go = seats_[index].go;
+        unsigned seen = 0;
+        const auto called = [&] {
+            return go.load(std::memory_order_acquire) != seen ||
+                   quit_.load(std::memory_order_relaxed);
+        };
         for (;;) {
             const auto idleSince = std::chrono::steady_clock::now();
-            for (int spins = 1; generation_.load(std::memory_order_acquire) == seen; ++spins) {
+            for (int spins = 1; !called(); ++spins) {
                 if (spins % 64 == 0 && std::chrono::steady_clock::now() - idleSince > kIdleSpin) {
                     std::unique_lock<std::mutex> lock(m_);
                     ++sleepers_;
-                    wake_.wait(lock,
-                               [&] { return generation_.load(std::memory_order_acquire) != seen; });
+                    wake_.wait(lock, called);
                     --sleepers_;
                     break;
                 }
                 std::this_thread::yield();
             }
             if (quit_.load(std::memory_order_relaxed)) return;
-            seen = generation_.load(std::memory_order_acquire);
-            if (index + 1 < participants_) TakeChunks();
+            seen = go.load(std::memory_order_acquire);
+            TakeChunks();
             pending_.fetch_sub(1, std::memory_order_release);
         }
     }
@@ -118,17 +125,22 @@ class ScanPool {
         }
     }
 
+    /// A worker's call to a run: the number of the run, on a cache line of its own.
+    struct alignas(64) Seat {
+        std::atomic<unsigned> go{0};
+    };
+
     std::mutex use_;  ///< one run at a time
     std::mutex m_;    ///< sleeping workers
     std::condition_variable wake_;
     std::vector<std::thread> workers_;
+    std::unique_ptr<Seat[]> seats_;
+    unsigned run_ = 0;  ///< runs so far (the caller's count)
     int sleepers_ = 0;
     std::atomic<bool> quit_{false};
-    std::atomic<unsigned> generation_{0};
-    // The current run; written before generation_ moves on, read by the workers after.
+    // The current run; written before the seats are called, read by the workers after.
     const ChunkBody* body_ = nullptr;
     int chunks_ = 0;
-    int participants_ = 0;
     const std::atomic<bool>* stop_ = nullptr;
     std::atomic<int> next_{0}, done_{0}, pending_{0};
     std::atomic<bool> failed_{false};

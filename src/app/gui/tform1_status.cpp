@@ -261,8 +261,15 @@ std::string TForm1::DoneLine(QObject* sender) const {
         const std::string file = melvo::ExtractFileName(OpenDialog2.fileName);
         const int n = EchoTimeCount();
         const std::string what = name == "btnLoad" ? "loaded " : "saved and reloaded ";
+        // A file without a date line (an empty one) reads as the date 0 00 00: say so, so
+        // that the zeros are not taken for the table's date.
+        int year = 0;
+        const std::string noDate = melvo::TryStrToInt(Text("edYear"), year) && year == 0
+                                       ? ", no date in it (0 00 00)"
+                                       : "";
         if (n < 2)
-            return what + file + Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
+            return what + file + noDate +
+                   Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
         return what + file + Format(": %d echo times, %d combinations", n, combs.nSRcomb);
     }
     if (name == "btnReadSO" || name == "btnChangeSO")

@@ -1,6 +1,7 @@
 #include <QColor>
 #include <QPoint>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "app/gui/tform1.h"
@@ -12,6 +13,7 @@
 #include "plot/contour.h"
 #include "plot/fp.h"
 #include "plot/trailgeometry.h"
+#include "search/gui/fittextsio.h"
 #include "sky/trailradiant.h"
 
 void TForm1::btnDrawContourClick(QObject* Sender) {
@@ -32,7 +34,7 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
     if (mapPage.autoErase->isChecked()) btnLoadImageClick(Sender);
 
     const melvo::ContourExtremes ex = melvo::ScanExtremes(scan);
-    SetText("lblZnsminmax", melvo::ExtremesLabel(ex));
+    mapPage.residualRange->setText(QString::fromStdString(melvo::ExtremesLabel(ex)));
     melvo::FillMinimumMap(scan);
 
     melvo::DrawContourLines(Image1()->Canvas(), georef, scan, levels, ex.vmin);
@@ -46,18 +48,16 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 }
 
 void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
+    const melvo::FitTexts f = melvo::ReadFitTexts(*this);
+    const std::array<std::string, 6> date = mapPage.DateTexts();
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, second = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    if (!melvo::TryStrToFloat(Text("edXdraw"), mx) || !melvo::TryStrToFloat(Text("edYdraw"), my) ||
-        !melvo::TryStrToFloat(Text("edZdraw"), mz) ||
-        !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
-        !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
-        !melvo::TryStrToFloat(Text("edVelDraw"), vel) ||
-        !melvo::TryStrToInt(Text("edYear2"), year) ||
-        !melvo::TryStrToInt(Text("edMonth2"), month) || !melvo::TryStrToInt(Text("edDay2"), day) ||
-        !melvo::TryStrToInt(Text("edHour2"), hour) ||
-        !melvo::TryStrToInt(Text("edMinute2"), minute) ||
-        !melvo::TryStrToFloat(Text("edSecond2"), second))
+    if (!melvo::TryStrToFloat(f.drawnX, mx) || !melvo::TryStrToFloat(f.drawnY, my) ||
+        !melvo::TryStrToFloat(f.drawnZ, mz) || !melvo::TryStrToFloat(f.drawnPhi, phi) ||
+        !melvo::TryStrToFloat(f.drawnTheta, theta) || !melvo::TryStrToFloat(f.drawnVel, vel) ||
+        !melvo::TryStrToInt(date[0], year) || !melvo::TryStrToInt(date[1], month) ||
+        !melvo::TryStrToInt(date[2], day) || !melvo::TryStrToInt(date[3], hour) ||
+        !melvo::TryStrToInt(date[4], minute) || !melvo::TryStrToFloat(date[5], second))
         return;
     phi = melvo::FoldDegrees(phi, melvo::Fold::OnceClosed);
     vel = melvo::DrawingSpeed(vel);
@@ -66,12 +66,21 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
     const melvo::TrailRadiant radiant = melvo::RadiantOfTrail(
         mx, my, phi, theta, stations.sourceList[1], year, month, day, hour, minute, second);
 
-    const melvo::TrailBlockTexts texts{
-        Text("edHHMMSS"),  Text("edYear2"),   Text("edMonth2"),    Text("edDay2"),  Text("edHour2"),
-        Text("edMinute2"), Text("edSecond2"), Text("edXdraw"),     Text("edYdraw"), Text("edZdraw"),
-        Text("edTHdraw"),  Text("edVelDraw"), Text("lblZansaINFO")};
+    const melvo::TrailBlockTexts texts{melvo::TextOf(echoPage.eventName),
+                                       date[0],
+                                       date[1],
+                                       date[2],
+                                       date[3],
+                                       date[4],
+                                       date[5],
+                                       f.drawnX,
+                                       f.drawnY,
+                                       f.drawnZ,
+                                       f.drawnTheta,
+                                       f.drawnVel,
+                                       f.bestResidualInfo};
     std::vector<std::string> pairLines;
-    melvo::TCheckListBox* pairs = clb("CheckListBox5");
+    melvo::TCheckListBox* pairs = fitPage.combinations;
     const int lastPair = std::min({pairs->Count() - 1, combs.srComb.high(), model.elMn.high()});
     for (int k = 1; k <= lastPair; ++k) {
         if (!pairs->Checked(k)) continue;
@@ -89,12 +98,11 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
+    const melvo::FitTexts f = melvo::ReadFitTexts(*this);
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, tMs = 0;
-    if (!melvo::TryStrToFloat(Text("edXdraw"), mx) || !melvo::TryStrToFloat(Text("edYdraw"), my) ||
-        !melvo::TryStrToFloat(Text("edZdraw"), mz) ||
-        !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
-        !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
-        !melvo::TryStrToFloat(Text("edVelDraw"), vel) ||
+    if (!melvo::TryStrToFloat(f.drawnX, mx) || !melvo::TryStrToFloat(f.drawnY, my) ||
+        !melvo::TryStrToFloat(f.drawnZ, mz) || !melvo::TryStrToFloat(f.drawnPhi, phi) ||
+        !melvo::TryStrToFloat(f.drawnTheta, theta) || !melvo::TryStrToFloat(f.drawnVel, vel) ||
         !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), tMs))
         return;
 

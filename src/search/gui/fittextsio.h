@@ -1,69 +1,47 @@
 #pragma once
+#include <QLabel>
+#include <QLineEdit>
+
 #include "app/gui/tform1.h"
 #include "search/fittexts.h"
+#include "search/gui/fittextfields.h"
 
 namespace melvo {
 
-/// One field: its control's object name and its member.
-struct FitTextField {
-    const char* name;
-    std::string FitTexts::*text;
-};
+namespace fittextsio_detail {
+/// The text a field control shows (an edit's text or a label's caption), as UTF-8.
+inline std::string FieldText(const QWidget* c) {
+    if (auto* e = qobject_cast<const QLineEdit*>(c)) return e->text().toStdString();
+    return static_cast<const QLabel*>(c)->text().toStdString();
+}
+inline void ShowField(QWidget* c, const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        e->setText(t);
+        e->setCursorPosition(0);
+    } else {
+        static_cast<QLabel*>(c)->setText(t);
+    }
+}
+}  // namespace fittextsio_detail
 
-/// Every field of FitTexts with the name of the control that shows it.
-inline constexpr FitTextField kFitTextFields[] = {
-    {"edMx", &FitTexts::trailX},
-    {"edMy", &FitTexts::trailY},
-    {"edMz", &FitTexts::trailZ},
-    {"edPhi", &FitTexts::trailPhi},
-    {"edTheta", &FitTexts::trailTheta},
-    {"edNsr", &FitTexts::referencePair},
-    {"lblTechoKekka", &FitTexts::techoResult},
-    {"edXtry", &FitTexts::centreX},
-    {"edYtry", &FitTexts::centreY},
-    {"edZtry", &FitTexts::centreZ},
-    {"edPhiTry", &FitTexts::centrePhi},
-    {"edDxy", &FitTexts::stepXY},
-    {"edDz", &FitTexts::stepZ},
-    {"edDphi", &FitTexts::stepPhi},
-    {"edNXY", &FitTexts::halfCountXY},
-    {"edNz", &FitTexts::halfCountZ},
-    {"edNphi", &FitTexts::halfCountPhi},
-    {"edZansaShow", &FitTexts::listThreshold},
-    {"edZansaMinPrevious", &FitTexts::bestResidual},
-    {"edShiborikomiFCTR", &FitTexts::narrowFactor},
-    {"edXcenter", &FitTexts::contourCentreX},
-    {"edYcenter", &FitTexts::contourCentreY},
-    {"edDXYdraw", &FitTexts::contourStepXY},
-    {"edNxyDraw", &FitTexts::contourHalfCountXY},
-    {"edNphiDraw", &FitTexts::contourHalfCountPhi},
-    {"edDphiDraw", &FitTexts::contourStepPhi},
-    {"edDXYmax", &FitTexts::startStepXY},
-    {"edXdraw", &FitTexts::drawnX},
-    {"edYdraw", &FitTexts::drawnY},
-    {"edZdraw", &FitTexts::drawnZ},
-    {"edPHIdraw", &FitTexts::drawnPhi},
-    {"edTHdraw", &FitTexts::drawnTheta},
-    {"edVelDraw", &FitTexts::drawnVel},
-    {"lblZansaINFO", &FitTexts::bestResidualInfo},
-    {"edPhiLSEQ", &FitTexts::wavefrontPhi},
-    {"edNscans", &FitTexts::batchScans},
-    {"ed1DscanMin", &FitTexts::scan1DMin},
-    {"ed1DscanMax", &FitTexts::scan1DMax},
-    {"edN1dscan", &FitTexts::scan1DSteps},
-};
-
-/// The fitting page's fields as the window shows them.
+/// The fields as the window shows them (FittingPage::fieldControls, in kFitTextFields order).
 inline FitTexts ReadFitTexts(const TForm1& f) {
     FitTexts t;
-    for (const auto& field : kFitTextFields) t.*field.text = f.Text(field.name);
+    const auto& controls = f.fitPage.fieldControls;
+    for (std::size_t k = 0; k < std::size(kFitTextFields); ++k)
+        t.*kFitTextFields[k].text = fittextsio_detail::FieldText(controls[k]);
     return t;
 }
 
 /// Writes the texts that differ from what the window shows.
 inline void WriteFitTexts(TForm1& f, const FitTexts& t) {
-    for (const auto& field : kFitTextFields)
-        if (f.Text(field.name) != t.*field.text) f.SetText(field.name, t.*field.text);
+    const auto& controls = f.fitPage.fieldControls;
+    for (std::size_t k = 0; k < std::size(kFitTextFields); ++k) {
+        const std::string& text = t.*kFitTextFields[k].text;
+        if (fittextsio_detail::FieldText(controls[k]) != text)
+            fittextsio_detail::ShowField(controls[k], text);
+    }
 }
 
 }  // namespace melvo

@@ -1,5 +1,7 @@
 #include "search/gui/fittingpage.h"
 
+#include "search/gui/fittextfields.h"
+
 void FittingPage::Bind(const melvo::NamedControls& f) {
     combinationFile = f.memo("Memo4");
     combinations = f.clb("CheckListBox5");
@@ -28,4 +30,6 @@ void FittingPage::Bind(const melvo::NamedControls& f) {
     scan1DMax = f.ed("ed1DscanMax");
     modelReport = f.memo("Memo6");
     summary = f.memo("Memo9");
+    fieldControls.clear();
+    for (const auto& field : melvo::kFitTextFields) fieldControls.push_back(f.w(field.name));
 }

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <vector>
 
 #include "common/gui/controls.h"
 #include "common/gui/namedcontrols.h"
@@ -12,7 +13,8 @@
 /// The fitting page (TabSheet4) as typed pointers: the combinations, the run buttons and
 /// their settings, the search height, the scans' switches and report panes. The controls
 /// keep their object names (tests and users' reports address them by name); the scan and
-/// model fields themselves go through search/gui/fittextsio.h, as a FitTexts record.
+/// model fields are read and written as one FitTexts record (search/gui/fittextsio.h)
+/// through fieldControls.
 class FittingPage {
   public:
     /// Takes the page's controls from the window's names, once, after its layout is built.
@@ -51,6 +53,12 @@ class FittingPage {
     QLineEdit* scan1DMin = nullptr;        ///< ed1DscanMin
     QLineEdit* scan1DMax = nullptr;        ///< ed1DscanMax
     melvo::TMemo* modelReport = nullptr;   ///< Memo6
+
+    // ------------------------------------------------------------ fields
+    /// The control of each FitTexts field, in the order of kFitTextFields
+    /// (search/gui/fittextfields.h): edits, and the two result labels. Some sit on the map
+    /// page (the trail fields edXdraw .. edVelDraw, lblZansaINFO).
+    std::vector<QWidget*> fieldControls;
 
     // ------------------------------------------------------------ summary
     melvo::TMemo* summary = nullptr;  ///< Memo9: table name, sorted combinations, runs

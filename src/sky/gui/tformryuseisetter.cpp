@@ -158,8 +158,11 @@ void TFormRyuseiSetter::BuildLayout() {
     w->setAttribute(Qt::WA_QuitOnClose, false);
     b.tip(b.button(w, "btnLoadShowers", "load list...", 8, 6, 110),
           "Compare with another shower table or IAU MDC list of all showers");
-    b.label(w, "table", 130, 10);
-    b.place(new QLabel(melvo::kEstablishedShowersFile, w), "lblShowerTable", 170, 10, 560, 18);
+    b.tip(b.button(w, "btnUseFittedRadiant", "use the fitted radiant", 124, 6, 170),
+          "Apply the fitted trail's radiant (apparent, of date, as seen from the ground) and "
+          "speed as the meteor's parameters");
+    b.label(w, "table", 302, 10);
+    b.place(new QLabel(melvo::kEstablishedShowersFile, w), "lblShowerTable", 342, 10, 390, 18);
     auto* m = b.memo(w, "MemoShowers", 8, 36, 724, 316);
     m->setReadOnly(true);
     m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -196,6 +199,7 @@ void TFormRyuseiSetter::ConnectHandlers() {
     onClick("btnHoiFukkaku2RADEC", &TFormRyuseiSetter::btnHoiFukkaku2RADECClick);
     onClick("btnNearestShowers", &TFormRyuseiSetter::btnNearestShowersClick);
     onClick("btnLoadShowers", &TFormRyuseiSetter::btnLoadShowersClick);
+    onClick("btnUseFittedRadiant", &TFormRyuseiSetter::btnUseFittedRadiantClick);
     auto* s = sbr("sbrChangeMeteor");
     connect(s, &QScrollBar::valueChanged, this,
             [this, s] { RunHandler(&TFormRyuseiSetter::sbrChangeMeteorChange, s); });
@@ -444,6 +448,30 @@ void TFormRyuseiSetter::btnNearestShowersClick(QObject* /*Sender*/) {
                         table->showers[member->index].name + ")"
                   : std::string("sporadic"));
     for (const std::string& line : melvo::NearestShowerLines(f->showers, *table)) m->Add(line);
+}
+
+void TFormRyuseiSetter::btnUseFittedRadiantClick(QObject* Sender) {
+    TMemo* m = memo("MemoShowers");
+    std::string why;
+    const std::optional<melvo::FittedOrbit> f = host_.FittedMeteor(why);
+    if (!f || !f->orbit.ok) {
+        m->Add(f ? f->orbit.message : why);
+        return;
+    }
+    // The radiant the direction of motion is computed from here is the one seen from the
+    // ground at the time (no zenith attraction taken out), with the trail's own speed, so
+    // that the fitted trail's direction comes back at its place and time.
+    const melvo::MeteorOrbit& o = f->orbit;
+    SetText("edMeteorName", "fitted");
+    SetText("edRA", Format("%9.5f", o.raDateDeg / 15.0));
+    SetText("edDEC", Format("%9.5f", o.decDateDeg));
+    SetText("edVelocityTry", Format("%9.5f", o.speedKms));
+    btnSetStarClick(Sender);
+    pages("PageControl1")->setCurrentIndex(0);
+    m->Add(
+        Format("parameters: the fitted radiant, RA %.4f h  Dec %.4f deg (apparent, of "
+               "date)  V %.2f km/s",
+               o.raDateDeg / 15.0, o.decDateDeg, o.speedKms));
 }
 
 void TFormRyuseiSetter::btnLoadShowersClick(QObject* /*Sender*/) {

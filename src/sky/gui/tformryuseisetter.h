@@ -59,6 +59,9 @@ class TFormRyuseiSetter : public QWidget, public melvo::NamedControls {
     void btnNearestShowersClick(QObject* Sender);
     /// Loads a shower table or IAU MDC list of all showers for the comparisons.
     void btnLoadShowersClick(QObject* Sender);
+    /// The fitted meteor's radiant and speed as the meteor parameters (applied as
+    /// "流星パラメタを変更する" applies typed ones).
+    void btnUseFittedRadiantClick(QObject* Sender);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -63,6 +63,14 @@ TEST_F(SampleWindow, LoadAndBatchSayWhatTheyDid) {
     seams.Answer("OpenDialog2", one);
     Click("btnLoad");
     EXPECT_EQ(form->StatusText(), "loaded one.tbl: 1 echo time, too few to fit");
+    // An empty file: no date line either, and the zeros it reads as are not its date.
+    const std::string empty = ProgramFile("empty.tbl");
+    folders.Write(empty, "");
+    seams.Answer("OpenDialog2", empty);
+    Click("btnLoad");
+    EXPECT_EQ(form->StatusText(),
+              "loaded empty.tbl, no date in it (0 00 00): 0 echo times, too few to fit");
+    EXPECT_TRUE(seams.messages.empty());
 }
 
 TEST_F(SampleWindow, AFieldThatIsNotANumberIsNamed) {

@@ -2,6 +2,7 @@
 // meteor from the known-meteor window, driven as a user does.
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,40 @@ TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_NE(seams.messages[0].find("bad.txt"), std::string::npos);
     EXPECT_EQ(setter->Text("lblShowerTable"), "mine.txt");
+}
+
+// "use the fitted radiant": the meteor parameters become the fitted trail's; at the trail's
+// place and time the window then gives the trail's own dip back.
+TEST_F(OrbitWindow, KnownMeteorWindowUsesTheFittedRadiant) {
+    StartSetter();
+    ClickSetter("btnUseFittedRadiant");
+    const melvo::MeteorOrbit o = Expected();
+    EXPECT_EQ(setter->Text("edMeteorName"), "fitted");
+    EXPECT_EQ(setter->Text("edRA"), melvo::Format("%9.5f", o.raDateDeg / 15.0));
+    EXPECT_EQ(setter->Text("edDEC"), melvo::Format("%9.5f", o.decDateDeg));
+    EXPECT_EQ(setter->Text("edVelocity"), melvo::Format("%9.5f", o.speedKms));
+    EXPECT_NEAR(o.speedKms, 39.70, 1e-9);
+    EXPECT_EQ(setter->pages("PageControl1")->currentIndex(), 0);
+    EXPECT_TRUE(seams.messages.empty());
+
+    const melvo::TrailSample at =
+        melvo::SampleOfFlatTrail(melvo::FlatTrail{30.146, -32.901, 95.0, -119.98, 35.322, 39.70},
+                                 form->stations.sourceList[1]);
+    ClickSetter("cbxChangeObs");
+    setter->SetText("edObsLon", melvo::Format("%.4f", at.site.lonDeg));
+    setter->SetText("edObsLat", melvo::Format("%.4f", at.site.latDeg));
+    ClickSetter("btnChangeObs");
+    const std::pair<const char*, const char*> when[] = {{"edYEAR", "2006"}, {"edMONTH", "08"},
+                                                        {"edDAY", "01"},    {"edHOUR", "21"},
+                                                        {"edMINUTE", "08"}, {"edSECOND", "23"}};
+    for (const auto& [name, text] : when) setter->SetText(name, text);
+    ClickSetter("btnGetHoshaten");
+    EXPECT_NEAR(std::atof(setter->Text("edFukkaku").c_str()), 35.322, 0.05);
+
+    // Without a trail in the main window nothing changes and the list says why.
+    form->SetText("edXdraw", "");
+    setter->SetText("edRA", "1.0");
+    ClickSetter("btnUseFittedRadiant");
+    EXPECT_EQ(setter->Text("edRA"), "1.0");
+    EXPECT_EQ(setter->memo("MemoShowers")->Lines().back().rfind("orbit: no drawn trail", 0), 0u);
 }

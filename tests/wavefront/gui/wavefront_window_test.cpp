@@ -1,5 +1,6 @@
 #include <QColor>
 #include <QImage>
+#include <QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -512,6 +513,26 @@ TEST_F(WavefrontWindow, AnimationDrawsOneFrontPerFrame) {
         EXPECT_EQ(seams.waitedMs, 200 * static_cast<int>(c.drawn.size())) << c.name;
         EXPECT_EQ(form->Text("edTime"), c.lastTime) << c.name;
     }
+}
+
+// Not driven to its end, the animation draws from its timer, one frame per tick with the
+// event loop between, and a stop ends it at the frame shown.
+TEST_F(WavefrontWindow, AnimationFramesComeFromTheTimerAndAStopEndsThem) {
+    Abc();
+    BlankMap();
+    Solutions({{90.0, 40.0, "LSQ"}}, true, false);
+    Press("btnAnimHamen");
+    ASSERT_NE(form->longWork, nullptr);
+    EXPECT_EQ(form->Text("edTime"), "0") << "no frame before the event loop runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Text("edTime") == "    -0.500"; }, 30000));
+    form->StopWork();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->longWork == nullptr; }, 30000));
+    EXPECT_EQ(form->Text("edTime"), "    -0.500");
+    EXPECT_EQ(form->StatusText(), "animate: stopped at t = -0.500 s");
+    EXPECT_EQ(seams.waitedMs, 0) << "the timer paces the frames";
+    int col = 0, row = 0;
+    form->georef.XY2Pixel(form->wavefront.lsqCentre, col, row);
+    EXPECT_TRUE(IsColour(Px(col, row - 10), Qt::red)) << "ended with the arrows, as asked";
 }
 
 TEST_F(WavefrontWindow, AnimationEndsWithTheArrowsWhenAsked) {
