@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The suite under AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer), built in
 # build-asan, then the tests of the automatic fits (km frame and Earth), the threaded scans, the
-# batches and melvo-fit batch
-# under ThreadSanitizer (build-tsan). Any report fails the run. Run through
-# ./test.sh --sanitize; .ci/run runs the stages one by one as the time allows.
+# batches and melvo-fit batch under ThreadSanitizer (build-tsan). Any report fails the run. Run
+# through ./test.sh --sanitize; .ci/run runs the stages one by one as the time allows.
 #   scripts/sanitize.sh [address|thread]    (default both, address first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
