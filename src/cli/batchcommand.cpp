@@ -143,7 +143,7 @@ BatchRow FitOne(const BatchOptions& b, const BatchInput& input, const TableFiles
         out.kmlPath = files.kml;
         out.geojsonPath = files.geojson;
         out.mapPngPath.clear();
-        WriteFitFiles(out, s, nullptr);
+        WriteFitFiles(out, s, nullptr, &*row.report);
         if (!files.mapPng.empty()) {
             const std::lock_guard<std::mutex> lock(MapPictureLock());
             out.kmlPath.clear();

@@ -20,18 +20,23 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-std::optional<exporter::Scene> FitScene(const session::Session& s) {
+std::optional<exporter::Scene> FitScene(const session::Session& s, const FitReport* report) {
     const std::optional<autofit::AutoFitResult>& a = s.LastAutoFit();
     const std::optional<earthfit::EarthFitResult>& e = s.LastEarthFit();
-    const exporter::FitState state{s.Stations(),         s.Combinations(),  s.Selection(),
-                                   s.Switches().sxrMode, s.Fields(),        s.Table().date,
-                                   s.Table().eventName,  a ? &*a : nullptr, e ? &*e : nullptr};
+    exporter::FitState state{s.Stations(),         s.Combinations(),  s.Selection(),
+                             s.Switches().sxrMode, s.Fields(),        s.Table().date,
+                             s.Table().eventName,  a ? &*a : nullptr, e ? &*e : nullptr};
+    if (report && report->orbit) {
+        state.orbit = &*report->orbit;
+        state.showers = report->showers ? &*report->showers : nullptr;
+    }
     return exporter::SceneOfFit(state);
 }
 
-void WriteFitFiles(const FitOptions& o, session::Session& s, const ScanStore* contourMap) {
+void WriteFitFiles(const FitOptions& o, session::Session& s, const ScanStore* contourMap,
+                   const FitReport* report) {
     if (!o.kmlPath.empty() || !o.geojsonPath.empty()) {
-        const std::optional<exporter::Scene> scene = FitScene(s);
+        const std::optional<exporter::Scene> scene = FitScene(s, report);
         if (!scene) throw InputError("no fitted trail to write (the model fields are not numbers)");
         if (!o.kmlPath.empty()) exporter::WriteKml(o.kmlPath, *scene);
         if (!o.geojsonPath.empty()) exporter::WriteGeoJson(o.geojsonPath, *scene);

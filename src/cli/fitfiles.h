@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/fitcommand.h"
 #include "cli/options.h"
 #include "export/scene.h"
 #include "search/scanstore.h"
@@ -11,14 +12,18 @@
 namespace melvo::cli {
 
 /// The scene of the trail the session's model fields hold (exporter::SceneOfFit), with the
-/// table's date and event name and the last automatic fit; none when there is no trail.
-std::optional<exporter::Scene> FitScene(const session::Session& s);
+/// table's date and event name, the last automatic fit and, when the fit's report is given,
+/// its orbit and shower; none when there is no trail.
+std::optional<exporter::Scene> FitScene(const session::Session& s,
+                                        const FitReport* report = nullptr);
 
 /// Writes the files the options name (--kml, --geojson, --map-png) for the session's fit,
 /// each whole or not at all. contourMap is the residual map of the contour scan, when one
-/// ran. Raises InputError when there is no trail to write, EInOutError when a file cannot
-/// be written (naming it and the reason), EPictureError when the map cannot be drawn.
-void WriteFitFiles(const FitOptions& options, session::Session& s, const ScanStore* contourMap);
+/// ran; report, when given, adds the orbit and shower to the KML and GeoJSON summaries. Raises
+/// InputError when there is no trail to write, EInOutError when a file cannot be written (naming it
+/// and the reason), EPictureError when the map cannot be drawn.
+void WriteFitFiles(const FitOptions& options, session::Session& s, const ScanStore* contourMap,
+                   const FitReport* report = nullptr);
 
 /// Makes ready for WriteFitMapPng on threads other than the caller's: the painting
 /// application is made here, on the calling thread (main's), when none exists.

@@ -72,7 +72,7 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
         RunFitCommand(o, session, progress, LoadShowers(o.showers, programFolder));
     std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
     std::cout.flush();
-    WriteFitFiles(o, session, report.contourMap.get());
+    WriteFitFiles(o, session, report.contourMap.get(), &report);
     return kExitOk;
 }
 

@@ -20,6 +20,37 @@ bool Near(double a, double b) {
 
 }  // namespace
 
+std::vector<SummaryValue> OrbitSummary(const FittedOrbit& f) {
+    const MeteorOrbit& o = f.orbit;
+    if (!o.ok) return {};
+    std::vector<SummaryValue> v{
+        {"ra_g_deg", "geocentric radiant RA (J2000)", o.raGeoDeg, "deg"},
+        {"dec_g_deg", "geocentric radiant Dec (J2000)", o.decGeoDeg, "deg"},
+        {"vg_kms", "geocentric speed", o.vgKms, "km/s"},
+        {"sol_lon_deg", "solar longitude (J2000)", o.solLonDeg, "deg"},
+        {"q_au", "perihelion distance", o.qAu, "AU"},
+        {"e", "eccentricity", o.e, ""},
+        {"i_deg", "inclination", o.iDeg, "deg"},
+        {"omega_deg", "argument of perihelion", o.omegaDeg, "deg"},
+        {"node_deg", "ascending node", o.nodeDeg, "deg"},
+    };
+    // a and the aphelion are infinite or negative on an open orbit: left out there.
+    if (o.e < 1.0 && std::isfinite(o.aAu)) {
+        v.push_back({"a_au", "semi-major axis", o.aAu, "AU"});
+        if (std::isfinite(o.bigQAu)) v.push_back({"Q_au", "aphelion distance", o.bigQAu, "AU"});
+    }
+    v.push_back({"tj", "Tisserand parameter (Jupiter)", o.tj, ""});
+    return v;
+}
+
+std::optional<std::string> ShowerOf(const FittedOrbit& f, const ShowerTable* showers) {
+    if (!showers || !f.orbit.ok) return std::nullopt;
+    const ShowerCandidate* m = f.Member();
+    if (!m || m->index >= showers->showers.size()) return "sporadic";
+    const Shower& sh = showers->showers[m->index];
+    return sh.name.empty() ? sh.code : sh.code + " " + sh.name;
+}
+
 std::optional<Scene> SceneOfFit(const FitState& s) {
     FlatFit fit;
     FlatTrail& t = fit.trail;
@@ -71,6 +102,10 @@ std::optional<Scene> SceneOfFit(const FitState& s) {
         if (e->outlier.found)
             fit.summaryLines.push_back("outlier    " + e->outlier.label +
                                        Format(" (delta chi2 %.1f)", e->outlier.deltaChi2));
+    }
+    if (s.orbit) {
+        fit.orbit = OrbitSummary(*s.orbit);
+        fit.shower = ShowerOf(*s.orbit, s.showers);
     }
     return BuildFlatScene(s.stations, s.combs, s.sel, s.sxrMode, fit);
 }

@@ -120,6 +120,19 @@ TEST(MelvoFitExport, KmlAndGeoJsonHoldTheReportedTrailAndEveryStation) {
             EXPECT_EQ(props["summary"]["time"], "2006-08-01 21:08:23 JST");
             EXPECT_NEAR(props["summary"]["radiant"]["ra_h"].get<double>(),
                         report["radiant"]["ra_h"].get<double>(), 1e-9);
+            // The orbit and the shower verdict of the report, in the summary too.
+            const json& orbit = props["summary"]["orbit"];
+            ASSERT_TRUE(orbit.is_object()) << props["summary"].dump();
+            for (const char* key : {"a_au", "e", "q_au", "i_deg", "omega_deg", "node_deg", "tj"})
+                EXPECT_NEAR(orbit[key].get<double>(), report["orbit"][key].get<double>(), 1e-9)
+                    << key;
+            EXPECT_NEAR(orbit["vg_kms"].get<double>(), report["geocentric"]["vg_kms"].get<double>(),
+                        1e-9);
+            const std::string shower = props["summary"]["shower"];
+            if (report["shower"].is_null())
+                EXPECT_EQ(shower, "sporadic") << "compared with the shipped table";
+            else
+                EXPECT_EQ(shower.rfind(report["shower"]["code"].get<std::string>(), 0), 0u);
         }
         if (props["kind"] == "specular" && specular++ == 0) {
             EXPECT_NEAR(feature["geometry"]["coordinates"][0].get<double>(), lon, 1e-5);

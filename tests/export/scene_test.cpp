@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "common/parse.h"
+#include "export/fitscene.h"
 #include "export/samplescene.h"
 #include "export/scenebuild.h"
 
@@ -203,4 +204,56 @@ TEST(EllipseRing, EveryPointIsOneSigmaAndTheAxesAreThoseOfTheCovariance) {
     ASSERT_EQ(flat.size(), 9u);
     for (const auto& p : flat) EXPECT_NEAR(p.y, 0.0, 1e-12);
     EXPECT_NEAR(flat[0].x, 2.0, 1e-12);
+}
+
+// The orbit and shower of the summary: a closed orbit gives its semi-major axis and aphelion,
+// an open one leaves them out; a member is named by code and name, a meteor compared with a
+// table and taken by no shower is sporadic, and without a table there is no verdict.
+TEST(OrbitSummary, ElementsOfClosedAndOpenOrbitsAndTheShowerVerdict) {
+    melvo::FittedOrbit f;
+    f.orbit.ok = true;
+    f.orbit.qAu = 0.95;
+    f.orbit.e = 0.9;
+    f.orbit.aAu = 9.5;
+    f.orbit.bigQAu = 18.05;
+    f.orbit.vgKms = 59.0;
+    const auto keys = [](const std::vector<SummaryValue>& v) {
+        std::vector<std::string> k;
+        for (const SummaryValue& s : v) k.push_back(s.key);
+        return k;
+    };
+    const auto value = [](const std::vector<SummaryValue>& v, const std::string& key) {
+        for (const SummaryValue& s : v)
+            if (s.key == key) return s.value;
+        return std::numeric_limits<double>::quiet_NaN();
+    };
+    const std::vector<SummaryValue> closed = OrbitSummary(f);
+    EXPECT_DOUBLE_EQ(value(closed, "q_au"), 0.95);
+    EXPECT_DOUBLE_EQ(value(closed, "a_au"), 9.5);
+    EXPECT_DOUBLE_EQ(value(closed, "Q_au"), 18.05);
+    EXPECT_DOUBLE_EQ(value(closed, "vg_kms"), 59.0);
+    f.orbit.e = 1.2;
+    f.orbit.aAu = -4.75;
+    f.orbit.bigQAu = std::numeric_limits<double>::infinity();
+    const std::vector<std::string> open = keys(OrbitSummary(f));
+    EXPECT_EQ(std::count(open.begin(), open.end(), "a_au"), 0);
+    EXPECT_EQ(std::count(open.begin(), open.end(), "Q_au"), 0);
+    EXPECT_EQ(std::count(open.begin(), open.end(), "q_au"), 1);
+
+    melvo::ShowerTable table;
+    table.showers.resize(2);
+    table.showers[1].code = "PER";
+    table.showers[1].name = "Perseids";
+    melvo::ShowerCandidate c;
+    c.index = 1;
+    c.member = true;
+    f.showers.nearest = {c};
+    f.showers.memberIndex = 0;
+    EXPECT_EQ(ShowerOf(f, &table), "PER Perseids");
+    f.showers.memberIndex = -1;
+    EXPECT_EQ(ShowerOf(f, &table), "sporadic");
+    EXPECT_EQ(ShowerOf(f, nullptr), std::nullopt);
+    f.orbit.ok = false;
+    EXPECT_TRUE(OrbitSummary(f).empty());
+    EXPECT_EQ(ShowerOf(f, &table), std::nullopt) << "no orbit, no verdict";
 }

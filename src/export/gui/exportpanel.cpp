@@ -88,6 +88,12 @@ std::optional<exporter::Scene> ExportPanel::CurrentScene() const {
         form_.stations, form_.combs,           sel, form_.Checked("cbxSxRmode"), fields,
         date,           form_.Text("edHHMMSS")};
     if (form_.lastEarthFit) state.earthFit = &*form_.lastEarthFit;
+    std::string why;  // no orbit: the export goes without one
+    const std::optional<FittedOrbit> orbit = form_.FittedMeteor(why);
+    if (orbit) {
+        state.orbit = &*orbit;
+        state.showers = form_.Showers();
+    }
     return exporter::SceneOfFit(state);
 }
 

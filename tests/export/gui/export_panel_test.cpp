@@ -130,3 +130,35 @@ TEST_F(ExportPanelTest, TheMapIsSavedAsPngAndAsSvg) {
     EXPECT_NE(text.find("width=\"600"), std::string::npos);
     EXPECT_NE(text.find("<image"), std::string::npos);
 }
+
+// After the automatic fit the export carries what that fit knows beyond the trail: its
+// flags, its outlier, its one-sigma ellipse; and the orbit and shower verdict of the trail.
+TEST_F(ExportPanelTest, AfterTheAutomaticFitTheExportHasItsFlagsEllipseAndOrbit) {
+    Fit();
+    form->SetText("edAutoFitDraws", "0");
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    ASSERT_TRUE(form->lastEarthFit.has_value());
+    const melvo::earthfit::EarthFitResult& fit = *form->lastEarthFit;
+    const fs::path out = fs::path(folders.programFolder()) / "auto";
+    fs::create_directories(out);
+    seams.Answer("SaveDialogExport", (out / "auto.kml").string());
+    ClickPanel("btnExport");
+    ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
+
+    const auto summary = nlohmann::json::parse(melvo::ReadWholeFile((out / "auto.json").string()));
+    std::vector<std::string> flags;
+    for (const melvo::earthfit::EarthFitFlag f : fit.flags)
+        flags.push_back(melvo::earthfit::FlagName(f));
+    EXPECT_EQ(summary["flags"].get<std::vector<std::string>>(), flags);
+    ASSERT_TRUE(summary["orbit"].is_object()) << summary.dump(1);
+    EXPECT_GT(summary["orbit"]["q_au"].get<double>(), 0.0);
+    EXPECT_TRUE(summary["shower"].is_string());
+    const KmlNames kml = ReadKml((out / "auto.kml").string());
+    EXPECT_NE(std::find(kml.names.begin(), kml.names.end(), "mirror point, one sigma"),
+              kml.names.end());
+    if (fit.outlier.found) {
+        const std::string text = melvo::ReadWholeFile((out / "auto.txt").string());
+        EXPECT_NE(text.find("outlier    " + fit.outlier.label), std::string::npos) << text;
+    }
+}
