@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The suite under AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer), built in
-# build-asan, then the automatic fits' (km frame and Earth), the batches' and melvo-fit batch's
-# tests under ThreadSanitizer (build-tsan). Any report fails the run. Run through
-# ./test.sh --sanitize; .ci/run runs the stages one by one as the time allows.
+# build-asan, then the tests of the automatic fits (km frame and Earth), the threaded scans, the
+# batches and melvo-fit batch under ThreadSanitizer (build-tsan). Any report fails the run. Run
+# through ./test.sh --sanitize; .ci/run runs the stages one by one as the time allows.
 #   scripts/sanitize.sh [address|thread]    (default both, address first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +32,6 @@ if [ "$stage" != address ]; then
   cmake --build build-tsan -j "$jobs" --target core_search_tests melvo-fit core_cli_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure -j 2 \
-          -R '^(AutoFit|EarthFit\.|RepeatedScans|MelvoFitBatch)'
+          -R '^(AutoFit|EarthFit\.|XYScan|OneDimensionalScan|RepeatedScans|MelvoFitBatch)'
 fi
 echo "sanitize: clean ($stage)"

@@ -40,6 +40,8 @@ void MapPageControls::Bind(const melvo::NamedControls& f) {
     fpTime = f.ed("edTimeForFP");
     fpStep = f.ed("edDtimeForFP");
     drawFootprint = f.btn("btnDrawFP");
+    forward = f.btn("btnFWD");
+    backward = f.btn("btnBKWD");
     resetFootprint = f.btn("btnResetTFP");
     referenceSource = f.rg("rgSource");
     footprintLog = f.memo("MemoFP");

@@ -60,6 +60,8 @@ class MapPageControls {
     QLineEdit* fpTime = nullptr;                    ///< edTimeForFP: s
     QLineEdit* fpStep = nullptr;                    ///< edDtimeForFP: s
     QPushButton* drawFootprint = nullptr;           ///< btnDrawFP
+    QPushButton* forward = nullptr;                 ///< btnFWD: the footprint one step later
+    QPushButton* backward = nullptr;                ///< btnBKWD: one step earlier
     QPushButton* resetFootprint = nullptr;          ///< btnResetTFP
     melvo::TRadioGroup* referenceSource = nullptr;  ///< rgSource: the sources by name
     melvo::TMemo* footprintLog = nullptr;           ///< MemoFP

@@ -144,9 +144,9 @@ void TForm1::btnFWDClick(QObject* Sender) {
     if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), t) ||
         !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpStep), dt))
         return;
-    if (Sender == w("btnFWD"))
+    if (Sender == mapPage.forward)
         t += dt;
-    else if (Sender == w("btnBKWD"))
+    else if (Sender == mapPage.backward)
         t -= dt;
     melvo::Show(mapPage.fpTime, melvo::Format("%6.1f", t));
     btnDrawFPClick(Sender);

@@ -64,10 +64,10 @@ void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton /*Button*/,
     georef.XY2Pixel(p, cx, cy);
     const std::string latText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lat));
     const std::string lonText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lon));
-    SetText("lblYpos",
-            melvo::Format("Y %.3d(->%.3d) %8.2f (%12.7f %s)", Y, cy, p.y, p.lat, latText));
-    SetText("lblXpos",
-            melvo::Format("X %.3d(->%.3d) %8.2f (%12.7f %s)", X, cx, p.x, p.lon, lonText));
+    mapPage.yPos->setText(QString::fromStdString(
+        melvo::Format("Y %.3d(->%.3d) %8.2f (%12.7f %s)", Y, cy, p.y, p.lat, latText)));
+    mapPage.xPos->setText(QString::fromStdString(
+        melvo::Format("X %.3d(->%.3d) %8.2f (%12.7f %s)", X, cx, p.x, p.lon, lonText)));
 }
 
 // ---------------------------------------------------------------- graph buffers and files

@@ -56,6 +56,8 @@ TEST_F(MapPageWindow, HoldsTheNamedControlsOfItsTab) {
         {p.fpTime, "edTimeForFP"},
         {p.fpStep, "edDtimeForFP"},
         {p.drawFootprint, "btnDrawFP"},
+        {p.forward, "btnFWD"},
+        {p.backward, "btnBKWD"},
         {p.resetFootprint, "btnResetTFP"},
         {p.referenceSource, "rgSource"},
         {p.footprintLog, "MemoFP"},

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <map>
 
 #include "common/parse.h"
@@ -198,6 +199,20 @@ TEST_F(LongWork, TheSameButtonAgainStopsIt) {
     form->WaitForLongWork();
     EXPECT_EQ(form->StatusText(), "scan XY: stopped, nothing changed");
     EXPECT_EQ(form->Text("edXtry"), "0");
+}
+
+TEST_F(LongWork, EscStopsIt) {
+    Fresh();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->SetText("edNxyDraw", "50000");  // hours of work: the stop comes in the middle
+    Press("btnMkTable");
+    ASSERT_TRUE(Running());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    form->WaitForLongWork();
+    EXPECT_EQ(form->StatusText(), "2. contour: stopped, nothing changed");
+    EXPECT_FALSE(form->Checked("cbxContourDataReady"));
 }
 
 }  // namespace
