@@ -1,6 +1,7 @@
 #include "app/gui/resultpanel.h"
 
 #include <QFontDatabase>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ResultPanel::ResultPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -14,7 +15,14 @@ ResultPanel::ResultPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(text_);
-    resize(640, 260);
+    auto* exportButton = new QPushButton("export", this);
+    exportButton->setObjectName("btnResultExport");
+    exportButton->setToolTip("Save this fit as KML, GeoJSON and its summary (as Ctrl+E)");
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        if (export_) export_();
+    });
+    layout->addWidget(exportButton, 0, Qt::AlignLeft);
+    resize(640, 520);
 }
 
 void ResultPanel::SetLines(const std::vector<std::string>& lines) {
@@ -28,4 +36,8 @@ std::vector<std::string> ResultPanel::Lines() const {
     std::vector<std::string> out;
     for (const QString& l : text_->toPlainText().split('\n')) out.push_back(l.toStdString());
     return out;
+}
+
+void ResultPanel::SetExportAction(std::function<void()> action) {
+    export_ = std::move(action);
 }

@@ -259,7 +259,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     std::vector<std::string> TrailTexts() const;
     /// The result panel (a window of its own, opened by "result" in the status bar).
     ResultPanel* resultPanel = nullptr;
-    std::vector<std::string> ResultLines() const;
+    std::vector<std::string> ResultLines();
     void RefreshResult();
     /// The last auto fit's report lines and the trail fields it wrote (its spreads belong to
     /// that trail only).

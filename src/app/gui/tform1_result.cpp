@@ -10,6 +10,7 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "plot/trailgeometry.h"
+#include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
 
 using melvo::Format;
@@ -20,6 +21,9 @@ void TForm1::SetupResultPanel() {
     b->setObjectName("btnResult");
     b->setToolTip("The current fit whole: trail, radiant, spreads and flags");
     statusBar1->addPermanentWidget(b);
+    resultPanel->SetExportAction([this] {
+        if (auto* e = findChild<QPushButton*>("btnExport")) e->click();
+    });
     connect(b, &QPushButton::clicked, this, [this] {
         RefreshResult();
         resultPanel->show();
@@ -27,7 +31,7 @@ void TForm1::SetupResultPanel() {
     });
 }
 
-std::vector<std::string> TForm1::ResultLines() const {
+std::vector<std::string> TForm1::ResultLines() {
     std::vector<std::string> out;
     const std::string title = windowTitle().toStdString();
     const std::string table =
@@ -64,6 +68,22 @@ std::vector<std::string> TForm1::ResultLines() const {
                                   stations.sourceList[1], year, month, day, hour, minute, second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
+    }
+    // The geocentric radiant, V_g, orbit and shower of the same trail, as the orbit page gives
+    // them (with the auto fit's spreads while the trail is its best one).
+    if (trailStaleWhy.empty()) {
+        std::string why;
+        try {
+            const std::optional<melvo::FittedOrbit> f = FittedMeteor(why);
+            if (f) {
+                for (const std::string& l : melvo::FittedOrbitLines(*f, Showers()))
+                    out.push_back(l);
+            } else {
+                out.push_back(why);
+            }
+        } catch (const std::exception& e) {
+            out.push_back(std::string("orbit: ") + e.what());
+        }
     }
     if (!lastAutoFitLines.empty() && lastAutoFitTrail == TrailTexts()) {
         for (const std::string& l : lastAutoFitLines) out.push_back(l);

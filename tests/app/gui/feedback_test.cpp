@@ -1,6 +1,7 @@
 // The status line: refused actions name the missing step or the field, finished actions say
 // what they did, and a batch refused for its inputs leaves every result as it was.
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTest>
 
@@ -214,13 +215,29 @@ TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
     form->SetText("edNscans", "2");
     Click("btn3scans");
     const auto lines = form->resultPanel->Lines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[1], "trail    x " + melvo::Trim(form->Text("edXdraw")) + "  y " +
                             melvo::Trim(form->Text("edYdraw")) + "  z " +
                             melvo::Trim(form->Text("edZdraw")) + " km");
     EXPECT_NE(lines[2].find("zansa " + melvo::Trim(form->Text("lblZansaINFO"))), std::string::npos);
     EXPECT_EQ(lines[3].rfind("radiant  RA ", 0), 0u);
-    EXPECT_EQ(lines[4], "auto fit not run on this trail: no spreads or flags");
+    EXPECT_EQ(lines.back(), "auto fit not run on this trail: no spreads or flags");
+    // Between them the orbit page's reduction of the same trail: geocentric radiant, V_g,
+    // orbit and shower.
+    Click("btnOrbit");
+    const std::vector<std::string> orbit = form->memo("MemoOrbit")->Lines();
+    ASSERT_GT(orbit.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), orbit);
+    EXPECT_TRUE(std::any_of(orbit.begin(), orbit.end(), [](const std::string& l) {
+        return l.find("V_g ") != std::string::npos;
+    }));
+
+    // Its export button saves the fit as the map page's export does.
+    const std::string kml = ProgramFile("from_panel.kml");
+    seams.Answer("SaveDialogExport", kml);
+    form->resultPanel->findChild<QAbstractButton*>("btnResultExport")->click();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(kml)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(ProgramFile("from_panel.geojson"))));
 
     // The radiant is the one "draw hiseki" prints.
     Click("btnDrawHiseki");
