@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "cli/runfit.h"
+#include "support/nantext.h"
 
 using namespace melvo::clitest;
 
 namespace {
+
+using melvo::test::HoldsNanOrInf;
 
 void Replace(const fs::path& p, const std::string& from, const std::string& to) {
     std::string t = ReadText(p);
@@ -81,24 +84,7 @@ TEST(MelvoFitImplausibleInput, RefusedNamingTheUsersFileLineAndValue) {
     }
 }
 
-namespace {
-
-/// True when text holds a number printf or a stream writes for a NaN or an infinity.
-bool HoldsNanOrInf(const std::string& text) {
-    std::string word;
-    for (std::size_t k = 0; k <= text.size(); ++k) {
-        const char c = k < text.size() ? text[k] : ' ';
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            continue;
-        }
-        if (word == "nan" || word == "inf" || word == "infinity") return true;
-        word.clear();
-    }
-    return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Numbers at the very edges of what the files may hold (stations at the poles and at both
 // ends of the longitudes, echo times a day apart, every observer in one place, equal times,

@@ -175,19 +175,20 @@ TEST(Kml, TheWrittenFileHoldsEveryStationTheTrailAtItsFittedPlaceAndTheEchoes) {
 
     // One specular point per echo, named by its pair, at its place; one path each with three
     // points, from the transmitter to the receiver.
-    const auto spec = Children(folders.at("Specular points"), "Placemark");
-    ASSERT_EQ(spec.size(), scene.speculars.size());
-    for (std::size_t k = 0; k < spec.size(); ++k) {
-        EXPECT_EQ(TextOf(spec[k], "name"), scene.speculars[k].label);
-        EXPECT_NE(TextOf(spec[k], "description")
+    const auto speculars = Children(folders.at("Specular points"), "Placemark");
+    ASSERT_EQ(speculars.size(), scene.speculars.size());
+    for (std::size_t k = 0; k < speculars.size(); ++k) {
+        EXPECT_EQ(TextOf(speculars[k], "name"), scene.speculars[k].label);
+        EXPECT_NE(TextOf(speculars[k], "description")
                       .find(melvo::Format("echo time %.3f s", scene.speculars[k].echoTimeSec)),
                   std::string::npos);
-        ExpectAt(ParseCoordinates(TextOf(spec[k]->FirstChildElement("Point"), "coordinates"))[0],
-                 scene.speculars[k].point, scene.speculars[k].label);
+        ExpectAt(
+            ParseCoordinates(TextOf(speculars[k]->FirstChildElement("Point"), "coordinates"))[0],
+            scene.speculars[k].point, scene.speculars[k].label);
     }
     // The sample's mirror point is given to the metre, so the reference echo is that close.
     const GeoPoint ref =
-        ParseCoordinates(TextOf(spec[0]->FirstChildElement("Point"), "coordinates"))[0];
+        ParseCoordinates(TextOf(speculars[0]->FirstChildElement("Point"), "coordinates"))[0];
     EXPECT_NEAR(ref.latDeg, scene.trail.mirror.latDeg, 1e-5);
     EXPECT_NEAR(ref.heightM, scene.trail.mirror.heightM, 1.0);
     const auto paths = Children(folders.at("Echo paths"), "Placemark");

@@ -12,22 +12,11 @@
 #include "sky/fittedorbit.h"
 #include "sky/meteororbit.h"
 #include "sky/showertable.h"
+#include "support/nantext.h"
 
 namespace {
 
-bool HoldsNanOrInf(const std::string& line) {
-    std::string word;
-    for (std::size_t k = 0; k <= line.size(); ++k) {
-        const char c = k < line.size() ? line[k] : ' ';
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            continue;
-        }
-        if (word == "nan" || word == "inf" || word == "infinity") return true;
-        word.clear();
-    }
-    return false;
-}
+using melvo::test::HoldsNanOrInf;
 
 /// Aborts on a NAN or INF among the numbers of the lines.
 void RequireFinite(const std::vector<std::string>& lines) {

@@ -11,24 +11,13 @@
 
 #include "common/paths.h"
 #include "support/guitest.h"
+#include "support/nantext.h"
 
 namespace {
 
-using melvo::test::GuiFixture;
+using melvo::test::HoldsNanOrInf;
 
-bool HoldsNanOrInf(const std::string& text) {
-    std::string word;
-    for (std::size_t k = 0; k <= text.size(); ++k) {
-        const char c = k < text.size() ? text[k] : ' ';
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            continue;
-        }
-        if (word == "nan" || word == "inf" || word == "infinity") return true;
-        word.clear();
-    }
-    return false;
-}
+using melvo::test::GuiFixture;
 
 void Replace(const std::string& path, const std::string& from, const std::string& to) {
     std::string t = melvo::test::TempFolders::Read(path);
