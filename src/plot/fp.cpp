@@ -7,9 +7,6 @@
 #include "common/format.h"
 
 namespace melvo {
-namespace {
-constexpr double kMsPerSec = 1000.0;
-}  // namespace
 
 using UryuseiNew::TVector;
 
