@@ -19,11 +19,11 @@ inline constexpr const char* kKmlSpecularColour = "ff00ff00";  ///< specular poi
 /// The document: one description balloon with the summary (SummaryLines); styles; folders
 /// "Stations" (transmitters and receivers in two styles, named, on the ground), "Trail" (the
 /// trail as a 3-D line with altitudeMode absolute and its ends as points named "begin" and
-/// "end", the meteor flying from begin to end, and the fitted mirror point), "Specular points" (each named by its pair,
-/// with its echo times), "Echo paths" (transmitter -> specular point -> receiver, one folder
-/// that can be hidden), "Ground track" (the trail's shadow, clamped to the ground),
-/// "Uncertainty" (the mirror point's one-sigma ellipse, when there is one) and "Alternatives"
-/// (when there are any, each flagged in its name and description).
+/// "end", the meteor flying from begin to end, and the fitted mirror point), "Specular points"
+/// (each named by its pair, with its echo times), "Echo paths" (transmitter -> specular point ->
+/// receiver, one folder that can be hidden), "Ground track" (the trail's shadow, clamped to the
+/// ground), "Uncertainty" (the mirror point's one-sigma ellipse, when there is one) and
+/// "Alternatives" (when there are any, each flagged in its name and description).
 std::string KmlText(const Scene& scene);
 
 /// Writes KmlText to path whole or not at all (EInOutError naming the file and the reason).

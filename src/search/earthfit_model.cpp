@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "common/angles.h"
-#include "common/angles.h"
 #include "model/srcomb.h"
 
 namespace melvo::earthfit::detail {
