@@ -231,6 +231,9 @@ QChart* EchoChart(const exporter::EchoPlot& p) {
         extent = std::max({extent, s, std::abs(p.residualSec[k]) * kMsPerSec});
     }
     auto* band = new QAreaSeries(upper, lower);
+    // The area series does not own its edges: they go with it.
+    upper->setParent(band);
+    lower->setParent(band);
     band->setName("timing sigma");
     band->setColor(QColor(70, 130, 220, 60));
     band->setBorderColor(QColor(70, 130, 220, 140));
