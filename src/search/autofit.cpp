@@ -11,6 +11,7 @@
 #include "search/autofit_optim.h"
 #include "search/autofit_parallel.h"
 #include "search/autofit_random.h"
+#include "search/gridminima.h"
 
 namespace melvo::autofit {
 
@@ -174,66 +175,11 @@ CoarseGrid MakeGrid(const FitProblem& p, const AutoFitSettings& s) {
     return g;
 }
 
-struct Cell {
-    double zansa;
-    int ip, ix, iy;
-};
+using Cell = GridCell;
 
-/// Local minima of a grid (azimuth cyclic when the grid goes round), smallest first, kept
-/// only when no
-/// better one lies within two cells in x and y and one azimuth step.
+/// Local minima of a grid (azimuth cyclic when the grid goes round): LocalGridMinima.
 std::vector<Cell> CoarseMinima(const CoarseGrid& g, const std::vector<double>& z, int keep) {
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    std::vector<Cell> minima;
-    for (int ip = 0; ip < g.nphi; ++ip) {
-        for (int ix = 0; ix < g.nx; ++ix) {
-            for (int iy = 0; iy < g.ny; ++iy) {
-                const std::size_t c = g.Index(ip, ix, iy);
-                const double v = z[c];
-                if (v == kNone) continue;
-                bool isMin = true;
-                for (int dp = -1; dp <= 1 && isMin; ++dp) {
-                    int jp = ip + dp;
-                    if (g.cyclicPhi) jp = (jp + g.nphi) % g.nphi;
-                    if (jp < 0 || jp >= g.nphi) continue;
-                    for (int dx = -1; dx <= 1 && isMin; ++dx) {
-                        const int jx = ix + dx;
-                        if (jx < 0 || jx >= g.nx) continue;
-                        for (int dy = -1; dy <= 1; ++dy) {
-                            const int jy = iy + dy;
-                            if (jy < 0 || jy >= g.ny || (dp == 0 && dx == 0 && dy == 0)) continue;
-                            const std::size_t n = g.Index(jp, jx, jy);
-                            // Ties go to the lower index, so a flat patch yields one minimum.
-                            if (z[n] < v || (z[n] == v && n < c)) {
-                                isMin = false;
-                                break;
-                            }
-                        }
-                    }
-                }
-                if (isMin) minima.push_back({v, ip, ix, iy});
-            }
-        }
-    }
-    std::sort(minima.begin(), minima.end(), [&](const Cell& a, const Cell& b) {
-        if (a.zansa != b.zansa) return a.zansa < b.zansa;
-        return g.Index(a.ip, a.ix, a.iy) < g.Index(b.ip, b.ix, b.iy);
-    });
-    std::vector<Cell> kept;
-    for (const Cell& m : minima) {
-        if (static_cast<int>(kept.size()) >= keep) break;
-        bool near = false;
-        for (const Cell& k : kept) {
-            int dp = std::abs(m.ip - k.ip);
-            if (g.cyclicPhi) dp = std::min(dp, g.nphi - dp);
-            if (std::abs(m.ix - k.ix) <= 2 && std::abs(m.iy - k.iy) <= 2 && dp <= 1) {
-                near = true;
-                break;
-            }
-        }
-        if (!near) kept.push_back(m);
-    }
-    return kept;
+    return LocalGridMinima({g.nphi, g.nx, g.ny, g.cyclicPhi}, z, keep);
 }
 
 double WrapDeg(double d) {

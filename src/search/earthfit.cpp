@@ -12,6 +12,7 @@
 #include "search/autofit_parallel.h"
 #include "search/autofit_random.h"
 #include "search/earthfit_model.h"
+#include "search/gridminima.h"
 
 namespace melvo::earthfit {
 
@@ -320,61 +321,11 @@ std::vector<double> ScanGrid(const Problem& p, const Grid& g, int threads,
     return z;
 }
 
-struct Cell {
-    double v;
-    int ip, ix, iy;
-};
+using Cell = GridCell;
 
-/// Local minima of the grid (azimuth cyclic), smallest first, each kept only when no better
-/// one lies within two cells and one azimuth step.
+/// Local minima of the grid (azimuth cyclic): LocalGridMinima.
 std::vector<Cell> CoarseMinima(const Grid& g, const std::vector<double>& z, int keep) {
-    std::vector<Cell> minima;
-    for (int ip = 0; ip < g.nphi; ++ip) {
-        for (int ix = 0; ix < g.nx; ++ix) {
-            for (int iy = 0; iy < g.ny; ++iy) {
-                const std::size_t c = g.Index(ip, ix, iy);
-                const double v = z[c];
-                if (!std::isfinite(v)) continue;
-                bool isMin = true;
-                for (int dp = -1; dp <= 1 && isMin; ++dp) {
-                    const int jp = (ip + dp + g.nphi) % g.nphi;
-                    for (int dx = -1; dx <= 1 && isMin; ++dx) {
-                        const int jx = ix + dx;
-                        if (jx < 0 || jx >= g.nx) continue;
-                        for (int dy = -1; dy <= 1; ++dy) {
-                            const int jy = iy + dy;
-                            if (jy < 0 || jy >= g.ny || (dp == 0 && dx == 0 && dy == 0)) continue;
-                            const std::size_t nb = g.Index(jp, jx, jy);
-                            if (z[nb] < v || (z[nb] == v && nb < c)) {
-                                isMin = false;
-                                break;
-                            }
-                        }
-                    }
-                }
-                if (isMin) minima.push_back({v, ip, ix, iy});
-            }
-        }
-    }
-    std::sort(minima.begin(), minima.end(), [&](const Cell& a, const Cell& b) {
-        if (a.v != b.v) return a.v < b.v;
-        return g.Index(a.ip, a.ix, a.iy) < g.Index(b.ip, b.ix, b.iy);
-    });
-    std::vector<Cell> kept;
-    for (const Cell& m : minima) {
-        if (static_cast<int>(kept.size()) >= keep) break;
-        bool near = false;
-        for (const Cell& k : kept) {
-            int dp = std::abs(m.ip - k.ip);
-            dp = std::min(dp, g.nphi - dp);
-            if (std::abs(m.ix - k.ix) <= 2 && std::abs(m.iy - k.iy) <= 2 && dp <= 1) {
-                near = true;
-                break;
-            }
-        }
-        if (!near) kept.push_back(m);
-    }
-    return kept;
+    return LocalGridMinima({g.nphi, g.nx, g.ny, true}, z, keep);
 }
 
 // ---------------------------------------------------------------- covariance
