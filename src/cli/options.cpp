@@ -69,6 +69,44 @@ void CheckFirstOfPair(const std::string& option, bool radec, double v) {
         throw UsageError(option + ": the azimuth must lie within -360..360 degrees");
 }
 
+/// The two numbers of --radec or --direction, given as one option with two values (or the
+/// same option twice, one value each).
+struct RadecOrDirection {
+    std::vector<std::string> radec, direction;
+
+    void AddTo(CLI::App& app) {
+        for (auto [name, values] :
+             {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+            app.add_option_function<std::vector<std::string>>(
+                   name,
+                   [values](const std::vector<std::string>& v) {
+                       values->insert(values->end(), v.begin(), v.end());
+                   })
+                ->expected(1, 2)
+                ->allow_extra_args(false)
+                ->trigger_on_parse();
+    }
+    /// One of the two at most, with both its numbers.
+    void CheckOnce() const {
+        if (radec.size() + direction.size() > 2)
+            throw UsageError("give either --radec or --direction, once");
+        for (const auto& [name, values] :
+             {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
+            if (values->size() == 1) throw UsageError(std::string(name) + " needs a value");
+    }
+    bool Given() const { return !radec.empty() || !direction.empty(); }
+    /// Reads the given pair into a and b (checked by CheckFirstOfPair); true for --radec.
+    bool Read(double& a, double& b) const {
+        const bool byRadec = !radec.empty();
+        const std::vector<std::string>& v = byRadec ? radec : direction;
+        const std::string name = byRadec ? "--radec" : "--direction";
+        a = NumberArg(name, v[0]);
+        b = NumberArg(name, v[1]);
+        CheckFirstOfPair(name, byRadec, a);
+        return byRadec;
+    }
+};
+
 /// A text is a number (so that "--start X Y TABLE.tbl" leaves the table alone).
 bool IsNumber(const std::string& text) {
     double v = 0;
@@ -363,34 +401,15 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
         ParseTime(t, o);
         time = true;
     });
-    std::vector<std::string> radec, direction;
-    for (auto [name, values] : {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
-        app.add_option_function<std::vector<std::string>>(
-               name,
-               [values](const std::vector<std::string>& v) {
-                   values->insert(values->end(), v.begin(), v.end());
-               })
-            ->expected(1, 2)
-            ->allow_extra_args(false)
-            ->trigger_on_parse();
+    RadecOrDirection pair;
+    pair.AddTo(app);
     app.add_flag("--json", o.json);
     Parse(app, args);
     for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
 
-    if (radec.size() + direction.size() > 2)
-        throw UsageError("give either --radec or --direction, once");
-    for (const auto& [name, values] :
-         {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
-        if (values->size() == 1) throw UsageError(std::string(name) + " needs a value");
-    const bool conv = !radec.empty() || !direction.empty();
-    if (conv) {
-        o.toDirection = !radec.empty();
-        const std::vector<std::string>& v = o.toDirection ? radec : direction;
-        const std::string name = o.toDirection ? "--radec" : "--direction";
-        o.a = NumberArg(name, v[0]);
-        o.b = NumberArg(name, v[1]);
-        CheckFirstOfPair(name, o.toDirection, o.a);
-    }
+    pair.CheckOnce();
+    const bool conv = pair.Given();
+    if (conv) o.toDirection = pair.Read(o.a, o.b);
     if (!lat || !lon || !time) throw UsageError("radiant needs --lat, --lon and --time");
     if (!conv) throw UsageError("radiant needs --radec RA DEC or --direction HOIKAKU FUKKAKU");
     if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
@@ -428,36 +447,19 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
         o.speedKms = NumberArg("--speed", t);
         speed = true;
     });
-    std::vector<std::string> radec, direction;
-    for (auto [name, values] : {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
-        app.add_option_function<std::vector<std::string>>(
-               name,
-               [values](const std::vector<std::string>& v) {
-                   values->insert(values->end(), v.begin(), v.end());
-               })
-            ->expected(1, 2)
-            ->allow_extra_args(false)
-            ->trigger_on_parse();
+    RadecOrDirection pair;
+    pair.AddTo(app);
     app.add_flag("--json", o.json);
     ShowerOptionsOf(app, o.showers);
     Parse(app, args);
     for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
 
-    if (radec.size() + direction.size() > 2)
-        throw UsageError("give either --radec or --direction, once");
-    for (const auto& [name, values] :
-         {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
-        if (values->size() == 1) throw UsageError(std::string(name) + " needs a value");
+    pair.CheckOnce();
     if (!lat || !lon || !height || !time || !speed)
         throw UsageError("orbit needs --lat, --lon, --height-km, --time and --speed");
-    if (radec.empty() && direction.empty())
+    if (!pair.Given())
         throw UsageError("orbit needs --direction PHI THETA or --radec RA_H DEC_DEG");
-    o.byRadec = !radec.empty();
-    const std::vector<std::string>& v = o.byRadec ? radec : direction;
-    const std::string name = o.byRadec ? "--radec" : "--direction";
-    o.a = NumberArg(name, v[0]);
-    o.b = NumberArg(name, v[1]);
-    CheckFirstOfPair(name, o.byRadec, o.a);
+    o.byRadec = pair.Read(o.a, o.b);
     if (!(o.latDeg >= -90 && o.latDeg <= 90)) throw UsageError("--lat: must lie within -90..90");
     if (!(o.heightKm >= 0 && o.heightKm <= 1000))
         throw UsageError("--height-km: must lie within 0..1000 km");
