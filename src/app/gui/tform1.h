@@ -44,6 +44,7 @@ class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
+class ExportHost;
 class PlotWindow;
 }  // namespace melvo
 
@@ -324,6 +325,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void AutoFitDeliver();
 
     // ---- map (private helpers / extra state)
+    /// What the export panel and the plots see of the window.
+    std::unique_ptr<melvo::ExportHost> exportHost;
     /// "export" and "save map" of the map page (owned by the window).
     melvo::ExportPanel* exportPanel = nullptr;
     /// The plots of the 1D scan, the batches and the echo residuals (a window of its own,

@@ -5,6 +5,7 @@
 void MapPageControls::Bind(const melvo::NamedControls& f) {
     const char* dateNames[] = {"edYear2", "edMonth2",  "edDay2",
                                "edHour2", "edMinute2", "edSecond2"};
+    tab = f.w("TabSheet3");
     for (int k = 0; k < 6; ++k) date[k] = f.ed(dateNames[k]);
     image = f.ctl<melvo::TImage>("Image1");
     xPos = f.lbl("lblXpos");

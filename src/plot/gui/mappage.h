@@ -20,6 +20,8 @@ class MapPageControls {
     /// Takes the page's controls from the window's names, once, after its layout is built.
     void Bind(const melvo::NamedControls& f);
 
+    QWidget* tab = nullptr;  ///< TabSheet3, the page itself
+
     /// edYear2, edMonth2, edDay2, edHour2, edMinute2, edSecond2
     std::array<QLineEdit*, 6> date{};
     /// The six date texts, year first.
