@@ -61,11 +61,11 @@ std::vector<std::string> TForm1::ResultLines() {
     if (melvo::TryStrToInt(Text("edYear2"), year) && melvo::TryStrToInt(Text("edMonth2"), month) &&
         melvo::TryStrToInt(Text("edDay2"), day) && melvo::TryStrToInt(Text("edHour2"), hour) &&
         melvo::TryStrToInt(Text("edMinute2"), minute) &&
-        melvo::TryStrToFloat(Text("edSecond2"), second) && stations.nSource > 0) {
+        melvo::TryStrToFloat(Text("edSecond2"), second) && session.Stations().nSource > 0) {
         // As "draw hiseki" gives it: seen from the ground under M at the observation time.
-        const melvo::TrailRadiant r =
-            melvo::RadiantOfTrail(x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
-                                  stations.sourceList[1], year, month, day, hour, minute, second);
+        const melvo::TrailRadiant r = melvo::RadiantOfTrail(
+            x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
+            session.Stations().sourceList[1], year, month, day, hour, minute, second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
     }

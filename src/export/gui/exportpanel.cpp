@@ -84,10 +84,14 @@ std::optional<exporter::Scene> ExportPanel::CurrentScene() const {
     TryStrToInt(form_.Text("edHour2"), date.hour);
     TryStrToInt(form_.Text("edMinute2"), date.minute);
     TryStrToInt(form_.Text("edSecond2"), date.second);
-    exporter::FitState state{
-        form_.stations, form_.combs,           sel, form_.Checked("cbxSxRmode"), fields,
-        date,           form_.Text("edHHMMSS")};
-    if (form_.lastEarthFit) state.earthFit = &*form_.lastEarthFit;
+    exporter::FitState state{form_.session.Stations(),
+                             form_.session.Combinations(),
+                             sel,
+                             form_.Checked("cbxSxRmode"),
+                             fields,
+                             date,
+                             form_.Text("edHHMMSS")};
+    if (form_.session.LastEarthFit()) state.earthFit = &*form_.session.LastEarthFit();
     std::string why;  // no orbit: the export goes without one
     const std::optional<FittedOrbit> orbit = form_.FittedMeteor(why);
     if (orbit) {
