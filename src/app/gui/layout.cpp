@@ -15,7 +15,7 @@ using melvo::TStringGrid;
 
 void TForm1::BuildLayout() {
     melvo::LayoutBuilder b{*this};
-    auto* pc1 = b.tabs(this, "PageControl1", 0, 0, 986, 719);
+    auto* pc1 = pageControl = b.tabs(this, "PageControl1", 0, 0, 986, 719);
 
     // ---------------------------------------------------------------- TabSheet1: stations
     stationsPage.Build(b, b.tab(pc1, "TabSheet1", "TabSheet1"));
@@ -308,26 +308,7 @@ void TForm1::BuildLayout() {
             QWidget* t = b.tab(pc2, "TabSheet7", "TabSheet7");
             b.memo(t, "Memo9", 4, 4, 478, 570);
         }
-        {
-            QWidget* t = b.tab(pc2, "tsOrbit", "orbit");
-            b.tip(b.button(t, "btnOrbit", "orbit / shower", 4, 4, 120),
-                  "Geocentric radiant, V_g, orbit and shower membership of the drawn trail");
-            // The settings of the reduction and of the membership test (remembered).
-            b.label(t, "lblOrbitTz", "UTC+", 130, 8);
-            b.tip(b.edit(t, "edOrbitTz", "9", 162, 5, 34),
-                  "Hours the table's time is ahead of UTC (9: Japan standard time)");
-            b.label(t, "lblOrbitDut1", "DUT1", 202, 8);
-            b.tip(b.edit(t, "edOrbitDut1", "0", 236, 5, 42),
-                  "UT1 - UTC, seconds (0: UT1 taken as UTC)");
-            b.label(t, "lblSolWindow", "LaSun +-", 284, 8);
-            b.tip(b.edit(t, "edSolWindow", "10", 340, 5, 34),
-                  "A member's solar longitude lies within this many degrees of the shower's");
-            b.label(t, "lblDispersion", "disp.", 380, 8);
-            b.tip(b.edit(t, "edDispersion", "3", 414, 5, 34),
-                  "The showers' radiant dispersion, degrees, combined with the fit's two-sigma "
-                  "radiant spread");
-            b.memo(t, "MemoOrbit", 4, 34, 478, 540);
-        }
+        orbitPage.Build(b, b.tab(pc2, "tsOrbit", "orbit"));
     }
 
     // ---------------------------------------------------------------- TabSheet6: log

@@ -26,16 +26,16 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     ConnectHandlers();
     exportPanel = new melvo::ExportPanel(*this);
     plotWindow = new melvo::PlotWindow(*this);
-    lastZtryPosition = sbr("sbrZtry")->value();
+    lastZtryPosition = fitPage.height->value();
     // A trail the user types belongs to the data shown.
-    for (const char* n : {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"})
-        connect(ed(n), &QLineEdit::textEdited, this, [this] {
+    for (QLineEdit* e : mapPage.trail)
+        connect(e, &QLineEdit::textEdited, this, [this] {
             trailWritten = true;
             if (!trailStaleWhy.empty()) MarkTrailStale("");
         });
     // The map the user chose last time is the one start-up loads.
     const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
-    if (map == "0" || map == "1") rg("rgImageChoice")->SetItemIndex(map == "1" ? 1 : 0);
+    if (map == "0" || map == "1") mapPage.mapChoice->SetItemIndex(map == "1" ? 1 : 0);
     RestoreOrbitSettings();
 }
 

@@ -36,6 +36,7 @@
 #include "session/session.h"
 #include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
+#include "sky/gui/orbitpage.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
@@ -59,7 +60,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ controls by name
     // ctl<T>(name), ed, lbl, btn, cbx, memo, rg, clb, grid, pages, sbr, progress, Text,
     // SetText, Checked: see NamedControls.
-    melvo::TImage* Image1() const { return ctl<melvo::TImage>("Image1"); }
+    melvo::TImage* Image1() const { return mapPage.image; }
     /// Runs a handler as the event loop does: an error that escapes it is shown as one
     /// message box, and the program goes on.
     void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
@@ -141,6 +142,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void btnShowRyuseiSetterClick(QObject* Sender);
 
     // ------------------------------------------------------------ pages
+    /// PageControl1: the five pages below, in this order.
+    QTabWidget* pageControl = nullptr;
     /// TabSheet1: the station files, their listing, the coordinate converters.
     StationsPage stationsPage;
     /// TabSheet2: the echo table and the plane-wavefront controls.
@@ -151,6 +154,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     LogPage logPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
     FittingPage fitPage;
+    /// tsOrbit, a pane of the fitting page: the orbit and shower membership report.
+    OrbitPage orbitPage;
 
     // ------------------------------------------------------------ flow between pages
     // What one page's action changes on the others. A handler changes its own page and

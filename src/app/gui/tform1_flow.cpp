@@ -32,7 +32,7 @@ void TForm1::WavefrontsFitted(QObject* Sender, bool autoDraw) {
     fitPage.fixPhi->setChecked(false);
     btnResetXYClick(Sender);
     if (autoDraw) {
-        pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+        pageControl->setCurrentIndex(kMapPageIndex);
         RepaintNow();
     }
 }
@@ -42,12 +42,12 @@ void TForm1::LsqArrowsWanted(QObject* Sender) {
 }
 
 void TForm1::AutoFitAccepted() {
-    btnOrbitClick(w("btnOrbit"));
+    btnOrbitClick(orbitPage.run);
 }
 
 void TForm1::ContourDataReady() {
     mapPage.contourReady->setChecked(true);
-    pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+    pageControl->setCurrentIndex(kMapPageIndex);
     mapPage.drawingPages->setCurrentIndex(1);
 }
 

@@ -21,7 +21,7 @@ void TForm1::SetupUndo() {
         },
         std::move(edits), [this] { return windowTitle(); },
         [this](const QString& t) { setWindowTitle(t); }, this);
-    QWidget* page = w("TabSheet2");
+    QWidget* page = echoPage.tab;
     for (const auto& [keys, slot] :
          {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},
           std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::RedoGrid}}) {

@@ -37,6 +37,10 @@ void MapPageControls::Bind(const melvo::NamedControls& f) {
     withTrail = f.cbx("cbxWithHiseki");
     withArrows = f.cbx("cbxWithVLSQ");
     withFootprint = f.cbx("cbxWithFP");
+    const char* trailNames[] = {"edXdraw",   "edYdraw",  "edZdraw",
+                                "edPHIdraw", "edTHdraw", "edVelDraw"};
+    for (int k = 0; k < 6; ++k) trail[k] = f.ed(trailNames[k]);
+    trailResidual = f.lbl("lblZansaINFO");
     fpTime = f.ed("edTimeForFP");
     fpStep = f.ed("edDtimeForFP");
     drawFootprint = f.btn("btnDrawFP");

@@ -41,22 +41,26 @@ class MapPageControls {
     melvo::TCheckListBox* solutions =
         nullptr;                      ///< CheckListBox2: item 0 = the LSQ fit, k = combination k
     QPushButton* deselect = nullptr;  ///< btnDeselect
-    QPushButton* drawWavefronts = nullptr;          ///< btnDrawHamen
-    QPushButton* drawWavefrontAtTime = nullptr;     ///< btnDrawHamenAtTime
-    QLineEdit* animationStart = nullptr;            ///< edTime1: s
-    QLineEdit* animationEnd = nullptr;              ///< edTime2: s
-    QLineEdit* animationStep = nullptr;             ///< edDT: s
-    QCheckBox* arrowsAfterAnimation = nullptr;      ///< cbxAutoVel
-    QLineEdit* wavefrontTime = nullptr;             ///< edTime: s
-    QCheckBox* contourReady = nullptr;              ///< cbxContourDataReady
-    QLineEdit* level1 = nullptr;                    ///< edLevel1
-    QLineEdit* level2 = nullptr;                    ///< edLevel2
-    QLineEdit* levelStep = nullptr;                 ///< edKankak
-    QLabel* residualRange = nullptr;                ///< lblZnsminmax
-    QCheckBox* autoErase = nullptr;                 ///< cbxAutoErase
-    QCheckBox* withTrail = nullptr;                 ///< cbxWithHiseki
-    QCheckBox* withArrows = nullptr;                ///< cbxWithVLSQ
-    QCheckBox* withFootprint = nullptr;             ///< cbxWithFP
+    QPushButton* drawWavefronts = nullptr;       ///< btnDrawHamen
+    QPushButton* drawWavefrontAtTime = nullptr;  ///< btnDrawHamenAtTime
+    QLineEdit* animationStart = nullptr;         ///< edTime1: s
+    QLineEdit* animationEnd = nullptr;           ///< edTime2: s
+    QLineEdit* animationStep = nullptr;          ///< edDT: s
+    QCheckBox* arrowsAfterAnimation = nullptr;   ///< cbxAutoVel
+    QLineEdit* wavefrontTime = nullptr;          ///< edTime: s
+    QCheckBox* contourReady = nullptr;           ///< cbxContourDataReady
+    QLineEdit* level1 = nullptr;                 ///< edLevel1
+    QLineEdit* level2 = nullptr;                 ///< edLevel2
+    QLineEdit* levelStep = nullptr;              ///< edKankak
+    QLabel* residualRange = nullptr;             ///< lblZnsminmax
+    QCheckBox* autoErase = nullptr;              ///< cbxAutoErase
+    QCheckBox* withTrail = nullptr;              ///< cbxWithHiseki
+    QCheckBox* withArrows = nullptr;             ///< cbxWithVLSQ
+    QCheckBox* withFootprint = nullptr;          ///< cbxWithFP
+    /// The drawn trail: edXdraw, edYdraw, edZdraw (km), edPHIdraw, edTHdraw (degrees),
+    /// edVelDraw (km/s)
+    std::array<QLineEdit*, 6> trail{};
+    QLabel* trailResidual = nullptr;                ///< lblZansaINFO
     QLineEdit* fpTime = nullptr;                    ///< edTimeForFP: s
     QLineEdit* fpStep = nullptr;                    ///< edDtimeForFP: s
     QPushButton* drawFootprint = nullptr;           ///< btnDrawFP

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <vector>
 
 #include "common/gui/controls.h"
@@ -25,6 +26,7 @@ class FittingPage {
     melvo::TCheckListBox* combinations = nullptr;  ///< CheckListBox5: item k = combination k
 
     // ------------------------------------------------------------ runs
+    QLineEdit* wavefrontPhi = nullptr;   ///< edPhiLSEQ: the plane-wavefront azimuth
     QPushButton* contour = nullptr;      ///< btnMkTable ("2. contour")
     QLineEdit* batchScans = nullptr;     ///< edNscans
     QCheckBox* silentScan = nullptr;     ///< cbxSilent
@@ -36,8 +38,20 @@ class FittingPage {
     QProgressBar* progress = nullptr;    ///< ProgressBar1
     QScrollBar* height = nullptr;        ///< sbrZtry: 5 km steps
     QLabel* heightCaption = nullptr;     ///< lblZtry
+    QTabWidget* panes = nullptr;         ///< PageControl2: scan XY, CalKido, summary, orbit
 
     // ------------------------------------------------------------ scan XY
+    QLineEdit* centreX = nullptr;           ///< edXtry, km
+    QLineEdit* centreY = nullptr;           ///< edYtry, km
+    QLineEdit* centreZ = nullptr;           ///< edZtry, km
+    QLineEdit* centrePhi = nullptr;         ///< edPhiTry, degrees
+    QLineEdit* stepXY = nullptr;            ///< edDxy
+    QLineEdit* stepZ = nullptr;             ///< edDz
+    QLineEdit* stepPhi = nullptr;           ///< edDphi
+    QLineEdit* halfCountXY = nullptr;       ///< edNXY
+    QLineEdit* halfCountZ = nullptr;        ///< edNz
+    QLineEdit* halfCountPhi = nullptr;      ///< edNphi
+    QLineEdit* listThreshold = nullptr;     ///< edZansaShow ("show if zansa<")
     QLineEdit* bestResidual = nullptr;      ///< edZansaMinPrevious
     QCheckBox* successiveScan = nullptr;    ///< cbxSuccessiveScan
     QLabel* narrowFactorCaption = nullptr;  ///< lblShiborikomiFCTR
@@ -47,11 +61,19 @@ class FittingPage {
     melvo::TMemo* scanBest = nullptr;       ///< Memo8
 
     // ------------------------------------------------------------ trail model, 1D scan
+    QLineEdit* mirrorX = nullptr;          ///< edMx: the mirror point, km
+    QLineEdit* mirrorY = nullptr;          ///< edMy
+    QLineEdit* mirrorZ = nullptr;          ///< edMz
+    QLineEdit* trailPhi = nullptr;         ///< edPhi, degrees
+    QLineEdit* trailTheta = nullptr;       ///< edTheta, degrees
+    QLineEdit* referencePair = nullptr;    ///< edNsr: the combination of "cal theta"
+    QLabel* techoResult = nullptr;         ///< lblTechoKekka
     QCheckBox* silentMode = nullptr;       ///< cbxSilentMode
     QCheckBox* sxrMode = nullptr;          ///< cbxSxRmode
     melvo::TRadioGroup* scan1D = nullptr;  ///< rg1Dscan: x, y, z, phi
     QLineEdit* scan1DMin = nullptr;        ///< ed1DscanMin
     QLineEdit* scan1DMax = nullptr;        ///< ed1DscanMax
+    QLineEdit* scan1DSteps = nullptr;      ///< edN1dscan
     melvo::TMemo* modelReport = nullptr;   ///< Memo6
 
     // ------------------------------------------------------------ fields
