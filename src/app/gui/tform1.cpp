@@ -10,7 +10,10 @@
 #include "search/gui/longwork.h"
 
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
-    : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
+    : QWidget(parent),
+      session(melvo::session::WorkFiles::In(ctx.programFolder)),
+      userSettings(ctx.userSettingsPath),
+      ctx_(ctx) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFixedSize(986, 719);

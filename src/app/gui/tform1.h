@@ -33,6 +33,7 @@
 #include "search/earthfit.h"
 #include "search/gui/fittingpage.h"
 #include "search/scanstore.h"
+#include "session/session.h"
 #include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
 #include "sky/gui/orbitpage.h"
@@ -189,11 +190,11 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ state (module tables)
     melvo::AppPaths paths;
     melvo::RunLog runLog;
-    Ulonlat::Stations stations;
-    UryuseiNew::SRcombTables combs;
-    UryuseiNew::ModelTables model;
-    Ulonlat::WavefrontState wavefront;
-    melvo::ScanStore scan;
+    /// The fitting state (stations, echo table, combinations, wavefront solutions, model
+    /// tables, scan store, the last Earth fit) and its named operations; melvo-fit drives the
+    /// same. The controls show it: a handler reads them into the session, calls one
+    /// operation and shows what changed.
+    melvo::session::Session session;
     melvo::MapGeoref georef;
     bool mapReady = false;
     std::string pictureFolder;
@@ -361,9 +362,6 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     const melvo::ShowerTable* Showers() override;
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;
-    /// The last automatic fit that ran to its end (for the orbit's spreads, and for the
-    /// export's flags, ellipse and alternatives while the fields hold its trail).
-    std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
     std::optional<melvo::ShowerTable> showerTable;
 
   private:

@@ -67,8 +67,8 @@ void TForm1::FormCreate(QObject* Sender) {
 
     // 5.
     mapReady = false;
-    wavefront.combReady = false;
-    wavefront.lsqReady = false;
+    session.Wavefront().combReady = false;
+    session.Wavefront().lsqReady = false;
 
     // 6. Echo grid cells: five columns and twelve rows fill the grid.
     TStringGrid* g = echoPage.times;
@@ -82,8 +82,8 @@ void TForm1::FormCreate(QObject* Sender) {
     pageControl->setCurrentIndex(1);
     fitPage.panes->setCurrentIndex(0);
     mapPage.drawingPages->setCurrentIndex(0);
-    wavefront.velSource = 1;
-    scan.scanCounter = 0;
+    session.Wavefront().velSource = 1;
+    session.Store().scanCounter = 0;
 }
 
 void TForm1::btnGoFittingClick(QObject* /*Sender*/) {

@@ -14,7 +14,7 @@ void TForm1::AfterTableLoad(QObject* Sender) {
 }
 
 void TForm1::TableCombinationsDropped() {
-    combs.nSRcomb = 0;
+    session.Combinations().nSRcomb = 0;
     fitPage.combinations->ClearItems();
     fitPage.summary->Clear();
 }
@@ -56,10 +56,10 @@ void TForm1::StationsCleared() {
 }
 
 void TForm1::StationsRead() {
-    echoPage.ShowStations(stations);
+    echoPage.ShowStations(session.Stations());
     melvo::TRadioGroup* sources = mapPage.referenceSource;
     sources->ClearItems();
-    for (int k = 1; k <= stations.nSource; ++k)
-        sources->AddItem(QString::fromStdString(stations.sourceList[k].name));
+    for (int k = 1; k <= session.Stations().nSource; ++k)
+        sources->AddItem(QString::fromStdString(session.Stations().sourceList[k].name));
     sources->SetItemIndex(0);
 }

@@ -63,11 +63,11 @@ std::vector<std::string> TForm1::ResultLines() {
     if (melvo::TryStrToInt(date[0], year) && melvo::TryStrToInt(date[1], month) &&
         melvo::TryStrToInt(date[2], day) && melvo::TryStrToInt(date[3], hour) &&
         melvo::TryStrToInt(date[4], minute) && melvo::TryStrToFloat(date[5], second) &&
-        stations.nSource > 0) {
+        session.Stations().nSource > 0) {
         // As "draw hiseki" gives it: seen from the ground under M at the observation time.
-        const melvo::TrailRadiant r =
-            melvo::RadiantOfTrail(x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
-                                  stations.sourceList[1], year, month, day, hour, minute, second);
+        const melvo::TrailRadiant r = melvo::RadiantOfTrail(
+            x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
+            session.Stations().sourceList[1], year, month, day, hour, minute, second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
     }

@@ -147,14 +147,14 @@ std::string TForm1::ActionCaption(QObject* sender) const {
 }
 
 bool TForm1::TableLoaded() const {
-    return combs.nSRcomb > 0;
+    return session.Combinations().nSRcomb > 0;
 }
 
 int TForm1::EchoTimeCount() const {
     const melvo::TStringGrid* g = echoPage.times;
     int n = 0;
-    for (int i = 1; i <= stations.nSource; ++i)
-        for (int j = 1; j <= stations.nObserver; ++j)
+    for (int i = 1; i <= session.Stations().nSource; ++i)
+        for (int j = 1; j <= session.Stations().nObserver; ++j)
             if (!melvo::Trim(g->Cell(i, j).toStdString()).empty()) ++n;
     return n;
 }
@@ -276,11 +276,12 @@ std::string TForm1::DoneLine(QObject* sender) const {
         if (n < 2)
             return what + file + noDate +
                    Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
-        return what + file + Format(": %d echo times, %d combinations", n, combs.nSRcomb);
+        return what + file +
+               Format(": %d echo times, %d combinations", n, session.Combinations().nSRcomb);
     }
     if (name == "btnReadSO" || name == "btnChangeSO")
-        return Format("%s: %d sources, %d observers", caption, stations.nSource,
-                      stations.nObserver);
+        return Format("%s: %d sources, %d observers", caption, session.Stations().nSource,
+                      session.Stations().nObserver);
     if (name == "btn3scans")
         return Format("1. N scans: %s scans done; zansa %s",
                       melvo::Trim(melvo::TextOf(fitPage.batchScans)),

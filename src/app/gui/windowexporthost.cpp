@@ -38,11 +38,11 @@ melvo::TImage& WindowExportHost::Map() const {
 }
 
 const Ulonlat::Stations& WindowExportHost::Stations() const {
-    return f_.stations;
+    return f_.session.Stations();
 }
 
 const UryuseiNew::SRcombTables& WindowExportHost::Combinations() const {
-    return f_.combs;
+    return f_.session.Combinations();
 }
 
 UryuseiNew::CombSelection WindowExportHost::CombSelection() const {
@@ -58,7 +58,8 @@ melvo::FitTexts WindowExportHost::Fields() const {
 }
 
 const melvo::earthfit::EarthFitResult* WindowExportHost::LastEarthFit() const {
-    return f_.lastEarthFit ? &*f_.lastEarthFit : nullptr;
+    const auto& fit = f_.session.LastEarthFit();
+    return fit ? &*fit : nullptr;
 }
 
 std::optional<melvo::FittedOrbit> WindowExportHost::FittedMeteor(std::string& why) {

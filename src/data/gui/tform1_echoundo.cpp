@@ -16,8 +16,8 @@ void TForm1::SetupUndo() {
         p.times, p.ranges, p.labels,
         [this] {
             // The grid's own ten by ten, or every station of a larger network.
-            return std::pair{std::max(Ulonlat::kStationRoom, stations.nSource),
-                             std::max(Ulonlat::kStationRoom, stations.nObserver)};
+            return std::pair{std::max(Ulonlat::kStationRoom, session.Stations().nSource),
+                             std::max(Ulonlat::kStationRoom, session.Stations().nObserver)};
         },
         std::move(edits), [this] { return windowTitle(); },
         [this](const QString& t) { setWindowTitle(t); }, this);

@@ -74,9 +74,9 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
     melvo::AssociationSettings settings;
     settings.solLonWindowDeg = values[2];
     settings.dispersionDeg = values[3];
-    return melvo::OrbitOfDrawnSolution(drawn, stations.sourceList[1],
-                                       lastEarthFit ? &*lastEarthFit : nullptr, nullptr, t,
-                                       Showers(), settings);
+    return melvo::OrbitOfDrawnSolution(drawn, session.Stations().sourceList[1],
+                                       session.LastEarthFit() ? &*session.LastEarthFit() : nullptr,
+                                       nullptr, t, Showers(), settings);
 }
 
 const melvo::ShowerTable* TForm1::Showers() {
