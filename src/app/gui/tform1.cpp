@@ -18,8 +18,6 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     setWindowTitle("Form1");
     setFixedSize(986, 719);
     BuildLayout();
-    mapPage.Bind(*this);
-    fitPage.Bind(*this);
     SetupStatusBar();
     SetupUndo();
     SetupResultPanel();
