@@ -26,6 +26,35 @@ Session::Session(WorkFiles files)
       store_(std::make_unique<ScanStore>()),
       heightPosition_(kZtryDesignPosition) {}
 
+Session::Session(const Session& other)
+    : files_(other.files_),
+      stations_(other.stations_),
+      table_(other.table_),
+      combs_(other.combs_),
+      fileOrder_(other.fileOrder_),
+      selection_(other.selection_),
+      wavefront_(other.wavefront_),
+      fields_(other.fields_),
+      switches_(other.switches_),
+      model_(std::make_unique<UryuseiNew::ModelTables>(*other.model_)),
+      store_(std::make_unique<ScanStore>(*other.store_)),
+      heightPosition_(other.heightPosition_),
+      autoFit_(other.autoFit_),
+      earthFit_(other.earthFit_) {}
+
+Session& Session::operator=(const Session& other) {
+    if (this != &other) *this = Session(other);
+    return *this;
+}
+
+Session::~Session() = default;
+
+void Session::AdoptWork(Session&& worked, ScanStore&& kept) {
+    combs_ = std::move(worked.combs_);
+    model_ = std::move(worked.model_);
+    *store_ = std::move(kept);
+}
+
 std::string Session::Title() const {
     return "Form1: " + table_.path;
 }
@@ -261,7 +290,7 @@ earthfit::EarthFitResult Session::RunEarthFit(const earthfit::EarthFitSettings& 
 std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult& result,
                                                  const earthfit::EarthFitSettings& settings,
                                                  bool stopped, ReportSink& sink) {
-    earthFit_ = result;
+    if (result.found && !stopped) earthFit_ = result;
     double zansa = 0.0;
     if (result.found) {
         const autofit::FitProblem p = autofit::BuildFitProblem(stations_, combs_, selection_);

@@ -19,6 +19,7 @@
 #include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
 #include "wavefront/planewave.h"
+#include "wavefront/wavefrontstate.h"
 
 /// One fitting session: the state both front ends work on (stations, echo table,
 /// combinations, plane-wavefront fits, scan fields and store, fit results) and the named
@@ -88,6 +89,22 @@ struct WorkFiles {
 class Session {
   public:
     explicit Session(WorkFiles files);
+    /// A copy owns copies of every table and of the scan store (long work runs on one while
+    /// the original goes on; see Snapshot and AdoptWork).
+    Session(const Session& other);
+    Session& operator=(const Session& other);
+    Session(Session&&) noexcept = default;
+    Session& operator=(Session&&) noexcept = default;
+    ~Session();
+
+    /// A copy to run long work on (scans, batches, one-dimensional scans) off the caller's
+    /// thread while this session goes on; AdoptWork takes its outcome back.
+    Session Snapshot() const { return *this; }
+    /// Takes back what long work on a snapshot changed in the tables: the combinations, the
+    /// model tables and the given scan store (the store as the last whole scan left it). The
+    /// stations, the echo table, the check marks and the fields stay as they are here (the
+    /// work only reads the first three; the caller decides whether its fields stand).
+    void AdoptWork(Session&& worked, ScanStore&& kept);
 
     // ------------------------------------------------------------ state
     const Ulonlat::Stations& Stations() const { return stations_; }
@@ -107,6 +124,10 @@ class Session {
     UryuseiNew::ModelTables& Model() { return *model_; }
     ScanStore& Store() { return *store_; }
     const ScanStore& Store() const { return *store_; }
+    /// The plane-wavefront solutions the map draws (the last "LSQ fit" and "make comb").
+    const Ulonlat::WavefrontState& Wavefront() const { return wavefront_; }
+    Ulonlat::WavefrontState& Wavefront() { return wavefront_; }
+    const UryuseiNew::ModelTables& Model() const { return *model_; }
     const WorkFiles& Files() const { return files_; }
     WorkFiles& Files() { return files_; }
     /// The height chooser's position (5 km steps, kZtryMinPosition..kZtryMaxPosition).
@@ -208,7 +229,10 @@ class Session {
     std::vector<std::string> AcceptEarthFit(const earthfit::EarthFitResult& result,
                                             const earthfit::EarthFitSettings& settings,
                                             bool stopped, ReportSink& sink);
+    /// The last Earth fit that ran to its end and found a trail (a stopped or failed one
+    /// leaves the one before).
     const std::optional<earthfit::EarthFitResult>& LastEarthFit() const { return earthFit_; }
+    std::optional<earthfit::EarthFitResult>& LastEarthFit() { return earthFit_; }
 
     // ------------------------------------------------------------ results
     /// The best trail at the model fields, with "cal Techo" run there once more silently
@@ -239,6 +263,7 @@ class Session {
     UryuseiNew::SRcombTables combs_;
     UryuseiNew::SRcombListing fileOrder_;
     UryuseiNew::CombSelection selection_;
+    Ulonlat::WavefrontState wavefront_;
     FitTexts fields_;
     FitSwitches switches_;
     std::unique_ptr<UryuseiNew::ModelTables> model_;

@@ -33,8 +33,10 @@
 #include "search/earthfit.h"
 #include "search/gui/fittingpage.h"
 #include "search/scanstore.h"
+#include "session/session.h"
 #include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
+#include "sky/gui/orbitpage.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
@@ -43,6 +45,7 @@ class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
+class ExportHost;
 class PlotWindow;
 }  // namespace melvo
 
@@ -58,7 +61,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ controls by name
     // ctl<T>(name), ed, lbl, btn, cbx, memo, rg, clb, grid, pages, sbr, progress, Text,
     // SetText, Checked: see NamedControls.
-    melvo::TImage* Image1() const { return ctl<melvo::TImage>("Image1"); }
+    melvo::TImage* Image1() const { return mapPage.image; }
     /// Runs a handler as the event loop does: an error that escapes it is shown as one
     /// message box, and the program goes on.
     void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
@@ -140,6 +143,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void btnShowRyuseiSetterClick(QObject* Sender);
 
     // ------------------------------------------------------------ pages
+    /// PageControl1: the five pages below, in this order.
+    QTabWidget* pageControl = nullptr;
     /// TabSheet1: the station files, their listing, the coordinate converters.
     StationsPage stationsPage;
     /// TabSheet2: the echo table and the plane-wavefront controls.
@@ -150,6 +155,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     LogPage logPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
     FittingPage fitPage;
+    /// tsOrbit, a pane of the fitting page: the orbit and shower membership report.
+    OrbitPage orbitPage;
 
     // ------------------------------------------------------------ flow between pages
     // What one page's action changes on the others. A handler changes its own page and
@@ -183,11 +190,11 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ state (module tables)
     melvo::AppPaths paths;
     melvo::RunLog runLog;
-    Ulonlat::Stations stations;
-    UryuseiNew::SRcombTables combs;
-    UryuseiNew::ModelTables model;
-    Ulonlat::WavefrontState wavefront;
-    melvo::ScanStore scan;
+    /// The fitting state (stations, echo table, combinations, wavefront solutions, model
+    /// tables, scan store, the last Earth fit) and its named operations; melvo-fit drives the
+    /// same. The controls show it: a handler reads them into the session, calls one
+    /// operation and shows what changed.
+    melvo::session::Session session;
     melvo::MapGeoref georef;
     bool mapReady = false;
     std::string pictureFolder;
@@ -319,6 +326,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void AutoFitDeliver();
 
     // ---- map (private helpers / extra state)
+    /// What the export panel and the plots see of the window.
+    std::unique_ptr<melvo::ExportHost> exportHost;
     /// "export" and "save map" of the map page (owned by the window).
     melvo::ExportPanel* exportPanel = nullptr;
     /// The plots of the 1D scan, the batches and the echo residuals (a window of its own,
@@ -353,9 +362,6 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     const melvo::ShowerTable* Showers() override;
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;
-    /// The last automatic fit that ran to its end (for the orbit's spreads, and for the
-    /// export's flags, ellipse and alternatives while the fields hold its trail).
-    std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
     std::optional<melvo::ShowerTable> showerTable;
 
   private:

@@ -21,12 +21,12 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
     melvo::StationNames sourceNames, observerNames;
-    page.HeaderNames(stations, sourceNames, observerNames);
+    page.HeaderNames(session.Stations(), sourceNames, observerNames);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
     melvo::WriteTextFileAtomic(
         SaveDialog2.fileName,
-        melvo::MakeTableFileLines(*d, stations.nSource, stations.nObserver, sourceNames,
-                                  observerNames, page.Cells(stations)));
+        melvo::MakeTableFileLines(*d, session.Stations().nSource, session.Stations().nObserver,
+                                  sourceNames, observerNames, page.Cells(session.Stations())));
     pictureNumber = 1;
 
     btnLoadClick(page.save);
@@ -42,16 +42,17 @@ void TForm1::btnLoadClick(QObject* Sender) {
 
     setWindowTitle(QString::fromStdString("Form1: " + path));
     pictureNumber = 1;
-    wavefront.combReady = false;
-    wavefront.lsqReady = false;
+    session.Wavefront().combReady = false;
+    session.Wavefront().lsqReady = false;
     pictureFolder = melvo::ExtractFileDir(path);
 
-    page.ClearPairs(stations.nSource, stations.nObserver);
-    wavefront.nComb = 0;
+    page.ClearPairs(session.Stations().nSource, session.Stations().nObserver);
+    session.Wavefront().nComb = 0;
 
     melvo::TableFileContents contents;
     try {
-        melvo::ReadTableFile(in, stations.nSource, stations.nObserver, contents);
+        melvo::ReadTableFile(in, session.Stations().nSource, session.Stations().nObserver,
+                             contents);
     } catch (...) {
         gridHistory->Restore(before);
         throw;
@@ -65,16 +66,18 @@ void TForm1::btnLoadClick(QObject* Sender) {
     if (!page.showLabels->isChecked()) {
         auto* m4 = fitPage.combinationFile;
         m4->Clear();
-        const melvo::EchoCells cells = page.Cells(stations);
+        const melvo::EchoCells cells = page.Cells(session.Stations());
         for (const auto& line :
-             melvo::MakeSRcombLines(stations.nSource, stations.nObserver, stations, cells))
+             melvo::MakeSRcombLines(session.Stations().nSource, session.Stations().nObserver,
+                                    session.Stations(), cells))
             m4->Add(line);
         m4->SaveToFile(paths.srCombPath);
         // A time that is not one number cannot be read back as it was meant ("12 .5" would
         // come back as a time and a range), so no combination of such a table is used.
         int bi = 0;
         int bj = 0;
-        if (melvo::FindBadEchoTime(stations.nSource, stations.nObserver, cells, bi, bj)) {
+        if (melvo::FindBadEchoTime(session.Stations().nSource, session.Stations().nObserver, cells,
+                                   bi, bj)) {
             TableCombinationsDropped();
             throw melvo::EInOutError("Invalid echo time '" + melvo::Trim(cells.time(bi, bj)) +
                                      "' (source " + std::to_string(bi) + ", observer " +
@@ -100,7 +103,7 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
     m9->Clear();
     m9->Add(melvo::ExtractFileName(windowTitle().toStdString()));
 
-    combs.nSRcomb = 0;
+    session.Combinations().nSRcomb = 0;
     melvo::TextFileReader in(paths.srCombPath);
     UryuseiNew::SRcombListing listing;
     auto showFileOrder = [&] {
@@ -111,7 +114,7 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
         m4->EndUpdate();
     };
     try {
-        UryuseiNew::ReadSRcombFile(in, combs, listing);
+        UryuseiNew::ReadSRcombFile(in, session.Combinations(), listing);
     } catch (...) {
         showFileOrder();
         throw;
@@ -119,12 +122,14 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
     showFileOrder();
 
     m9->BeginUpdate();
-    for (int k = 1; k <= combs.nSRcomb; ++k) {
-        const std::string line = UryuseiNew::FormatSRcombSortedLine(k, combs.srComb[k]);
+    for (int k = 1; k <= session.Combinations().nSRcomb; ++k) {
+        const std::string line =
+            UryuseiNew::FormatSRcombSortedLine(k, session.Combinations().srComb[k]);
         m9->Add(line);
         list->Add(QString::fromStdString(line));
     }
     m9->EndUpdate();
     for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, true);
-    if (combs.nSRcomb > 0) mapPage.referenceSource->SetItemIndex(combs.srComb[1].src - 1);
+    if (session.Combinations().nSRcomb > 0)
+        mapPage.referenceSource->SetItemIndex(session.Combinations().srComb[1].src - 1);
 }

@@ -19,11 +19,11 @@ void TForm1::btnReadSOClick(QObject* /*Sender*/) {
         Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
 
     const Ulonlat::StationsReading reading =
-        Ulonlat::ReadStationFiles(stations, paths.sourceFileName, paths.observerFileName);
+        Ulonlat::ReadStationFiles(session.Stations(), paths.sourceFileName, paths.observerFileName);
 
     TMemo* m = page.listing;
     m->BeginUpdate();
-    m->SetLines(Ulonlat::StationListing(stations));
+    m->SetLines(Ulonlat::StationListing(session.Stations()));
     for (const std::string& notice :
          {Ulonlat::StationsDroppedNotice("source", paths.sourceFileName, reading.sources),
           Ulonlat::StationsDroppedNotice("observer", paths.observerFileName, reading.observers)})
@@ -91,12 +91,12 @@ void TForm1::btnLonLat2xyClick(QObject* Sender) {
         if (!TryStrToFloat(TextOf(page.lonDeg), p.lon) ||
             !TryStrToFloat(TextOf(page.latDeg), p.lat))
             return;
-        Ulonlat::LonLat2xy(p, stations.sourceList[1]);
+        Ulonlat::LonLat2xy(p, session.Stations().sourceList[1]);
         Show(page.xKm, Format("%12.7f", p.x));
         Show(page.yKm, Format("%12.7f", p.y));
     } else {
         if (!TryStrToFloat(TextOf(page.xKm), p.x) || !TryStrToFloat(TextOf(page.yKm), p.y)) return;
-        Ulonlat::XY2LonLat(p, stations.sourceList[1]);
+        Ulonlat::XY2LonLat(p, session.Stations().sourceList[1]);
         Show(page.lonDeg, Format("%12.7f", p.lon));
         Show(page.latDeg, Format("%12.7f", p.lat));
     }

@@ -47,7 +47,7 @@ void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
     UryuseiNew::ModelTexts t = ReadModelTexts();
     std::vector<std::string> report;
     const bool silent = fitPage.silentMode->isChecked();
-    if (!UryuseiNew::RunCalTheta(t, combs, silent, &report)) return;
+    if (!UryuseiNew::RunCalTheta(t, session.Combinations(), silent, &report)) return;
     WriteModelTexts(t);
     for (const auto& line : report) fitPage.modelReport->Add(line);
 }
@@ -60,9 +60,9 @@ void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {
     UryuseiNew::ModelTexts t = ReadModelTexts();
     std::vector<std::string> report;
     const bool silent = fitPage.silentMode->isChecked();
-    if (!UryuseiNew::RunCalTecho(t, stations, combs, CombSelectionFromList(),
-                                 fitPage.sxrMode->isChecked(), silent, model,
-                                 windowTitle().toStdString(), &report))
+    if (!UryuseiNew::RunCalTecho(t, session.Stations(), session.Combinations(),
+                                 CombSelectionFromList(), fitPage.sxrMode->isChecked(), silent,
+                                 session.Model(), windowTitle().toStdString(), &report))
         return;
     WriteModelTexts(t);
     melvo::TMemo* m = fitPage.modelReport;

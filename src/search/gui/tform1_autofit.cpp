@@ -102,7 +102,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     });
     autoFitJob = job;
     ShowWorkRunning(true);
-    job->worker = std::thread([raw, st = stations, cb = combs, sel] {
+    job->worker = std::thread([raw, st = session.Stations(), cb = session.Combinations(), sel] {
         raw->result = melvo::earthfit::RunEarthFit(st, cb, sel, raw->settings, &raw->control);
         if (raw->result.found) {
             const auto flat = melvo::autofit::BuildFitProblem(st, cb, sel);
@@ -148,7 +148,7 @@ void TForm1::AutoFitDeliver() {
     melvo::WriteFitTexts(*this, t);
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
-        lastEarthFit = job->result;
+        session.LastEarthFit() = job->result;
         trailWritten = true;
         MarkTrailStale("");
         Plots().SetEarthFit(job->result);

@@ -38,38 +38,34 @@ std::string ProgramFile(const TForm1& f, const std::string& path, const char* na
     return path.empty() ? melvo::PathJoin(f.Context().programFolder, name) : path;
 }
 
-/// What a scan job works on: copies of the window's texts and tables, so that the window
-/// may go on meanwhile. The scans run in work; kept holds the store as the last whole scan
-/// left it, and that is the store the window gets back.
+/// What a scan job works on: a snapshot of the window's session with the window's fields,
+/// switches and check marks, so that the window may go on meanwhile. The scans run in the
+/// snapshot's store; kept holds the store as the last whole scan left it, and that is the
+/// store the window's session adopts.
 struct ScanJobData {
-    FitTexts t;
-    melvo::FitSwitches sw;
-    UryuseiNew::CombSelection sel;
-    Ulonlat::Stations stations;
-    UryuseiNew::SRcombTables combs;
-    UryuseiNew::ModelTables model;
-    std::unique_ptr<melvo::ScanStore> work, kept;
+    melvo::session::Session s;
+    std::unique_ptr<melvo::ScanStore> kept;
     std::string title;
+    FitTexts& t;
+    melvo::FitSwitches& sw;
 
     explicit ScanJobData(TForm1& f)
-        : t(ReadFitTexts(f)),
-          sw(ReadFitSwitches(f)),
-          sel(f.CombSelectionFromList()),
-          stations(f.stations),
-          combs(f.combs),
-          model(f.model),
-          work(std::make_unique<melvo::ScanStore>(f.scan)),
-          kept(std::make_unique<melvo::ScanStore>(f.scan)),
-          title(f.windowTitle().toStdString()) {}
-    melvo::FitData Fit() { return {stations, combs, sel, model, *work, title}; }
-    /// The last scan in work is whole: it stands.
-    void KeepScan() { melvo::CopyScanRegion(*work, *kept); }
-    /// The tables back to the window (the stations are only read).
-    void GiveBack(TForm1& f) {
-        f.combs = std::move(combs);
-        f.model = std::move(model);
-        f.scan = *kept;
+        : s(f.session.Snapshot()),
+          kept(std::make_unique<melvo::ScanStore>(f.session.Store())),
+          title(f.windowTitle().toStdString()),
+          t(s.Fields()),
+          sw(s.Switches()) {
+        t = ReadFitTexts(f);
+        sw = ReadFitSwitches(f);
+        s.Selection() = f.CombSelectionFromList();
     }
+    melvo::FitData Fit() {
+        return {s.Stations(), s.Combinations(), s.Selection(), s.Model(), s.Store(), title};
+    }
+    /// The last scan in the snapshot is whole: it stands.
+    void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
+    /// The tables back to the window's session (the stations are only read).
+    void GiveBack(TForm1& f) { f.session.AdoptWork(std::move(s), std::move(*kept)); }
 };
 
 }  // namespace
@@ -81,13 +77,13 @@ void TForm1::btnScanXYClick(QObject* Sender) {
                                       ProgramFile(*this, paths.zansMapPath, "ZZ_ZansMap.tbl")};
     auto d = std::make_shared<ScanJobData>(*this);
     auto m = std::make_shared<const melvo::ScanModel>(
-        melvo::PrepareScanModel(d->combs, d->stations, d->sel));
+        melvo::PrepareScanModel(d->s.Combinations(), d->s.Stations(), d->s.Selection()));
     auto o = std::make_shared<melvo::ScanOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
     job->work = [d, m, o, role, files](melvo::FitSink& sink, const melvo::WorkControl* c) {
         try {
-            *o = melvo::RunScan(role, d->t, d->sw, *m, *d->work, sink, &files, c);
+            *o = melvo::RunScan(role, d->t, d->sw, *m, d->s.Store(), sink, &files, c);
         } catch (...) {
             d->KeepScan();  // a table that could not be written: the scan itself is whole
             throw;

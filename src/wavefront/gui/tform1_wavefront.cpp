@@ -59,12 +59,12 @@ void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
 }  // namespace
 
 void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
-    auto& st = wavefront;
+    auto& st = session.Wavefront();
     st.nComb = 0;
     st.combReady = false;
     const int s = echoPage.ChosenSource();
-    const wf::CombinationListing listing =
-        wf::MakeCombinations(stations.sourceList[s].name, echoPage.ObserverEchoes(stations, s));
+    const wf::CombinationListing listing = wf::MakeCombinations(
+        session.Stations().sourceList[s].name, echoPage.ObserverEchoes(session.Stations(), s));
     for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
     int count = 0;
     for (const Ulonlat::Tryusei& sol : listing.stored) st.ryuseiList[++count] = sol;
@@ -73,7 +73,7 @@ void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnLSQClick(QObject* /*Sender*/) {
-    auto& st = wavefront;
+    auto& st = session.Wavefront();
     melvo::TMemo* log = echoPage.lsqLog;
     log->Add("Least Square Fitting");
     const int s = echoPage.ChosenSource();
@@ -82,7 +82,7 @@ void TForm1::btnLSQClick(QObject* /*Sender*/) {
     st.lsqReady = false;
     st.lsqCentre.x = 0.0;
     st.lsqCentre.y = 0.0;
-    const wf::LsqFitResult fit = wf::LsqFit(echoPage.ObserverEchoes(stations, s));
+    const wf::LsqFitResult fit = wf::LsqFit(echoPage.ObserverEchoes(session.Stations(), s));
     st.lsqReady = fit.anyUsed;
     st.lsqCentre.x = fit.centreXKm;
     st.lsqCentre.y = fit.centreYKm;
@@ -105,20 +105,22 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     page.ReadSourcesEnabled(enabled);
     auto* list = mapPage.solutions;
     unfittedSources.clear();
-    for (const int v :
-         wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(), stations, enabled)) {
+    for (const int v : wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(),
+                                          session.Stations(), enabled)) {
         choose->SetItemIndex(v);
         btnLSQClick(Sender);
         list->ClearItems();
-        wavefront.velSource = v + 1;
-        for (int n = 0; n <= wavefront.nComb; ++n)
-            list->Add(QString::fromStdString(wf::SolutionListText(wavefront.ryuseiList[n])), false);
+        session.Wavefront().velSource = v + 1;
+        for (int n = 0; n <= session.Wavefront().nComb; ++n)
+            list->Add(
+                QString::fromStdString(wf::SolutionListText(session.Wavefront().ryuseiList[n])),
+                false);
         if (lastLsqOk) {
             list->SetChecked(0, true);
         } else {
             // The solution kept from before belongs to another source or table: this source
             // gets no line, and its list says so instead of showing the old one.
-            const std::string& name = stations.sourceList[v + 1].name;
+            const std::string& name = session.Stations().sourceList[v + 1].name;
             unfittedSources.push_back(name);
             list->item(0)->setText(
                 QString::fromStdString("   --      --   no LSQ fit for " + name));
@@ -141,7 +143,7 @@ void TForm1::btnDeselectClick(QObject* Sender) {
 
 void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
     if (!mapReady) return;
-    const auto& st = wavefront;
+    const auto& st = session.Wavefront();
     const int first = st.lsqReady ? 0 : 1;
     const int last = st.combReady ? st.nComb : 0;
     melvo::TCanvas& c = Image1()->Canvas();
@@ -151,8 +153,8 @@ void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
         c.SetPenWidth(k == 0 ? kLsqArrowWidth : 1);
         c.SetPenColor(Qt::red);
         const Ulonlat::Tryusei& sol = st.ryuseiList[k];
-        DrawSegment(
-            c, wf::ArrowPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi, sol.vel));
+        DrawSegment(c, wf::ArrowPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
+                                       sol.phi, sol.vel));
     }
     c.SetPenColor(Qt::black);
     DrawLegend(*this, first, last);
@@ -160,7 +162,7 @@ void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
 
 void TForm1::btnDrawHamenClick(QObject* Sender) {
     if (!mapReady) return;
-    const auto& st = wavefront;
+    const auto& st = session.Wavefront();
     melvo::TCanvas& c = Image1()->Canvas();
     const auto* list = mapPage.solutions;
 
@@ -171,19 +173,19 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
         const Ulonlat::Tryusei& sol = st.ryuseiList[0];
         c.SetPenWidth(1);
         c.SetPenColor(Qt::blue);
-        DrawSegment(c, wf::WavefrontPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi,
-                                           sol.vel, t));
+        DrawSegment(c, wf::WavefrontPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
+                                           sol.phi, sol.vel, t));
         c.SetPenColor(Qt::black);
         return;
     }
 
     // The solutions listed (and drawn) are those of the last source fitted: its column.
-    const int s = std::clamp(st.velSource, 1, std::max(1, stations.nSource));
+    const int s = std::clamp(st.velSource, 1, std::max(1, session.Stations().nSource));
     for (int k = 0; k <= LastListedSolution(*this, st.nComb); ++k) {
         if (!list->Checked(k)) continue;
         c.SetPenWidth(k == 0 ? kLsqWavefrontWidth : 1);
         c.SetPenColor(Qt::blue);
-        DrawSegment(c, wf::WavefrontPixels(georef, stations.sourceList[1], st.lsqCentre,
+        DrawSegment(c, wf::WavefrontPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
                                            st.ryuseiList[k].phi, 0.0, 0.0));
     }
     c.SetPenColor(Qt::black);
@@ -193,11 +195,11 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
     const auto* grid1 = echoPage.times;
     const auto* observers = echoPage.observers;
     int y = kEchoListFirstY;
-    for (int j = 1; j <= stations.nObserver; ++j) {
+    for (int j = 1; j <= session.Stations().nObserver; ++j) {
         if (!observers->Checked(j - 1)) continue;
-        echoes.push_back(
-            {y, melvo::Format("%s-%s %s", stations.sourceList[s].name,
-                              stations.observerList[j].name, grid1->Cell(s, j).toStdString())});
+        echoes.push_back({y, melvo::Format("%s-%s %s", session.Stations().sourceList[s].name,
+                                           session.Stations().observerList[j].name,
+                                           grid1->Cell(s, j).toStdString())});
         y += kTextLineStep;
     }
     melvo::MapTextLimits listLimits;
