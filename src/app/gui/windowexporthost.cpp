@@ -54,7 +54,7 @@ bool WindowExportHost::SxRMode() const {
 }
 
 melvo::FitTexts WindowExportHost::Fields() const {
-    return melvo::ReadFitTexts(f_);
+    return melvo::ReadFitTexts(f_.fitPage);
 }
 
 const melvo::earthfit::EarthFitResult* WindowExportHost::LastEarthFit() const {

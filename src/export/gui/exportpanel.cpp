@@ -39,12 +39,12 @@ std::string BaseName(const std::string& path) {
 
 ExportPanel::ExportPanel(ExportHost& host, QWidget* window, QWidget* page)
     : QObject(window), host_(host) {
-    auto* exportButton = new QPushButton("export", page);
+    exportButton = new QPushButton("export", page);
     exportButton->setObjectName("btnExport");
     exportButton->setGeometry(4, kButtonsY, 110, 24);
     exportButton->setToolTip(
         "Save the current fit as KML (Google Earth, Marble), GeoJSON and its summary (Ctrl+E)");
-    auto* mapButton = new QPushButton("save map", page);
+    mapButton = new QPushButton("save map", page);
     mapButton->setObjectName("btnSaveMap");
     mapButton->setGeometry(120, kButtonsY, 100, 24);
     mapButton->setToolTip("Save the map picture as PNG or SVG");

@@ -28,6 +28,9 @@ class ExportPanel : public QObject {
     void ExportFit();
     void SaveMap();
 
+    QPushButton* exportButton = nullptr;  ///< btnExport
+    QPushButton* mapButton = nullptr;     ///< btnSaveMap
+
     TFileDialog exportDialog{"SaveDialogExport", true, "", "", "KML files|*.kml|all files|*.*",
                              "export the fit",   true};
     TFileDialog mapDialog{

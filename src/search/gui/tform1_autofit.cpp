@@ -142,10 +142,10 @@ void TForm1::AutoFitDeliver() {
         SetStatus(line);
         return;
     }
-    melvo::FitTexts t = melvo::ReadFitTexts(*this);
+    melvo::FitTexts t = melvo::ReadFitTexts(fitPage);
     const std::vector<std::string> lines = melvo::earthfit::ApplyEarthFit(
         job->result, job->settings, job->control.stop, job->zansa, t);
-    melvo::WriteFitTexts(*this, t);
+    melvo::WriteFitTexts(fitPage, t);
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
         session.LastEarthFit() = job->result;

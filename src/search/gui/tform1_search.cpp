@@ -55,7 +55,7 @@ struct ScanJobData {
           title(f.windowTitle().toStdString()),
           t(s.Fields()),
           sw(s.Switches()) {
-        t = ReadFitTexts(f);
+        t = ReadFitTexts(f.fitPage);
         sw = ReadFitSwitches(f);
         s.Selection() = f.CombSelectionFromList();
     }
@@ -95,7 +95,7 @@ void TForm1::btnScanXYClick(QObject* Sender) {
     job->finish = [this, d, o, role](bool ok) {
         // A scan cut short changed nothing; one that failed shows its fields as it left them.
         if (o->stopped && ok) return;
-        WriteFitTexts(*this, d->t);
+        WriteFitTexts(fitPage, d->t);
         d->GiveBack(*this);
         if (ok && role == melvo::ScanRole::Contour && o->ran) ContourDataReady();
     };
@@ -106,16 +106,16 @@ void TForm1::btnScanXYClick(QObject* Sender) {
 }
 
 void TForm1::btnResetXYClick(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
+    FitTexts t = ReadFitTexts(fitPage);
     melvo::WindowSink sink(*this);
     melvo::ResetXY(t, fitPage.height->value(), fitPage.fixPhi->isChecked(), sink);
-    WriteFitTexts(*this, t);
+    WriteFitTexts(fitPage, t);
 }
 
 void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
+    FitTexts t = ReadFitTexts(fitPage);
     melvo::ResetDxyzp(t);
-    WriteFitTexts(*this, t);
+    WriteFitTexts(fitPage, t);
 }
 
 void TForm1::btnClear8Click(QObject* /*Sender*/) {
@@ -130,11 +130,11 @@ void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 }
 
 void TForm1::sbrZtryChange(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
+    FitTexts t = ReadFitTexts(fitPage);
     melvo::WindowSink sink(*this);
     const std::string height =
         melvo::ChangeScanHeight(t, fitPage.height->value(), fitPage.fixPhi->isChecked(), sink);
-    WriteFitTexts(*this, t);
+    WriteFitTexts(fitPage, t);
     fitPage.heightCaption->setText(QString::fromStdString(height));
 }
 
@@ -158,7 +158,7 @@ void TForm1::btn1DscanClick(QObject* Sender) {
         if (d->sw.silentMode) fitPage.silentMode->setChecked(true);
         if (ok) {
             Plots().SetScan1D(*o);
-            WriteFitTexts(*this, d->t);
+            WriteFitTexts(fitPage, d->t);
         }
         d->GiveBack(*this);
     };
@@ -194,7 +194,7 @@ void TForm1::btn3scansClick(QObject* Sender) {
     job->finish = [this, d, o](bool ok) {
         // Stopped before its first scan ended, the batch changed nothing.
         if (ok && o->stopped && o->scans == 0) return;
-        if (ok) WriteFitTexts(*this, d->t);
+        if (ok) WriteFitTexts(fitPage, d->t);
         d->GiveBack(*this);
         if (ok) Plots().AddBatch(*o, !searchSinceReset);
         if (o->ran && !o->stopped) {
