@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 
+#include "app/gui/windowexporthost.h"
 #include "data/gui/gridhistory.h"
 #include "export/gui/exportpanel.h"
 #include "export/gui/plotwindow.h"
@@ -29,15 +30,14 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     setWindowTitle("Form1");
     setFixedSize(986, 719);
     BuildLayout();
-    mapPage.Bind(*this);
-    fitPage.Bind(*this);
     SetupStatusBar();
     SetupUndo();
     SetupResultPanel();
     SetupLongWork();
     ConnectHandlers();
-    exportPanel = new melvo::ExportPanel(*this);
-    plotWindow = new melvo::PlotWindow(*this);
+    exportHost = std::make_unique<WindowExportHost>(*this);
+    exportPanel = new melvo::ExportPanel(*exportHost, this, mapPage.tab);
+    plotWindow = new melvo::PlotWindow(*exportHost, this, mapPage.tab);
     lastZtryPosition = fitPage.height->value();
     // A trail the user types belongs to the data shown.
     for (QLineEdit* e : mapPage.trail)

@@ -45,12 +45,15 @@ class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
+class ExportHost;
 class PlotWindow;
 }  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
-/// handlers of every control. Controls are reached by their object names (ed("edMx")).
-/// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
+/// handlers of every control. Handlers reach the controls through the pages' typed pointers
+/// (fitPage.centreX); the object names stay, and tests and users' reports address the
+/// controls by them (ed("edXtry")). Handlers are grouped by subsystem in
+/// src/<subsystem>/gui/tform1_*.cpp.
 class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHost {
     Q_OBJECT
   public:
@@ -59,7 +62,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
 
     // ------------------------------------------------------------ controls by name
     // ctl<T>(name), ed, lbl, btn, cbx, memo, rg, clb, grid, pages, sbr, progress, Text,
-    // SetText, Checked: see NamedControls.
+    // SetText, Checked: see NamedControls (for tests and the connection table).
     melvo::TImage* Image1() const { return mapPage.image; }
     /// Runs a handler as the event loop does: an error that escapes it is shown as one
     /// message box, and the program goes on.
@@ -328,6 +331,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void AutoFitDeliver();
 
     // ---- map (private helpers / extra state)
+    /// What the export panel and the plots see of the window.
+    std::unique_ptr<melvo::ExportHost> exportHost;
     /// "export" and "save map" of the map page (owned by the window).
     melvo::ExportPanel* exportPanel = nullptr;
     /// The plots of the 1D scan, the batches and the echo residuals (a window of its own,

@@ -10,6 +10,7 @@
 #include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "export/gui/exportpanel.h"
 #include "plot/trailgeometry.h"
 #include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
@@ -23,7 +24,7 @@ void TForm1::SetupResultPanel() {
     b->setToolTip("The current fit whole: trail, radiant, spreads and flags");
     statusBar1->addPermanentWidget(b);
     resultPanel->SetExportAction([this] {
-        if (auto* e = findChild<QPushButton*>("btnExport")) e->click();
+        if (exportPanel) exportPanel->exportButton->click();
     });
     connect(b, &QPushButton::clicked, this, [this] {
         RefreshResult();

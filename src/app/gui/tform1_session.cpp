@@ -4,8 +4,8 @@
 #include "search/gui/fittextsio.h"
 
 void TForm1::SessionFromControls() {
-    session.Fields() = melvo::ReadFitTexts(*this);
-    session.Switches() = melvo::ReadFitSwitches(*this);
+    session.Fields() = melvo::ReadFitTexts(fitPage);
+    session.Switches() = melvo::ReadFitSwitches(fitPage);
     session.Selection() = CombSelectionFromList();
     session.HoldHeightPosition(fitPage.height->value());
     std::vector<bool>& observers = session.ObserverChecks();
@@ -16,7 +16,7 @@ void TForm1::SessionFromControls() {
 }
 
 void TForm1::FieldsFromSession() {
-    melvo::WriteFitTexts(*this, session.Fields());
+    melvo::WriteFitTexts(fitPage, session.Fields());
 }
 
 std::string TForm1::TablePathOfTitle(const QString& title) {

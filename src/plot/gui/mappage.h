@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/gui/controls.h"
-#include "common/gui/namedcontrols.h"
+#include "common/gui/layoutbuilder.h"
 #include "common/gui/timage.h"
 
 /// The map page (TabSheet3) as typed pointers: the picture, the map choice and markers, the
@@ -17,8 +17,10 @@
 /// fields (edXdraw .. edVelDraw) go through search/gui/fittextsio.h with the other fields.
 class MapPageControls {
   public:
-    /// Takes the page's controls from the window's names, once, after its layout is built.
-    void Bind(const melvo::NamedControls& f);
+    /// Builds the page's controls on tab; b registers their names with the window.
+    void Build(melvo::LayoutBuilder& b, QWidget* tab);
+
+    QWidget* tab = nullptr;  ///< TabSheet3, the page itself
 
     /// edYear2, edMonth2, edDay2, edHour2, edMinute2, edSecond2
     std::array<QLineEdit*, 6> date{};

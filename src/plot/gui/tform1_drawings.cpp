@@ -48,7 +48,7 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 }
 
 void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
-    const melvo::FitTexts f = melvo::ReadFitTexts(*this);
+    const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     const std::array<std::string, 6> date = mapPage.DateTexts();
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, second = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
@@ -100,7 +100,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
-    const melvo::FitTexts f = melvo::ReadFitTexts(*this);
+    const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, tMs = 0;
     if (!melvo::TryStrToFloat(f.drawnX, mx) || !melvo::TryStrToFloat(f.drawnY, my) ||
         !melvo::TryStrToFloat(f.drawnZ, mz) || !melvo::TryStrToFloat(f.drawnPhi, phi) ||

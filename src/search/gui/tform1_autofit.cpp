@@ -138,7 +138,7 @@ void TForm1::AutoFitDeliver() {
     }
     // Accepted into the snapshot, whose tables are those the fit ran on (the scans' own
     // residual at the fitted trail comes from them), at the fields as the user left them.
-    job->s.Fields() = melvo::ReadFitTexts(*this);
+    job->s.Fields() = melvo::ReadFitTexts(fitPage);
     melvo::ReportSink quiet;  // the lines go to the summary below, after the fields
     const std::vector<std::string> lines =
         job->s.AcceptEarthFit(job->result, job->settings, job->control.stop, quiet);
