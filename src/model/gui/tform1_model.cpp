@@ -4,25 +4,7 @@
 #include "app/gui/tform1.h"
 #include "model/caltecho.h"
 #include "model/caltheta.h"
-
-namespace {
-
-struct ModelField {
-    const char* name;
-    std::string UryuseiNew::ModelTexts::*text;
-};
-
-constexpr ModelField kModelFields[] = {
-    {"edMx", &UryuseiNew::ModelTexts::trailX},
-    {"edMy", &UryuseiNew::ModelTexts::trailY},
-    {"edMz", &UryuseiNew::ModelTexts::trailZ},
-    {"edPhi", &UryuseiNew::ModelTexts::trailPhi},
-    {"edTheta", &UryuseiNew::ModelTexts::trailTheta},
-    {"edNsr", &UryuseiNew::ModelTexts::referencePair},
-    {"lblTechoKekka", &UryuseiNew::ModelTexts::techoResult},
-};
-
-}  // namespace
+#include "search/gui/fittextsio.h"
 
 UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     UryuseiNew::CombSelection sel;
@@ -32,15 +14,16 @@ UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     return sel;
 }
 
+// The trail model's fields (edMx .. edNsr, lblTechoKekka) are the model part of the fit
+// fields: read and written with them, through the fitting page.
 UryuseiNew::ModelTexts TForm1::ReadModelTexts() const {
-    UryuseiNew::ModelTexts t;
-    for (const auto& f : kModelFields) t.*f.text = Text(f.name);
-    return t;
+    return melvo::ReadFitTexts(fitPage);
 }
 
 void TForm1::WriteModelTexts(const UryuseiNew::ModelTexts& texts) {
-    for (const auto& f : kModelFields)
-        if (Text(f.name) != texts.*f.text) SetText(f.name, texts.*f.text);
+    melvo::FitTexts all = melvo::ReadFitTexts(fitPage);
+    static_cast<UryuseiNew::ModelTexts&>(all) = texts;
+    melvo::WriteFitTexts(fitPage, all);
 }
 
 void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
