@@ -9,9 +9,21 @@
 #include "export/gui/plotwindow.h"
 #include "search/gui/longwork.h"
 
+namespace {
+
+/// The work files before start-up: the scan tables and the one-dimensional scans' listings
+/// beside the program, and no combination file until FormCreate names it.
+melvo::session::WorkFiles WindowWorkFiles(const std::string& programFolder) {
+    melvo::session::WorkFiles files = melvo::session::WorkFiles::In(programFolder);
+    files.combinationFile.clear();
+    return files;
+}
+
+}  // namespace
+
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     : QWidget(parent),
-      session(melvo::session::WorkFiles::In(ctx.programFolder)),
+      session(WindowWorkFiles(ctx.programFolder)),
       userSettings(ctx.userSettingsPath),
       ctx_(ctx) {
     setObjectName("Form1");

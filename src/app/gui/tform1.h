@@ -179,8 +179,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void EventDateShown();
     /// A wavefront drawing is to start on a freshly loaded map.
     void MapNeeded(QObject* Sender);
-    /// "calculate" fitted the sources: the search centre is reset without "fix phi", and
-    /// with "auto draw" the map page is shown.
+    /// "calculate" fitted the sources and the session reset the search centre without
+    /// "fix phi": the box follows, and with "auto draw" the map page is shown.
     void WavefrontsFitted(QObject* Sender, bool autoDraw);
     /// "2. contour" filled the residual map: the map page shows it, ready to draw.
     void ContourDataReady();
@@ -197,6 +197,14 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// same. The controls show it: a handler reads them into the session, calls one
     /// operation and shows what changed.
     melvo::session::Session session;
+    /// Reads what the user may have changed into the session: the fields, the scans'
+    /// switches, the combinations' and observers' check marks, the height chooser and the
+    /// echo grid's cells.
+    void SessionFromControls();
+    /// Shows the session's fields in their controls (those that differ).
+    void FieldsFromSession();
+    /// The table path a window title names ("Form1: " + path; none in "Form1").
+    static std::string TablePathOfTitle(const QString& title);
     melvo::MapGeoref georef;
     bool mapReady = false;
     std::string pictureFolder;
@@ -283,17 +291,12 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     bool ExecuteTableDialog(melvo::TFileDialog& dialog);
 
     // ---- wavefront (private helpers / extra state)
-    /// The last "LSQ fit" gave a solution (a failed one keeps the previous solution).
-    bool lastLsqOk = false;
     /// The sources the last "calculate" could not fit, by name.
     std::vector<std::string> unfittedSources;
 
     // ---- model (private helpers / extra state)
     /// The check marks of CheckListBox5 (item k = srComb[k]; the header item 0 left out).
     UryuseiNew::CombSelection CombSelectionFromList() const;
-    /// The texts of the trail model's fields, and writing back those that changed.
-    UryuseiNew::ModelTexts ReadModelTexts() const;
-    void WriteModelTexts(const UryuseiNew::ModelTexts& texts);
 
     // ---- search (private helpers / extra state)
     /// The running long work ("1. N scans", "scan XY", "2. contour", "1D scan", the

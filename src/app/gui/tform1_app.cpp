@@ -44,6 +44,7 @@ void TForm1::FormCreate(QObject* Sender) {
         paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
     paths.zansMapPath = PathJoin(folder, "ZZ_ZansMap.tbl");
     paths.xyMapPath = PathJoin(folder, "ZZ_xyMap.tbl");
+    session.Files() = {paths.srCombPath, paths.xyMapPath, paths.zansMapPath, folder};
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
             gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);

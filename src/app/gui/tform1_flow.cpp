@@ -14,7 +14,7 @@ void TForm1::AfterTableLoad(QObject* Sender) {
 }
 
 void TForm1::TableCombinationsDropped() {
-    session.Combinations().nSRcomb = 0;
+    session.DropCombinations();
     fitPage.combinations->ClearItems();
     fitPage.summary->Clear();
 }
@@ -28,9 +28,9 @@ void TForm1::MapNeeded(QObject* Sender) {
     btnLoadImageClick(Sender);
 }
 
-void TForm1::WavefrontsFitted(QObject* Sender, bool autoDraw) {
+void TForm1::WavefrontsFitted(QObject* /*Sender*/, bool autoDraw) {
+    // The session has reset the search centre without "fix phi": the box follows it.
     fitPage.fixPhi->setChecked(false);
-    btnResetXYClick(Sender);
     if (autoDraw) {
         pageControl->setCurrentIndex(kMapPageIndex);
         RepaintNow();

@@ -20,7 +20,12 @@ void TForm1::SetupUndo() {
                              std::max(Ulonlat::kStationRoom, session.Stations().nObserver)};
         },
         std::move(edits), [this] { return windowTitle(); },
-        [this](const QString& t) { setWindowTitle(t); }, this);
+        [this](const QString& t) {
+            // The title names the table the reports quote: the session's follows it.
+            setWindowTitle(t);
+            session.Table().path = TablePathOfTitle(t);
+        },
+        this);
     QWidget* page = echoPage.tab;
     for (const auto& [keys, slot] :
          {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},

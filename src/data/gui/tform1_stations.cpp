@@ -1,5 +1,6 @@
-// The stations page's handlers: each reads the page, does its work through the core, shows
-// the result on the page, and announces to the window what other pages must follow.
+// The stations page's handlers: each reads the page, does its work through the session (or a
+// converter of the core), shows the result on the page, and announces to the window what
+// other pages must follow.
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/gui/edittext.h"
@@ -7,6 +8,7 @@
 #include "common/paths.h"
 #include "data/stations.h"
 #include "data/ulonlat.h"
+#include "search/gui/windowsink.h"
 
 void TForm1::btnReadSOClick(QObject* /*Sender*/) {
     using namespace melvo;
@@ -18,17 +20,8 @@ void TForm1::btnReadSOClick(QObject* /*Sender*/) {
     runLog.WriteLine(
         Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
 
-    const Ulonlat::StationsReading reading =
-        Ulonlat::ReadStationFiles(session.Stations(), paths.sourceFileName, paths.observerFileName);
-
-    TMemo* m = page.listing;
-    m->BeginUpdate();
-    m->SetLines(Ulonlat::StationListing(session.Stations()));
-    for (const std::string& notice :
-         {Ulonlat::StationsDroppedNotice("source", paths.sourceFileName, reading.sources),
-          Ulonlat::StationsDroppedNotice("observer", paths.observerFileName, reading.observers)})
-        if (!notice.empty()) m->Add(notice);
-    m->EndUpdate();
+    melvo::WindowSink sink(*this);
+    session.ReadStations(paths.sourceFileName, paths.observerFileName, sink);
 
     StationsRead();
 }

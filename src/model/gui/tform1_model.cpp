@@ -2,9 +2,7 @@
 #include <vector>
 
 #include "app/gui/tform1.h"
-#include "model/caltecho.h"
-#include "model/caltheta.h"
-#include "search/gui/fittextsio.h"
+#include "search/gui/windowsink.h"
 
 UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     UryuseiNew::CombSelection sel;
@@ -14,25 +12,10 @@ UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     return sel;
 }
 
-// The trail model's fields (edMx .. edNsr, lblTechoKekka) are the model part of the fit
-// fields: read and written with them, through the fitting page.
-UryuseiNew::ModelTexts TForm1::ReadModelTexts() const {
-    return melvo::ReadFitTexts(fitPage);
-}
-
-void TForm1::WriteModelTexts(const UryuseiNew::ModelTexts& texts) {
-    melvo::FitTexts all = melvo::ReadFitTexts(fitPage);
-    static_cast<UryuseiNew::ModelTexts&>(all) = texts;
-    melvo::WriteFitTexts(fitPage, all);
-}
-
 void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
-    UryuseiNew::ModelTexts t = ReadModelTexts();
-    std::vector<std::string> report;
-    const bool silent = fitPage.silentMode->isChecked();
-    if (!UryuseiNew::RunCalTheta(t, session.Combinations(), silent, &report)) return;
-    WriteModelTexts(t);
-    for (const auto& line : report) fitPage.modelReport->Add(line);
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    if (session.CalTheta(sink)) FieldsFromSession();
 }
 
 void TForm1::btnClear6Click(QObject* /*Sender*/) {
@@ -40,16 +23,7 @@ void TForm1::btnClear6Click(QObject* /*Sender*/) {
 }
 
 void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {
-    UryuseiNew::ModelTexts t = ReadModelTexts();
-    std::vector<std::string> report;
-    const bool silent = fitPage.silentMode->isChecked();
-    if (!UryuseiNew::RunCalTecho(t, session.Stations(), session.Combinations(),
-                                 CombSelectionFromList(), fitPage.sxrMode->isChecked(), silent,
-                                 session.Model(), windowTitle().toStdString(), &report))
-        return;
-    WriteModelTexts(t);
-    melvo::TMemo* m = fitPage.modelReport;
-    m->BeginUpdate();
-    for (const auto& line : report) m->Add(line);
-    m->EndUpdate();
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    if (session.CalTecho(sink)) FieldsFromSession();
 }

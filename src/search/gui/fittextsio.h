@@ -5,6 +5,7 @@
 #include "search/fittexts.h"
 #include "search/gui/fittextfields.h"
 #include "search/gui/fittingpage.h"
+#include "search/scanpool.h"
 
 namespace melvo {
 
@@ -32,6 +33,19 @@ inline FitTexts ReadFitTexts(const FittingPage& page) {
     for (std::size_t k = 0; k < std::size(kFitTextFields); ++k)
         t.*kFitTextFields[k].text = fittextsio_detail::FieldText(controls[k]);
     return t;
+}
+
+/// The scans' switches as the fitting page's check boxes show them; MELVO_THREADS=N runs
+/// the scans on N threads (1: in turn), unset on every core.
+inline FitSwitches ReadFitSwitches(const FittingPage& p) {
+    FitSwitches sw;
+    sw.silentScan = p.silentScan->isChecked();
+    sw.successiveScan = p.successiveScan->isChecked();
+    sw.fixPhi = p.fixPhi->isChecked();
+    sw.silentMode = p.silentMode->isChecked();
+    sw.sxrMode = p.sxrMode->isChecked();
+    sw.threads = ScanThreadsFromEnvironment();
+    return sw;
 }
 
 /// Writes the texts that differ from what the window shows.

@@ -6,6 +6,7 @@
 #include "common/parse.h"
 #include "draw/maptext.h"
 #include "search/gui/longwork.h"
+#include "search/gui/windowsink.h"
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
 
@@ -59,39 +60,15 @@ void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
 }  // namespace
 
 void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
-    auto& st = session.Wavefront();
-    st.nComb = 0;
-    st.combReady = false;
-    const int s = echoPage.ChosenSource();
-    const wf::CombinationListing listing = wf::MakeCombinations(
-        session.Stations().sourceList[s].name, echoPage.ObserverEchoes(session.Stations(), s));
+    SessionFromControls();
+    const wf::CombinationListing listing = session.MakeCombinations(echoPage.ChosenSource());
     for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
-    int count = 0;
-    for (const Ulonlat::Tryusei& sol : listing.stored) st.ryuseiList[++count] = sol;
-    st.nComb = count;
-    st.combReady = count > 0;
 }
 
 void TForm1::btnLSQClick(QObject* /*Sender*/) {
-    auto& st = session.Wavefront();
-    melvo::TMemo* log = echoPage.lsqLog;
-    log->Add("Least Square Fitting");
-    const int s = echoPage.ChosenSource();
-    // A failed conversion leaves the state of a fit that used no observer.
-    lastLsqOk = false;
-    st.lsqReady = false;
-    st.lsqCentre.x = 0.0;
-    st.lsqCentre.y = 0.0;
-    const wf::LsqFitResult fit = wf::LsqFit(echoPage.ObserverEchoes(session.Stations(), s));
-    st.lsqReady = fit.anyUsed;
-    st.lsqCentre.x = fit.centreXKm;
-    st.lsqCentre.y = fit.centreYKm;
-    for (const std::string& line : fit.lines) log->Add(line);
-    lastLsqOk = fit.ok;
-    if (!fit.ok) return;
-    const std::string phiText = wf::FittedPhiText(fit.solution.phi);
-    for (const char* name : {"edPhiLSEQ", "edPhiTry", "edPhi"}) SetText(name, phiText);
-    st.ryuseiList[0] = fit.solution;
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    if (session.FitSource(echoPage.ChosenSource(), sink).ok) FieldsFromSession();
 }
 
 void TForm1::btnCalculateClick(QObject* Sender) {
@@ -105,22 +82,22 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     page.ReadSourcesEnabled(enabled);
     auto* list = mapPage.solutions;
     unfittedSources.clear();
-    for (const int v : wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(),
-                                          session.Stations(), enabled)) {
-        choose->SetItemIndex(v);
-        btnLSQClick(Sender);
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    const auto before = [&](int source) { choose->SetItemIndex(source - 1); };
+    const auto after = [&](const melvo::session::SourceFit& f) {
+        // Each good fit's azimuth is shown before the source's solutions are drawn.
+        FieldsFromSession();
+        const Ulonlat::WavefrontState& st = session.Wavefront();
         list->ClearItems();
-        session.Wavefront().velSource = v + 1;
-        for (int n = 0; n <= session.Wavefront().nComb; ++n)
-            list->Add(
-                QString::fromStdString(wf::SolutionListText(session.Wavefront().ryuseiList[n])),
-                false);
-        if (lastLsqOk) {
+        for (int n = 0; n <= st.nComb; ++n)
+            list->Add(QString::fromStdString(wf::SolutionListText(st.ryuseiList[n])), false);
+        if (f.fit.ok) {
             list->SetChecked(0, true);
         } else {
             // The solution kept from before belongs to another source or table: this source
             // gets no line, and its list says so instead of showing the old one.
-            const std::string& name = session.Stations().sourceList[v + 1].name;
+            const std::string& name = session.Stations().sourceList[f.source].name;
             unfittedSources.push_back(name);
             list->item(0)->setText(
                 QString::fromStdString("   --      --   no LSQ fit for " + name));
@@ -128,7 +105,15 @@ void TForm1::btnCalculateClick(QObject* Sender) {
                              ": fewer than three observers with a time, or all on one line");
         }
         if (autoDraw) btnDrawVelClick(Sender);
+    };
+    try {
+        session.Calculate(autoDraw, choose->ItemIndex(), choose->Count(), enabled, sink, after,
+                          before);
+    } catch (...) {
+        FieldsFromSession();
+        throw;
     }
+    FieldsFromSession();
     WavefrontsFitted(Sender, autoDraw);
 }
 

@@ -265,6 +265,8 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
 
         EXPECT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(form->windowTitle().toStdString(), "Form1");
+        EXPECT_EQ(form->session.Title(), "Form1") << "the reports quote the title shown";
+        EXPECT_EQ(form->session.Table().cells.time(1, 1), "") << "nothing of bad.tbl kept";
         EXPECT_EQ(form->Text("edYear"), "1999");
         EXPECT_EQ(Cell("StringGrid1", 1, 1), "typed");
         EXPECT_EQ(form->StatusText(), "load: " + seams.messages[0]);
