@@ -92,6 +92,10 @@ Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,
 
 const TableFileContents& Session::LoadTable(const std::string& path) {
     TextFileReader in(path);
+    // The wavefront solutions drawn belong to the table before.
+    wavefront_.combReady = false;
+    wavefront_.lsqReady = false;
+    wavefront_.nComb = 0;
     table_.path = path;
     for (int i = 1; i <= stations_.nSource; ++i)
         for (int j = 1; j <= stations_.nObserver; ++j) {
@@ -297,6 +301,12 @@ Scan1DOutcome Session::Run1DScan(Scan1DParam param, FitSink& sink, const WorkCon
 void Session::CalThetaAndTecho(FitSink& sink) {
     FitData data = Data();
     RunCalThetaAndTecho(fields_, switches_, data, sink);
+}
+
+ContourExtremes Session::PrepareContourMap() {
+    const ContourExtremes ex = ScanExtremes(*store_);
+    FillMinimumMap(*store_);
+    return ex;
 }
 
 bool Session::CalTheta(ReportSink& sink) {

@@ -12,6 +12,7 @@
 #include "model/caltecho.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "plot/contour.h"
 #include "search/autofit.h"
 #include "search/earthfit.h"
 #include "search/fitrun.h"
@@ -158,7 +159,9 @@ class Session {
     Ulonlat::StationsReading ReadStations(const std::string& sourcePath,
                                           const std::string& observerPath, ReportSink& sink);
     /// "load": reads the table file into the echo cells (the cells of the stations in use
-    /// are cleared first), sets path, date and event name. Raises EInOutError for a number
+    /// are cleared first), sets path, date and event name; the wavefront solutions of the
+    /// table before are dropped (nComb 0, combReady and lsqReady false). A file that cannot
+    /// be opened raises before anything changes. Raises EInOutError for a number
     /// that cannot be read; Table().contents then holds what was read before it.
     const TableFileContents& LoadTable(const std::string& path);
     /// "save": writes the echo cells of the stations in use as a table file at path (whole or
@@ -241,6 +244,11 @@ class Session {
     Scan1DOutcome Run1DScan(Scan1DParam param, FitSink& sink, const WorkControl* control = nullptr);
     /// "cal theta" then "cal Techo" at the model fields (RunCalThetaAndTecho).
     void CalThetaAndTecho(FitSink& sink);
+    /// "draw Contour"'s map: the smallest and largest residual over the last scan's azimuth
+    /// layers (ScanExtremes; the start extremes when the store holds no value), then each grid
+    /// point's smallest residual written into the store's minimum layer (FillMinimumMap) for
+    /// the contour lines.
+    ContourExtremes PrepareContourMap();
     /// "cal theta": the trail's elevation (degrees, "%8.3f" into trailTheta) from the model
     /// fields' mirror point (km) and azimuth (degrees counter-clockwise from east) and the
     /// reference pair (1-based combination). Its lines go to ModelReport unless silentMode.

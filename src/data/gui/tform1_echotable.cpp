@@ -44,14 +44,9 @@ void TForm1::btnLoadClick(QObject* Sender) {
     const melvo::session::EchoTable tableBefore = session.Table();
 
     pictureNumber = 1;
-    Ulonlat::WavefrontState& wavefront = session.Wavefront();
-    wavefront.combReady = false;
-    wavefront.lsqReady = false;
     pictureFolder = melvo::ExtractFileDir(path);
-
     const Ulonlat::Stations& st = session.Stations();
     page.ClearPairs(st.nSource, st.nObserver);
-    wavefront.nComb = 0;
 
     try {
         session.LoadTable(path);

@@ -33,9 +33,8 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 
     if (mapPage.autoErase->isChecked()) btnLoadImageClick(Sender);
 
-    const melvo::ContourExtremes ex = melvo::ScanExtremes(session.Store());
+    const melvo::ContourExtremes ex = session.PrepareContourMap();
     mapPage.residualRange->setText(QString::fromStdString(melvo::ExtremesLabel(ex)));
-    melvo::FillMinimumMap(session.Store());
 
     melvo::DrawContourLines(Image1()->Canvas(), georef, session.Store(), levels, ex.vmin);
 
