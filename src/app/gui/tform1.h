@@ -177,8 +177,10 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void TableCombinationsDropped();
     /// The echo page's date changed: the map page's date fields follow it.
     void EventDateShown();
-    /// A wavefront drawing is to start on a freshly loaded map.
+    /// A wavefront drawing (or the start-up) is to start on a freshly loaded map.
     void MapNeeded(QObject* Sender);
+    /// Start-up has put the station files' names on the stations page: they are read.
+    void StationFilesNamed(QObject* Sender);
     /// "calculate" fitted the sources and the session reset the search centre without
     /// "fix phi": the box follows, and with "auto draw" the map page is shown.
     void WavefrontsFitted(QObject* Sender, bool autoDraw);
