@@ -1,7 +1,7 @@
 // The scans on threads: a batch of 200 scans and the contour scan on 1, 2 and every core,
-// and one point evaluation on one core. The event is the sample table's network (three
-// sources, ten observers, sixteen echoes) read from the files beside the program, so the
-// figures are those of `melvo-fit fit` on the sample.
+// and the point evaluation, of one point and of two at once, on one core. The event is the
+// sample table's network (three sources, ten observers, sixteen echoes) read from the files
+// beside the program, so the figures are those of `melvo-fit fit` on the sample.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -118,6 +118,37 @@ void BM_PointEvaluationSample(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PointEvaluationSample);
+
+// Two neighbouring points of a scan's row (0.001 km apart) evaluated at once, as the scans
+// hand them out: the time is that of the two.
+void BM_PointPairEvaluationSample(benchmark::State& state) {
+    SampleSession& e = Sample();
+    const melvo::ScanModel m =
+        melvo::PrepareScanModel(e.s->Combinations(), e.s->Stations(), e.s->Selection());
+    melvo::ScanScratch scratch;
+    scratch.Fit(m);
+    melvo::ScanTrial a, b;
+    UryuseiNew::PhiCosSin(-113.121, a.cp, a.sp);
+    b.cp = a.cp;
+    b.sp = a.sp;
+    a.x = b.x = -100.002;
+    a.y = 30.264;
+    b.y = 30.265;
+    a.z = b.z = 80;
+    for (auto _ : state) {
+        melvo::ScanPoint pa, pb;
+        bool va = false, vb = false;
+        melvo::EvaluateScanPoints(m, scratch, a, b, pa, pb, va, vb);
+        benchmark::DoNotOptimize(va);
+        benchmark::DoNotOptimize(vb);
+        benchmark::DoNotOptimize(pa);
+        benchmark::DoNotOptimize(pb);
+        a.x += 1e-9;
+        b.x = a.x;
+    }
+    state.counters["points"] = 2;
+}
+BENCHMARK(BM_PointPairEvaluationSample);
 
 }  // namespace
 

@@ -64,6 +64,11 @@ inline Pair Abs(Pair a) {
 inline Pair KeepWherePositive(Pair a, Pair s) {
     return {_mm_and_pd(_mm_cmpgt_pd(s.v, _mm_setzero_pd()), a.v)};
 }
+/// Each lane of a where it is greater than 0, else 1.0 (a NaN lane: 1.0).
+inline Pair EachPositiveOr1(Pair a) {
+    const __m128d positive = _mm_cmpgt_pd(a.v, _mm_setzero_pd());
+    return {_mm_or_pd(_mm_and_pd(positive, a.v), _mm_andnot_pd(positive, _mm_set1_pd(1.0)))};
+}
 
 #else
 
@@ -110,6 +115,9 @@ inline Pair Abs(Pair a) {
 }
 inline Pair KeepWherePositive(Pair a, Pair s) {
     return {s.lo > 0 ? a.lo : 0.0, s.hi > 0 ? a.hi : 0.0};
+}
+inline Pair EachPositiveOr1(Pair a) {
+    return {a.lo > 0 ? a.lo : 1.0, a.hi > 0 ? a.hi : 1.0};
 }
 
 #endif

@@ -33,6 +33,9 @@ struct ScanModel {
 struct ScanScratch {
     std::vector<double> tS, dS, tO, dO;  ///< feet of the sources and observers
     std::vector<double> q, den;          ///< per item: specular position, dS + dR
+    /// The same for two points at once, the two points' values side by side: the stations'
+    /// feet (sources, then observers) and the items' positions and sums.
+    std::vector<double> t2, d2, q2, den2;
 
     /// Makes room for the model's stations and combinations (only ever grows).
     void Fit(const ScanModel& m) {
@@ -45,6 +48,10 @@ struct ScanScratch {
         grow(dO, m.nObs);
         grow(q, m.nItems);
         grow(den, m.nItems);
+        grow(t2, 2 * (m.nSrc + m.nObs));
+        grow(d2, 2 * (m.nSrc + m.nObs));
+        grow(q2, 2 * m.nItems);
+        grow(den2, 2 * m.nItems);
     }
 };
 
@@ -167,6 +174,114 @@ inline bool EvaluateScanPoint(const ScanModel& m, ScanScratch& scratch, double c
     out.zansa = Z;
     out.vel = L / T;
     return true;
+}
+
+/// One trial point of a scan: the azimuth's cosine and sine (PhiCosSin) and M, km.
+struct ScanTrial {
+    double cp = 1.0, sp = 0.0;
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+/// EvaluateScanPoint of two points at once, each lane of the working pairs one point's
+/// evaluation with the same operations in the same order: outA, outB and the two results
+/// are bit for bit what two calls of EvaluateScanPoint give. When only one of the points
+/// gives a residual it is evaluated alone. Scans hand their points out two by two: the
+/// sums over the combinations, one term after another, then run side by side.
+inline void EvaluateScanPoints(const ScanModel& m, ScanScratch& scratch, const ScanTrial& a,
+                               const ScanTrial& b, ScanPoint& outA, ScanPoint& outB, bool& validA,
+                               bool& validB) {
+    using namespace UryuseiNew;
+    using namespace lanes;
+    // CalThetaSRDir of both points.
+    const Pair mx = Make(a.x, b.x), my = Make(a.y, b.y), mz = Make(a.z, b.z);
+    const Pair sx = Both(m.S1.x), sy = Both(m.S1.y), sz = Both(m.S1.z);
+    const Pair rx = Both(m.O1.x), ry = Both(m.O1.y), rz = Both(m.O1.z);
+    const Pair sdx = sx - mx, sdy = sy - my, sdz = sz - mz;
+    const Pair rdx = rx - mx, rdy = ry - my, rdz = rz - mz;
+    const Pair dS = Sqrt(sdx * sdx + sdy * sdy + sdz * sdz);
+    const Pair dR = Sqrt(rdx * rdx + rdy * rdy + rdz * rdz);
+    const Pair den = (dS + dR) * mz;
+    const Pair cp = Make(a.cp, b.cp), sp = Make(a.sp, b.sp);
+    const Pair num =
+        cp * ((mx - sx) * dR + (mx - rx) * dS) + sp * ((my - sy) * dR + (my - ry) * dS);
+    const Pair ratio = num / den;
+    const bool aboveA = Lo(den) > 0, aboveB = Hi(den) > 0;
+    const Pair atans =
+        Make(aboveA ? std::atan(Lo(ratio)) : 0.0, aboveB ? std::atan(Hi(ratio)) : 0.0);
+    const Pair thetas = atans / Both(kDegToRad);
+    const double thetaA = aboveA ? Lo(thetas) : kCalThetaUndefined;
+    const double thetaB = aboveB ? Hi(thetas) : kCalThetaUndefined;
+    validA = !(thetaA < 0 || thetaA == kCalThetaUndefined);
+    validB = !(thetaB < 0 || thetaB == kCalThetaUndefined);
+    if (!validA || !validB) {
+        // One or neither gives a residual: as EvaluateScanPoint, theta alone for a point
+        // without residual.
+        if (validA)
+            EvaluateScanPoint(m, scratch, a.cp, a.sp, a.x, a.y, a.z, outA);
+        else
+            outA.theta = thetaA;
+        if (validB)
+            EvaluateScanPoint(m, scratch, b.cp, b.sp, b.x, b.y, b.z, outB);
+        else
+            outB.theta = thetaB;
+        return;
+    }
+    outA.theta = thetaA;
+    outB.theta = thetaB;
+    const TrailDir dA = MakeTrailDir(a.cp, a.sp, thetaA), dB = MakeTrailDir(b.cp, b.sp, thetaB);
+    const Pair ct = Make(dA.ct, dB.ct), st = Make(dA.st, dB.st);
+
+    // PerpFootDir's t and dist of every station for both points.
+    double* const t2 = scratch.t2.data();
+    double* const d2 = scratch.d2.data();
+    const Pair mzst = mz * st, pz = Both(0.0);
+    const auto foot = [&](double px1, double py1, int slot) {
+        const Pair px = Both(px1), py = Both(py1);
+        const Pair tk = (px - mx) * ct * cp + (py - my) * ct * sp + mzst;
+        const Pair hx = mx + tk * ct * cp;
+        const Pair hy = my + tk * ct * sp;
+        const Pair hz = mz - tk * st;
+        const Pair dx = px - hx, dy = py - hy, dz = pz - hz;
+        Store(t2 + 2 * slot, tk);
+        Store(d2 + 2 * slot, Sqrt(dx * dx + dy * dy + dz * dz));
+    };
+    for (int k = 0; k < m.nSrc; ++k) foot(m.srcX[k], m.srcY[k], k);
+    for (int k = 0; k < m.nObs; ++k) foot(m.obsX[k], m.obsY[k], m.nSrc + k);
+
+    // Specular positions, then the scales and the residual, each sum term after term.
+    const int n = m.nItems;
+    double* const q2 = scratch.q2.data();
+    double* const den2 = scratch.den2.data();
+    for (int k = 0; k < n; ++k) {
+        const int s = 2 * m.itemSrc[k], o = 2 * (m.nSrc + m.itemObs[k]);
+        const Pair ts = Load(t2 + s), ds = Load(d2 + s), tr = Load(t2 + o), dr = Load(d2 + o);
+        const Pair sum = ds + dr;
+        Store(den2 + 2 * k, sum);
+        Store(q2 + 2 * k, ts + (tr - ts) * ds / sum);
+    }
+    const Pair q1 = m.firstItem >= 0 ? KeepWherePositive(Load(q2 + 2 * m.firstItem),
+                                                         Load(den2 + 2 * m.firstItem))
+                                     : Both(0.0);
+    Pair T = Both(0.0), L = Both(0.0);
+    for (int k = 0; k < n; ++k) {
+        const Pair part = Load(den2 + 2 * k);
+        const Pair dq = Load(q2 + 2 * k) - q1;
+        Store(q2 + 2 * k, dq);
+        T = T + KeepWherePositive(Abs(Both(m.itemT[k])), part);
+        L = L + KeepWherePositive(Abs(dq), part);
+    }
+    T = EachPositiveOr1(T);
+    L = EachPositiveOr1(L);
+    Pair Z = Both(0.0);
+    for (int k = 0; k < n; ++k) {
+        const Pair r = Both(m.itemT[k]) / T - Load(q2 + 2 * k) / L;
+        Z = Z + KeepWherePositive(r * r, Load(den2 + 2 * k));
+    }
+    const Pair vel = L / T;
+    outA.zansa = Lo(Z);
+    outB.zansa = Hi(Z);
+    outA.vel = Lo(vel);
+    outB.vel = Hi(vel);
 }
 
 /// The same with this thread's own working tables, fitted to m on each call.

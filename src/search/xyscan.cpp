@@ -122,18 +122,31 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
                 if (StopRequested(control)) return false;
                 const double x = g.X(a);
                 const int r = ClampedCount(a + nxy + 1);
-                for (long long b = -nxy; b <= nxy; ++b) {
-                    const double y = g.Y(b);
-                    const int c = ClampedCount(b + nxy + 1);
-                    ++out.points;
-                    double& cell = store.zansaMap(layer, r, c);
-                    cell = kNoResidualMark;
-                    store.xGrid(r, c) = x;
-                    store.yGrid(r, c) = y;
-                    ScanPoint p;
-                    if (!EvaluateScanPoint(model, scratch, cp, sp, x, y, z, p)) continue;
-                    if (p.zansa > 0) cell = std::log10(p.zansa);
-                    TakePoint(phi, x, y, z, p.zansa, p.theta, p.vel, show, silent, sink, out, best);
+                // The row's points two at a time (the last one alone in a row of odd length),
+                // each then taken in turn.
+                for (long long b = -nxy; b <= nxy; b += 2) {
+                    const int count = b + 1 <= nxy ? 2 : 1;
+                    ScanPoint p[2];
+                    bool valid[2] = {false, false};
+                    if (count == 2)
+                        EvaluateScanPoints(model, scratch, {cp, sp, x, g.Y(b), z},
+                                           {cp, sp, x, g.Y(b + 1), z}, p[0], p[1], valid[0],
+                                           valid[1]);
+                    else
+                        valid[0] = EvaluateScanPoint(model, scratch, cp, sp, x, g.Y(b), z, p[0]);
+                    for (int h = 0; h < count; ++h) {
+                        const double y = g.Y(b + h);
+                        const int c = ClampedCount(b + h + nxy + 1);
+                        ++out.points;
+                        double& cell = store.zansaMap(layer, r, c);
+                        cell = kNoResidualMark;
+                        store.xGrid(r, c) = x;
+                        store.yGrid(r, c) = y;
+                        if (!valid[h]) continue;
+                        if (p[h].zansa > 0) cell = std::log10(p[h].zansa);
+                        TakePoint(phi, x, y, z, p[h].zansa, p[h].theta, p[h].vel, show, silent,
+                                  sink, out, best);
+                    }
                 }
             }
             if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
@@ -188,20 +201,11 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
             const long long planeIndex = index / plane, inPlane = index % plane;
             long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
             long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
-            for (long long k = begin; k < end; ++k) {
+            const auto trialHere = [&] {
                 const auto layer = static_cast<std::size_t>(i + g.nPhi);
-                ScanPoint p;
-                EvaluatedPoint& e = slots[k];
-                if (EvaluateScanPoint(model, scratch, cosOf[layer], sinOf[layer], g.X(a), g.Y(b),
-                                      g.Z(j), p)) {
-                    e.cell = p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
-                    e.zansa = p.zansa;
-                } else {
-                    e.cell = kNoResidualMark;
-                    e.zansa = std::numeric_limits<double>::quiet_NaN();
-                }
-                e.theta = p.theta;
-                e.vel = p.vel;
+                return ScanTrial{cosOf[layer], sinOf[layer], g.X(a), g.Y(b), g.Z(j)};
+            };
+            const auto stepOn = [&] {
                 if (++b > g.nXY) {
                     b = -g.nXY;
                     if (++a > g.nXY) {
@@ -212,6 +216,34 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                         }
                     }
                 }
+            };
+            const auto keep = [](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
+                if (valid) {
+                    e.cell = p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+                    e.zansa = p.zansa;
+                } else {
+                    e.cell = kNoResidualMark;
+                    e.zansa = std::numeric_limits<double>::quiet_NaN();
+                }
+                e.theta = p.theta;
+                e.vel = p.vel;
+            };
+            // Two points at a time, in the scan's order (across rows and planes alike).
+            for (long long k = begin; k < end; k += 2) {
+                const ScanTrial one = trialHere();
+                stepOn();
+                ScanPoint p[2];
+                bool valid[2] = {false, false};
+                if (k + 1 < end) {
+                    const ScanTrial two = trialHere();
+                    stepOn();
+                    EvaluateScanPoints(model, scratch, one, two, p[0], p[1], valid[0], valid[1]);
+                    keep(slots[k + 1], valid[1], p[1]);
+                } else {
+                    valid[0] = EvaluateScanPoint(model, scratch, one.cp, one.sp, one.x, one.y,
+                                                 one.z, p[0]);
+                }
+                keep(slots[k], valid[0], p[0]);
             }
         };
         // Stopped on the threads, the pass below stops at its first row, where a scan in

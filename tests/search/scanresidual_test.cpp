@@ -1,6 +1,7 @@
-// The scan's point evaluation against a plain evaluation of the same geometry, one station
-// and one combination at a time, compared bit for bit: the scans narrow over hundreds of
-// steps and follow any last-bit difference to another best point, so "close" is not enough.
+// The scan's point evaluation, of one point and of two at once, against a plain evaluation
+// of the same geometry, one station and one combination at a time, compared bit for bit: the scans
+// narrow over hundreds of steps and follow any last-bit difference to another best point, so
+// "close" is not enough.
 #include "search/scanresidual.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,36 @@ void ExpectSameBits(const Network& n, const ScanModel& m, ScanScratch& scratch, 
     ASSERT_EQ(Bits(again.vel), Bits(got.vel));
 }
 
+/// Evaluates two points at once and compares both with the plain formula bit for bit.
+void ExpectPairSameBits(const Network& n, const ScanModel& m, ScanScratch& scratch,
+                        const ScanTrial& a, const ScanTrial& b) {
+    ScanPoint got[2];
+    bool valid[2] = {false, false};
+    EvaluateScanPoints(m, scratch, a, b, got[0], got[1], valid[0], valid[1]);
+    const ScanTrial trials[2] = {a, b};
+    for (int h = 0; h < 2; ++h) {
+        const ScanTrial& t = trials[h];
+        SCOPED_TRACE(::testing::Message() << (h == 0 ? "first" : "second") << " of a pair: M ("
+                                          << t.x << ", " << t.y << ", " << t.z << ")");
+        const Plain want = PlainResidual(n.st, n.combs, n.sel, t.cp, t.sp, t.x, t.y, t.z);
+        ASSERT_EQ(valid[h], want.valid);
+        ASSERT_EQ(Bits(got[h].theta), Bits(want.theta));
+        if (!valid[h]) {
+            EXPECT_EQ(Bits(got[h].zansa), Bits(ScanPoint{}.zansa)) << "left as it was";
+            EXPECT_EQ(Bits(got[h].vel), Bits(ScanPoint{}.vel)) << "left as it was";
+            continue;
+        }
+        ASSERT_EQ(Bits(got[h].zansa), Bits(want.zansa)) << got[h].zansa << " " << want.zansa;
+        ASSERT_EQ(Bits(got[h].vel), Bits(want.vel)) << got[h].vel << " " << want.vel;
+    }
+}
+
+ScanTrial Trial(double phiDeg, double x, double y, double z) {
+    ScanTrial t{1.0, 0.0, x, y, z};
+    UryuseiNew::PhiCosSin(phiDeg, t.cp, t.sp);
+    return t;
+}
+
 }  // namespace
 
 TEST(ScanResidualBits, RandomNetworksAndPointsMatchThePlainFormulaBitForBit) {
@@ -196,13 +227,20 @@ TEST(ScanResidualBits, RandomNetworksAndPointsMatchThePlainFormulaBitForBit) {
         const Network n = RandomNetwork(rng, nSrc, nObs, span, net % 2 == 1);
         const ScanModel m = PrepareScanModel(n.combs, n.st, n.sel);
         scratch.Fit(m);
+        ScanTrial before = Trial(0, 0, 0, 100);
         for (int p = 0; p < 250; ++p) {
             const double phi = -180.0 + 360.0 * u(rng);
             const double x = (u(rng) - 0.5) * 3 * span, y = (u(rng) - 0.5) * 3 * span;
             const double r = u(rng);
             const double z = r < 0.05 ? 0.0 : r < 0.1 ? -30 * u(rng) : 150 * u(rng);
             ExpectSameBits(n, m, scratch, phi, x, y, z, tally);
+            // Two at once: with the point before (another azimuth and place, both, one
+            // or neither giving a residual) and with its neighbour in a scan's row.
+            const ScanTrial here = Trial(phi, x, y, z);
+            ExpectPairSameBits(n, m, scratch, before, here);
+            ExpectPairSameBits(n, m, scratch, here, Trial(phi, x, y + 1e-3 * span, z));
             if (::testing::Test::HasFatalFailure()) return;
+            before = here;
         }
     }
     EXPECT_GT(tally.valid, 5000);
@@ -258,6 +296,10 @@ TEST(ScanResidualBits, PairsOnTheTrailLineAreLeftOutAlike) {
         const int before = tally.leftOut;
         ExpectSameBits(n, m, scratch, c.phi, c.px, c.py, c.z, tally);
         EXPECT_EQ(tally.leftOut - before, 1) << "the co-located pair at " << c.px << " " << c.py;
+        const ScanTrial above = Trial(c.phi, c.px, c.py, c.z);
+        ExpectPairSameBits(n, m, scratch, above, Trial(c.phi, c.px + 5, c.py, 80));
+        ExpectPairSameBits(n, m, scratch, Trial(c.phi, c.px + 5, c.py, 80), above);
+        ExpectPairSameBits(n, m, scratch, above, above);
     }
     EXPECT_EQ(tally.valid, 4);
 }
@@ -281,6 +323,11 @@ TEST(ScanResidualBits, ScanGridsOfTheSampleShapeMatchThePlainFormula) {
                     for (int b = -5; b <= 5; ++b) {
                         ExpectSameBits(n, m, scratch, phi + i * step, 30.146 + a * step,
                                        -32.901 + b * step, 95.0, tally);
+                        ExpectPairSameBits(
+                            n, m, scratch,
+                            Trial(phi + i * step, 30.146 + a * step, -32.901 + b * step, 95.0),
+                            Trial(phi + i * step, 30.146 + a * step, -32.901 + (b + 1) * step,
+                                  95.0));
                         if (::testing::Test::HasFatalFailure()) return;
                     }
     }
