@@ -35,6 +35,7 @@ Session::Session(const Session& other)
       fileOrder_(other.fileOrder_),
       selection_(other.selection_),
       observerChecks_(other.observerChecks_),
+      solutionChecks_(other.solutionChecks_),
       wavefront_(other.wavefront_),
       fields_(other.fields_),
       switches_(other.switches_),
@@ -239,6 +240,10 @@ wavefront::LsqFitResult Session::FitSource(int source, ReportSink& sink) {
     fields_.wavefrontPhi = fields_.centrePhi = fields_.trailPhi = phiText;
     st.ryuseiList[0] = fit.solution;
     return fit;
+}
+
+void Session::SelectSolutions(bool all) {
+    for (std::size_t k = all ? 0 : 1; k < solutionChecks_.size(); ++k) solutionChecks_[k] = all;
 }
 
 CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,

@@ -141,6 +141,10 @@ class Session {
     /// observer past its end takes part. Empty: every observer takes part.
     const std::vector<bool>& ObserverChecks() const { return observerChecks_; }
     std::vector<bool>& ObserverChecks() { return observerChecks_; }
+    /// The check marks of the listed wavefront solutions (item k = Wavefront() entry k, 0 the
+    /// least-squares one): the ones the map draws.
+    const std::vector<bool>& SolutionChecks() const { return solutionChecks_; }
+    std::vector<bool>& SolutionChecks() { return solutionChecks_; }
     /// The session's caption, which the reports quote: "Form1: " + the table's path, and
     /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
@@ -206,6 +210,9 @@ class Session {
     /// (FittedPhiText, degrees) seeds wavefrontPhi, centrePhi and trailPhi. Fewer than three
     /// timed observers, or all on one line, give ok false and keep entry 0 and the fields.
     wavefront::LsqFitResult FitSource(int source, ReportSink& sink);
+    /// "deselect" (all false): every listed solution but the least-squares one is unchecked,
+    /// which keeps its mark; "select all" (all true): every listed solution is checked.
+    void SelectSolutions(bool all);
     /// "calculate": the least-squares wavefront of every source CalculateItems names; each
     /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
     /// chosenItem is the source chooser's 0-based item (-1 for none), itemCount its number of
@@ -321,6 +328,7 @@ class Session {
     UryuseiNew::SRcombListing fileOrder_;
     UryuseiNew::CombSelection selection_;
     std::vector<bool> observerChecks_;
+    std::vector<bool> solutionChecks_;
     Ulonlat::WavefrontState wavefront_;
     FitTexts fields_;
     FitSwitches switches_;
