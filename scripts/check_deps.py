@@ -8,7 +8,10 @@ Layers, lowest first (a file may include its own subsystem and any lower layer):
            <- window (src/*/gui) and cli (src/cli)
 
 wavefront and search share a layer and must not include each other; window and cli are both
-on top and must not include each other. A subsystem folder that is not in LAYERS fails the
+on top and must not include each other. The window's pages (*page.h, *page.cpp) and the parts
+that see the main window through a host interface (HOSTED) include nothing of app/gui/, so
+that a change of the main window does not rebuild them; the main window's own handler files
+(tform1_*.cpp) are exempt. A subsystem folder that is not in LAYERS fails the
 check until it is given its place here. Usage: check_deps.py [SOURCE_ROOT] (default: the
 repository this script lies in). Exit status 0 when clean, 1 with one line per fault.
 """
@@ -32,6 +35,21 @@ LAYERS = {
     "window": 10,  # every src/<subsystem>/gui folder
     "cli": 10,
 }
+
+# Window parts that reach the main window only through a narrow interface
+# (export/gui/exporthost.h, sky/gui/knownmeteorhost.h).
+HOSTED = ("export/gui/", "sky/gui/tformryuseisetter.", "sky/gui/knownmeteorhost.h")
+
+
+def hosted(rel):
+    """True for a window file that may not include the main window (app/gui/); the main
+    window's own handler files (tform1_*) may."""
+    name = rel.rsplit("/", 1)[-1]
+    if rel.startswith("app/gui/") or name.startswith("tform1_"):
+        return False
+    page = "/gui/" in rel and (name.endswith("page.h") or name.endswith("page.cpp"))
+    return page or rel.startswith(HOSTED)
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")
@@ -76,6 +94,9 @@ def faults(root):
             if target not in known:
                 continue  # a system or library header, or a test's own
             graph.setdefault(rel, set()).add(target)
+            if target.startswith("app/gui/") and hosted(rel):
+                found.append(f"src/{rel}:{number}: includes {target}: a page or hosted window "
+                             "part reaches the main window through its interface only")
             tunit = unit_of(target)
             if tunit not in LAYERS:
                 continue  # reported for the target itself

@@ -9,6 +9,7 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "model/caltheta.h"
 #include "search/autofit_texts.h"
 #include "search/earthfit_texts.h"
 #include "search/heightchooser.h"
@@ -26,8 +27,38 @@ Session::Session(WorkFiles files)
       store_(std::make_unique<ScanStore>()),
       heightPosition_(kZtryDesignPosition) {}
 
+Session::Session(const Session& other)
+    : files_(other.files_),
+      stations_(other.stations_),
+      table_(other.table_),
+      combs_(other.combs_),
+      fileOrder_(other.fileOrder_),
+      selection_(other.selection_),
+      observerChecks_(other.observerChecks_),
+      wavefront_(other.wavefront_),
+      fields_(other.fields_),
+      switches_(other.switches_),
+      model_(std::make_unique<UryuseiNew::ModelTables>(*other.model_)),
+      store_(std::make_unique<ScanStore>(*other.store_)),
+      heightPosition_(other.heightPosition_),
+      autoFit_(other.autoFit_),
+      earthFit_(other.earthFit_) {}
+
+Session& Session::operator=(const Session& other) {
+    if (this != &other) *this = Session(other);
+    return *this;
+}
+
+Session::~Session() = default;
+
+void Session::AdoptWork(Session&& worked, ScanStore&& kept) {
+    combs_ = std::move(worked.combs_);
+    model_ = std::move(worked.model_);
+    *store_ = std::move(kept);
+}
+
 std::string Session::Title() const {
-    return "Form1: " + table_.path;
+    return table_.path.empty() ? std::string("Form1") : "Form1: " + table_.path;
 }
 
 FitData Session::Data() {
@@ -61,6 +92,10 @@ Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,
 
 const TableFileContents& Session::LoadTable(const std::string& path) {
     TextFileReader in(path);
+    // The wavefront solutions drawn belong to the table before.
+    wavefront_.combReady = false;
+    wavefront_.lsqReady = false;
+    wavefront_.nComb = 0;
     table_.path = path;
     for (int i = 1; i <= stations_.nSource; ++i)
         for (int j = 1; j <= stations_.nObserver; ++j) {
@@ -94,6 +129,12 @@ const TableFileContents& Session::LoadTable(const std::string& path) {
     }
     for (const TableEntry& e : c.ranges) table_.cells.range(e.i, e.j) = e.text;
     return c;
+}
+
+void Session::SaveTable(const std::string& path, const EventDate& date,
+                        const StationNames& sourceNames, const StationNames& observerNames) const {
+    WriteTextFileAtomic(path, MakeTableFileLines(date, stations_.nSource, stations_.nObserver,
+                                                 sourceNames, observerNames, table_.cells));
 }
 
 std::optional<BadEchoTime> Session::FindBadEchoTime() const {
@@ -139,6 +180,11 @@ CombinationsResult Session::ReadCombinationFile(ReportSink& sink) {
     return r;
 }
 
+void Session::DropCombinations() {
+    combs_.nSRcomb = 0;
+    selection_ = UryuseiNew::CombSelection{};
+}
+
 bool Session::Exclude(int k) {
     if (k < 1 || k > selection_.n) return false;
     selection_.checked[k] = false;
@@ -155,24 +201,60 @@ std::vector<wavefront::ObserverEcho> Session::ObserverEchoes(int source) const {
     std::vector<wavefront::ObserverEcho> out;
     for (int j = 1; j <= stations_.nObserver; ++j) {
         const Ulonlat::Tgeopos& o = stations_.observerList[j];
-        out.push_back({o.name, o.x, o.y, true, table_.cells.time(source, j)});
+        const bool checked =
+            j - 1 >= static_cast<int>(observerChecks_.size()) || observerChecks_[j - 1];
+        out.push_back({o.name, o.x, o.y, checked, table_.cells.time(source, j)});
     }
     return out;
 }
 
+wavefront::CombinationListing Session::MakeCombinations(int source) {
+    Ulonlat::WavefrontState& st = wavefront_;
+    st.nComb = 0;
+    st.combReady = false;
+    if (source < 1 || source > stations_.sourceList.high()) return {};
+    wavefront::CombinationListing listing =
+        wavefront::MakeCombinations(stations_.sourceList[source].name, ObserverEchoes(source));
+    int count = 0;
+    for (const Ulonlat::Tryusei& sol : listing.stored) st.ryuseiList[++count] = sol;
+    st.nComb = count;
+    st.combReady = count > 0;
+    return listing;
+}
+
+wavefront::LsqFitResult Session::FitSource(int source, ReportSink& sink) {
+    Ulonlat::WavefrontState& st = wavefront_;
+    sink.Add(ReportRole::WavefrontReport, "Least Square Fitting");
+    // A failed conversion leaves the state of a fit that used no observer.
+    st.lsqReady = false;
+    st.lsqCentre.x = 0.0;
+    st.lsqCentre.y = 0.0;
+    wavefront::LsqFitResult fit = wavefront::LsqFit(ObserverEchoes(source));
+    st.lsqReady = fit.anyUsed;
+    st.lsqCentre.x = fit.centreXKm;
+    st.lsqCentre.y = fit.centreYKm;
+    for (const std::string& line : fit.lines) sink.Add(ReportRole::WavefrontReport, line);
+    if (!fit.ok) return fit;
+    const std::string phiText = wavefront::FittedPhiText(fit.solution.phi);
+    fields_.wavefrontPhi = fields_.centrePhi = fields_.trailPhi = phiText;
+    st.ryuseiList[0] = fit.solution;
+    return fit;
+}
+
 CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,
                                    const bool (&enabled)[wavefront::kSourcesWithEnableBox],
-                                   FitSink& sink) {
+                                   FitSink& sink,
+                                   const std::function<void(const SourceFit&)>& afterEach,
+                                   const std::function<void(int source)>& beforeEach) {
     CalculateResult r;
     for (const int v :
          wavefront::CalculateItems(autoDraw, chosenItem, itemCount, stations_, enabled)) {
-        SourceFit f{v + 1, wavefront::LsqFit(ObserverEchoes(v + 1))};
-        if (f.fit.ok) {
-            const std::string phiText = wavefront::FittedPhiText(f.fit.solution.phi);
-            fields_.wavefrontPhi = fields_.centrePhi = fields_.trailPhi = phiText;
-            r.seedPhiText = phiText;
-        }
+        if (beforeEach) beforeEach(v + 1);
+        SourceFit f{v + 1, FitSource(v + 1, sink)};
+        wavefront_.velSource = v + 1;
+        if (f.fit.ok) r.seedPhiText = fields_.wavefrontPhi;
         r.fits.push_back(std::move(f));
+        if (afterEach) afterEach(r.fits.back());
     }
     switches_.fixPhi = false;
     ResetXY(sink);
@@ -187,6 +269,11 @@ std::string Session::SetHeightPosition(int position, FitSink& sink) {
     return ChooserHeightText(heightPosition_);
 }
 
+std::string Session::ChangeHeight(int position, FitSink& sink) {
+    heightPosition_ = position;
+    return ChangeScanHeight(fields_, heightPosition_, switches_.fixPhi, sink);
+}
+
 void Session::ResetXY(FitSink& sink) {
     melvo::ResetXY(fields_, heightPosition_, switches_.fixPhi, sink);
 }
@@ -195,25 +282,49 @@ void Session::ResetSteps() {
     ResetDxyzp(fields_);
 }
 
-ScanOutcome Session::Scan(ScanRole role, FitSink& sink) {
+ScanOutcome Session::Scan(ScanRole role, FitSink& sink, const WorkControl* control) {
     const ScanModel m = PrepareScanModel(combs_, stations_, selection_);
     const ScanTablePaths tables{files_.xyMapFile, files_.zansMapFile};
-    return RunScan(role, fields_, switches_, m, *store_, sink, &tables);
+    return RunScan(role, fields_, switches_, m, *store_, sink, &tables, control);
 }
 
-BatchOutcome Session::RunBatch(FitSink& sink) {
+BatchOutcome Session::RunBatch(FitSink& sink, const WorkControl* control) {
     FitData data = Data();
-    return melvo::RunBatch(fields_, switches_, data, sink);
+    return melvo::RunBatch(fields_, switches_, data, sink, control);
 }
 
-Scan1DOutcome Session::Run1DScan(Scan1DParam param, FitSink& sink) {
+Scan1DOutcome Session::Run1DScan(Scan1DParam param, FitSink& sink, const WorkControl* control) {
     FitData data = Data();
-    return melvo::Run1DScan(param, files_.folder, fields_, switches_, data, sink);
+    return melvo::Run1DScan(param, files_.folder, fields_, switches_, data, sink, control);
 }
 
 void Session::CalThetaAndTecho(FitSink& sink) {
     FitData data = Data();
     RunCalThetaAndTecho(fields_, switches_, data, sink);
+}
+
+ContourExtremes Session::PrepareContourMap() {
+    const ContourExtremes ex = ScanExtremes(*store_);
+    FillMinimumMap(*store_);
+    return ex;
+}
+
+bool Session::CalTheta(ReportSink& sink) {
+    std::vector<std::string> report;
+    if (!UryuseiNew::RunCalTheta(fields_, combs_, switches_.silentMode, &report)) return false;
+    for (const std::string& line : report) sink.Add(ReportRole::ModelReport, line);
+    return true;
+}
+
+bool Session::CalTecho(ReportSink& sink) {
+    std::vector<std::string> report;
+    if (!UryuseiNew::RunCalTecho(fields_, stations_, combs_, selection_, switches_.sxrMode,
+                                 switches_.silentMode, *model_, Title(), &report))
+        return false;
+    sink.BeginUpdate(ReportRole::ModelReport);
+    for (const std::string& line : report) sink.Add(ReportRole::ModelReport, line);
+    sink.EndUpdate(ReportRole::ModelReport);
+    return true;
 }
 
 autofit::AutoFitSettings Session::AutoFitSettingsAt(bool freeHeight, double sigmaSec,
@@ -261,7 +372,7 @@ earthfit::EarthFitResult Session::RunEarthFit(const earthfit::EarthFitSettings& 
 std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult& result,
                                                  const earthfit::EarthFitSettings& settings,
                                                  bool stopped, ReportSink& sink) {
-    earthFit_ = result;
+    if (result.found && !stopped) earthFit_ = result;
     double zansa = 0.0;
     if (result.found) {
         const autofit::FitProblem p = autofit::BuildFitProblem(stations_, combs_, selection_);

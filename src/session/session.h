@@ -1,15 +1,18 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/reportrole.h"
+#include "common/workcontrol.h"
 #include "data/echotable.h"
 #include "data/stations.h"
 #include "model/caltecho.h"
 #include "model/modeltables.h"
 #include "model/srcomb.h"
+#include "plot/contour.h"
 #include "search/autofit.h"
 #include "search/earthfit.h"
 #include "search/fitrun.h"
@@ -19,6 +22,7 @@
 #include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
 #include "wavefront/planewave.h"
+#include "wavefront/wavefrontstate.h"
 
 /// One fitting session: the state both front ends work on (stations, echo table,
 /// combinations, plane-wavefront fits, scan fields and store, fit results) and the named
@@ -88,6 +92,22 @@ struct WorkFiles {
 class Session {
   public:
     explicit Session(WorkFiles files);
+    /// A copy owns copies of every table and of the scan store (long work runs on one while
+    /// the original goes on; see Snapshot and AdoptWork).
+    Session(const Session& other);
+    Session& operator=(const Session& other);
+    Session(Session&&) noexcept = default;
+    Session& operator=(Session&&) noexcept = default;
+    ~Session();
+
+    /// A copy to run long work on (scans, batches, one-dimensional scans) off the caller's
+    /// thread while this session goes on; AdoptWork takes its outcome back.
+    Session Snapshot() const { return *this; }
+    /// Takes back what long work on a snapshot changed in the tables: the combinations, the
+    /// model tables and the given scan store (the store as the last whole scan left it). The
+    /// stations, the echo table, the check marks and the fields stay as they are here (the
+    /// work only reads the first three; the caller decides whether its fields stand).
+    void AdoptWork(Session&& worked, ScanStore&& kept);
 
     // ------------------------------------------------------------ state
     const Ulonlat::Stations& Stations() const { return stations_; }
@@ -107,12 +127,22 @@ class Session {
     UryuseiNew::ModelTables& Model() { return *model_; }
     ScanStore& Store() { return *store_; }
     const ScanStore& Store() const { return *store_; }
+    /// The plane-wavefront solutions the map draws (the last "LSQ fit" and "make comb").
+    const Ulonlat::WavefrontState& Wavefront() const { return wavefront_; }
+    Ulonlat::WavefrontState& Wavefront() { return wavefront_; }
+    const UryuseiNew::ModelTables& Model() const { return *model_; }
     const WorkFiles& Files() const { return files_; }
     WorkFiles& Files() { return files_; }
     /// The height chooser's position (5 km steps, kZtryMinPosition..kZtryMaxPosition).
     int HeightPosition() const { return heightPosition_; }
-    /// The session's caption, which the reports quote: "Form1: " + the table's path (the
-    /// window shows it as its title).
+    /// The chooser stands at position (a front end's own chooser read back): nothing is reset.
+    void HoldHeightPosition(int position) { heightPosition_ = position; }
+    /// The observers' check marks for the wavefront fits (item j - 1 for observer j); an
+    /// observer past its end takes part. Empty: every observer takes part.
+    const std::vector<bool>& ObserverChecks() const { return observerChecks_; }
+    std::vector<bool>& ObserverChecks() { return observerChecks_; }
+    /// The session's caption, which the reports quote: "Form1: " + the table's path, and
+    /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
     /// The last automatic fit, when one ran.
     const std::optional<autofit::AutoFitResult>& LastAutoFit() const { return autoFit_; }
@@ -129,9 +159,16 @@ class Session {
     Ulonlat::StationsReading ReadStations(const std::string& sourcePath,
                                           const std::string& observerPath, ReportSink& sink);
     /// "load": reads the table file into the echo cells (the cells of the stations in use
-    /// are cleared first), sets path, date and event name. Raises EInOutError for a number
+    /// are cleared first), sets path, date and event name; the wavefront solutions of the
+    /// table before are dropped (nComb 0, combReady and lsqReady false). A file that cannot
+    /// be opened raises before anything changes. Raises EInOutError for a number
     /// that cannot be read; Table().contents then holds what was read before it.
     const TableFileContents& LoadTable(const std::string& path);
+    /// "save": writes the echo cells of the stations in use as a table file at path (whole or
+    /// not at all), with date (local time) in its header and the names given for the grid's
+    /// header row and column (index 1..; a name beyond them is empty). Nothing here changes.
+    void SaveTable(const std::string& path, const EventDate& date, const StationNames& sourceNames,
+                   const StationNames& observerNames) const;
     /// The first filled echo time that is not a number, if any.
     std::optional<BadEchoTime> FindBadEchoTime() const;
     /// The combination file's lines from the echo cells (MakeSRcombLines).
@@ -145,42 +182,83 @@ class Session {
     /// LastFileOrder().
     CombinationsResult ReadCombinationFile(ReportSink& sink);
     const UryuseiNew::SRcombListing& LastFileOrder() const { return fileOrder_; }
+    /// No combination of the table is used (its times cannot all be read): no combinations,
+    /// none checked.
+    void DropCombinations();
     /// Unchecks combination k (1-based); false when there is no such combination.
     bool Exclude(int k);
     /// Number of checked combinations.
     int CheckedCount() const;
 
     // ------------------------------------------------------------ plane wavefront
-    /// The observers 1..nObserver with their echo cells of source s (1-based), all checked,
-    /// for the wavefront fits; positions km east and north of the first source.
+    /// The observers 1..nObserver with their echo cells of source s (1-based) and their
+    /// check marks (ObserverChecks), for the wavefront fits; positions km east and north of the
+    /// first source.
     std::vector<wavefront::ObserverEcho> ObserverEchoes(int source) const;
+    /// "make comb": the three-observer solutions of source s (1-based) over the checked
+    /// observers, kept as Wavefront() entries 1..nComb (combReady when there is one). A source
+    /// out of range gives an empty listing and no solution.
+    wavefront::CombinationListing MakeCombinations(int source);
+    /// "LSQ fit": the least-squares wavefront of source s (1-based) over the checked observers.
+    /// The title line and the fit's lines go to WavefrontReport. The centre (km) and lsqReady
+    /// follow the fit (a time that is not a number raises EConvertError and leaves the state of
+    /// a fit that used no observer); a good fit is Wavefront() entry 0 and its azimuth text
+    /// (FittedPhiText, degrees) seeds wavefrontPhi, centrePhi and trailPhi. Fewer than three
+    /// timed observers, or all on one line, give ok false and keep entry 0 and the fields.
+    wavefront::LsqFitResult FitSource(int source, ReportSink& sink);
     /// "calculate": the least-squares wavefront of every source CalculateItems names; each
     /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
     /// chosenItem is the source chooser's 0-based item (-1 for none), itemCount its number of
     /// items, enabled the srce1..srce3 boxes. Every observer takes part (no check marks here).
     /// A source with fewer than three timed observers, or all on one line, gives a fit with
     /// ok false and seeds nothing; no fit at all leaves seedPhiText empty.
+    /// beforeEach and afterEach, when given, are called with each source (1-based) before its
+    /// fit and with the fit after it (the window chooses, lists and draws it); velSource is
+    /// that source then. An error of a fit ends the run there: the fits before it stand and
+    /// nothing is reset.
     CalculateResult Calculate(bool autoDraw, int chosenItem, int itemCount,
                               const bool (&enabled)[wavefront::kSourcesWithEnableBox],
-                              FitSink& sink);
+                              FitSink& sink,
+                              const std::function<void(const SourceFit&)>& afterEach = {},
+                              const std::function<void(int source)>& beforeEach = {});
 
     // ------------------------------------------------------------ scans
     /// Moves the height chooser; "reset XY" there when the position changes. Returns the
     /// chooser's height text.
     std::string SetHeightPosition(int position, FitSink& sink);
+    /// The chooser moved to position: "reset XY" there at once (ChangeScanHeight), whether or
+    /// not the position differs. Returns the chooser's height text.
+    std::string ChangeHeight(int position, FitSink& sink);
     /// "reset XY" at the chooser's height (ResetXY).
     void ResetXY(FitSink& sink);
     /// "reset Dphi" (ResetDxyzp).
     void ResetSteps();
     /// One XY scan in a role on the checked combinations; the contour role writes the two
-    /// scan tables.
-    ScanOutcome Scan(ScanRole role, FitSink& sink);
-    /// "1. N scans": one batch (RunBatch) on the checked combinations.
-    BatchOutcome RunBatch(FitSink& sink);
-    /// "1D scan" of one parameter (Run1DScan); its listing is written in Files().folder.
-    Scan1DOutcome Run1DScan(Scan1DParam param, FitSink& sink);
+    /// scan tables. A stop request on control cuts it short (see RunScan).
+    ScanOutcome Scan(ScanRole role, FitSink& sink, const WorkControl* control = nullptr);
+    /// "1. N scans": one batch (RunBatch) on the checked combinations; control may stop it
+    /// after a whole scan.
+    BatchOutcome RunBatch(FitSink& sink, const WorkControl* control = nullptr);
+    /// "1D scan" of one parameter (Run1DScan); its listing is written in Files().folder;
+    /// control may end it after a value.
+    Scan1DOutcome Run1DScan(Scan1DParam param, FitSink& sink, const WorkControl* control = nullptr);
     /// "cal theta" then "cal Techo" at the model fields (RunCalThetaAndTecho).
     void CalThetaAndTecho(FitSink& sink);
+    /// "draw Contour"'s map: the smallest and largest residual over the last scan's azimuth
+    /// layers (ScanExtremes; the start extremes when the store holds no value), then each grid
+    /// point's smallest residual written into the store's minimum layer (FillMinimumMap) for
+    /// the contour lines.
+    ContourExtremes PrepareContourMap();
+    /// "cal theta": the trail's elevation (degrees, "%8.3f" into trailTheta) from the model
+    /// fields' mirror point (km) and azimuth (degrees counter-clockwise from east) and the
+    /// reference pair (1-based combination). Its lines go to ModelReport unless silentMode.
+    /// False, nothing changed, when a field is not a number or the pair is out of range.
+    bool CalTheta(ReportSink& sink);
+    /// "cal Techo": the model's echo times of the checked combinations at the model fields'
+    /// trail (km, degrees), the result line into techoResult; sxrMode pairs every source with
+    /// every observer. Its lines go to ModelReport unless silentMode. False, nothing changed,
+    /// when a field is not a number.
+    bool CalTecho(ReportSink& sink);
 
     // ------------------------------------------------------------ automatic fit
     /// The automatic fit's settings at the chooser's height.
@@ -208,7 +286,10 @@ class Session {
     std::vector<std::string> AcceptEarthFit(const earthfit::EarthFitResult& result,
                                             const earthfit::EarthFitSettings& settings,
                                             bool stopped, ReportSink& sink);
+    /// The last Earth fit that ran to its end and found a trail (a stopped or failed one
+    /// leaves the one before).
     const std::optional<earthfit::EarthFitResult>& LastEarthFit() const { return earthFit_; }
+    std::optional<earthfit::EarthFitResult>& LastEarthFit() { return earthFit_; }
 
     // ------------------------------------------------------------ results
     /// The best trail at the model fields, with "cal Techo" run there once more silently
@@ -239,6 +320,8 @@ class Session {
     UryuseiNew::SRcombTables combs_;
     UryuseiNew::SRcombListing fileOrder_;
     UryuseiNew::CombSelection selection_;
+    std::vector<bool> observerChecks_;
+    Ulonlat::WavefrontState wavefront_;
     FitTexts fields_;
     FitSwitches switches_;
     std::unique_ptr<UryuseiNew::ModelTables> model_;

@@ -34,6 +34,7 @@ CLEAN = {
                         '#include "draw/canvas.h"\n',
     "draw/canvas.h": '#include "sky/orbit.h"\n',
     "app/gui/tform1.h": '#include "session/session.h"\n',
+    "export/gui/tform1_plots.cpp": '#include "app/gui/tform1.h"\n',
     "cli/main.cpp": '#include "session/session.h"\n#include "missing/elsewhere.h"\n'
                     '#include "draw/canvas.h"\n',
 }
@@ -55,6 +56,12 @@ class CheckDeps(unittest.TestCase):
             ("window and command line", {"cli/report.h": "", "sky/gui/w.cpp":
                                          '#include "cli/report.h"\n'},
              "src/sky/gui/w.cpp:1: window includes cli/report.h"),
+            ("hosted part includes the main window",
+             {"export/gui/panel.cpp": '#include "app/gui/tform1.h"\n'},
+             "src/export/gui/panel.cpp:1: includes app/gui/tform1.h: a page or hosted"),
+            ("page includes the main window",
+             {"search/gui/fittingpage.h": '\n\n#include "app/gui/tform1.h"\n'},
+             "src/search/gui/fittingpage.h:3: includes app/gui/tform1.h"),
             ("header cycle", {"plot/a.h": '#include "plot/b.h"\n', "plot/b.h": '#include "plot/a.h"\n'},
              "include cycle: plot/a.h -> plot/b.h -> plot/a.h"),
             ("unknown subsystem", {"orbits/o.h": ""},

@@ -226,3 +226,135 @@ TEST(Session, OrbitOfTheDrawnSolutionWithTheAutoFitsSpreads) {
     ASSERT_TRUE(moved.has_value());
     EXPECT_FALSE(moved->spread.has_value());
 }
+
+// Long work runs on a snapshot: the original does not move while it runs, and adopting the
+// outcome leaves the original as if the batch had run in it (tables and store), with its own
+// fields, stations and check marks kept for the caller to decide on.
+TEST(Session, ABatchOnASnapshotIsAdoptedAsIfItRanInPlace) {
+    SampleSession inPlace, original;
+    for (SampleSession* f : {&inPlace, &original})
+        f->s.SetHeightPosition(95 / kZtryKmPerStep, f->sink);
+    inPlace.s.RunBatch(inPlace.sink);
+
+    session::Session snapshot = original.s.Snapshot();
+    original.s.Exclude(16);  // the caller's own change while the work runs
+    const std::string centreBefore = original.s.Fields().centreX;
+    const int scansBefore = original.s.Store().scanCounter;
+    snapshot.RunBatch(original.sink);
+    EXPECT_EQ(original.s.Store().scanCounter, scansBefore) << "the snapshot has its own store";
+    EXPECT_EQ(original.s.Fields().centreX, centreBefore);
+
+    const FitTexts worked = snapshot.Fields();
+    ScanStore kept = snapshot.Store();
+    original.s.AdoptWork(std::move(snapshot), std::move(kept));
+    EXPECT_EQ(original.s.Fields().centreX, centreBefore) << "the fields are the caller's";
+    EXPECT_FALSE(original.s.Selection().checked[16]) << "the check marks are the caller's";
+    EXPECT_EQ(worked.trailX, inPlace.s.Fields().trailX);
+    const ScanStore& a = original.s.Store();
+    const ScanStore& b = inPlace.s.Store();
+    EXPECT_EQ(a.scanCounter, b.scanCounter);
+    ASSERT_EQ(a.nGridX, b.nGridX);
+    ASSERT_EQ(a.nGridY, b.nGridY);
+    for (int i = 1; i <= a.nGridX; ++i)
+        for (int j = 1; j <= a.nGridY; ++j) ASSERT_EQ(a.zansaMap(0, i, j), b.zansaMap(0, i, j));
+    const auto& ca = original.s.Combinations();
+    const auto& cb = inPlace.s.Combinations();
+    ASSERT_EQ(ca.nSRcomb, cb.nSRcomb);
+    for (int k = 1; k <= ca.nSRcomb; ++k) EXPECT_EQ(ca.srComb[k].rngCal, cb.srComb[k].rngCal);
+    for (int k = 1; k <= ca.nSRcomb; ++k)
+        EXPECT_EQ(original.s.Model().elMn[k], inPlace.s.Model().elMn[k]);
+}
+
+// "LSQ fit" of one source over the checked observers: the centre is the mean position of the
+// observers used, a good fit seeds the three azimuth fields and is solution 0; with fewer than
+// three observers left the fit fails and keeps both.
+TEST(Session, FitSourceUsesTheCheckedObserversOnly) {
+    SampleSession f;
+    const Ulonlat::Stations& st = f.s.Stations();
+    const auto meanOfTimed = [&](const std::vector<bool>& checks) {
+        double x = 0, y = 0;
+        int n = 0;
+        for (int j = 1; j <= st.nObserver; ++j) {
+            if (!checks.empty() && !checks[static_cast<std::size_t>(j - 1)]) continue;
+            if (Trim(f.s.Table().cells.time(1, j)).empty()) continue;
+            x += st.observerList[j].x;
+            y += st.observerList[j].y;
+            ++n;
+        }
+        return std::pair{x / n, y / n};
+    };
+    std::vector<bool> checks(static_cast<std::size_t>(st.nObserver), true);
+    checks[0] = checks[3] = false;
+    for (const std::vector<bool>& c : {std::vector<bool>{}, checks}) {
+        SCOPED_TRACE(c.empty() ? "every observer" : "two unchecked");
+        f.s.ObserverChecks() = c;
+        f.sink.lines.clear();
+        const wavefront::LsqFitResult fit = f.s.FitSource(1, f.sink);
+        ASSERT_TRUE(fit.ok);
+        const auto [x, y] = meanOfTimed(c);
+        EXPECT_NEAR(f.s.Wavefront().lsqCentre.x, x, 1e-9);
+        EXPECT_NEAR(f.s.Wavefront().lsqCentre.y, y, 1e-9);
+        EXPECT_TRUE(f.s.Wavefront().lsqReady);
+        EXPECT_EQ(f.s.Wavefront().ryuseiList[0].phi, fit.solution.phi);
+        const std::string phi = wavefront::FittedPhiText(fit.solution.phi);
+        for (const std::string* field :
+             {&f.s.Fields().wavefrontPhi, &f.s.Fields().centrePhi, &f.s.Fields().trailPhi})
+            EXPECT_EQ(*field, phi);
+        const auto& report = f.sink.lines[ReportRole::WavefrontReport];
+        ASSERT_EQ(report.size(), fit.lines.size() + 1);
+        EXPECT_EQ(report[0], "Least Square Fitting");
+    }
+
+    const Ulonlat::Tryusei kept = f.s.Wavefront().ryuseiList[0];
+    const FitTexts fields = f.s.Fields();
+    f.s.ObserverChecks().assign(static_cast<std::size_t>(st.nObserver), false);
+    f.s.ObserverChecks()[1] = f.s.ObserverChecks()[2] = true;
+    const wavefront::LsqFitResult two = f.s.FitSource(1, f.sink);
+    EXPECT_FALSE(two.ok);
+    EXPECT_EQ(f.s.Wavefront().ryuseiList[0].phi, kept.phi);
+    EXPECT_EQ(f.s.Fields().centrePhi, fields.centrePhi);
+}
+
+// "cal theta" and "cal Techo" at the model fields: each reports to ModelReport unless
+// silentMode, and refuses, changing nothing, when a field is not a number. The title the
+// reports quote is "Form1" before any table.
+TEST(Session, CalThetaAndCalTechoAtTheModelFields) {
+    WorkFolder work;
+    session::Session empty{session::WorkFiles::In(work.path.string())};
+    EXPECT_EQ(empty.Title(), "Form1");
+
+    SampleSession f;
+    EXPECT_EQ(f.s.Title(), "Form1: " + Sample("echo_20060801_2108_23.tbl"));
+    FitTexts& t = f.s.Fields();
+    t.trailX = "31.518";
+    t.trailY = "-32.289";
+    t.trailZ = "94.605";
+    t.trailPhi = "-120";
+    t.referencePair = "1";
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "reporting");
+        f.s.Switches().silentMode = silent;
+        f.sink.lines.clear();
+        t.trailTheta = "0";
+        ASSERT_TRUE(f.s.CalTheta(f.sink));
+        double theta = 0;
+        ASSERT_TRUE(TryStrToFloat(t.trailTheta, theta));
+        EXPECT_NEAR(theta, 35.0, 1.0) << "the sample trail's elevation";
+        ASSERT_TRUE(f.s.CalTecho(f.sink));
+        EXPECT_NE(t.techoResult, "lblTechoKekka");
+        EXPECT_EQ(f.sink.lines[ReportRole::ModelReport].empty(), silent);
+    }
+    f.s.Switches().silentMode = false;
+    for (std::string FitTexts::*field : {&FitTexts::trailX, &FitTexts::trailPhi}) {
+        const std::string good = t.*field;
+        t.*field = "x";
+        const FitTexts before = t;
+        f.sink.lines.clear();
+        EXPECT_FALSE(f.s.CalTheta(f.sink));
+        EXPECT_FALSE(f.s.CalTecho(f.sink));
+        EXPECT_EQ(t.trailTheta, before.trailTheta);
+        EXPECT_EQ(t.techoResult, before.techoResult);
+        EXPECT_TRUE(f.sink.lines[ReportRole::ModelReport].empty());
+        t.*field = good;
+    }
+}

@@ -3,36 +3,51 @@
 #include <QApplication>
 #include <exception>
 
+#include "app/gui/windowexporthost.h"
 #include "data/gui/gridhistory.h"
 #include "export/gui/exportpanel.h"
 #include "export/gui/plotwindow.h"
 #include "search/gui/longwork.h"
 
+namespace {
+
+/// The work files before start-up: the scan tables and the one-dimensional scans' listings
+/// beside the program, and no combination file until FormCreate names it.
+melvo::session::WorkFiles WindowWorkFiles(const std::string& programFolder) {
+    melvo::session::WorkFiles files = melvo::session::WorkFiles::In(programFolder);
+    files.combinationFile.clear();
+    return files;
+}
+
+}  // namespace
+
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
-    : QWidget(parent), userSettings(ctx.userSettingsPath), ctx_(ctx) {
+    : QWidget(parent),
+      session(WindowWorkFiles(ctx.programFolder)),
+      userSettings(ctx.userSettingsPath),
+      ctx_(ctx) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFixedSize(986, 719);
     BuildLayout();
-    mapPage.Bind(*this);
-    fitPage.Bind(*this);
     SetupStatusBar();
     SetupUndo();
     SetupResultPanel();
     SetupLongWork();
     ConnectHandlers();
-    exportPanel = new melvo::ExportPanel(*this);
-    plotWindow = new melvo::PlotWindow(*this);
-    lastZtryPosition = sbr("sbrZtry")->value();
+    exportHost = std::make_unique<WindowExportHost>(*this);
+    exportPanel = new melvo::ExportPanel(*exportHost, this, mapPage.tab);
+    plotWindow = new melvo::PlotWindow(*exportHost, this, mapPage.tab);
+    lastZtryPosition = fitPage.height->value();
     // A trail the user types belongs to the data shown.
-    for (const char* n : {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"})
-        connect(ed(n), &QLineEdit::textEdited, this, [this] {
+    for (QLineEdit* e : mapPage.trail)
+        connect(e, &QLineEdit::textEdited, this, [this] {
             trailWritten = true;
             if (!trailStaleWhy.empty()) MarkTrailStale("");
         });
     // The map the user chose last time is the one start-up loads.
     const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
-    if (map == "0" || map == "1") rg("rgImageChoice")->SetItemIndex(map == "1" ? 1 : 0);
+    if (map == "0" || map == "1") mapPage.mapChoice->SetItemIndex(map == "1" ? 1 : 0);
     RestoreOrbitSettings();
 }
 

@@ -33,8 +33,10 @@
 #include "search/earthfit.h"
 #include "search/gui/fittingpage.h"
 #include "search/scanstore.h"
+#include "session/session.h"
 #include "sky/fittedorbit.h"
 #include "sky/gui/knownmeteorhost.h"
+#include "sky/gui/orbitpage.h"
 #include "wavefront/wavefrontstate.h"
 
 class TFormRyuseiSetter;
@@ -43,12 +45,15 @@ class ResultPanel;
 namespace melvo {
 class GridHistory;
 class ExportPanel;
+class ExportHost;
 class PlotWindow;
 }  // namespace melvo
 
 /// The main window: five pages of controls, the module state of the fitting run, and the
-/// handlers of every control. Controls are reached by their object names (ed("edMx")).
-/// Handlers are grouped by subsystem in src/<subsystem>/gui/tform1_*.cpp.
+/// handlers of every control. Handlers reach the controls through the pages' typed pointers
+/// (fitPage.centreX); the object names stay, and tests and users' reports address the
+/// controls by them (ed("edXtry")). Handlers are grouped by subsystem in
+/// src/<subsystem>/gui/tform1_*.cpp.
 class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHost {
     Q_OBJECT
   public:
@@ -57,8 +62,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
 
     // ------------------------------------------------------------ controls by name
     // ctl<T>(name), ed, lbl, btn, cbx, memo, rg, clb, grid, pages, sbr, progress, Text,
-    // SetText, Checked: see NamedControls.
-    melvo::TImage* Image1() const { return ctl<melvo::TImage>("Image1"); }
+    // SetText, Checked: see NamedControls (for tests and the connection table).
+    melvo::TImage* Image1() const { return mapPage.image; }
     /// Runs a handler as the event loop does: an error that escapes it is shown as one
     /// message box, and the program goes on.
     void RunHandler(void (TForm1::*handler)(QObject*), QObject* sender);
@@ -140,6 +145,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void btnShowRyuseiSetterClick(QObject* Sender);
 
     // ------------------------------------------------------------ pages
+    /// PageControl1: the five pages below, in this order.
+    QTabWidget* pageControl = nullptr;
     /// TabSheet1: the station files, their listing, the coordinate converters.
     StationsPage stationsPage;
     /// TabSheet2: the echo table and the plane-wavefront controls.
@@ -150,6 +157,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     LogPage logPage;
     /// TabSheet4: combinations, runs, search height, the scans' switches and panes.
     FittingPage fitPage;
+    /// tsOrbit, a pane of the fitting page: the orbit and shower membership report.
+    OrbitPage orbitPage;
 
     // ------------------------------------------------------------ flow between pages
     // What one page's action changes on the others. A handler changes its own page and
@@ -170,8 +179,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void EventDateShown();
     /// A wavefront drawing is to start on a freshly loaded map.
     void MapNeeded(QObject* Sender);
-    /// "calculate" fitted the sources: the search centre is reset without "fix phi", and
-    /// with "auto draw" the map page is shown.
+    /// "calculate" fitted the sources and the session reset the search centre without
+    /// "fix phi": the box follows, and with "auto draw" the map page is shown.
     void WavefrontsFitted(QObject* Sender, bool autoDraw);
     /// "2. contour" filled the residual map: the map page shows it, ready to draw.
     void ContourDataReady();
@@ -183,11 +192,19 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     // ------------------------------------------------------------ state (module tables)
     melvo::AppPaths paths;
     melvo::RunLog runLog;
-    Ulonlat::Stations stations;
-    UryuseiNew::SRcombTables combs;
-    UryuseiNew::ModelTables model;
-    Ulonlat::WavefrontState wavefront;
-    melvo::ScanStore scan;
+    /// The fitting state (stations, echo table, combinations, wavefront solutions, model
+    /// tables, scan store, the last Earth fit) and its named operations; melvo-fit drives the
+    /// same. The controls show it: a handler reads them into the session, calls one
+    /// operation and shows what changed.
+    melvo::session::Session session;
+    /// Reads what the user may have changed into the session: the fields, the scans'
+    /// switches, the combinations' and observers' check marks, the height chooser and the
+    /// echo grid's cells.
+    void SessionFromControls();
+    /// Shows the session's fields in their controls (those that differ).
+    void FieldsFromSession();
+    /// The table path a window title names ("Form1: " + path; none in "Form1").
+    static std::string TablePathOfTitle(const QString& title);
     melvo::MapGeoref georef;
     bool mapReady = false;
     std::string pictureFolder;
@@ -274,17 +291,12 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     bool ExecuteTableDialog(melvo::TFileDialog& dialog);
 
     // ---- wavefront (private helpers / extra state)
-    /// The last "LSQ fit" gave a solution (a failed one keeps the previous solution).
-    bool lastLsqOk = false;
     /// The sources the last "calculate" could not fit, by name.
     std::vector<std::string> unfittedSources;
 
     // ---- model (private helpers / extra state)
     /// The check marks of CheckListBox5 (item k = srComb[k]; the header item 0 left out).
     UryuseiNew::CombSelection CombSelectionFromList() const;
-    /// The texts of the trail model's fields, and writing back those that changed.
-    UryuseiNew::ModelTexts ReadModelTexts() const;
-    void WriteModelTexts(const UryuseiNew::ModelTexts& texts);
 
     // ---- search (private helpers / extra state)
     /// The running long work ("1. N scans", "scan XY", "2. contour", "1D scan", the
@@ -319,6 +331,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void AutoFitDeliver();
 
     // ---- map (private helpers / extra state)
+    /// What the export panel and the plots see of the window.
+    std::unique_ptr<melvo::ExportHost> exportHost;
     /// "export" and "save map" of the map page (owned by the window).
     melvo::ExportPanel* exportPanel = nullptr;
     /// The plots of the 1D scan, the batches and the echo residuals (a window of its own,
@@ -353,9 +367,6 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     const melvo::ShowerTable* Showers() override;
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;
-    /// The last automatic fit that ran to its end (for the orbit's spreads, and for the
-    /// export's flags, ellipse and alternatives while the fields hold its trail).
-    std::optional<melvo::earthfit::EarthFitResult> lastEarthFit;
     std::optional<melvo::ShowerTable> showerTable;
 
   private:

@@ -22,13 +22,13 @@ void TForm1::FormCreate(QObject* Sender) {
     paths.sourceFileName = settings.sourceFileName;
     paths.observerFileName = settings.observerFileName;
 
-    SetText("edZtry", Format("%8.1f", settings.zKm));
+    melvo::Show(fitPage.centreZ, Format("%8.1f", settings.zKm));
     if (const auto pos = ZtryPosition(settings.zKm)) {
-        QScrollBar* s = sbr("sbrZtry");
+        QScrollBar* s = fitPage.height;
         // A change of position runs sbrZtryChange, as a user's move does.
         s->setValue(static_cast<int>(std::clamp<std::int64_t>(*pos, s->minimum(), s->maximum())));
     }
-    SetText("lblZtry", ZtryCaption(settings.zKm));
+    fitPage.heightCaption->setText(QString::fromStdString(ZtryCaption(settings.zKm)));
     LogStationFileNames(settings, runLog);
     if (const auto date = SplitStartDate(settings.dateText)) {
         melvo::Show(stationsPage.month, date->year + date->month);
@@ -44,6 +44,7 @@ void TForm1::FormCreate(QObject* Sender) {
         paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
     paths.zansMapPath = PathJoin(folder, "ZZ_ZansMap.tbl");
     paths.xyMapPath = PathJoin(folder, "ZZ_xyMap.tbl");
+    session.Files() = {paths.srCombPath, paths.xyMapPath, paths.zansMapPath, folder};
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
             gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
@@ -67,8 +68,8 @@ void TForm1::FormCreate(QObject* Sender) {
 
     // 5.
     mapReady = false;
-    wavefront.combReady = false;
-    wavefront.lsqReady = false;
+    session.Wavefront().combReady = false;
+    session.Wavefront().lsqReady = false;
 
     // 6. Echo grid cells: five columns and twelve rows fill the grid.
     TStringGrid* g = echoPage.times;
@@ -79,15 +80,15 @@ void TForm1::FormCreate(QObject* Sender) {
     btnLoadImageClick(Sender);
 
     // 8.-9.
-    pages("PageControl1")->setCurrentIndex(1);
-    pages("PageControl2")->setCurrentIndex(0);
-    pages("PageControl3")->setCurrentIndex(0);
-    wavefront.velSource = 1;
-    scan.scanCounter = 0;
+    pageControl->setCurrentIndex(1);
+    fitPage.panes->setCurrentIndex(0);
+    mapPage.drawingPages->setCurrentIndex(0);
+    session.Wavefront().velSource = 1;
+    session.Store().scanCounter = 0;
 }
 
 void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
-    QTabWidget* pc = pages("PageControl1");
+    QTabWidget* pc = pageControl;
     pc->setCurrentIndex(3);
     repaint();
     pc->repaint();

@@ -59,7 +59,7 @@ void TForm1::ConnectHandlers() {
     onClick("btnAutoFit", &TForm1::btnAutoFitClick);
     onClick("btnOrbit", &TForm1::btnOrbitClick);
     {
-        auto* s = sbr("sbrZtry");
+        auto* s = fitPage.height;
         connect(s, &QScrollBar::valueChanged, this,
                 [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
     }

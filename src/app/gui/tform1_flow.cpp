@@ -14,7 +14,7 @@ void TForm1::AfterTableLoad(QObject* Sender) {
 }
 
 void TForm1::TableCombinationsDropped() {
-    combs.nSRcomb = 0;
+    session.DropCombinations();
     fitPage.combinations->ClearItems();
     fitPage.summary->Clear();
 }
@@ -28,11 +28,11 @@ void TForm1::MapNeeded(QObject* Sender) {
     btnLoadImageClick(Sender);
 }
 
-void TForm1::WavefrontsFitted(QObject* Sender, bool autoDraw) {
+void TForm1::WavefrontsFitted(QObject* /*Sender*/, bool autoDraw) {
+    // The session has reset the search centre without "fix phi": the box follows it.
     fitPage.fixPhi->setChecked(false);
-    btnResetXYClick(Sender);
     if (autoDraw) {
-        pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+        pageControl->setCurrentIndex(kMapPageIndex);
         RepaintNow();
     }
 }
@@ -42,12 +42,12 @@ void TForm1::LsqArrowsWanted(QObject* Sender) {
 }
 
 void TForm1::AutoFitAccepted() {
-    btnOrbitClick(w("btnOrbit"));
+    btnOrbitClick(orbitPage.run);
 }
 
 void TForm1::ContourDataReady() {
     mapPage.contourReady->setChecked(true);
-    pages("PageControl1")->setCurrentIndex(kMapPageIndex);
+    pageControl->setCurrentIndex(kMapPageIndex);
     mapPage.drawingPages->setCurrentIndex(1);
 }
 
@@ -56,10 +56,10 @@ void TForm1::StationsCleared() {
 }
 
 void TForm1::StationsRead() {
-    echoPage.ShowStations(stations);
+    echoPage.ShowStations(session.Stations());
     melvo::TRadioGroup* sources = mapPage.referenceSource;
     sources->ClearItems();
-    for (int k = 1; k <= stations.nSource; ++k)
-        sources->AddItem(QString::fromStdString(stations.sourceList[k].name));
+    for (int k = 1; k <= session.Stations().nSource; ++k)
+        sources->AddItem(QString::fromStdString(session.Stations().sourceList[k].name));
     sources->SetItemIndex(0);
 }

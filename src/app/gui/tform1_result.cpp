@@ -7,8 +7,10 @@
 #include "app/gui/tform1.h"
 #include "common/angles.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "export/gui/exportpanel.h"
 #include "plot/trailgeometry.h"
 #include "sky/fittedorbit.h"
 #include "sky/trailradiant.h"
@@ -22,7 +24,7 @@ void TForm1::SetupResultPanel() {
     b->setToolTip("The current fit whole: trail, radiant, spreads and flags");
     statusBar1->addPermanentWidget(b);
     resultPanel->SetExportAction([this] {
-        if (auto* e = findChild<QPushButton*>("btnExport")) e->click();
+        if (exportPanel) exportPanel->exportButton->click();
     });
     connect(b, &QPushButton::clicked, this, [this] {
         RefreshResult();
@@ -37,35 +39,36 @@ std::vector<std::string> TForm1::ResultLines() {
     const std::string table =
         title.rfind("Form1: ", 0) == 0 ? melvo::ExtractFileName(title.substr(7)) : "";
     out.push_back(table.empty() ? "table    none loaded"
-                                : "table    " + table + " (" + melvo::Trim(Text("edHHMMSS")) + ")");
+                                : "table    " + table + " (" +
+                                      melvo::Trim(melvo::TextOf(echoPage.eventName)) + ")");
 
+    // The drawn trail x, y, z, phi, theta, V as shown, blanks trimmed.
+    std::string shown[6];
+    for (int k = 0; k < 6; ++k) shown[k] = melvo::TextOf(mapPage.trail[k]);
     double x = 0, y = 0, z = 0, phi = 0, theta = 0, vel = 0;
-    if (!trailWritten || !melvo::TryStrToFloat(Text("edXdraw"), x) ||
-        !melvo::TryStrToFloat(Text("edYdraw"), y) || !melvo::TryStrToFloat(Text("edZdraw"), z) ||
-        !melvo::TryStrToFloat(Text("edPHIdraw"), phi) ||
-        !melvo::TryStrToFloat(Text("edTHdraw"), theta) ||
-        !melvo::TryStrToFloat(Text("edVelDraw"), vel)) {
+    if (!trailWritten || !melvo::TryStrToFloat(shown[0], x) || !melvo::TryStrToFloat(shown[1], y) ||
+        !melvo::TryStrToFloat(shown[2], z) || !melvo::TryStrToFloat(shown[3], phi) ||
+        !melvo::TryStrToFloat(shown[4], theta) || !melvo::TryStrToFloat(shown[5], vel)) {
         out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
         return out;
     }
+    for (std::string& t : shown) t = melvo::Trim(t);
     const std::string mark = trailStaleWhy.empty() ? "" : "   (" + trailStaleWhy + ")";
-    out.push_back(Format("trail    x %s  y %s  z %s km", melvo::Trim(Text("edXdraw")),
-                         melvo::Trim(Text("edYdraw")), melvo::Trim(Text("edZdraw"))) +
-                  mark);
-    out.push_back(Format("         phi %s  theta %s deg  V %s km/s  zansa %s",
-                         melvo::Trim(Text("edPHIdraw")), melvo::Trim(Text("edTHdraw")),
-                         melvo::Trim(Text("edVelDraw")), melvo::Trim(Text("lblZansaINFO"))));
+    out.push_back(Format("trail    x %s  y %s  z %s km", shown[0], shown[1], shown[2]) + mark);
+    out.push_back(Format("         phi %s  theta %s deg  V %s km/s  zansa %s", shown[3], shown[4],
+                         shown[5], melvo::Trim(mapPage.trailResidual->text().toStdString())));
 
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
-    if (melvo::TryStrToInt(Text("edYear2"), year) && melvo::TryStrToInt(Text("edMonth2"), month) &&
-        melvo::TryStrToInt(Text("edDay2"), day) && melvo::TryStrToInt(Text("edHour2"), hour) &&
-        melvo::TryStrToInt(Text("edMinute2"), minute) &&
-        melvo::TryStrToFloat(Text("edSecond2"), second) && stations.nSource > 0) {
+    const std::array<std::string, 6> date = mapPage.DateTexts();
+    if (melvo::TryStrToInt(date[0], year) && melvo::TryStrToInt(date[1], month) &&
+        melvo::TryStrToInt(date[2], day) && melvo::TryStrToInt(date[3], hour) &&
+        melvo::TryStrToInt(date[4], minute) && melvo::TryStrToFloat(date[5], second) &&
+        session.Stations().nSource > 0) {
         // As "draw hiseki" gives it: seen from the ground under M at the observation time.
-        const melvo::TrailRadiant r =
-            melvo::RadiantOfTrail(x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
-                                  stations.sourceList[1], year, month, day, hour, minute, second);
+        const melvo::TrailRadiant r = melvo::RadiantOfTrail(
+            x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
+            session.Stations().sourceList[1], year, month, day, hour, minute, second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
     }

@@ -7,11 +7,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <array>
 #include <functional>
 #include <optional>
 
 #include "app/gui/tform1.h"
 #include "common/format.h"
+#include "common/gui/edittext.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/usersettings.h"
@@ -23,13 +25,15 @@ namespace {
 
 constexpr int kStatusHeightPx = 22;
 
-/// One field an action reads: its object name, what the user calls it, how it is read.
+/// One field an action reads: its edit, what the user calls it, how it is read. A line
+/// about it names the edit by its object name.
 enum class Read { Float, Bounded, Int };
 struct Field {
-    const char* name;
+    const QLineEdit* edit;
     const char* label;
     Read read;
 };
+using Fields = std::vector<Field>;
 
 bool Reads(const std::string& text, Read how) {
     double v = 0;
@@ -46,53 +50,54 @@ bool Reads(const std::string& text, Read how) {
 }
 
 // The fields every scan reads, in the order the scan reads them.
-constexpr Field kScanFields[] = {
-    {"edXtry", "x centre", Read::Bounded},
-    {"edDxy", "x, y step", Read::Bounded},
-    {"edYtry", "y centre", Read::Bounded},
-    {"edDz", "z step", Read::Bounded},
-    {"edDphi", "phi step", Read::Bounded},
-    {"edZtry", "z centre", Read::Bounded},
-    {"edPhiTry", "phi centre", Read::Bounded},
-    {"edZansaShow", "show if zansa<", Read::Bounded},
-    {"edShiborikomiFCTR", "shiborikomi Fctr", Read::Bounded},
-    {"edZansaMinPrevious", "ZansaMin Previous", Read::Bounded},
-    {"edNXY", "N of x, y", Read::Int},
-    {"edNz", "N of z", Read::Int},
-    {"edNphi", "N of phi", Read::Int},
-};
-constexpr Field kTrailFields[] = {
-    {"edXdraw", "x", Read::Float},      {"edYdraw", "y", Read::Float},
-    {"edZdraw", "z", Read::Float},      {"edPHIdraw", "phi", Read::Float},
-    {"edTHdraw", "theta", Read::Float}, {"edVelDraw", "V", Read::Float},
-};
-constexpr Field kDateFields2[] = {
-    {"edYear2", "year", Read::Int},     {"edMonth2", "month", Read::Int},
-    {"edDay2", "day", Read::Int},       {"edHour2", "hour", Read::Int},
-    {"edMinute2", "minute", Read::Int}, {"edSecond2", "second", Read::Float},
-};
-constexpr Field kDateFields[] = {
-    {"edYear", "year", Read::Int},     {"edMonth", "month", Read::Int},
-    {"edDay", "day", Read::Int},       {"edHour", "hour", Read::Int},
-    {"edMinute", "minute", Read::Int}, {"edSecond", "second", Read::Int},
-};
-constexpr Field kMirrorFields[] = {
-    {"edMx", "mirror point x", Read::Bounded},
-    {"edMy", "mirror point y", Read::Bounded},
-    {"edMz", "mirror point z", Read::Bounded},
-    {"edPhi", "phi", Read::Bounded},
-};
-
-constexpr const char* kTrailFieldNames[] = {"edXdraw",  "edYdraw",   "edZdraw",     "edPHIdraw",
-                                            "edTHdraw", "edVelDraw", "lblZansaINFO"};
+Fields ScanFields(const FittingPage& p) {
+    return {
+        {p.centreX, "x centre", Read::Bounded},
+        {p.stepXY, "x, y step", Read::Bounded},
+        {p.centreY, "y centre", Read::Bounded},
+        {p.stepZ, "z step", Read::Bounded},
+        {p.stepPhi, "phi step", Read::Bounded},
+        {p.centreZ, "z centre", Read::Bounded},
+        {p.centrePhi, "phi centre", Read::Bounded},
+        {p.listThreshold, "show if zansa<", Read::Bounded},
+        {p.narrowFactor, "shiborikomi Fctr", Read::Bounded},
+        {p.bestResidual, "ZansaMin Previous", Read::Bounded},
+        {p.halfCountXY, "N of x, y", Read::Int},
+        {p.halfCountZ, "N of z", Read::Int},
+        {p.halfCountPhi, "N of phi", Read::Int},
+    };
+}
+Fields TrailFields(const MapPageControls& p) {
+    const auto& t = p.trail;
+    return {
+        {t[0], "x", Read::Float},   {t[1], "y", Read::Float},     {t[2], "z", Read::Float},
+        {t[3], "phi", Read::Float}, {t[4], "theta", Read::Float}, {t[5], "V", Read::Float},
+    };
+}
+/// The six date fields year .. second, the second read as how.
+Fields DateFields(const std::array<QLineEdit*, 6>& d, Read second) {
+    return {
+        {d[0], "year", Read::Int}, {d[1], "month", Read::Int},  {d[2], "day", Read::Int},
+        {d[3], "hour", Read::Int}, {d[4], "minute", Read::Int}, {d[5], "second", second},
+    };
+}
+Fields MirrorFields(const FittingPage& p) {
+    return {
+        {p.mirrorX, "mirror point x", Read::Bounded},
+        {p.mirrorY, "mirror point y", Read::Bounded},
+        {p.mirrorZ, "mirror point z", Read::Bounded},
+        {p.trailPhi, "phi", Read::Bounded},
+    };
+}
 
 }  // namespace
 
 std::vector<std::string> TForm1::TrailTexts() const {
     // With the best residual: a fit that finds the same trail again (the same table loaded
     // anew) still writes a residual that a reset had set back.
-    std::vector<std::string> out{Text("edZansaMinPrevious")};
-    for (const char* n : kTrailFieldNames) out.push_back(Text(n));
+    std::vector<std::string> out{melvo::TextOf(fitPage.bestResidual)};
+    for (const QLineEdit* e : mapPage.trail) out.push_back(melvo::TextOf(e));
+    out.push_back(mapPage.trailResidual->text().toStdString());
     return out;
 }
 
@@ -100,8 +105,9 @@ void TForm1::MarkTrailStale(const std::string& why) {
     trailStaleWhy = why;
     const QString tip =
         why.empty() ? QString() : QString::fromStdString("Not the shown data's trail: " + why);
-    for (const char* n : kTrailFieldNames) {
-        QWidget* f = w(n);
+    std::vector<QWidget*> fields(mapPage.trail.begin(), mapPage.trail.end());
+    fields.push_back(mapPage.trailResidual);
+    for (QWidget* f : fields) {
         f->setStyleSheet(why.empty() ? QString() : QString("color: gray"));
         f->setToolTip(tip);
     }
@@ -132,7 +138,7 @@ std::string TForm1::ActionCaption(QObject* sender) const {
         const std::string c = b->text().toStdString();
         if (!c.empty()) return c;
     }
-    if (sender == w("sbrZtry")) return "search height";
+    if (sender == fitPage.height) return "search height";
     if (auto* g = qobject_cast<melvo::TRadioGroup*>(sender)) {
         const std::string c = g->title().toStdString();
         if (!c.empty()) return c;
@@ -141,14 +147,14 @@ std::string TForm1::ActionCaption(QObject* sender) const {
 }
 
 bool TForm1::TableLoaded() const {
-    return combs.nSRcomb > 0;
+    return session.Combinations().nSRcomb > 0;
 }
 
 int TForm1::EchoTimeCount() const {
     const melvo::TStringGrid* g = echoPage.times;
     int n = 0;
-    for (int i = 1; i <= stations.nSource; ++i)
-        for (int j = 1; j <= stations.nObserver; ++j)
+    for (int i = 1; i <= session.Stations().nSource; ++i)
+        for (int j = 1; j <= session.Stations().nObserver; ++j)
             if (!melvo::Trim(g->Cell(i, j).toStdString()).empty()) ++n;
     return n;
 }
@@ -158,11 +164,13 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     if (!sender) return out;
     const std::string name = sender->objectName().toStdString();
     const std::string caption = ActionCaption(sender);
-    const auto badField = [&](const auto& fields) -> std::optional<std::string> {
-        for (const Field& f : fields)
-            if (!Reads(Text(f.name), f.read))
-                return caption + ": " + f.label + " (" + f.name + ") is not a number: '" +
-                       melvo::Trim(Text(f.name)) + "'";
+    const auto badField = [&](const Fields& fields) -> std::optional<std::string> {
+        for (const Field& f : fields) {
+            const std::string text = melvo::TextOf(f.edit);
+            if (!Reads(text, f.read))
+                return caption + ": " + f.label + " (" + f.edit->objectName().toStdString() +
+                       ") is not a number: '" + melvo::Trim(text) + "'";
+        }
         return std::nullopt;
     };
     const auto silent = [&](std::optional<std::string> line) {
@@ -176,31 +184,30 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
 
     if (name == "btn3scans") {
         if (!TableLoaded()) return noTable(), out;
-        if (auto l = badField(std::initializer_list<Field>{{"edNscans", "N", Read::Int}}))
-            return silent(l), out;
-        if (auto l = badField(kScanFields)) refuse(*l);
+        if (auto l = badField({{fitPage.batchScans, "N", Read::Int}})) return silent(l), out;
+        if (auto l = badField(ScanFields(fitPage))) refuse(*l);
     } else if (name == "btnScanXY" || name == "btnMkTable") {
         if (!TableLoaded()) return noTable(), out;
-        silent(badField(kScanFields));
+        silent(badField(ScanFields(fitPage)));
     } else if (name == "btn1Dscan") {
         if (!TableLoaded()) return noTable(), out;
-        silent(badField(kMirrorFields));
+        silent(badField(MirrorFields(fitPage)));
         if (out.line.empty())
-            silent(badField(std::initializer_list<Field>{{"ed1DscanMin", "min", Read::Bounded},
-                                                         {"ed1DscanMax", "max", Read::Bounded},
-                                                         {"edN1dscan", "N", Read::Int}}));
+            silent(badField({{fitPage.scan1DMin, "min", Read::Bounded},
+                             {fitPage.scan1DMax, "max", Read::Bounded},
+                             {fitPage.scan1DSteps, "N", Read::Int}}));
     } else if (name == "btnAutoFit") {
         if (autoFitJob) return out;  // the stop request
         if (!TableLoaded()) return noTable(), out;
-        silent(badField(std::initializer_list<Field>{{"edAutoFitSigma", "sigma", Read::Float},
-                                                     {"edAutoFitDraws", "draws", Read::Int}}));
+        silent(badField({{fitPage.autoFitSigma, "sigma", Read::Float},
+                         {fitPage.autoFitDraws, "draws", Read::Int}}));
     } else if (name == "btnCalTheta" || name == "BtnCalTecho") {
         if (!TableLoaded()) return noTable(), out;
-        silent(badField(kMirrorFields));
+        silent(badField(MirrorFields(fitPage)));
         if (out.line.empty() && name == "BtnCalTecho")
-            silent(badField(std::initializer_list<Field>{{"edTheta", "theta", Read::Bounded}}));
+            silent(badField({{fitPage.trailTheta, "theta", Read::Bounded}}));
         if (out.line.empty() && name == "btnCalTheta")
-            silent(badField(std::initializer_list<Field>{{"edNsr", "nSR", Read::Int}}));
+            silent(badField({{fitPage.referencePair, "nSR", Read::Int}}));
     } else if (name == "btnCalculate" || name == "btnLSQ" || name == "btnMakeCombination") {
         if (EchoTimeCount() == 0) silent(caption + ": the echo table is empty: load a table first");
     } else if (name == "btnDrawVel" || name == "btnDrawHamen" || name == "btnDrawHamenAtTime") {
@@ -208,47 +215,45 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         if (mapPage.solutions->Count() == 0)
             return refuse(caption + ": nothing to draw: run calculate first"), out;
         if (name == "btnDrawHamenAtTime") {
-            silent(badField(std::initializer_list<Field>{{"edTime", "t", Read::Float}}));
+            silent(badField({{mapPage.wavefrontTime, "t", Read::Float}}));
             if (out.line.empty() && !mapPage.solutions->Checked(0))
                 silent(caption + ": nothing to draw: the LSQ line is not checked");
         }
     } else if (name == "btnAnimHamen") {
-        silent(badField(std::initializer_list<Field>{{"edTime1", "time1", Read::Float},
-                                                     {"edTime2", "time2", Read::Float},
-                                                     {"edDT", "dt", Read::Float}}));
+        silent(badField({{mapPage.animationStart, "time1", Read::Float},
+                         {mapPage.animationEnd, "time2", Read::Float},
+                         {mapPage.animationStep, "dt", Read::Float}}));
     } else if (name == "btnDrawContour") {
         if (!mapPage.contourReady->isChecked())
             return silent(caption + ": no contour data: run \"2. contour\" first"), out;
-        silent(badField(std::initializer_list<Field>{{"edLevel1", "level1", Read::Float},
-                                                     {"edLevel2", "level2", Read::Float},
-                                                     {"edKankak", "kankak", Read::Float}}));
+        silent(badField({{mapPage.level1, "level1", Read::Float},
+                         {mapPage.level2, "level2", Read::Float},
+                         {mapPage.levelStep, "kankak", Read::Float}}));
     } else if ((name == "btnDrawHiseki" || name == "btnDrawFP") && !trailStaleWhy.empty()) {
         refuse(caption + ": the trail fields are " + trailStaleWhy +
                ": run \"1. N scans\" or \"auto fit\" first, or type a trail");
     } else if (name == "btnDrawHiseki") {
-        silent(badField(kTrailFields));
-        if (out.line.empty()) silent(badField(kDateFields2));
+        silent(badField(TrailFields(mapPage)));
+        if (out.line.empty()) silent(badField(DateFields(mapPage.date, Read::Float)));
     } else if (name == "btnDrawFP") {
-        silent(badField(kTrailFields));
-        if (out.line.empty())
-            silent(
-                badField(std::initializer_list<Field>{{"edTimeForFP", "t for FP", Read::Float}}));
+        silent(badField(TrailFields(mapPage)));
+        if (out.line.empty()) silent(badField({{mapPage.fpTime, "t for FP", Read::Float}}));
     } else if (name == "btnFWD" || name == "btnBKWD") {
-        silent(badField(std::initializer_list<Field>{{"edTimeForFP", "t for FP", Read::Float},
-                                                     {"edDtimeForFP", "step", Read::Float}}));
-        if (out.line.empty()) silent(badField(kTrailFields));
+        silent(badField(
+            {{mapPage.fpTime, "t for FP", Read::Float}, {mapPage.fpStep, "step", Read::Float}}));
+        if (out.line.empty()) silent(badField(TrailFields(mapPage)));
     } else if (name == "btnShowXY") {
-        silent(badField(std::initializer_list<Field>{{"edXkm", "x", Read::Float},
-                                                     {"edYkm", "y", Read::Float},
-                                                     {"edSize", "size", Read::Int}}));
+        silent(badField({{mapPage.markerX, "x", Read::Float},
+                         {mapPage.markerY, "y", Read::Float},
+                         {mapPage.markerSize, "size", Read::Int}}));
     } else if (name == "btnLonLat2xy") {
-        silent(badField(std::initializer_list<Field>{{"edLonDeg", "lon", Read::Float},
-                                                     {"edLatDeg", "lat", Read::Float}}));
+        silent(badField({{stationsPage.lonDeg, "lon", Read::Float},
+                         {stationsPage.latDeg, "lat", Read::Float}}));
     } else if (name == "btnXY2LonLat") {
-        silent(badField(std::initializer_list<Field>{{"edXconv", "x", Read::Float},
-                                                     {"edYconv", "y", Read::Float}}));
+        silent(
+            badField({{stationsPage.xKm, "x", Read::Float}, {stationsPage.yKm, "y", Read::Float}}));
     } else if (name == "btnSaveTbl") {
-        silent(badField(kDateFields));
+        silent(badField(DateFields(echoPage.date, Read::Int)));
     }
     return out;
 }
@@ -264,21 +269,25 @@ std::string TForm1::DoneLine(QObject* sender) const {
         // A file without a date line (an empty one) reads as the date 0 00 00: say so, so
         // that the zeros are not taken for the table's date.
         int year = 0;
-        const std::string noDate = melvo::TryStrToInt(Text("edYear"), year) && year == 0
-                                       ? ", no date in it (0 00 00)"
-                                       : "";
+        const std::string noDate =
+            melvo::TryStrToInt(melvo::TextOf(echoPage.date[0]), year) && year == 0
+                ? ", no date in it (0 00 00)"
+                : "";
         if (n < 2)
             return what + file + noDate +
                    Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
-        return what + file + Format(": %d echo times, %d combinations", n, combs.nSRcomb);
+        return what + file +
+               Format(": %d echo times, %d combinations", n, session.Combinations().nSRcomb);
     }
     if (name == "btnReadSO" || name == "btnChangeSO")
-        return Format("%s: %d sources, %d observers", caption, stations.nSource,
-                      stations.nObserver);
+        return Format("%s: %d sources, %d observers", caption, session.Stations().nSource,
+                      session.Stations().nObserver);
     if (name == "btn3scans")
-        return Format("1. N scans: %s scans done; zansa %s", melvo::Trim(Text("edNscans")),
-                      melvo::Trim(Text("edZansaMinPrevious")));
-    if (name == "btnScanXY") return "scan XY: zansa " + melvo::Trim(Text("edZansaMinPrevious"));
+        return Format("1. N scans: %s scans done; zansa %s",
+                      melvo::Trim(melvo::TextOf(fitPage.batchScans)),
+                      melvo::Trim(melvo::TextOf(fitPage.bestResidual)));
+    if (name == "btnScanXY")
+        return "scan XY: zansa " + melvo::Trim(melvo::TextOf(fitPage.bestResidual));
     if (name == "btnMkTable")
         return mapPage.contourReady->isChecked() ? "2. contour: the residual map is ready"
                                                  : "2. contour: done";
@@ -295,7 +304,8 @@ std::string TForm1::DoneLine(QObject* sender) const {
                 ? echoPage.chooseSource->Item(echoPage.chooseSource->ItemIndex()).toStdString()
                 : std::string("no source"));
     if (name == "btnAutoFit") return autoFitJob ? "auto fit: running" : "auto fit: stopped";
-    if (name == "sbrZtry") return "search height " + melvo::Trim(Text("lblZtry")) + " km";
+    if (name == "sbrZtry")
+        return "search height " + melvo::Trim(fitPage.heightCaption->text().toStdString()) + " km";
     return caption + ": done";
 }
 
@@ -331,7 +341,7 @@ bool TForm1::ConfirmBefore(QObject* sender) {
             return false;
         }
     } else if (name == "sbrZtry") {
-        QScrollBar* s = sbr("sbrZtry");
+        QScrollBar* s = fitPage.height;
         if (searchSinceReset && s->value() != lastZtryPosition &&
             !ConfirmDiscard(melvo::Format(
                 "Change the search height to %d km? The search found so far (x, y, the steps "
@@ -339,7 +349,8 @@ bool TForm1::ConfirmBefore(QObject* sender) {
                 s->value() * melvo::kZtryKmPerStep))) {
             const QSignalBlocker quiet(s);
             s->setValue(lastZtryPosition);
-            SetStatus("search height: kept at " + melvo::Trim(Text("lblZtry")) +
+            SetStatus("search height: kept at " +
+                      melvo::Trim(fitPage.heightCaption->text().toStdString()) +
                       " km and the search with it");
             return false;
         }
@@ -372,7 +383,7 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     if (name == "btnResetXY" || name == "sbrZtry" || name == "btnCalculate" ||
         ((name == "btnLoad" || name == "btnSaveTbl") && echoPage.autoDraw->isChecked()))
         searchSinceReset = false;
-    if (name == "sbrZtry") lastZtryPosition = sbr("sbrZtry")->value();
+    if (name == "sbrZtry") lastZtryPosition = fitPage.height->value();
     if (name == "rgImageChoice") {
         const int map = mapPage.mapChoice->ItemIndex();
         if (map == 0 || map == 1)

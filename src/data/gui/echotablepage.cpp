@@ -10,6 +10,7 @@ namespace wf = melvo::wavefront;
 using melvo::TStringGrid;
 
 void EchoTablePage::Build(melvo::LayoutBuilder& b, QWidget* p) {
+    tab = p;
     b.label(p, "Label4", "year      month  day     hour  min   sec", 10, 4, 330);
     const char* names[] = {"edYear", "edMonth", "edDay", "edHour", "edMinute", "edSecond"};
     const char* texts[] = {"2009", "07", "28", "05", "45", "05"};

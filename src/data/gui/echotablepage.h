@@ -23,6 +23,8 @@ class EchoTablePage {
     /// Builds the page's controls on tab; b registers their names with the window.
     void Build(melvo::LayoutBuilder& b, QWidget* tab);
 
+    QWidget* tab = nullptr;  ///< TabSheet2, the page itself
+
     // ------------------------------------------------------------ the table
     std::array<QLineEdit*, 6> date{};      ///< edYear, edMonth, edDay, edHour, edMinute, edSecond
     QLineEdit* eventName = nullptr;        ///< edHHMMSS (read-only)

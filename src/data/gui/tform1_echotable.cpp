@@ -1,5 +1,6 @@
-// The echo-table page's table handlers: each reads the page, does its work through the core,
-// shows the result on the page, and announces to the window what other pages must follow.
+// The echo-table page's table handlers: each reads the page into the session, calls its
+// operation, shows the result on the page, and announces to the window what other pages
+// must follow.
 #include "app/gui/tform1.h"
 #include "common/errors.h"
 #include "common/format.h"
@@ -8,6 +9,7 @@
 #include "common/paths.h"
 #include "data/echotable.h"
 #include "data/gui/gridhistory.h"
+#include "search/gui/windowsink.h"
 
 void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     EchoTablePage& page = echoPage;
@@ -20,13 +22,11 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     OpenDialog2.fileName = SaveDialog2.fileName;
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
+    SessionFromControls();
     melvo::StationNames sourceNames, observerNames;
-    page.HeaderNames(stations, sourceNames, observerNames);
+    page.HeaderNames(session.Stations(), sourceNames, observerNames);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
-    melvo::WriteTextFileAtomic(
-        SaveDialog2.fileName,
-        melvo::MakeTableFileLines(*d, stations.nSource, stations.nObserver, sourceNames,
-                                  observerNames, page.Cells(stations)));
+    session.SaveTable(SaveDialog2.fileName, *d, sourceNames, observerNames);
     pictureNumber = 1;
 
     btnLoadClick(page.save);
@@ -36,26 +36,27 @@ void TForm1::btnLoadClick(QObject* Sender) {
     EchoTablePage& page = echoPage;
     if (Sender == page.load && !ExecuteTableDialog(OpenDialog2)) return;
     const std::string path = OpenDialog2.fileName;
-    melvo::TextFileReader in(path);
-    // A table that cannot be read leaves the grid, the date and the title as they were.
+    // A table that cannot be opened changes nothing.
+    { melvo::TextFileReader probe(path); }
+    // A table that cannot be read leaves the grid, the date, the title and the session's
+    // table as they were (the session alone would keep what it read before the bad number).
     const melvo::GridHistory::Snapshot before = gridHistory->Take();
+    const melvo::session::EchoTable tableBefore = session.Table();
 
-    setWindowTitle(QString::fromStdString("Form1: " + path));
     pictureNumber = 1;
-    wavefront.combReady = false;
-    wavefront.lsqReady = false;
     pictureFolder = melvo::ExtractFileDir(path);
+    const Ulonlat::Stations& st = session.Stations();
+    page.ClearPairs(st.nSource, st.nObserver);
 
-    page.ClearPairs(stations.nSource, stations.nObserver);
-    wavefront.nComb = 0;
-
-    melvo::TableFileContents contents;
     try {
-        melvo::ReadTableFile(in, stations.nSource, stations.nObserver, contents);
+        session.LoadTable(path);
     } catch (...) {
+        session.Table() = tableBefore;
         gridHistory->Restore(before);
         throw;
     }
+    setWindowTitle(QString::fromStdString(session.Title()));
+    const melvo::TableFileContents& contents = session.Table().contents;
     if (contents.headerRead) {
         page.ShowDate(contents.date);
         EventDateShown();
@@ -63,22 +64,18 @@ void TForm1::btnLoadClick(QObject* Sender) {
     page.ShowPairs(contents);
 
     if (!page.showLabels->isChecked()) {
+        SessionFromControls();
         auto* m4 = fitPage.combinationFile;
         m4->Clear();
-        const melvo::EchoCells cells = page.Cells(stations);
-        for (const auto& line :
-             melvo::MakeSRcombLines(stations.nSource, stations.nObserver, stations, cells))
-            m4->Add(line);
-        m4->SaveToFile(paths.srCombPath);
+        for (const auto& line : session.CombinationFileLines()) m4->Add(line);
+        session.WriteCombinationFile();
         // A time that is not one number cannot be read back as it was meant ("12 .5" would
         // come back as a time and a range), so no combination of such a table is used.
-        int bi = 0;
-        int bj = 0;
-        if (melvo::FindBadEchoTime(stations.nSource, stations.nObserver, cells, bi, bj)) {
+        if (const auto bad = session.FindBadEchoTime()) {
             TableCombinationsDropped();
-            throw melvo::EInOutError("Invalid echo time '" + melvo::Trim(cells.time(bi, bj)) +
-                                     "' (source " + std::to_string(bi) + ", observer " +
-                                     std::to_string(bj) + ")");
+            throw melvo::EInOutError("Invalid echo time '" + bad->text + "' (source " +
+                                     std::to_string(bad->source) + ", observer " +
+                                     std::to_string(bad->observer) + ")");
         }
     }
 
@@ -90,41 +87,30 @@ void TForm1::btnClearStringGrid1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
-    if (!melvo::FileExists(paths.srCombPath)) return;
+    if (!melvo::FileExists(session.Files().combinationFile)) return;
 
     auto* list = fitPage.combinations;
     auto* m4 = fitPage.combinationFile;
-    auto* m9 = fitPage.summary;
     list->ClearItems();
     m4->Clear();
-    m9->Clear();
-    m9->Add(melvo::ExtractFileName(windowTitle().toStdString()));
-
-    combs.nSRcomb = 0;
-    melvo::TextFileReader in(paths.srCombPath);
-    UryuseiNew::SRcombListing listing;
-    auto showFileOrder = [&] {
+    const auto showFileOrder = [&](const UryuseiNew::SRcombListing& listing) {
         m4->Add(UryuseiNew::OrgListingHeader(listing.header));
         list->Add(QString::fromStdString(UryuseiNew::SortedListingHeader(listing.header)));
         m4->BeginUpdate();
         for (const auto& l : listing.orgLines) m4->Add(l);
         m4->EndUpdate();
     };
+    melvo::WindowSink sink(*this);
+    melvo::session::CombinationsResult r;
     try {
-        UryuseiNew::ReadSRcombFile(in, combs, listing);
+        r = session.ReadCombinationFile(sink);
     } catch (...) {
-        showFileOrder();
+        showFileOrder(session.LastFileOrder());
         throw;
     }
-    showFileOrder();
-
-    m9->BeginUpdate();
-    for (int k = 1; k <= combs.nSRcomb; ++k) {
-        const std::string line = UryuseiNew::FormatSRcombSortedLine(k, combs.srComb[k]);
-        m9->Add(line);
-        list->Add(QString::fromStdString(line));
-    }
-    m9->EndUpdate();
-    for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, true);
+    showFileOrder(r.fileOrder);
+    for (const std::string& line : r.sortedLines) list->Add(QString::fromStdString(line));
+    for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, session.Selection().checked[k]);
+    const UryuseiNew::SRcombTables& combs = session.Combinations();
     if (combs.nSRcomb > 0) mapPage.referenceSource->SetItemIndex(combs.srComb[1].src - 1);
 }

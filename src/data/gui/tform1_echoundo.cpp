@@ -16,12 +16,17 @@ void TForm1::SetupUndo() {
         p.times, p.ranges, p.labels,
         [this] {
             // The grid's own ten by ten, or every station of a larger network.
-            return std::pair{std::max(Ulonlat::kStationRoom, stations.nSource),
-                             std::max(Ulonlat::kStationRoom, stations.nObserver)};
+            return std::pair{std::max(Ulonlat::kStationRoom, session.Stations().nSource),
+                             std::max(Ulonlat::kStationRoom, session.Stations().nObserver)};
         },
         std::move(edits), [this] { return windowTitle(); },
-        [this](const QString& t) { setWindowTitle(t); }, this);
-    QWidget* page = w("TabSheet2");
+        [this](const QString& t) {
+            // The title names the table the reports quote: the session's follows it.
+            setWindowTitle(t);
+            session.Table().path = TablePathOfTitle(t);
+        },
+        this);
+    QWidget* page = echoPage.tab;
     for (const auto& [keys, slot] :
          {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},
           std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::RedoGrid}}) {

@@ -1,5 +1,6 @@
-// The stations page's handlers: each reads the page, does its work through the core, shows
-// the result on the page, and announces to the window what other pages must follow.
+// The stations page's handlers: each reads the page, does its work through the session (or a
+// converter of the core), shows the result on the page, and announces to the window what
+// other pages must follow.
 #include "app/gui/tform1.h"
 #include "common/format.h"
 #include "common/gui/edittext.h"
@@ -7,6 +8,7 @@
 #include "common/paths.h"
 #include "data/stations.h"
 #include "data/ulonlat.h"
+#include "search/gui/windowsink.h"
 
 void TForm1::btnReadSOClick(QObject* /*Sender*/) {
     using namespace melvo;
@@ -18,17 +20,8 @@ void TForm1::btnReadSOClick(QObject* /*Sender*/) {
     runLog.WriteLine(
         Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
 
-    const Ulonlat::StationsReading reading =
-        Ulonlat::ReadStationFiles(stations, paths.sourceFileName, paths.observerFileName);
-
-    TMemo* m = page.listing;
-    m->BeginUpdate();
-    m->SetLines(Ulonlat::StationListing(stations));
-    for (const std::string& notice :
-         {Ulonlat::StationsDroppedNotice("source", paths.sourceFileName, reading.sources),
-          Ulonlat::StationsDroppedNotice("observer", paths.observerFileName, reading.observers)})
-        if (!notice.empty()) m->Add(notice);
-    m->EndUpdate();
+    melvo::WindowSink sink(*this);
+    session.ReadStations(paths.sourceFileName, paths.observerFileName, sink);
 
     StationsRead();
 }
@@ -91,12 +84,12 @@ void TForm1::btnLonLat2xyClick(QObject* Sender) {
         if (!TryStrToFloat(TextOf(page.lonDeg), p.lon) ||
             !TryStrToFloat(TextOf(page.latDeg), p.lat))
             return;
-        Ulonlat::LonLat2xy(p, stations.sourceList[1]);
+        Ulonlat::LonLat2xy(p, session.Stations().sourceList[1]);
         Show(page.xKm, Format("%12.7f", p.x));
         Show(page.yKm, Format("%12.7f", p.y));
     } else {
         if (!TryStrToFloat(TextOf(page.xKm), p.x) || !TryStrToFloat(TextOf(page.yKm), p.y)) return;
-        Ulonlat::XY2LonLat(p, stations.sourceList[1]);
+        Ulonlat::XY2LonLat(p, session.Stations().sourceList[1]);
         Show(page.lonDeg, Format("%12.7f", p.lon));
         Show(page.latDeg, Format("%12.7f", p.lat));
     }

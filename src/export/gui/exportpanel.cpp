@@ -7,17 +7,14 @@
 #include <QShortcut>
 #include <QSvgGenerator>
 
-#include "app/gui/tform1.h"
 #include "common/errors.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/usersettings.h"
 #include "export/fitscene.h"
 #include "export/geojson.h"
 #include "export/kml.h"
 #include "export/summary.h"
-#include "search/gui/fittextsio.h"
 
 namespace melvo {
 
@@ -40,21 +37,21 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-ExportPanel::ExportPanel(TForm1& form) : QObject(&form), form_(form) {
-    QWidget* page = form.ctl<QWidget>("TabSheet3");
-    auto* exportButton = new QPushButton("export", page);
+ExportPanel::ExportPanel(ExportHost& host, QWidget* window, QWidget* page)
+    : QObject(window), host_(host) {
+    exportButton = new QPushButton("export", page);
     exportButton->setObjectName("btnExport");
     exportButton->setGeometry(4, kButtonsY, 110, 24);
     exportButton->setToolTip(
         "Save the current fit as KML (Google Earth, Marble), GeoJSON and its summary (Ctrl+E)");
-    auto* mapButton = new QPushButton("save map", page);
+    mapButton = new QPushButton("save map", page);
     mapButton->setObjectName("btnSaveMap");
     mapButton->setGeometry(120, kButtonsY, 100, 24);
     mapButton->setToolTip("Save the map picture as PNG or SVG");
     connect(exportButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { ExportFit(); }); });
     connect(mapButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveMap(); }); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &form);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), window);
     connect(shortcut, &QShortcut::activated, this, [this] { Guarded([this] { ExportFit(); }); });
 }
 
@@ -63,36 +60,37 @@ void ExportPanel::Guarded(F&& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        form_.Seams().ShowErrorMessage(e.what());
-        form_.SetStatus(std::string("failed: ") + e.what());
+        host_.Seams().ShowErrorMessage(e.what());
+        host_.SetStatus(std::string("failed: ") + e.what());
     }
 }
 
 std::string ExportPanel::ProposedFolder() const {
-    const std::string last = form_.userSettings.Get(userkeys::kLastExportFolder);
+    const std::string last = host_.LastExportFolder();
     if (!last.empty()) return last;
-    return form_.Context().programFolder;
+    return host_.ProgramFolder();
 }
 
 std::optional<exporter::Scene> ExportPanel::CurrentScene() const {
-    const FitTexts fields = ReadFitTexts(form_);
-    const UryuseiNew::CombSelection sel = form_.CombSelectionFromList();
+    const FitTexts fields = host_.Fields();
+    const UryuseiNew::CombSelection sel = host_.CombSelection();
+    const std::array<std::string, 6> shown = host_.EventDateTexts();
     EventDate date;
-    TryStrToInt(form_.Text("edYear2"), date.year);
-    TryStrToInt(form_.Text("edMonth2"), date.month);
-    TryStrToInt(form_.Text("edDay2"), date.day);
-    TryStrToInt(form_.Text("edHour2"), date.hour);
-    TryStrToInt(form_.Text("edMinute2"), date.minute);
-    TryStrToInt(form_.Text("edSecond2"), date.second);
+    TryStrToInt(shown[0], date.year);
+    TryStrToInt(shown[1], date.month);
+    TryStrToInt(shown[2], date.day);
+    TryStrToInt(shown[3], date.hour);
+    TryStrToInt(shown[4], date.minute);
+    TryStrToInt(shown[5], date.second);
     exporter::FitState state{
-        form_.stations, form_.combs,           sel, form_.Checked("cbxSxRmode"), fields,
-        date,           form_.Text("edHHMMSS")};
-    if (form_.lastEarthFit) state.earthFit = &*form_.lastEarthFit;
+        host_.Stations(), host_.Combinations(), sel, host_.SxRMode(), fields, date,
+        host_.EventName()};
+    state.earthFit = host_.LastEarthFit();
     std::string why;  // no orbit: the export goes without one
-    const std::optional<FittedOrbit> orbit = form_.FittedMeteor(why);
+    const std::optional<FittedOrbit> orbit = host_.FittedMeteor(why);
     if (orbit) {
         state.orbit = &*orbit;
-        state.showers = form_.Showers();
+        state.showers = host_.Showers();
     }
     return exporter::SceneOfFit(state);
 }
@@ -101,22 +99,22 @@ void ExportPanel::ExportFit() {
     const std::optional<exporter::Scene> scene = CurrentScene();
     if (!scene || scene->speculars.empty())
         throw EConvertError("export: no fitted trail yet (run a fit first)");
-    exportDialog.fileName = PathJoin(ProposedFolder(), form_.Text("edHHMMSS") + ".kml");
-    if (!form_.Seams().ExecuteDialog(exportDialog)) return;
+    exportDialog.fileName = PathJoin(ProposedFolder(), host_.EventName() + ".kml");
+    if (!host_.Seams().ExecuteDialog(exportDialog)) return;
     const std::string base = BaseName(exportDialog.fileName);
     exporter::WriteKml(base + ".kml", *scene);
     exporter::WriteGeoJson(base + ".geojson", *scene);
     exporter::WriteSummaryPair(base + ".json", exporter::SummaryJson(*scene), base + ".txt",
                                exporter::SummaryLines(*scene));
-    form_.userSettings.Set(userkeys::kLastExportFolder, ExtractFileDir(base + ".kml"));
-    form_.SetStatus("export: " + base + ".kml, .geojson, .json and .txt saved");
+    host_.RememberExportFolder(ExtractFileDir(base + ".kml"));
+    host_.SetStatus("export: " + base + ".kml, .geojson, .json and .txt saved");
 }
 
 void ExportPanel::SaveMap() {
-    mapDialog.fileName = PathJoin(ProposedFolder(), form_.Text("edHHMMSS") + "_map.png");
-    if (!form_.Seams().ExecuteDialog(mapDialog)) return;
+    mapDialog.fileName = PathJoin(ProposedFolder(), host_.EventName() + "_map.png");
+    if (!host_.Seams().ExecuteDialog(mapDialog)) return;
     const std::string path = mapDialog.fileName;
-    const QImage& picture = form_.Image1()->Picture();
+    const QImage& picture = host_.Map().Picture();
     if (Lower(path).ends_with(".svg")) {
         // The picture in an SVG of its own size, for documents and slides.
         QByteArray bytes;
@@ -134,10 +132,10 @@ void ExportPanel::SaveMap() {
         WriteFileAtomic(
             path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else {
-        form_.Image1()->SaveToFile(path);
+        host_.Map().SaveToFile(path);
     }
-    form_.userSettings.Set(userkeys::kLastExportFolder, ExtractFileDir(path));
-    form_.SetStatus("save map: " + path + " saved");
+    host_.RememberExportFolder(ExtractFileDir(path));
+    host_.SetStatus("save map: " + path + " saved");
 }
 
 }  // namespace melvo

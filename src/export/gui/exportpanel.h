@@ -4,10 +4,11 @@
 #include <string>
 
 #include "common/gui/seams.h"
+#include "export/gui/exporthost.h"
 #include "export/scene.h"
 
-class TForm1;
 class QPushButton;
+class QWidget;
 
 namespace melvo {
 
@@ -18,13 +19,17 @@ namespace melvo {
 class ExportPanel : public QObject {
     Q_OBJECT
   public:
-    /// Adds the buttons to the map page of form (below the coordinate read-out).
-    explicit ExportPanel(TForm1& form);
+    /// Adds the buttons to mapPage (below the coordinate read-out) and Ctrl+E to window;
+    /// owned by window.
+    ExportPanel(ExportHost& host, QWidget* window, QWidget* mapPage);
 
     /// The scene of the fit the window holds; none when the model fields hold no trail.
     std::optional<exporter::Scene> CurrentScene() const;
     void ExportFit();
     void SaveMap();
+
+    QPushButton* exportButton = nullptr;  ///< btnExport
+    QPushButton* mapButton = nullptr;     ///< btnSaveMap
 
     TFileDialog exportDialog{"SaveDialogExport", true, "", "", "KML files|*.kml|all files|*.*",
                              "export the fit",   true};
@@ -38,7 +43,7 @@ class ExportPanel : public QObject {
     void Guarded(F&& action);
     std::string ProposedFolder() const;
 
-    TForm1& form_;
+    ExportHost& host_;
 };
 
 }  // namespace melvo

@@ -19,12 +19,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/gui/tform1.h"
 #include "common/filesave.h"
 #include "common/format.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/usersettings.h"
 
 namespace melvo {
 
@@ -277,7 +275,8 @@ QChart* EchoChart(const exporter::EchoPlot& p) {
 
 }  // namespace
 
-PlotWindow::PlotWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form) {
+PlotWindow::PlotWindow(ExportHost& host, QWidget* window, QWidget* page)
+    : QWidget(window, Qt::Window), host_(host) {
     setObjectName("FormPlots");
     setWindowTitle("plots");
     resize(900, 620);
@@ -307,7 +306,6 @@ PlotWindow::PlotWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form) {
     connect(saveData, &QPushButton::clicked, this, [this] { Guarded([this] { SaveData(); }); });
     for (int k = 0; k < 3; ++k) Redraw(static_cast<Page>(k));
 
-    QWidget* page = form.ctl<QWidget>("TabSheet3");
     auto* open = new QPushButton("plots", page);
     open->setObjectName("btnPlots");
     open->setGeometry(kPlotsButtonX, kPlotsButtonY, 80, 24);
@@ -324,8 +322,8 @@ void PlotWindow::Guarded(F&& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        form_.Seams().ShowErrorMessage(e.what());
-        form_.SetStatus(std::string("failed: ") + e.what());
+        host_.Seams().ShowErrorMessage(e.what());
+        host_.SetStatus(std::string("failed: ") + e.what());
     }
 }
 
@@ -412,9 +410,9 @@ QImage PlotWindow::Picture(Page page) const {
 }
 
 std::string PlotWindow::ProposedName(const char* extension) const {
-    std::string folder = form_.userSettings.Get(userkeys::kLastExportFolder);
-    if (folder.empty()) folder = form_.Context().programFolder;
-    std::string name = form_.Text("edHHMMSS") + kFileSuffixes[static_cast<int>(CurrentPage())];
+    std::string folder = host_.LastExportFolder();
+    if (folder.empty()) folder = host_.ProgramFolder();
+    std::string name = host_.EventName() + kFileSuffixes[static_cast<int>(CurrentPage())];
     if (CurrentPage() == Page::Scan1D && !scan1D_.parameter.empty())
         name += "_" + scan1D_.parameter;
     return PathJoin(folder, name + extension);
@@ -423,7 +421,7 @@ std::string PlotWindow::ProposedName(const char* extension) const {
 void PlotWindow::SavePicture() {
     const Page page = CurrentPage();
     pictureDialog.fileName = ProposedName(".png");
-    if (!form_.Seams().ExecuteDialog(pictureDialog)) return;
+    if (!host_.Seams().ExecuteDialog(pictureDialog)) return;
     const std::string path = pictureDialog.fileName;
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -442,14 +440,14 @@ void PlotWindow::SavePicture() {
     }
     WriteFileAtomic(path,
                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    form_.userSettings.Set(userkeys::kLastExportFolder, ExtractFileDir(path));
-    form_.SetStatus("save picture: " + path + " saved");
+    host_.RememberExportFolder(ExtractFileDir(path));
+    host_.SetStatus("save picture: " + path + " saved");
 }
 
 void PlotWindow::SaveData() {
     const Page page = CurrentPage();
     dataDialog.fileName = ProposedName(".csv");
-    if (!form_.Seams().ExecuteDialog(dataDialog)) return;
+    if (!host_.Seams().ExecuteDialog(dataDialog)) return;
     const std::string path = dataDialog.fileName;
     switch (page) {
         case Page::Scan1D:
@@ -462,8 +460,8 @@ void PlotWindow::SaveData() {
             WriteTextFileAtomic(path, exporter::CsvLines(echoes_));
             break;
     }
-    form_.userSettings.Set(userkeys::kLastExportFolder, ExtractFileDir(path));
-    form_.SetStatus("save data: " + path + " saved");
+    host_.RememberExportFolder(ExtractFileDir(path));
+    host_.SetStatus("save data: " + path + " saved");
 }
 
 }  // namespace melvo

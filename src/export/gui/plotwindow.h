@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/gui/seams.h"
+#include "export/gui/exporthost.h"
 #include "export/plots.h"
 #include "search/earthfit.h"
 #include "search/fitrun.h"
 
-class TForm1;
 class QChart;
 class QChartView;
 class QTabWidget;
@@ -30,8 +30,9 @@ class PlotWindow : public QWidget {
     /// The size of a saved picture, whatever the window's.
     static constexpr int kPictureWidth = 960, kPictureHeight = 600;
 
-    /// Adds "plots" to the map page of form; the window itself is made now and shown on demand.
-    explicit PlotWindow(TForm1& form);
+    /// Adds "plots" to mapPage; the window itself (owned by window) is made now and shown on
+    /// demand.
+    PlotWindow(ExportHost& host, QWidget* window, QWidget* mapPage);
 
     /// A one-dimensional scan ran.
     void SetScan1D(const Scan1DOutcome& scan);
@@ -70,7 +71,7 @@ class PlotWindow : public QWidget {
     template <class F>
     void Guarded(F&& action);
 
-    TForm1& form_;
+    ExportHost& host_;
     QTabWidget* tabs_ = nullptr;
     std::vector<QChartView*> views_;
     std::vector<BatchOutcome> batchRuns_;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/gui/controls.h"
-#include "common/gui/namedcontrols.h"
+#include "common/gui/layoutbuilder.h"
 #include "common/gui/timage.h"
 
 /// The map page (TabSheet3) as typed pointers: the picture, the map choice and markers, the
@@ -17,8 +17,10 @@
 /// fields (edXdraw .. edVelDraw) go through search/gui/fittextsio.h with the other fields.
 class MapPageControls {
   public:
-    /// Takes the page's controls from the window's names, once, after its layout is built.
-    void Bind(const melvo::NamedControls& f);
+    /// Builds the page's controls on tab; b registers their names with the window.
+    void Build(melvo::LayoutBuilder& b, QWidget* tab);
+
+    QWidget* tab = nullptr;  ///< TabSheet3, the page itself
 
     /// edYear2, edMonth2, edDay2, edHour2, edMinute2, edSecond2
     std::array<QLineEdit*, 6> date{};
@@ -41,22 +43,26 @@ class MapPageControls {
     melvo::TCheckListBox* solutions =
         nullptr;                      ///< CheckListBox2: item 0 = the LSQ fit, k = combination k
     QPushButton* deselect = nullptr;  ///< btnDeselect
-    QPushButton* drawWavefronts = nullptr;          ///< btnDrawHamen
-    QPushButton* drawWavefrontAtTime = nullptr;     ///< btnDrawHamenAtTime
-    QLineEdit* animationStart = nullptr;            ///< edTime1: s
-    QLineEdit* animationEnd = nullptr;              ///< edTime2: s
-    QLineEdit* animationStep = nullptr;             ///< edDT: s
-    QCheckBox* arrowsAfterAnimation = nullptr;      ///< cbxAutoVel
-    QLineEdit* wavefrontTime = nullptr;             ///< edTime: s
-    QCheckBox* contourReady = nullptr;              ///< cbxContourDataReady
-    QLineEdit* level1 = nullptr;                    ///< edLevel1
-    QLineEdit* level2 = nullptr;                    ///< edLevel2
-    QLineEdit* levelStep = nullptr;                 ///< edKankak
-    QLabel* residualRange = nullptr;                ///< lblZnsminmax
-    QCheckBox* autoErase = nullptr;                 ///< cbxAutoErase
-    QCheckBox* withTrail = nullptr;                 ///< cbxWithHiseki
-    QCheckBox* withArrows = nullptr;                ///< cbxWithVLSQ
-    QCheckBox* withFootprint = nullptr;             ///< cbxWithFP
+    QPushButton* drawWavefronts = nullptr;       ///< btnDrawHamen
+    QPushButton* drawWavefrontAtTime = nullptr;  ///< btnDrawHamenAtTime
+    QLineEdit* animationStart = nullptr;         ///< edTime1: s
+    QLineEdit* animationEnd = nullptr;           ///< edTime2: s
+    QLineEdit* animationStep = nullptr;          ///< edDT: s
+    QCheckBox* arrowsAfterAnimation = nullptr;   ///< cbxAutoVel
+    QLineEdit* wavefrontTime = nullptr;          ///< edTime: s
+    QCheckBox* contourReady = nullptr;           ///< cbxContourDataReady
+    QLineEdit* level1 = nullptr;                 ///< edLevel1
+    QLineEdit* level2 = nullptr;                 ///< edLevel2
+    QLineEdit* levelStep = nullptr;              ///< edKankak
+    QLabel* residualRange = nullptr;             ///< lblZnsminmax
+    QCheckBox* autoErase = nullptr;              ///< cbxAutoErase
+    QCheckBox* withTrail = nullptr;              ///< cbxWithHiseki
+    QCheckBox* withArrows = nullptr;             ///< cbxWithVLSQ
+    QCheckBox* withFootprint = nullptr;          ///< cbxWithFP
+    /// The drawn trail: edXdraw, edYdraw, edZdraw (km), edPHIdraw, edTHdraw (degrees),
+    /// edVelDraw (km/s)
+    std::array<QLineEdit*, 6> trail{};
+    QLabel* trailResidual = nullptr;                ///< lblZansaINFO
     QLineEdit* fpTime = nullptr;                    ///< edTimeForFP: s
     QLineEdit* fpStep = nullptr;                    ///< edDtimeForFP: s
     QPushButton* drawFootprint = nullptr;           ///< btnDrawFP

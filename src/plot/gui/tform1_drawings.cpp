@@ -33,11 +33,10 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 
     if (mapPage.autoErase->isChecked()) btnLoadImageClick(Sender);
 
-    const melvo::ContourExtremes ex = melvo::ScanExtremes(scan);
+    const melvo::ContourExtremes ex = session.PrepareContourMap();
     mapPage.residualRange->setText(QString::fromStdString(melvo::ExtremesLabel(ex)));
-    melvo::FillMinimumMap(scan);
 
-    melvo::DrawContourLines(Image1()->Canvas(), georef, scan, levels, ex.vmin);
+    melvo::DrawContourLines(Image1()->Canvas(), georef, session.Store(), levels, ex.vmin);
 
     if (mapPage.withTrail->isChecked()) btnDrawHisekiClick(Sender);
     if (mapPage.withArrows->isChecked()) LsqArrowsWanted(Sender);
@@ -48,7 +47,7 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 }
 
 void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
-    const melvo::FitTexts f = melvo::ReadFitTexts(*this);
+    const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     const std::array<std::string, 6> date = mapPage.DateTexts();
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, second = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
@@ -63,8 +62,9 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
     vel = melvo::DrawingSpeed(vel);
 
     // The radiant is the one seen from the ground under M at the observation time.
-    const melvo::TrailRadiant radiant = melvo::RadiantOfTrail(
-        mx, my, phi, theta, stations.sourceList[1], year, month, day, hour, minute, second);
+    const melvo::TrailRadiant radiant =
+        melvo::RadiantOfTrail(mx, my, phi, theta, session.Stations().sourceList[1], year, month,
+                              day, hour, minute, second);
 
     const melvo::TrailBlockTexts texts{melvo::TextOf(echoPage.eventName),
                                        date[0],
@@ -81,12 +81,13 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
                                        f.bestResidualInfo};
     std::vector<std::string> pairLines;
     melvo::TCheckListBox* pairs = fitPage.combinations;
-    const int lastPair = std::min({pairs->Count() - 1, combs.srComb.high(), model.elMn.high()});
+    const int lastPair = std::min(
+        {pairs->Count() - 1, session.Combinations().srComb.high(), session.Model().elMn.high()});
     for (int k = 1; k <= lastPair; ++k) {
         if (!pairs->Checked(k)) continue;
-        const UryuseiNew::TSRcomb& c = combs.srComb[k];
-        pairLines.push_back(
-            melvo::PairTableLine(c.techo, model.elMn[k], model.elMn[1], vel, c.rngCal, c.ID));
+        const UryuseiNew::TSRcomb& c = session.Combinations().srComb[k];
+        pairLines.push_back(melvo::PairTableLine(c.techo, session.Model().elMn[k],
+                                                 session.Model().elMn[1], vel, c.rngCal, c.ID));
     }
     melvo::DrawTrail(Image1()->Canvas(), georef, melvo::TrailTextBlock(texts, phi, radiant),
                      pairLines, mx, my, phi, vel);
@@ -98,7 +99,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
 }
 
 void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
-    const melvo::FitTexts f = melvo::ReadFitTexts(*this);
+    const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, tMs = 0;
     if (!melvo::TryStrToFloat(f.drawnX, mx) || !melvo::TryStrToFloat(f.drawnY, my) ||
         !melvo::TryStrToFloat(f.drawnZ, mz) || !melvo::TryStrToFloat(f.drawnPhi, phi) ||
@@ -111,12 +112,12 @@ void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
     const int k = sources->ItemIndex();
     // Without a chosen source there is no ray to reflect; say so instead of drawing the FP of
     // whatever the first table entry holds.
-    if (!stations.SourceInUse(k + 1)) {
+    if (!session.Stations().SourceInUse(k + 1)) {
         report->Clear();
         report->Add("draw FP: no source chosen");
         return;
     }
-    const Ulonlat::Tgeopos& source = stations.sourceList[k + 1];
+    const Ulonlat::Tgeopos& source = session.Stations().sourceList[k + 1];
 
     report->Clear();
     UryuseiNew::TVector M;

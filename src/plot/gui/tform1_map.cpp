@@ -14,7 +14,7 @@ void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
     const std::string folder = Context().programFolder;
     const melvo::MapTableRow& map = melvo::MapTableEntry(mapPage.mapChoice->ItemIndex());
     mapReady = true;
-    melvo::SetMapGeoref(map, stations.sourceList[1], georef);
+    melvo::SetMapGeoref(map, session.Stations().sourceList[1], georef);
     // Loading replaces the picture and so clears every drawing; a picture that cannot be
     // read raises here, with the new georeference already in force.
     Image1()->LoadFromFile(melvo::PathJoin(folder, map.pictureFile));
@@ -45,8 +45,8 @@ void TForm1::btnShowSourceClick(QObject* Sender) {
     const bool sources = Sender == mapPage.showSource;
     mapPage.markerColour->SetItemIndex(sources ? melvo::kSourceMarkerColourItem
                                                : melvo::kObserverMarkerColourItem);
-    const auto& list = sources ? stations.sourceList : stations.observerList;
-    const int count = sources ? stations.nSource : stations.nObserver;
+    const auto& list = sources ? session.Stations().sourceList : session.Stations().observerList;
+    const int count = sources ? session.Stations().nSource : session.Stations().nObserver;
     // The position goes through the edits and is therefore rounded to 0.1 km.
     for (int k = 1; k <= count; ++k) {
         melvo::Show(mapPage.markerX, melvo::Format("%8.1f", list[k].x));
@@ -59,7 +59,7 @@ void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton /*Button*/,
                              Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
     if (!mapReady) return;
     Ulonlat::Tgeopos p;
-    georef.Pixel2XY(X, Y, p, stations.sourceList[1]);
+    georef.Pixel2XY(X, Y, p, session.Stations().sourceList[1]);
     int cx = 0, cy = 0;
     georef.XY2Pixel(p, cx, cy);
     const std::string latText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lat));

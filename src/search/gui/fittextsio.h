@@ -2,9 +2,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/gui/tform1.h"
 #include "search/fittexts.h"
 #include "search/gui/fittextfields.h"
+#include "search/gui/fittingpage.h"
+#include "search/scanpool.h"
 
 namespace melvo {
 
@@ -26,17 +27,30 @@ inline void ShowField(QWidget* c, const std::string& text) {
 }  // namespace fittextsio_detail
 
 /// The fields as the window shows them (FittingPage::fieldControls, in kFitTextFields order).
-inline FitTexts ReadFitTexts(const TForm1& f) {
+inline FitTexts ReadFitTexts(const FittingPage& page) {
     FitTexts t;
-    const auto& controls = f.fitPage.fieldControls;
+    const auto& controls = page.fieldControls;
     for (std::size_t k = 0; k < std::size(kFitTextFields); ++k)
         t.*kFitTextFields[k].text = fittextsio_detail::FieldText(controls[k]);
     return t;
 }
 
+/// The scans' switches as the fitting page's check boxes show them; MELVO_THREADS=N runs
+/// the scans on N threads (1: in turn), unset on every core.
+inline FitSwitches ReadFitSwitches(const FittingPage& p) {
+    FitSwitches sw;
+    sw.silentScan = p.silentScan->isChecked();
+    sw.successiveScan = p.successiveScan->isChecked();
+    sw.fixPhi = p.fixPhi->isChecked();
+    sw.silentMode = p.silentMode->isChecked();
+    sw.sxrMode = p.sxrMode->isChecked();
+    sw.threads = ScanThreadsFromEnvironment();
+    return sw;
+}
+
 /// Writes the texts that differ from what the window shows.
-inline void WriteFitTexts(TForm1& f, const FitTexts& t) {
-    const auto& controls = f.fitPage.fieldControls;
+inline void WriteFitTexts(const FittingPage& page, const FitTexts& t) {
+    const auto& controls = page.fieldControls;
     for (std::size_t k = 0; k < std::size(kFitTextFields); ++k) {
         const std::string& text = t.*kFitTextFields[k].text;
         if (fittextsio_detail::FieldText(controls[k]) != text)

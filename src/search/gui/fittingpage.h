@@ -5,9 +5,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <vector>
 
 #include "common/gui/controls.h"
+#include "common/gui/layoutbuilder.h"
 #include "common/gui/namedcontrols.h"
 
 /// The fitting page (TabSheet4) as typed pointers: the combinations, the run buttons and
@@ -17,14 +19,20 @@
 /// through fieldControls.
 class FittingPage {
   public:
-    /// Takes the page's controls from the window's names, once, after its layout is built.
-    void Bind(const melvo::NamedControls& f);
+    /// Builds the page's controls on tab (PageControl2 with the scan XY, CalKido and summary
+    /// panes; the orbit pane is added to panes after it); b registers their names with the
+    /// window.
+    void Build(melvo::LayoutBuilder& b, QWidget* tab);
+    /// Takes fieldControls from the window's names, once every page is built (the trail
+    /// fields sit on the map page).
+    void BindFields(const melvo::NamedControls& f);
 
     // ------------------------------------------------------------ combinations
     melvo::TMemo* combinationFile = nullptr;       ///< Memo4: the combination file in file order
     melvo::TCheckListBox* combinations = nullptr;  ///< CheckListBox5: item k = combination k
 
     // ------------------------------------------------------------ runs
+    QLineEdit* wavefrontPhi = nullptr;   ///< edPhiLSEQ: the plane-wavefront azimuth
     QPushButton* contour = nullptr;      ///< btnMkTable ("2. contour")
     QLineEdit* batchScans = nullptr;     ///< edNscans
     QCheckBox* silentScan = nullptr;     ///< cbxSilent
@@ -36,22 +44,49 @@ class FittingPage {
     QProgressBar* progress = nullptr;    ///< ProgressBar1
     QScrollBar* height = nullptr;        ///< sbrZtry: 5 km steps
     QLabel* heightCaption = nullptr;     ///< lblZtry
+    QTabWidget* panes = nullptr;         ///< PageControl2: scan XY, CalKido, summary, orbit
 
     // ------------------------------------------------------------ scan XY
-    QLineEdit* bestResidual = nullptr;      ///< edZansaMinPrevious
-    QCheckBox* successiveScan = nullptr;    ///< cbxSuccessiveScan
-    QLabel* narrowFactorCaption = nullptr;  ///< lblShiborikomiFCTR
-    QLineEdit* narrowFactor = nullptr;      ///< edShiborikomiFCTR
-    QCheckBox* fixPhi = nullptr;            ///< cbxFixPhi
-    melvo::TMemo* scanPoints = nullptr;     ///< Memo7
-    melvo::TMemo* scanBest = nullptr;       ///< Memo8
+    QLineEdit* centreX = nullptr;              ///< edXtry, km
+    QLineEdit* centreY = nullptr;              ///< edYtry, km
+    QLineEdit* centreZ = nullptr;              ///< edZtry, km
+    QLineEdit* centrePhi = nullptr;            ///< edPhiTry, degrees
+    QLineEdit* stepXY = nullptr;               ///< edDxy
+    QLineEdit* stepZ = nullptr;                ///< edDz
+    QLineEdit* stepPhi = nullptr;              ///< edDphi
+    QLineEdit* halfCountXY = nullptr;          ///< edNXY
+    QLineEdit* halfCountZ = nullptr;           ///< edNz
+    QLineEdit* halfCountPhi = nullptr;         ///< edNphi
+    QLineEdit* listThreshold = nullptr;        ///< edZansaShow ("show if zansa<")
+    QLineEdit* bestResidual = nullptr;         ///< edZansaMinPrevious
+    QCheckBox* successiveScan = nullptr;       ///< cbxSuccessiveScan
+    QLabel* narrowFactorCaption = nullptr;     ///< lblShiborikomiFCTR
+    QLineEdit* narrowFactor = nullptr;         ///< edShiborikomiFCTR
+    QCheckBox* fixPhi = nullptr;               ///< cbxFixPhi
+    QLineEdit* contourCentreX = nullptr;       ///< edXcenter: the contour scan, km
+    QLineEdit* contourCentreY = nullptr;       ///< edYcenter
+    QLineEdit* contourStepXY = nullptr;        ///< edDXYdraw
+    QLineEdit* contourHalfCountXY = nullptr;   ///< edNxyDraw
+    QLineEdit* contourHalfCountPhi = nullptr;  ///< edNphiDraw
+    QLineEdit* contourStepPhi = nullptr;       ///< edDphiDraw
+    QLineEdit* startStepXY = nullptr;          ///< edDXYmax: the x, y step a reset starts from
+    melvo::TMemo* scanPoints = nullptr;        ///< Memo7
+    melvo::TMemo* scanBest = nullptr;          ///< Memo8
 
     // ------------------------------------------------------------ trail model, 1D scan
+    QLineEdit* mirrorX = nullptr;          ///< edMx: the mirror point, km
+    QLineEdit* mirrorY = nullptr;          ///< edMy
+    QLineEdit* mirrorZ = nullptr;          ///< edMz
+    QLineEdit* trailPhi = nullptr;         ///< edPhi, degrees
+    QLineEdit* trailTheta = nullptr;       ///< edTheta, degrees
+    QLineEdit* referencePair = nullptr;    ///< edNsr: the combination of "cal theta"
+    QLabel* techoResult = nullptr;         ///< lblTechoKekka
     QCheckBox* silentMode = nullptr;       ///< cbxSilentMode
     QCheckBox* sxrMode = nullptr;          ///< cbxSxRmode
     melvo::TRadioGroup* scan1D = nullptr;  ///< rg1Dscan: x, y, z, phi
     QLineEdit* scan1DMin = nullptr;        ///< ed1DscanMin
     QLineEdit* scan1DMax = nullptr;        ///< ed1DscanMax
+    QLineEdit* scan1DSteps = nullptr;      ///< edN1dscan
     melvo::TMemo* modelReport = nullptr;   ///< Memo6
 
     // ------------------------------------------------------------ fields

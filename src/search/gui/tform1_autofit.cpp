@@ -27,14 +27,15 @@ const char* const kStopCaption = "stop";
 
 }  // namespace
 
-/// One run of the automatic fit: the worker thread works on copies of the tables, so the
-/// window may go on meanwhile; the poll timer lives on the window's thread.
+/// One run of the automatic fit: the worker thread works on a snapshot of the window's
+/// session, so the window may go on meanwhile; the poll timer lives on the window's thread.
 struct AutoFitJob {
+    explicit AutoFitJob(melvo::session::Session snapshot) : s(std::move(snapshot)) {}
+    melvo::session::Session s;
     melvo::autofit::AutoFitControl control;
     std::atomic<bool> finished{false};
     melvo::earthfit::EarthFitSettings settings;
     melvo::earthfit::EarthFitResult result;
-    double zansa = 0.0;  ///< the scans' own residual at the fitted trail
     std::thread worker;
     QTimer* poll = nullptr;
     /// TForm1::fitInputsGeneration when the fit started: a result for other inputs is
@@ -71,15 +72,13 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         return;
     }
 
-    auto job = std::make_shared<AutoFitJob>();
+    SessionFromControls();
+    auto job = std::make_shared<AutoFitJob>(session.Snapshot());
     job->inputsGeneration = fitInputsGeneration;
-    job->settings.heightKm = fitPage.height->value() * melvo::kZtryKmPerStep;
-    job->settings.fixedHeight = fitPage.autoFitFixedZ->isChecked();
-    job->settings.geometry = fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
-                                                              : melvo::earthfit::Geometry::Earth;
-    job->settings.sigmaSec = sigmaSec;
-    job->settings.draws = draws;
-    UryuseiNew::CombSelection sel = CombSelectionFromList();
+    job->settings = session.EarthFitSettingsAt(fitPage.autoFitFlat->isChecked()
+                                                   ? melvo::earthfit::Geometry::Flat
+                                                   : melvo::earthfit::Geometry::Earth,
+                                               fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
 
     fitPage.autoFit->setText(kStopCaption);
     QProgressBar* bar = fitPage.progress;
@@ -102,13 +101,8 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     });
     autoFitJob = job;
     ShowWorkRunning(true);
-    job->worker = std::thread([raw, st = stations, cb = combs, sel] {
-        raw->result = melvo::earthfit::RunEarthFit(st, cb, sel, raw->settings, &raw->control);
-        if (raw->result.found) {
-            const auto flat = melvo::autofit::BuildFitProblem(st, cb, sel);
-            const auto& b = raw->result.best;
-            raw->zansa = melvo::autofit::EvaluateTrail(flat, b.xKm, b.yKm, b.zKm, b.phiDeg).zansa;
-        }
+    job->worker = std::thread([raw] {
+        raw->result = raw->s.RunEarthFit(raw->settings, &raw->control);
         raw->finished = true;
     });
     job->poll->start(kPollMs);
@@ -142,13 +136,17 @@ void TForm1::AutoFitDeliver() {
         SetStatus(line);
         return;
     }
-    melvo::FitTexts t = melvo::ReadFitTexts(*this);
-    const std::vector<std::string> lines = melvo::earthfit::ApplyEarthFit(
-        job->result, job->settings, job->control.stop, job->zansa, t);
-    melvo::WriteFitTexts(*this, t);
+    // Accepted into the snapshot, whose tables are those the fit ran on (the scans' own
+    // residual at the fitted trail comes from them), at the fields as the user left them.
+    job->s.Fields() = melvo::ReadFitTexts(fitPage);
+    melvo::ReportSink quiet;  // the lines go to the summary below, after the fields
+    const std::vector<std::string> lines =
+        job->s.AcceptEarthFit(job->result, job->settings, job->control.stop, quiet);
+    session.Fields() = job->s.Fields();
+    session.LastEarthFit() = job->s.LastEarthFit();
+    FieldsFromSession();
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
-        lastEarthFit = job->result;
         trailWritten = true;
         MarkTrailStale("");
         Plots().SetEarthFit(job->result);

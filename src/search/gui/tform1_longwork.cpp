@@ -135,7 +135,7 @@ void TForm1::ShowWorkRunning(bool running) {
 
 void TForm1::StopWork() {
     if (longWork) longWork->control.stop = true;
-    if (autoFitJob) btnAutoFitClick(w("btnAutoFit"));
+    if (autoFitJob) btnAutoFitClick(fitPage.autoFit);
     if (longWork || autoFitJob) SetStatus("stopping ...");
 }
 

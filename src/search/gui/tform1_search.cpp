@@ -16,59 +16,26 @@
 
 namespace {
 
-using melvo::FitTexts;
-
-using melvo::ReadFitTexts;
-using melvo::WriteFitTexts;
-
-melvo::FitSwitches ReadFitSwitches(const TForm1& f) {
-    melvo::FitSwitches sw;
-    const FittingPage& p = f.fitPage;
-    sw.silentScan = p.silentScan->isChecked();
-    sw.successiveScan = p.successiveScan->isChecked();
-    sw.fixPhi = p.fixPhi->isChecked();
-    sw.silentMode = p.silentMode->isChecked();
-    sw.sxrMode = p.sxrMode->isChecked();
-    // MELVO_THREADS=N runs the scans on N threads (1: in turn); unset, on every core.
-    sw.threads = melvo::ScanThreadsFromEnvironment();
-    return sw;
-}
-
-std::string ProgramFile(const TForm1& f, const std::string& path, const char* name) {
-    return path.empty() ? melvo::PathJoin(f.Context().programFolder, name) : path;
-}
-
-/// What a scan job works on: copies of the window's texts and tables, so that the window
-/// may go on meanwhile. The scans run in work; kept holds the store as the last whole scan
-/// left it, and that is the store the window gets back.
+/// What a scan job works on: a snapshot of the window's session as the controls left it, so
+/// that the window may go on meanwhile. The scans run in the snapshot's store; kept holds the
+/// store as the last whole scan left it, and that is the store the window's session adopts.
 struct ScanJobData {
-    FitTexts t;
-    melvo::FitSwitches sw;
-    UryuseiNew::CombSelection sel;
-    Ulonlat::Stations stations;
-    UryuseiNew::SRcombTables combs;
-    UryuseiNew::ModelTables model;
-    std::unique_ptr<melvo::ScanStore> work, kept;
-    std::string title;
+    melvo::session::Session s;
+    std::unique_ptr<melvo::ScanStore> kept;
 
     explicit ScanJobData(TForm1& f)
-        : t(ReadFitTexts(f)),
-          sw(ReadFitSwitches(f)),
-          sel(f.CombSelectionFromList()),
-          stations(f.stations),
-          combs(f.combs),
-          model(f.model),
-          work(std::make_unique<melvo::ScanStore>(f.scan)),
-          kept(std::make_unique<melvo::ScanStore>(f.scan)),
-          title(f.windowTitle().toStdString()) {}
-    melvo::FitData Fit() { return {stations, combs, sel, model, *work, title}; }
-    /// The last scan in work is whole: it stands.
-    void KeepScan() { melvo::CopyScanRegion(*work, *kept); }
-    /// The tables back to the window (the stations are only read).
-    void GiveBack(TForm1& f) {
-        f.combs = std::move(combs);
-        f.model = std::move(model);
-        f.scan = *kept;
+        : s((f.SessionFromControls(), f.session.Snapshot())),
+          kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
+    /// The last scan in the snapshot is whole: it stands.
+    void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
+    /// The outcome back to the window: the fields (when they stand) into the session and its
+    /// controls, the tables into the session (the stations are only read).
+    void GiveBack(TForm1& f, bool fieldsStand) {
+        if (fieldsStand) {
+            f.session.Fields() = s.Fields();
+            f.FieldsFromSession();
+        }
+        f.session.AdoptWork(std::move(s), std::move(*kept));
     }
 };
 
@@ -77,17 +44,13 @@ struct ScanJobData {
 void TForm1::btnScanXYClick(QObject* Sender) {
     const melvo::ScanRole role =
         Sender == fitPage.contour ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
-    const melvo::ScanTablePaths files{ProgramFile(*this, paths.xyMapPath, "ZZ_xyMap.tbl"),
-                                      ProgramFile(*this, paths.zansMapPath, "ZZ_ZansMap.tbl")};
     auto d = std::make_shared<ScanJobData>(*this);
-    auto m = std::make_shared<const melvo::ScanModel>(
-        melvo::PrepareScanModel(d->combs, d->stations, d->sel));
     auto o = std::make_shared<melvo::ScanOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
-    job->work = [d, m, o, role, files](melvo::FitSink& sink, const melvo::WorkControl* c) {
+    job->work = [d, o, role](melvo::FitSink& sink, const melvo::WorkControl* c) {
         try {
-            *o = melvo::RunScan(role, d->t, d->sw, *m, *d->work, sink, &files, c);
+            *o = d->s.Scan(role, sink, c);
         } catch (...) {
             d->KeepScan();  // a table that could not be written: the scan itself is whole
             throw;
@@ -99,8 +62,7 @@ void TForm1::btnScanXYClick(QObject* Sender) {
     job->finish = [this, d, o, role](bool ok) {
         // A scan cut short changed nothing; one that failed shows its fields as it left them.
         if (o->stopped && ok) return;
-        WriteFitTexts(*this, d->t);
-        d->GiveBack(*this);
+        d->GiveBack(*this, true);
         if (ok && role == melvo::ScanRole::Contour && o->ran) ContourDataReady();
     };
     job->stoppedLine = [this, Sender, o] {
@@ -110,16 +72,16 @@ void TForm1::btnScanXYClick(QObject* Sender) {
 }
 
 void TForm1::btnResetXYClick(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
+    SessionFromControls();
     melvo::WindowSink sink(*this);
-    melvo::ResetXY(t, fitPage.height->value(), fitPage.fixPhi->isChecked(), sink);
-    WriteFitTexts(*this, t);
+    session.ResetXY(sink);
+    FieldsFromSession();
 }
 
 void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
-    melvo::ResetDxyzp(t);
-    WriteFitTexts(*this, t);
+    SessionFromControls();
+    session.ResetSteps();
+    FieldsFromSession();
 }
 
 void TForm1::btnClear8Click(QObject* /*Sender*/) {
@@ -134,11 +96,10 @@ void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 }
 
 void TForm1::sbrZtryChange(QObject* /*Sender*/) {
-    FitTexts t = ReadFitTexts(*this);
+    SessionFromControls();
     melvo::WindowSink sink(*this);
-    const std::string height =
-        melvo::ChangeScanHeight(t, fitPage.height->value(), fitPage.fixPhi->isChecked(), sink);
-    WriteFitTexts(*this, t);
+    const std::string height = session.ChangeHeight(fitPage.height->value(), sink);
+    FieldsFromSession();
     fitPage.heightCaption->setText(QString::fromStdString(height));
 }
 
@@ -151,20 +112,14 @@ void TForm1::btn1DscanClick(QObject* Sender) {
     auto o = std::make_shared<melvo::Scan1DOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
-    job->work = [d, o, index, folder = Context().programFolder](melvo::FitSink& sink,
-                                                                const melvo::WorkControl* c) {
-        melvo::FitData fit = d->Fit();
-        *o = melvo::Run1DScan(static_cast<melvo::Scan1DParam>(index), folder, d->t, d->sw, fit,
-                              sink, c);
+    job->work = [d, o, index](melvo::FitSink& sink, const melvo::WorkControl* c) {
+        *o = d->s.Run1DScan(static_cast<melvo::Scan1DParam>(index), sink, c);
         return true;
     };
     job->finish = [this, d, o](bool ok) {
-        if (d->sw.silentMode) fitPage.silentMode->setChecked(true);
-        if (ok) {
-            Plots().SetScan1D(*o);
-            WriteFitTexts(*this, d->t);
-        }
-        d->GiveBack(*this);
+        if (d->s.Switches().silentMode) fitPage.silentMode->setChecked(true);
+        if (ok) Plots().SetScan1D(*o);
+        d->GiveBack(*this, ok);
     };
     job->stoppedLine = [o]() -> std::string {
         if (!o->stopped) return {};
@@ -191,15 +146,13 @@ void TForm1::btn3scansClick(QObject* Sender) {
         if (finished) d->KeepScan();
     };
     job->work = [d, o](melvo::FitSink& sink, const melvo::WorkControl* c) {
-        melvo::FitData fit = d->Fit();
-        *o = melvo::RunBatch(d->t, d->sw, fit, sink, c);
+        *o = d->s.RunBatch(sink, c);
         return true;
     };
     job->finish = [this, d, o](bool ok) {
         // Stopped before its first scan ended, the batch changed nothing.
         if (ok && o->stopped && o->scans == 0) return;
-        if (ok) WriteFitTexts(*this, d->t);
-        d->GiveBack(*this);
+        d->GiveBack(*this, ok);
         if (ok) Plots().AddBatch(*o, !searchSinceReset);
         if (o->ran && !o->stopped) {
             QProgressBar* bar = fitPage.progress;

@@ -5,8 +5,8 @@
 
 namespace melvo {
 
-/// The window's side of a scan: memo panes, the progress bar, repaints, and the fields
-/// shown while a long run goes on.
+/// The window's side of the session's reports: a memo pane per role, the progress bar,
+/// repaints, and the fields shown while a long run goes on.
 class WindowSink : public FitSink {
   public:
     /// batch: the bar counts a batch's finished scans. live: the run is on the window's thread
@@ -43,12 +43,18 @@ class WindowSink : public FitSink {
         // The bar moves during a batch even with "silent scan".
         if (position > 0 && live_) f_.RepaintNow();
     }
-    void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_, t); }
+    void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_.fitPage, t); }
 
   private:
-    /// The memo pane of each role the scans report in.
+    /// The memo pane of each role.
     TMemo* Pane(ReportRole role) const {
         switch (role) {
+            case ReportRole::StationListing:
+                return f_.stationsPage.listing;
+            case ReportRole::CombinationList:
+                return f_.fitPage.combinationFile;
+            case ReportRole::WavefrontReport:
+                return f_.echoPage.lsqLog;
             case ReportRole::ModelReport:
                 return f_.fitPage.modelReport;
             case ReportRole::ScanPoints:

@@ -14,6 +14,7 @@
 #include "common/gui/namedcontrols.h"
 #include "common/gui/seams.h"
 #include "sky/gui/knownmeteorhost.h"
+#include "sky/gui/knownmeteorpage.h"
 #include "sky/ucelestialnew.h"
 
 class QShowEvent;
@@ -34,7 +35,9 @@ class TFormRyuseiSetter : public QWidget, public melvo::NamedControls {
     /// year, month, day, hour, minute, second.
     void ShowForEvent(const std::string (&dateTexts)[6]);
 
-    // Controls by name (ed, memo, Text, SetText, ...): see NamedControls.
+    // Controls by name (ed, memo, Text, SetText, ...): see NamedControls; the handlers use
+    // the typed pointers of page.
+    KnownMeteorPage page;
 
     /// Runs a handler as the event loop does: an error that escapes it becomes one message
     /// through the host's seams, and the program goes on.

@@ -6,6 +6,7 @@
 #include "common/parse.h"
 #include "draw/maptext.h"
 #include "search/gui/longwork.h"
+#include "search/gui/windowsink.h"
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
 
@@ -59,39 +60,15 @@ void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
 }  // namespace
 
 void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
-    auto& st = wavefront;
-    st.nComb = 0;
-    st.combReady = false;
-    const int s = echoPage.ChosenSource();
-    const wf::CombinationListing listing =
-        wf::MakeCombinations(stations.sourceList[s].name, echoPage.ObserverEchoes(stations, s));
+    SessionFromControls();
+    const wf::CombinationListing listing = session.MakeCombinations(echoPage.ChosenSource());
     for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
-    int count = 0;
-    for (const Ulonlat::Tryusei& sol : listing.stored) st.ryuseiList[++count] = sol;
-    st.nComb = count;
-    st.combReady = count > 0;
 }
 
 void TForm1::btnLSQClick(QObject* /*Sender*/) {
-    auto& st = wavefront;
-    melvo::TMemo* log = echoPage.lsqLog;
-    log->Add("Least Square Fitting");
-    const int s = echoPage.ChosenSource();
-    // A failed conversion leaves the state of a fit that used no observer.
-    lastLsqOk = false;
-    st.lsqReady = false;
-    st.lsqCentre.x = 0.0;
-    st.lsqCentre.y = 0.0;
-    const wf::LsqFitResult fit = wf::LsqFit(echoPage.ObserverEchoes(stations, s));
-    st.lsqReady = fit.anyUsed;
-    st.lsqCentre.x = fit.centreXKm;
-    st.lsqCentre.y = fit.centreYKm;
-    for (const std::string& line : fit.lines) log->Add(line);
-    lastLsqOk = fit.ok;
-    if (!fit.ok) return;
-    const std::string phiText = wf::FittedPhiText(fit.solution.phi);
-    for (const char* name : {"edPhiLSEQ", "edPhiTry", "edPhi"}) SetText(name, phiText);
-    st.ryuseiList[0] = fit.solution;
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    if (session.FitSource(echoPage.ChosenSource(), sink).ok) FieldsFromSession();
 }
 
 void TForm1::btnCalculateClick(QObject* Sender) {
@@ -105,20 +82,22 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     page.ReadSourcesEnabled(enabled);
     auto* list = mapPage.solutions;
     unfittedSources.clear();
-    for (const int v :
-         wf::CalculateItems(autoDraw, choose->ItemIndex(), choose->Count(), stations, enabled)) {
-        choose->SetItemIndex(v);
-        btnLSQClick(Sender);
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    const auto before = [&](int source) { choose->SetItemIndex(source - 1); };
+    const auto after = [&](const melvo::session::SourceFit& f) {
+        // Each good fit's azimuth is shown before the source's solutions are drawn.
+        FieldsFromSession();
+        const Ulonlat::WavefrontState& st = session.Wavefront();
         list->ClearItems();
-        wavefront.velSource = v + 1;
-        for (int n = 0; n <= wavefront.nComb; ++n)
-            list->Add(QString::fromStdString(wf::SolutionListText(wavefront.ryuseiList[n])), false);
-        if (lastLsqOk) {
+        for (int n = 0; n <= st.nComb; ++n)
+            list->Add(QString::fromStdString(wf::SolutionListText(st.ryuseiList[n])), false);
+        if (f.fit.ok) {
             list->SetChecked(0, true);
         } else {
             // The solution kept from before belongs to another source or table: this source
             // gets no line, and its list says so instead of showing the old one.
-            const std::string& name = stations.sourceList[v + 1].name;
+            const std::string& name = session.Stations().sourceList[f.source].name;
             unfittedSources.push_back(name);
             list->item(0)->setText(
                 QString::fromStdString("   --      --   no LSQ fit for " + name));
@@ -126,7 +105,15 @@ void TForm1::btnCalculateClick(QObject* Sender) {
                              ": fewer than three observers with a time, or all on one line");
         }
         if (autoDraw) btnDrawVelClick(Sender);
+    };
+    try {
+        session.Calculate(autoDraw, choose->ItemIndex(), choose->Count(), enabled, sink, after,
+                          before);
+    } catch (...) {
+        FieldsFromSession();
+        throw;
     }
+    FieldsFromSession();
     WavefrontsFitted(Sender, autoDraw);
 }
 
@@ -141,7 +128,7 @@ void TForm1::btnDeselectClick(QObject* Sender) {
 
 void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
     if (!mapReady) return;
-    const auto& st = wavefront;
+    const auto& st = session.Wavefront();
     const int first = st.lsqReady ? 0 : 1;
     const int last = st.combReady ? st.nComb : 0;
     melvo::TCanvas& c = Image1()->Canvas();
@@ -151,8 +138,8 @@ void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
         c.SetPenWidth(k == 0 ? kLsqArrowWidth : 1);
         c.SetPenColor(Qt::red);
         const Ulonlat::Tryusei& sol = st.ryuseiList[k];
-        DrawSegment(
-            c, wf::ArrowPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi, sol.vel));
+        DrawSegment(c, wf::ArrowPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
+                                       sol.phi, sol.vel));
     }
     c.SetPenColor(Qt::black);
     DrawLegend(*this, first, last);
@@ -160,7 +147,7 @@ void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
 
 void TForm1::btnDrawHamenClick(QObject* Sender) {
     if (!mapReady) return;
-    const auto& st = wavefront;
+    const auto& st = session.Wavefront();
     melvo::TCanvas& c = Image1()->Canvas();
     const auto* list = mapPage.solutions;
 
@@ -171,19 +158,19 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
         const Ulonlat::Tryusei& sol = st.ryuseiList[0];
         c.SetPenWidth(1);
         c.SetPenColor(Qt::blue);
-        DrawSegment(c, wf::WavefrontPixels(georef, stations.sourceList[1], st.lsqCentre, sol.phi,
-                                           sol.vel, t));
+        DrawSegment(c, wf::WavefrontPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
+                                           sol.phi, sol.vel, t));
         c.SetPenColor(Qt::black);
         return;
     }
 
     // The solutions listed (and drawn) are those of the last source fitted: its column.
-    const int s = std::clamp(st.velSource, 1, std::max(1, stations.nSource));
+    const int s = std::clamp(st.velSource, 1, std::max(1, session.Stations().nSource));
     for (int k = 0; k <= LastListedSolution(*this, st.nComb); ++k) {
         if (!list->Checked(k)) continue;
         c.SetPenWidth(k == 0 ? kLsqWavefrontWidth : 1);
         c.SetPenColor(Qt::blue);
-        DrawSegment(c, wf::WavefrontPixels(georef, stations.sourceList[1], st.lsqCentre,
+        DrawSegment(c, wf::WavefrontPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
                                            st.ryuseiList[k].phi, 0.0, 0.0));
     }
     c.SetPenColor(Qt::black);
@@ -193,11 +180,11 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
     const auto* grid1 = echoPage.times;
     const auto* observers = echoPage.observers;
     int y = kEchoListFirstY;
-    for (int j = 1; j <= stations.nObserver; ++j) {
+    for (int j = 1; j <= session.Stations().nObserver; ++j) {
         if (!observers->Checked(j - 1)) continue;
-        echoes.push_back(
-            {y, melvo::Format("%s-%s %s", stations.sourceList[s].name,
-                              stations.observerList[j].name, grid1->Cell(s, j).toStdString())});
+        echoes.push_back({y, melvo::Format("%s-%s %s", session.Stations().sourceList[s].name,
+                                           session.Stations().observerList[j].name,
+                                           grid1->Cell(s, j).toStdString())});
         y += kTextLineStep;
     }
     melvo::MapTextLimits listLimits;

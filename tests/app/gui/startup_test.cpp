@@ -57,17 +57,17 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
             EXPECT_EQ(form->gbufferButtonColours[k][j],
                       j == k ? QColor(255, 0, 0) : QColor(0, 0, 0));
 
-    EXPECT_EQ(form->stations.nSource, 3);
-    EXPECT_EQ(form->stations.nObserver, 10);
+    EXPECT_EQ(form->session.Stations().nSource, 3);
+    EXPECT_EQ(form->session.Stations().nObserver, 10);
     EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 1);
     EXPECT_EQ(form->pages("PageControl2")->currentIndex(), 0);
     EXPECT_EQ(form->pages("PageControl3")->currentIndex(), 0);
     auto* g = form->grid("StringGrid1");
     EXPECT_EQ(g->horizontalHeader()->defaultSectionSize(), 99);
     EXPECT_EQ(g->verticalHeader()->defaultSectionSize(), 33);
-    EXPECT_FALSE(form->wavefront.combReady);
-    EXPECT_FALSE(form->wavefront.lsqReady);
-    EXPECT_EQ(form->wavefront.velSource, 1);
+    EXPECT_FALSE(form->session.Wavefront().combReady);
+    EXPECT_FALSE(form->session.Wavefront().lsqReady);
+    EXPECT_EQ(form->session.Wavefront().velSource, 1);
 }
 
 TEST_F(StartupTest, SettingsFileCases) {
@@ -124,7 +124,7 @@ TEST_F(StartupTest, SettingsFileCases) {
         EXPECT_EQ(w.Text("edYear"), c.year);
         EXPECT_EQ(w.Text("edMonth"), c.month);
         EXPECT_EQ(w.Text("edDay"), c.day);
-        EXPECT_EQ(w.stations.nSource, 3);
+        EXPECT_EQ(w.session.Stations().nSource, 3);
     }
 }
 
@@ -139,15 +139,15 @@ TEST_F(StartupTest, NamesFromTheSettingsFileAreLoggedAsRead) {
               "observerF=Observer200907.txt\r\n"
               "ReadSOC now reading " +
                   prog + "/Source200907.txt AND " + prog + "/Observer200907.txt\r\n");
-    EXPECT_EQ(form->stations.nSource, 2);
-    EXPECT_EQ(form->stations.nObserver, 8);
+    EXPECT_EQ(form->session.Stations().nSource, 2);
+    EXPECT_EQ(form->session.Stations().nObserver, 8);
 }
 
 TEST_F(StartupTest, UnwritableRunLogDoesNotStopTheStart) {
     std::filesystem::create_directory(LogPath(folders));  // a folder where the log should be
     StartCounting();
     EXPECT_TRUE(seams.messages.empty());
-    EXPECT_EQ(form->stations.nSource, 3);
+    EXPECT_EQ(form->session.Stations().nSource, 3);
     const auto lines = MemoLines("Memo1");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "source");
@@ -163,8 +163,8 @@ TEST_F(StartupTest, BadStationFileEndsTheStartEarly) {
     });
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_NE(seams.messages[0].find("Invalid numeric input"), std::string::npos);
-    EXPECT_EQ(form->stations.nSource, 0);
-    EXPECT_EQ(form->stations.nObserver, 0);
+    EXPECT_EQ(form->session.Stations().nSource, 0);
+    EXPECT_EQ(form->session.Stations().nObserver, 0);
     EXPECT_EQ(MemoLines("Memo1"), std::vector<std::string>{"Memo1"});  // design text stays
     EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 0);         // later steps skipped
     const std::string log = melvo::test::TempFolders::Read(LogPath(folders));

@@ -31,7 +31,7 @@ class MapPicture : public GuiFixture {
     /// The pixel of a km point on the start-up map.
     QPoint Pixel(double xKm, double yKm) {
         melvo::MapGeoref g;
-        melvo::SetMapGeoref(melvo::MapTableEntry(0), form->stations.sourceList[1], g);
+        melvo::SetMapGeoref(melvo::MapTableEntry(0), form->session.Stations().sourceList[1], g);
         Ulonlat::Tgeopos p;
         p.x = xKm;
         p.y = yKm;
@@ -68,7 +68,7 @@ TEST_F(MapPicture, TheCommandDrawsTheWindowsMapOfTheFitPixelForPixel) {
     // A few pixels where they must be: every station in its kind's colour, the mirror point's
     // black dot, the text block's ink at its left.
     const QRgb blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
-    const auto& st = form->stations;
+    const auto& st = form->session.Stations();
     for (int k = 1; k <= st.nSource; ++k) {
         const QPoint p = Pixel(st.sourceList[k].x, st.sourceList[k].y);
         EXPECT_EQ(command.pixel(p), blue) << st.sourceList[k].name;

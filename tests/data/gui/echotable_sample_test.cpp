@@ -18,7 +18,7 @@ int PlaceStations(TForm1& f, const std::string& path, bool sources) {
     std::string line;
     std::getline(in, line);
     int n = 0;
-    auto& st = f.stations;
+    auto& st = f.session.Stations();
     while (std::getline(in, line)) {
         std::istringstream ls(line);
         Ulonlat::Tgeopos p;
@@ -41,7 +41,7 @@ class SampleTableWindow : public GuiFixture {
         Start(true);
         if (form->paths.srCombPath.empty())
             form->paths.srCombPath = melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
-        auto& st = form->stations;
+        auto& st = form->session.Stations();
         if (st.nSource == 0) {
             form->rg("rgSource")->ClearItems();
             PlaceStations(*form, melvo::PathJoin(folders.programFolder(), "source200608.txt"),
@@ -59,8 +59,8 @@ class SampleTableWindow : public GuiFixture {
 }  // namespace
 
 TEST_F(SampleTableWindow, SampleTableLoadsOnTheSampleStationsAndFillsTheFitList) {
-    ASSERT_EQ(form->stations.nSource, 3);
-    ASSERT_EQ(form->stations.nObserver, 10);
+    ASSERT_EQ(form->session.Stations().nSource, 3);
+    ASSERT_EQ(form->session.Stations().nObserver, 10);
     const std::string path = melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl");
     seams.Answer("OpenDialog2", path);
     Click("btnLoad");  // as a new user does: "auto draw" stays on
@@ -69,7 +69,7 @@ TEST_F(SampleTableWindow, SampleTableLoadsOnTheSampleStationsAndFillsTheFitList)
     // The event name built from the file's date is the file's own name.
     EXPECT_EQ(form->Text("edHHMMSS") + ".tbl", melvo::ExtractFileName(path));
 
-    const auto& c = form->combs;
+    const auto& c = form->session.Combinations();
     ASSERT_EQ(c.nSRcomb, 16);
     auto* list = form->clb("CheckListBox5");
     ASSERT_EQ(list->Count(), 17);
@@ -159,7 +159,7 @@ TEST_F(SampleTableWindow, LoadWithAutoDrawCarriesTheTableToTheOtherPages) {
                                          {"edSecond2", "edSecond"}})
         EXPECT_EQ(form->Text(copy), form->Text(original)) << copy;
     EXPECT_EQ(form->Text("edYear2"), "2006");
-    EXPECT_EQ(form->combs.nSRcomb, 16);
+    EXPECT_EQ(form->session.Combinations().nSRcomb, 16);
     EXPECT_EQ(form->clb("CheckListBox5")->Count(), 17);
     EXPECT_FALSE(form->Checked("cbxContourDataReady"));
     // calculate ran: solutions listed, the phi fields seeded, "fix phi" off, the map shown.

@@ -29,7 +29,7 @@ class EchoTableWindow : public GuiFixture {
     /// Stations as a reading of the S/O files leaves them: tables, grid headers, rgSource.
     void UseStations(std::initializer_list<Station> sources,
                      std::initializer_list<Station> observers) {
-        auto& st = form->stations;
+        auto& st = form->session.Stations();
         auto* rgs = form->rg("rgSource");
         rgs->ClearItems();
         st.nSource = 0;
@@ -129,8 +129,8 @@ TEST_F(EchoTableWindow, SaveWritesTheExactTableAndReloadsIt) {
     EXPECT_FALSE(form->Checked("cbxContourDataReady"));
 
     // The combination table and its listings.
-    ASSERT_EQ(form->combs.nSRcomb, 2);
-    EXPECT_EQ(form->combs.srComb[2].techo, 0.5);
+    ASSERT_EQ(form->session.Combinations().nSRcomb, 2);
+    EXPECT_EQ(form->session.Combinations().srComb[2].techo, 0.5);
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true, true}));
     EXPECT_EQ(MemoLines("Memo9").front(), "saved.tbl");
     EXPECT_EQ(MemoLines("Memo4").size(), 3u);
@@ -167,9 +167,9 @@ TEST_F(EchoTableWindow, LoadSetsTheDateAndSpreadsEntriesInFileOrder) {
     for (const auto& d : dates) EXPECT_EQ(form->Text(d[0]), d[1]) << d[0];
 
     // The SRcomb.txt ID is the label of the file, which tells where the entry came from.
-    ASSERT_EQ(form->combs.nSRcomb, 4);
-    EXPECT_EQ(form->combs.srCombOrg[3].obs, 3);
-    EXPECT_EQ(form->combs.srCombOrg[3].ID, "      B-X");
+    ASSERT_EQ(form->session.Combinations().nSRcomb, 4);
+    EXPECT_EQ(form->session.Combinations().srCombOrg[3].obs, 3);
+    EXPECT_EQ(form->session.Combinations().srCombOrg[3].ID, "      B-X");
 
     // Any other Sender loads OpenDialog2's file without asking.
     SetCell("StringGrid1", 1, 1, "typed");
@@ -194,9 +194,9 @@ TEST_F(EchoTableWindow, CheckShowsThePairLabelsAndRereadsTheOldCombinationFile) 
     EXPECT_EQ(Cell("StringGrid1", 1, 2), " A-Y");
     EXPECT_EQ(Cell("StringGrid1", 2, 2), " B-Y");
     EXPECT_EQ(SRcomb(), old);
-    ASSERT_EQ(form->combs.nSRcomb, 2);
-    EXPECT_EQ(form->combs.srComb[1].techo, 0.0);
-    EXPECT_EQ(form->combs.srComb[1].src, 1);
+    ASSERT_EQ(form->session.Combinations().nSRcomb, 2);
+    EXPECT_EQ(form->session.Combinations().srComb[1].techo, 0.0);
+    EXPECT_EQ(form->session.Combinations().srComb[1].src, 1);
     EXPECT_EQ(form->rg("rgSource")->ItemIndex(), 0);
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true, true}));
     EXPECT_EQ(MemoLines("Memo4").front(), "           orgheader");
@@ -220,7 +220,7 @@ TEST_F(EchoTableWindow, StartLineFillsTheRangeGridAndRangesPickTheReference) {
     EXPECT_EQ(Cell("StringGrid4range", 2, 1), "95.0");
     EXPECT_EQ(Cell("StringGrid4range", 2, 2), "");
 
-    const auto& c = form->combs;
+    const auto& c = form->session.Combinations();
     ASSERT_EQ(c.nSRcomb, 4);
     const double ranges[] = {-800.0, -888.0, 95.0, -800.0};
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(c.srCombOrg[k].range, ranges[k - 1]) << k;
@@ -255,7 +255,7 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
         SCOPED_TRACE(tc.name);
         folders.Write(form->paths.srCombPath, old);
         form->RunHandler(&TForm1::btnReadFSRcombClick, nullptr);
-        ASSERT_EQ(form->combs.nSRcomb, 1);
+        ASSERT_EQ(form->session.Combinations().nSRcomb, 1);
         form->SetText("edYear", "1999");
         SetCell("StringGrid1", 1, 1, "typed");
         seams.messages.clear();
@@ -265,11 +265,13 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
 
         EXPECT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(form->windowTitle().toStdString(), "Form1");
+        EXPECT_EQ(form->session.Title(), "Form1") << "the reports quote the title shown";
+        EXPECT_EQ(form->session.Table().cells.time(1, 1), "") << "nothing of bad.tbl kept";
         EXPECT_EQ(form->Text("edYear"), "1999");
         EXPECT_EQ(Cell("StringGrid1", 1, 1), "typed");
         EXPECT_EQ(form->StatusText(), "load: " + seams.messages[0]);
         EXPECT_EQ(SRcomb(), old);
-        EXPECT_EQ(form->combs.nSRcomb, 1);
+        EXPECT_EQ(form->session.Combinations().nSRcomb, 1);
     }
 
     seams.messages.clear();
@@ -285,7 +287,7 @@ TEST_F(EchoTableWindow, EchoTimeThatIsNotOneNumberLeavesNoCombination) {
 
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_NE(seams.messages[0].find("12 .7"), std::string::npos) << seams.messages[0];
-    EXPECT_EQ(form->combs.nSRcomb, 0);
+    EXPECT_EQ(form->session.Combinations().nSRcomb, 0);
     EXPECT_EQ(form->clb("CheckListBox5")->Count(), 0);
     EXPECT_NE(SRcomb().find("    12 .7"), std::string::npos);  // written as typed
 }
@@ -296,7 +298,7 @@ TEST_F(EchoTableWindow, MalformedCombinationFileEndsWithOneMessageAndNoCombinati
                   "head\r\n 1 2 1 0 0 0 0 5.0 -800.0 B-X\r\n 2 1 1 0 0 0 0 4.0 -800.0 A-X\r\n");
     form->RunHandler(&TForm1::btnReadFSRcombClick, nullptr);
     EXPECT_EQ(MemoLines("Memo9").front(), "Form1");  // no table loaded in this run
-    ASSERT_EQ(form->combs.nSRcomb, 2);
+    ASSERT_EQ(form->session.Combinations().nSRcomb, 2);
     EXPECT_EQ(form->rg("rgSource")->ItemIndex(), 0);
 
     const struct {
@@ -316,7 +318,7 @@ TEST_F(EchoTableWindow, MalformedCombinationFileEndsWithOneMessageAndNoCombinati
         Click("btnReadFSRcomb");
 
         EXPECT_EQ(seams.messages.size(), 1u);
-        EXPECT_EQ(form->combs.nSRcomb, 0);
+        EXPECT_EQ(form->session.Combinations().nSRcomb, 0);
         EXPECT_EQ(MemoLines("Memo4").size(), tc.memo4Lines);
         EXPECT_EQ(MemoLines("Memo9"), std::vector<std::string>{"Form1"});
         EXPECT_EQ(Checks(), std::vector<bool>{false});
@@ -339,7 +341,7 @@ TEST_F(EchoTableWindow, EmptyGridGivesAHeaderOnlyFileAndAnEmptyTable) {
     EXPECT_TRUE(seams.messages.empty());
     EXPECT_EQ(SRcomb(),
               b8 + "      NUM     srcX     srcY     obsX     obsY    techo    range       ID\r\n");
-    EXPECT_EQ(form->combs.nSRcomb, 0);
+    EXPECT_EQ(form->session.Combinations().nSRcomb, 0);
     EXPECT_EQ(Checks(), std::vector<bool>{false});
     EXPECT_EQ(MemoLines("Memo4").size(), 1u);
 }

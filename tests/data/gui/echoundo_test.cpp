@@ -89,10 +89,12 @@ TEST_F(SampleWindow, CellEditsAndLoadsAreUndoneStepByStep) {
     ASSERT_EQ(Cell(*form, 1, 1), "10.0");
     ASSERT_EQ(form->Text("edYear"), "2007");
 
+    ASSERT_EQ(form->session.Title(), "Form1: " + other);
     form->UndoGrid();  // the load
     EXPECT_EQ(Cell(*form, 1, 1), "30.5");
     EXPECT_EQ(Cell(*form, 1, 2), "31.5");
     EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_EQ(form->session.Title(), title.toStdString()) << "the reports quote the title shown";
     EXPECT_EQ(form->Text("edYear"), "2006");
     form->UndoGrid();  // the second edit
     EXPECT_EQ(Cell(*form, 1, 2), t12);

@@ -85,8 +85,8 @@ TEST_F(StationsTest, ReadSOListsLabelsAndLogs) {
     EXPECT_EQ(CheckItems(), (std::vector<std::string>{"OBS ONE [x]", "OBS2 [x]"}));
     EXPECT_EQ(RadioItems(), (std::vector<std::string>{"SRC A", "SRC B"}));
     EXPECT_EQ(form->rg("rgSource")->ItemIndex(), 0);
-    EXPECT_EQ(form->stations.nSource, 2);
-    EXPECT_FALSE(form->stations.sourceList[3].inUse);
+    EXPECT_EQ(form->session.Stations().nSource, 2);
+    EXPECT_FALSE(form->session.Stations().sourceList[3].inUse);
 
     const std::string log = Log();
     const std::string last = "ReadSOC now reading " + src + " AND " + obs + "\r\n";
@@ -125,8 +125,8 @@ TEST_F(StationsTest, BadNumberKeepsTheOldListing) {
     EXPECT_EQ(form->grid("StringGrid1")->Cell(1, 0), "");
     EXPECT_EQ(form->grid("StringGrid1")->Cell(0, 0), "");
     EXPECT_EQ(form->grid("StringGrid1")->Cell(1, 1), "1.25");
-    EXPECT_EQ(form->stations.nSource, 2);
-    EXPECT_EQ(form->stations.nObserver, 0);
+    EXPECT_EQ(form->session.Stations().nSource, 2);
+    EXPECT_EQ(form->session.Stations().nObserver, 0);
 }
 
 TEST_F(StationsTest, MoreThanTenStationsScrollIntoTheGrid) {
@@ -138,7 +138,7 @@ TEST_F(StationsTest, MoreThanTenStationsScrollIntoTheGrid) {
     folders.Write(obs, many);
     Click("btnReadSO");
     EXPECT_TRUE(seams.messages.empty());
-    EXPECT_EQ(form->stations.nObserver, 13);
+    EXPECT_EQ(form->session.Stations().nObserver, 13);
     EXPECT_EQ(form->clb("CheckListBox1")->Count(), 13);
     const auto lines = MemoLines("Memo1");
     ASSERT_EQ(lines.size(), 2u + 2 + 3 + 13);
@@ -164,7 +164,7 @@ TEST_F(StationsTest, MoreThanTenStationsScrollIntoTheGrid) {
         tooMany += "139 36 OBS" + std::to_string(k) + "\n";
     folders.Write(obs, tooMany);
     Click("btnReadSO");
-    EXPECT_EQ(form->stations.nObserver, Ulonlat::kMaxStationsPerKind);
+    EXPECT_EQ(form->session.Stations().nObserver, Ulonlat::kMaxStationsPerKind);
     EXPECT_EQ(MemoLines("Memo1").back(),
               "observer file " + obs + " holds 1001 stations: only the first 1000 are used");
 }
@@ -176,8 +176,8 @@ TEST_F(StationsTest, ChangeSOSwitchesByMonth) {
     EXPECT_TRUE(seams.shown.empty());
     EXPECT_EQ(form->Text("edSourceF"), prog + "/Source200907.txt");
     EXPECT_EQ(form->Text("edObserverF"), prog + "/Observer200907.txt");
-    EXPECT_EQ(form->stations.nSource, 2);
-    EXPECT_EQ(form->stations.nObserver, 8);
+    EXPECT_EQ(form->session.Stations().nSource, 2);
+    EXPECT_EQ(form->session.Stations().nObserver, 8);
     EXPECT_EQ(MemoLines("Memo1")[3],
               "2 TSUKUBA  140.0990000   36.0830000    353.2     14.8      0.0");
 }
@@ -204,14 +204,14 @@ TEST_F(StationsTest, ChangeSOAsksForAFolderWhenTheMonthIsMissing) {
     Click("btnChangeSO");
     EXPECT_EQ(MemoLines("Memo1").back(), "S/O files not found!");
     EXPECT_EQ(form->Text("edObserverF"), obs);
-    EXPECT_EQ(form->stations.nSource, 3);
+    EXPECT_EQ(form->session.Stations().nSource, 3);
 
     // any file in the right folder: the month names the files
     seams.Answer("OpenDialog1", other + "/whatever.txt");
     Click("btnChangeSO");
     EXPECT_EQ(form->Text("edSourceF"), other + "/Source209901.txt");
     EXPECT_EQ(form->Text("edObserverF"), other + "/Observer209901.txt");
-    EXPECT_EQ(form->stations.nSource, 1);
-    EXPECT_EQ(form->stations.sourceList[1].name, "FAR SRC");
+    EXPECT_EQ(form->session.Stations().nSource, 1);
+    EXPECT_EQ(form->session.Stations().sourceList[1].name, "FAR SRC");
     EXPECT_TRUE(seams.messages.empty());
 }

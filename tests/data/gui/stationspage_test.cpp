@@ -45,7 +45,7 @@ TEST_F(StationsPageWindow, ReadingTheStationsShowsThemOnTheOtherPages) {
     form->rg("rgSource")->ClearItems();
     Click("btnReadSO");
     ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
-    const auto& st = form->stations;
+    const auto& st = form->session.Stations();
     ASSERT_GT(st.nSource, 0);
     ASSERT_GT(st.nObserver, 0);
     EXPECT_EQ(form->echoPage.observers->Count(), st.nObserver);

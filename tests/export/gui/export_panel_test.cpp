@@ -138,8 +138,8 @@ TEST_F(ExportPanelTest, AfterTheAutomaticFitTheExportHasItsFlagsEllipseAndOrbit)
     form->SetText("edAutoFitDraws", "0");
     Click("btnAutoFit");
     form->AutoFitWaitForWorker();
-    ASSERT_TRUE(form->lastEarthFit.has_value());
-    const melvo::earthfit::EarthFitResult& fit = *form->lastEarthFit;
+    ASSERT_TRUE(form->session.LastEarthFit().has_value());
+    const melvo::earthfit::EarthFitResult& fit = *form->session.LastEarthFit();
     const fs::path out = fs::path(folders.programFolder()) / "auto";
     fs::create_directories(out);
     seams.Answer("SaveDialogExport", (out / "auto.kml").string());

@@ -20,7 +20,8 @@ TEST_F(SampleWindow, CalThetaAndCalTechoAtTheSampleTrail) {
     EXPECT_EQ(form->Text("edTheta"), "  35.000");
     auto m6 = MemoLines("Memo6");
     ASSERT_EQ(m6.size(), 19u);
-    EXPECT_EQ(m6[0], "nSR=1 phi,theta=   240.0     35.0 (" + form->combs.srComb[1].ID + ")");
+    EXPECT_EQ(m6[0], "nSR=1 phi,theta=   240.0     35.0 (" +
+                         form->session.Combinations().srComb[1].ID + ")");
 
     Click("BtnCalTecho");
     const std::string caption = form->Text("lblTechoKekka");

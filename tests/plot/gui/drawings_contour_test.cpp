@@ -13,7 +13,7 @@ struct ContourDrawing : DrawingsFixture {
         for (const char* box : {"cbxWithHiseki", "cbxWithVLSQ", "cbxWithFP"})
             form->cbx(box)->setChecked(false);
         form->cbx("cbxContourDataReady")->setChecked(true);
-        melvo::ScanStore& s = form->scan;
+        melvo::ScanStore& s = form->session.Store();
         s.nGridX = s.nGridY = 2;
         s.nPhiScan = 0;
         for (int r = 1; r <= 2; ++r)
@@ -101,7 +101,7 @@ TEST_F(ContourDrawing, TooManyLevelsAreRefusedWithOneMessage) {
 }
 
 TEST_F(ContourDrawing, TriangleWithAVertexBelowLevel1IsSkipped) {
-    form->scan.zansaMap(0, 1, 1) = -5.2;  // the first triangle's corner at (0, 0)
+    form->session.Store().zansaMap(0, 1, 1) = -5.2;  // the first triangle's corner at (0, 0)
     Draw("-5", "0", "0.1");
     // The first triangle holds the pixels with column - row < 200 (x + y < 200 km).
     const QImage img = Picture();
@@ -115,7 +115,7 @@ TEST_F(ContourDrawing, TriangleWithAVertexBelowLevel1IsSkipped) {
 }
 
 TEST_F(ContourDrawing, SinglePointGridStillWritesLabelAndMinimumMap) {
-    melvo::ScanStore& s = form->scan;
+    melvo::ScanStore& s = form->session.Store();
     s.nGridX = s.nGridY = 1;
     s.nPhiScan = 1;
     s.zansaMap(-1, 1, 1) = -3.0;

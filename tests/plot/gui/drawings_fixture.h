@@ -49,9 +49,9 @@ struct DrawingsFixture : GuiFixture {
     void SetSources(const std::vector<Source>& list, int chosen) {
         auto* rg = form->rg("rgSource");
         rg->ClearItems();
-        form->stations.nSource = static_cast<int>(list.size());
+        form->session.Stations().nSource = static_cast<int>(list.size());
         for (std::size_t k = 0; k < list.size(); ++k) {
-            Ulonlat::Tgeopos& s = form->stations.sourceList[static_cast<int>(k) + 1];
+            Ulonlat::Tgeopos& s = form->session.Stations().sourceList[static_cast<int>(k) + 1];
             s.name = list[k].name;
             s.x = list[k].x;
             s.y = list[k].y;

@@ -20,8 +20,8 @@ struct HisekiDrawing : DrawingsFixture {
         DrawingsFixture::SetUp();
         form->cbx("cbxWithFP")->setChecked(false);
         SetSources({{"SRCA", 0, 0}}, 0);
-        form->stations.sourceList[1].lon = 139.5;
-        form->stations.sourceList[1].lat = 35.7;
+        form->session.Stations().sourceList[1].lon = 139.5;
+        form->session.Stations().sourceList[1].lat = 35.7;
         SetSolution("0", "-200", "95", "190", "30", "15");
         form->SetText("edHHMMSS", "2008-07-28 05:45:05");
         form->SetText("lblZansaINFO", "  1.234568E-003");
@@ -32,12 +32,12 @@ struct HisekiDrawing : DrawingsFixture {
         const char* ids[] = {"", " S1->R1", " S1->R2", " S1->R3"};
         for (int k = 1; k <= 3; ++k) {
             list->Add(QString("pair %1").arg(k), k != 2);
-            form->combs.srComb[k].techo = 0.25 * (k - 1);
-            form->combs.srComb[k].rngCal = 300.0 + k;
-            form->combs.srComb[k].ID = ids[k];
-            form->model.elMn[k] = 10.0 + 4.0 * k;
+            form->session.Combinations().srComb[k].techo = 0.25 * (k - 1);
+            form->session.Combinations().srComb[k].rngCal = 300.0 + k;
+            form->session.Combinations().srComb[k].ID = ids[k];
+            form->session.Model().elMn[k] = 10.0 + 4.0 * k;
         }
-        form->combs.nSRcomb = 3;
+        form->session.Combinations().nSRcomb = 3;
     }
 
     /// The lon/lat under M and the radiant, computed as the sky unit does for this trail.
@@ -48,7 +48,7 @@ struct HisekiDrawing : DrawingsFixture {
         Ulonlat::Tgeopos under;
         under.x = 0;
         under.y = -200;
-        Ulonlat::XY2LonLat(under, form->stations.sourceList[1]);
+        Ulonlat::XY2LonLat(under, form->session.Stations().sourceList[1]);
         UcelestialNew::TCelestial cel;
         cel.latitude = under.lat;
         cel.longitude = under.lon;
@@ -206,10 +206,10 @@ TEST_F(HisekiDrawing, ASecondDrawingReplacesTheTextsInsteadOfWritingOverThem) {
     auto* list = form->clb("CheckListBox5");
     for (int k = 4; k <= 60; ++k) {
         list->Add(QString("pair %1").arg(k), true);
-        form->combs.srComb[k] = form->combs.srComb[3];
-        form->model.elMn[k] = form->model.elMn[3];
+        form->session.Combinations().srComb[k] = form->session.Combinations().srComb[3];
+        form->session.Model().elMn[k] = form->session.Model().elMn[3];
     }
-    form->combs.nSRcomb = 60;
+    form->session.Combinations().nSRcomb = 60;
     Blank();
     Click("btnDrawHiseki");
     const int rows = (600 - 65 - form->Image1()->Canvas().TextHeight()) / 15 + 1;  // fit

@@ -22,13 +22,13 @@ class MapPage : public GuiFixture {
     /// A window with the sample stations read and the map not yet loaded.
     void StartWithSampleStations() {
         Start(true, false);
-        Ulonlat::ReadStationFiles(form->stations,
+        Ulonlat::ReadStationFiles(form->session.Stations(),
                                   melvo::PathJoin(folders.programFolder(), "source200608.txt"),
                                   melvo::PathJoin(folders.programFolder(), "observer200608.txt"));
     }
     /// A single source at lon/lat as the km origin, no observers.
     void SetOrigin(double lon, double lat) {
-        auto& s = form->stations;
+        auto& s = form->session.Stations();
         s.sourceList[1] = Tgeopos{"ORIGIN", lon, lat, 0, 0, 0, true};
         s.nSource = 1;
         s.nObserver = 0;
@@ -41,7 +41,7 @@ class MapPage : public GuiFixture {
     /// The marker texts of a pixel's km position, so that a marker lands on that pixel.
     void MarkerTexts(int column, int row, const char* size) {
         Tgeopos p;
-        form->georef.Pixel2XY(column, row, p, form->stations.sourceList[1]);
+        form->georef.Pixel2XY(column, row, p, form->session.Stations().sourceList[1]);
         form->SetText("edXkm", melvo::Format("%.6f", p.x));
         form->SetText("edYkm", melvo::Format("%.6f", p.y));
         form->SetText("edSize", size);
@@ -84,7 +84,7 @@ TEST_F(MapPage, LoadShowsTheChosenMapWithItsStations) {
         const double row = m.rowB + (s.lat - m.latB) * (m.rowA - m.rowB) / (m.latA - m.latB);
         return QPoint(static_cast<int>(col + 0.5), static_cast<int>(row + 0.5));
     };
-    const auto& st = form->stations;
+    const auto& st = form->session.Stations();
     ASSERT_EQ(st.nSource, 3);
     ASSERT_EQ(st.nObserver, 10);
     for (int k = 1; k <= st.nSource; ++k) {
@@ -230,8 +230,8 @@ TEST_F(MapPage, MarkerColoursAndBadTexts) {
 TEST_F(MapPage, EmptyStationListStillSetsTheHolders) {
     StartWithSampleStations();
     Load(0);
-    form->stations.nSource = 0;
-    form->stations.nObserver = 0;
+    form->session.Stations().nSource = 0;
+    form->session.Stations().nObserver = 0;
     form->cbx("cbxShowSource")->setChecked(false);
     form->cbx("cbxShowObs")->setChecked(false);
     Load(0);
@@ -267,7 +267,7 @@ TEST_F(MapPage, ClickReportsPixelKmAndLonLat) {
     Load(0);
     PressOn(form->Image1(), Qt::RightButton, Qt::ShiftModifier, QPoint(75, 516));
     Tgeopos a{"", 135.0, 34.0, 0, 0, 0, false};
-    Ulonlat::LonLat2xy(a, form->stations.sourceList[1]);
+    Ulonlat::LonLat2xy(a, form->session.Stations().sourceList[1]);
     EXPECT_EQ(form->Text("lblXpos"), melvo::Format("X 075(->075) %8.2f (%12.7f %s)", a.x, 135.0,
                                                    Ulonlat::Deg2DoFunByo("135.00000")));
     EXPECT_EQ(form->Text("lblYpos"), melvo::Format("Y 516(->516) %8.2f (%12.7f %s)", a.y, 34.0,

@@ -21,7 +21,15 @@ TEST_F(MapPageWindow, HoldsTheNamedControlsOfItsTab) {
         EXPECT_EQ(p.date[k], form->w(dateNames[k])) << dateNames[k];
         EXPECT_TRUE(tab->isAncestorOf(p.date[k])) << dateNames[k];
     }
+    EXPECT_EQ(p.tab, tab);
+    const char* trailNames[] = {"edXdraw",   "edYdraw",  "edZdraw",
+                                "edPHIdraw", "edTHdraw", "edVelDraw"};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(p.trail[k], form->w(trailNames[k])) << trailNames[k];
+        EXPECT_TRUE(tab->isAncestorOf(p.trail[k])) << trailNames[k];
+    }
     const std::pair<const QWidget*, const char*> controls[] = {
+        {p.trailResidual, "lblZansaINFO"},
         {p.image, "Image1"},
         {p.xPos, "lblXpos"},
         {p.yPos, "lblYpos"},

@@ -51,8 +51,8 @@ class AutoFitWindow : public GuiFixture {
             25};
         sim = melvo::test::Simulate(ev);
         EXPECT_TRUE(melvo::test::Physical(sim));
-        form->stations = sim.stations;
-        form->combs = sim.combs;
+        form->session.Stations() = sim.stations;
+        form->session.Combinations() = sim.combs;
         melvo::TCheckListBox* list = form->clb("CheckListBox5");
         list->ClearItems();
         list->Add("header");

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "search/gui/fittextfields.h"
 #include "search/gui/samplewindow.h"
 
 // The page's typed controls are the ones the window names, on the fitting tab: handlers,
@@ -11,6 +12,7 @@ TEST_F(SampleWindow, FittingPageHoldsTheNamedControlsOfItsTab) {
     const std::pair<const QWidget*, const char*> controls[] = {
         {p.combinationFile, "Memo4"},
         {p.combinations, "CheckListBox5"},
+        {p.wavefrontPhi, "edPhiLSEQ"},
         {p.contour, "btnMkTable"},
         {p.batchScans, "edNscans"},
         {p.silentScan, "cbxSilent"},
@@ -22,18 +24,45 @@ TEST_F(SampleWindow, FittingPageHoldsTheNamedControlsOfItsTab) {
         {p.progress, "ProgressBar1"},
         {p.height, "sbrZtry"},
         {p.heightCaption, "lblZtry"},
+        {p.panes, "PageControl2"},
+        {p.centreX, "edXtry"},
+        {p.centreY, "edYtry"},
+        {p.centreZ, "edZtry"},
+        {p.centrePhi, "edPhiTry"},
+        {p.stepXY, "edDxy"},
+        {p.stepZ, "edDz"},
+        {p.stepPhi, "edDphi"},
+        {p.halfCountXY, "edNXY"},
+        {p.halfCountZ, "edNz"},
+        {p.halfCountPhi, "edNphi"},
+        {p.listThreshold, "edZansaShow"},
         {p.bestResidual, "edZansaMinPrevious"},
         {p.successiveScan, "cbxSuccessiveScan"},
         {p.narrowFactorCaption, "lblShiborikomiFCTR"},
         {p.narrowFactor, "edShiborikomiFCTR"},
         {p.fixPhi, "cbxFixPhi"},
+        {p.contourCentreX, "edXcenter"},
+        {p.contourCentreY, "edYcenter"},
+        {p.contourStepXY, "edDXYdraw"},
+        {p.contourHalfCountXY, "edNxyDraw"},
+        {p.contourHalfCountPhi, "edNphiDraw"},
+        {p.contourStepPhi, "edDphiDraw"},
+        {p.startStepXY, "edDXYmax"},
         {p.scanPoints, "Memo7"},
         {p.scanBest, "Memo8"},
+        {p.mirrorX, "edMx"},
+        {p.mirrorY, "edMy"},
+        {p.mirrorZ, "edMz"},
+        {p.trailPhi, "edPhi"},
+        {p.trailTheta, "edTheta"},
+        {p.referencePair, "edNsr"},
+        {p.techoResult, "lblTechoKekka"},
         {p.silentMode, "cbxSilentMode"},
         {p.sxrMode, "cbxSxRmode"},
         {p.scan1D, "rg1Dscan"},
         {p.scan1DMin, "ed1DscanMin"},
         {p.scan1DMax, "ed1DscanMax"},
+        {p.scan1DSteps, "edN1dscan"},
         {p.modelReport, "Memo6"},
         {p.summary, "Memo9"},
     };
@@ -43,6 +72,28 @@ TEST_F(SampleWindow, FittingPageHoldsTheNamedControlsOfItsTab) {
         EXPECT_EQ(control, form->w(name)) << name;
         EXPECT_TRUE(tab->isAncestorOf(control)) << name;
     }
+    // The orbit pane, a page of its own inside the fitting page.
+    const OrbitPage& o = form->orbitPage;
+    const QWidget* orbitTab = form->w("tsOrbit");
+    const std::pair<const QWidget*, const char*> orbit[] = {
+        {o.run, "btnOrbit"},
+        {o.timeZone, "edOrbitTz"},
+        {o.dut1, "edOrbitDut1"},
+        {o.solarWindow, "edSolWindow"},
+        {o.dispersion, "edDispersion"},
+        {o.report, "MemoOrbit"},
+    };
+    for (const auto& [control, name] : orbit) {
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control, form->w(name)) << name;
+        EXPECT_TRUE(orbitTab->isAncestorOf(control)) << name;
+    }
+    EXPECT_TRUE(p.panes->isAncestorOf(orbitTab));
+    // Every field of the record is read from and written to the control of its name.
+    ASSERT_EQ(p.fieldControls.size(), std::size(melvo::kFitTextFields));
+    for (std::size_t k = 0; k < p.fieldControls.size(); ++k)
+        EXPECT_EQ(p.fieldControls[k], form->w(melvo::kFitTextFields[k].name))
+            << melvo::kFitTextFields[k].name;
 }
 
 // "2. contour" reaches the map page through the window's flow: the contour data is ready,

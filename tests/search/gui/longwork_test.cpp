@@ -34,11 +34,11 @@ Snapshot Take(const TForm1& f) {
     for (const auto* l : f.findChildren<QLabel*>())
         if (!l->objectName().isEmpty())
             s.fields[l->objectName().toStdString()] = l->text().toStdString();
-    s.xyMap = melvo::XyMapLines(f.scan);
+    s.xyMap = melvo::XyMapLines(f.session.Store());
     for (int layer = -melvo::kScanPhiLayers; layer <= melvo::kScanPhiLayers; ++layer)
-        for (int r = 1; r <= f.scan.nGridX; ++r)
-            for (int c = 1; c <= f.scan.nGridY; ++c)
-                s.mapSum += f.scan.zansaMap(layer, r, c) * (layer + 20);
+        for (int r = 1; r <= f.session.Store().nGridX; ++r)
+            for (int c = 1; c <= f.session.Store().nGridY; ++c)
+                s.mapSum += f.session.Store().zansaMap(layer, r, c) * (layer + 20);
     return s;
 }
 
@@ -182,7 +182,7 @@ TEST_F(LongWork, WhileItRunsOtherActionsAreRefusedAndANewTableEndsItFirst) {
     EXPECT_EQ(status.rfind("1. N scans: stopped after ", 0), 0u) << status;
     EXPECT_NE(status.find(" of 1000000 scans; zansa "), std::string::npos) << status;
     EXPECT_NE(status.find("; then loaded echo_20060801_2108_23.tbl"), std::string::npos) << status;
-    EXPECT_EQ(form->combs.nSRcomb, 16);
+    EXPECT_EQ(form->session.Combinations().nSRcomb, 16);
     EXPECT_TRUE(seams.messages.empty());
     // What the batch found (when a scan ended before the load) belongs to the old table.
     if (form->trailWritten) {

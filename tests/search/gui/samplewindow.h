@@ -11,11 +11,11 @@ class SampleWindow : public melvo::test::GuiFixture {
   protected:
     void SetUp() override {
         Start(true);
-        ASSERT_EQ(form->stations.nSource, 3) << "start-up reads the sample stations";
+        ASSERT_EQ(form->session.Stations().nSource, 3) << "start-up reads the sample stations";
         seams.Answer("OpenDialog2",
                      melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
         Click("btnLoad");
-        ASSERT_EQ(form->combs.nSRcomb, 16);
+        ASSERT_EQ(form->session.Combinations().nSRcomb, 16);
         seams.messages.clear();
     }
     double Num(const char* name) const { return std::atof(form->Text(name).c_str()); }

@@ -89,7 +89,7 @@ TEST_F(SampleWindow, ContourScanWritesItsTablesAndHandsOverToTheMap) {
     EXPECT_TRUE(form->Checked("cbxContourDataReady"));
     EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 2);
     EXPECT_EQ(form->pages("PageControl3")->currentIndex(), 1);
-    EXPECT_EQ(form->scan.nGridX, 61);
+    EXPECT_EQ(form->session.Store().nGridX, 61);
     EXPECT_EQ(form->Text("edMx"), before) << "the contour role never narrows";
     EXPECT_EQ(melvo::test::TempFolders::Read(ProgramFile("ZZ_ZansMap.tbl")), "61 61  zansa\r\n");
     const std::string xy = melvo::test::TempFolders::Read(ProgramFile("ZZ_xyMap.tbl"));

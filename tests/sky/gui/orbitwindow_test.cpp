@@ -30,7 +30,7 @@ struct OrbitWindow : GuiFixture {
     melvo::MeteorOrbit Expected() const {
         const melvo::TrailSample s = melvo::SampleOfFlatTrail(
             melvo::FlatTrail{30.146, -32.901, 95.0, -119.98, 35.322, 39.70},
-            form->stations.sourceList[1]);
+            form->session.Stations().sourceList[1]);
         return melvo::OrbitFromTrail(s, melvo::EventTime{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0});
     }
     bool Has(const std::vector<std::string>& lines, const std::string& part) const {
@@ -63,14 +63,14 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
         t.velKms += 0.2 * (k % 3 - 1);
         fit.draws.push_back(t);
     }
-    form->lastEarthFit = fit;
+    form->session.LastEarthFit() = fit;
     Click("btnOrbit");
     const std::vector<std::string> spread = MemoLines("MemoOrbit");
     EXPECT_TRUE(Has(spread, "+-"));
     EXPECT_TRUE(Has(spread, "(RMS of 10 draws)"));
 
     // The same instant on a UTC clock: the same figures.
-    form->lastEarthFit.reset();
+    form->session.LastEarthFit().reset();
     Click("btnOrbit");
     const std::vector<std::string> jst = MemoLines("MemoOrbit");
     form->SetText("edOrbitTz", "0");
@@ -174,7 +174,7 @@ TEST_F(OrbitWindow, KnownMeteorWindowUsesTheFittedRadiant) {
 
     const melvo::TrailSample at =
         melvo::SampleOfFlatTrail(melvo::FlatTrail{30.146, -32.901, 95.0, -119.98, 35.322, 39.70},
-                                 form->stations.sourceList[1]);
+                                 form->session.Stations().sourceList[1]);
     ClickSetter("cbxChangeObs");
     setter->SetText("edObsLon", melvo::Format("%.4f", at.site.lonDeg));
     setter->SetText("edObsLat", melvo::Format("%.4f", at.site.latDeg));

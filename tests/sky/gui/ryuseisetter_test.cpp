@@ -123,6 +123,81 @@ TEST_F(SetterFixture, WindowHasItsPagesControlsAndDesignTexts) {
     EXPECT_EQ(s->value(), 1);
 }
 
+// The page's typed controls are the ones the window names, each on its tab or in the
+// nearest-showers window: the handlers use the pointers, tests and reports the names.
+TEST_F(SetterFixture, PageHoldsTheNamedControlsOfEachTab) {
+    StartBoth(false);
+    const KnownMeteorPage& p = setter->page;
+    const QWidget* tab1 = setter->w("TabSheet1");
+    const QWidget* tab2 = setter->w("TabSheet2");
+    const QWidget* showers = setter->w("FormShowers");
+    struct Ctl {
+        const QWidget* control;
+        const char* name;
+        const QWidget* on;
+    };
+    const Ctl controls[] = {
+        {p.pages, "PageControl1", setter.get()},
+        {p.getRadiant, "btnGetHoshaten", tab1},
+        {p.date[0], "edYEAR", tab1},
+        {p.date[1], "edMONTH", tab1},
+        {p.date[2], "edDAY", tab1},
+        {p.date[3], "edHOUR", tab1},
+        {p.date[4], "edMINUTE", tab1},
+        {p.date[5], "edSECOND", tab1},
+        {p.back, "btnBack", tab1},
+        {p.forward, "btnFWD", tab1},
+        {p.step, "edDt", tab1},
+        {p.positiveDipOnly, "cbxFukkakuJoken", tab1},
+        {p.azimuth, "edHoikaku", tab1},
+        {p.dip, "edFukkaku", tab1},
+        {p.velocity, "edVelocity", tab1},
+        {p.parameters, "Memo1", tab1},
+        {p.showMeteor, "btnShowMeteor", tab1},
+        {p.setStar, "btnSetStar", tab1},
+        {p.chooser, "sbrChangeMeteor", tab1},
+        {p.meteorName, "edMeteorName", tab1},
+        {p.ra, "edRA", tab1},
+        {p.dec, "edDEC", tab1},
+        {p.velocityTry, "edVelocityTry", tab1},
+        {p.allowMeteorChange, "cbxChangeMeteor", tab1},
+        {p.obsLon, "edObsLon", tab1},
+        {p.obsLat, "edObsLat", tab1},
+        {p.allowObsChange, "cbxChangeObs", tab1},
+        {p.changeObs, "btnChangeObs", tab1},
+        {p.checkDate[0], "edYear2", tab2},
+        {p.checkDate[1], "edMonth2", tab2},
+        {p.checkDate[2], "edDay2", tab2},
+        {p.checkDate[3], "edHour2", tab2},
+        {p.checkDate[4], "edMinute2", tab2},
+        {p.checkDate[5], "edSecond2", tab2},
+        {p.checkLon, "edObsLon2", tab2},
+        {p.checkLat, "edObsLat2", tab2},
+        {p.checkRa, "edRA2", tab2},
+        {p.checkDec, "edDEC2", tab2},
+        {p.toDirection, "btnRADEC2HoiFukkaku", tab2},
+        {p.toRadiant, "btnHoiFukkaku2RADEC", tab2},
+        {p.checkAzimuth, "edHoikaku2", tab2},
+        {p.checkDip, "edFukkaku2", tab2},
+        {p.checkLog, "MemoCheck", tab2},
+        {p.resultRa, "edRA3", tab2},
+        {p.resultDec, "edDEC3", tab2},
+        {p.nearestShowers, "btnNearestShowers", p.pages},
+        {p.showersWindow, "FormShowers", nullptr},  // a window of its own, below
+        {p.loadShowers, "btnLoadShowers", showers},
+        {p.useFittedRadiant, "btnUseFittedRadiant", showers},
+        {p.showerTable, "lblShowerTable", showers},
+        {p.showers, "MemoShowers", showers},
+    };
+    for (const Ctl& c : controls) {
+        ASSERT_NE(c.control, nullptr) << c.name;
+        EXPECT_EQ(c.control, setter->w(c.name)) << c.name;
+        if (c.on) EXPECT_TRUE(c.on->isAncestorOf(c.control)) << c.name;
+    }
+    EXPECT_EQ(p.showersWindow->parentWidget(), setter.get());
+    EXPECT_TRUE(p.showersWindow->isWindow());
+}
+
 TEST_F(SetterFixture, CreationReadsTheSampleListAndLogsThreeLines) {
     StartBoth();
     EXPECT_TRUE(seams.messages.empty());

@@ -35,7 +35,7 @@ struct WavefrontWindow : GuiFixture {
     void SetUp() override { Start(); }
 
     void Stations(const std::vector<Station>& sources, const std::vector<Station>& observers) {
-        auto& st = form->stations;
+        auto& st = form->session.Stations();
         auto fill = [](auto& list, const std::vector<Station>& from, int& count) {
             for (int k = 1; k <= 10; ++k) list[k] = Ulonlat::Tgeopos{};
             count = static_cast<int>(from.size());
@@ -88,7 +88,7 @@ struct WavefrontWindow : GuiFixture {
 
     /// Solutions as "calculate" leaves them, every list item checked.
     void Solutions(const std::vector<Ulonlat::Tryusei>& sols, bool lsqReady, bool combReady) {
-        auto& wf = form->wavefront;
+        auto& wf = form->session.Wavefront();
         auto* list = form->clb("CheckListBox2");
         list->ClearItems();
         for (std::size_t k = 0; k < sols.size(); ++k) {
@@ -131,7 +131,7 @@ TEST_F(WavefrontWindow, MakeCombinationListsAndStoresTheChosenSourcesTriples) {
     EXPECT_EQ(Tail(MemoLines("Memo2"), 3),
               (std::vector<std::string>{"Determine phi,V from 3-point obs", "1 2 3 A B C ",
                                         "phi=     0.0 V=    50.0"}));
-    const auto& wf = form->wavefront;
+    const auto& wf = form->session.Wavefront();
     EXPECT_EQ(wf.nComb, 1);
     EXPECT_TRUE(wf.combReady);
     EXPECT_EQ(wf.ryuseiList[1].comment, "SRC1+A/B/C");
@@ -157,7 +157,7 @@ TEST_F(WavefrontWindow, MoreTriplesThanRoomKeepTheListAndTheSolutionListInStep) 
     // A front toward phi 0 at 40 km/s through A at 10 s.
     Times(1, {"10", "10.775", "9.825", "10.575", "9.275", "10.325", "11.175"});
     Click("btnMakeCombination");
-    EXPECT_EQ(form->wavefront.nComb, 10);
+    EXPECT_EQ(form->session.Wavefront().nComb, 10);
     EXPECT_EQ(MemoLines("Memo2").back(),
               "25 further solutions listed but not stored (room for 10)");
 
@@ -177,7 +177,7 @@ TEST_F(WavefrontWindow, LsqFitWritesTheNormalEquationsAndSeedsThePhiEdits) {
     EXPECT_EQ(Tail(MemoLines("Memo3"), 6), kAbcLsqLines);
     for (const char* e : {"edPhiLSEQ", "edPhiTry", "edPhi"})
         EXPECT_EQ(form->Text(e), "     0.0") << e;
-    const auto& wf = form->wavefront;
+    const auto& wf = form->session.Wavefront();
     EXPECT_EQ(wf.ryuseiList[0].comment, "LSQ (A B C)");
     EXPECT_TRUE(wf.lsqReady);
     EXPECT_DOUBLE_EQ(wf.lsqCentre.x, 10.0 / 3.0);
@@ -188,7 +188,7 @@ TEST_F(WavefrontWindow, LsqFitWithTwoObserversKeepsThePreviousSolution) {
     Stations({{"SRC1", 0, 0}}, {{"P", 12.3, -45.6}, {"Q", 57.9, 31.4}, {"R", 0, 10}, {"S", 9, 2}});
     Times(1, {"10.0", "11.0", "10.4", "10.1"});
     Click("btnLSQ");
-    const Ulonlat::Tryusei before = form->wavefront.ryuseiList[0];
+    const Ulonlat::Tryusei before = form->session.Wavefront().ryuseiList[0];
     ASSERT_EQ(before.comment, "LSQ (P Q R S)");
     const std::string phiBefore = form->Text("edPhiLSEQ");
 
@@ -198,7 +198,7 @@ TEST_F(WavefrontWindow, LsqFitWithTwoObserversKeepsThePreviousSolution) {
     Click("btnLSQ");
     EXPECT_EQ(MemoLines("Memo3").size(), linesBefore + 1);
     EXPECT_EQ(MemoLines("Memo3").back(), "Least Square Fitting");
-    const auto& wf = form->wavefront;
+    const auto& wf = form->session.Wavefront();
     EXPECT_EQ(wf.ryuseiList[0].comment, before.comment);
     EXPECT_EQ(wf.ryuseiList[0].phi, before.phi);
     EXPECT_EQ(form->Text("edPhiLSEQ"), phiBefore);
@@ -216,7 +216,7 @@ TEST_F(WavefrontWindow, NonNumericTimeEndsFitAndCalculateWithOneMessage) {
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0], "'1O.2' is not a valid floating point value");
     EXPECT_EQ(MemoLines("Memo3").back(), "Least Square Fitting");
-    EXPECT_EQ(form->wavefront.ryuseiList[0].comment, "LSQ (A B C)");
+    EXPECT_EQ(form->session.Wavefront().ryuseiList[0].comment, "LSQ (A B C)");
 
     Click("btnCalculate");
     EXPECT_EQ(seams.messages.size(), 2u);
@@ -240,7 +240,7 @@ TEST_F(WavefrontWindow, CalculateFitsTheEnabledSourcesAndListsTheLast) {
     EXPECT_EQ(std::count(memo3.begin(), memo3.end(), "Least Square Fitting"), 2);
     EXPECT_EQ(memo3.back(), "phi=    90.0 V=    25.0");
     EXPECT_EQ(form->rg("rgChooseSource")->ItemIndex(), 1);
-    EXPECT_EQ(form->wavefront.velSource, 2);
+    EXPECT_EQ(form->session.Wavefront().velSource, 2);
     auto* list = form->clb("CheckListBox2");
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->ItemText(0).toStdString(), "   90.0   25.00 LSQ (A B C)");
@@ -256,17 +256,17 @@ TEST_F(WavefrontWindow, CalculateFitsTheEnabledSourcesAndListsTheLast) {
     form->pages("PageControl1")->setCurrentIndex(1);
     Click("btnCalculate");
     EXPECT_EQ(Tail(MemoLines("Memo3"), 6), kAbcLsqLines);
-    EXPECT_EQ(form->wavefront.velSource, 1);
+    EXPECT_EQ(form->session.Wavefront().velSource, 1);
     EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 1);
 
     // A source that is not loaded is skipped silently.
     form->cbx("cbxAutoDraw")->setChecked(true);
     form->cbx("cbxSRCE3on")->setChecked(true);
-    form->stations.sourceList[2].inUse = false;
+    form->session.Stations().sourceList[2].inUse = false;
     Click("btnCalculate");
     const auto again = MemoLines("Memo3");
     EXPECT_EQ(std::count(again.begin(), again.end(), "Least Square Fitting"), 2);
-    EXPECT_EQ(form->wavefront.velSource, 3);
+    EXPECT_EQ(form->session.Wavefront().velSource, 3);
     EXPECT_EQ(MemoLines("Memo3").back(), "phi=   180.0 V=    25.0");
 }
 
@@ -377,7 +377,7 @@ TEST_F(WavefrontWindow, DrawHamenListsTheDrawnSourcesColumnBesideAWrappedLegend)
     const std::string comment =
         "LSQ (A B C D E F G H I J K L M N O P Q R S T U V W X Y Z AA BB CC DD EE FF GG HH)";
     Solutions({{90.0, 40.0, comment}}, true, false);
-    form->wavefront.velSource = 2;
+    form->session.Wavefront().velSource = 2;
     form->rg("rgChooseSource")->SetItemIndex(0);
     Click("btnDrawHamen");
     const QImage img = Picture();
@@ -444,8 +444,8 @@ namespace {
 /// The row of the phi-90 least-squares front at time t, found through the map in force.
 int FrontRow(const TForm1& f, double velKmPerSec, double tSec) {
     Ulonlat::Tgeopos p;
-    p.x = f.wavefront.lsqCentre.x;
-    p.y = f.wavefront.lsqCentre.y + velKmPerSec * tSec;
+    p.x = f.session.Wavefront().lsqCentre.x;
+    p.y = f.session.Wavefront().lsqCentre.y + velKmPerSec * tSec;
     int col = 0, row = 0;
     f.georef.XY2Pixel(p, col, row);
     return row;
@@ -453,7 +453,7 @@ int FrontRow(const TForm1& f, double velKmPerSec, double tSec) {
 
 int CentreColumn(const TForm1& f) {
     int col = 0, row = 0;
-    f.georef.XY2Pixel(f.wavefront.lsqCentre, col, row);
+    f.georef.XY2Pixel(f.session.Wavefront().lsqCentre, col, row);
     return col;
 }
 
@@ -531,7 +531,7 @@ TEST_F(WavefrontWindow, AnimationFramesComeFromTheTimerAndAStopEndsThem) {
     EXPECT_EQ(form->StatusText(), "animate: stopped at t = -0.500 s");
     EXPECT_EQ(seams.waitedMs, 0) << "the timer paces the frames";
     int col = 0, row = 0;
-    form->georef.XY2Pixel(form->wavefront.lsqCentre, col, row);
+    form->georef.XY2Pixel(form->session.Wavefront().lsqCentre, col, row);
     EXPECT_TRUE(IsColour(Px(col, row - 10), Qt::red)) << "ended with the arrows, as asked";
 }
 
@@ -541,7 +541,7 @@ TEST_F(WavefrontWindow, AnimationEndsWithTheArrowsWhenAsked) {
     Solutions({{90.0, 40.0, "LSQ"}}, true, false);
     Click("btnAnimHamen");
     int col = 0, row = 0;
-    form->georef.XY2Pixel(form->wavefront.lsqCentre, col, row);
+    form->georef.XY2Pixel(form->session.Wavefront().lsqCentre, col, row);
     EXPECT_TRUE(IsColour(Px(col, row - 10), Qt::red));
 }
 

@@ -1,0 +1,25 @@
+// The window's side of its session: what the user may have changed in the controls is read
+// into the session before an operation, and the fields are shown again after it.
+#include "app/gui/tform1.h"
+#include "search/gui/fittextsio.h"
+
+void TForm1::SessionFromControls() {
+    session.Fields() = melvo::ReadFitTexts(fitPage);
+    session.Switches() = melvo::ReadFitSwitches(fitPage);
+    session.Selection() = CombSelectionFromList();
+    session.HoldHeightPosition(fitPage.height->value());
+    std::vector<bool>& observers = session.ObserverChecks();
+    observers.assign(static_cast<std::size_t>(echoPage.observers->Count()), false);
+    for (int j = 0; j < echoPage.observers->Count(); ++j)
+        observers[static_cast<std::size_t>(j)] = echoPage.observers->Checked(j);
+    session.Table().cells = echoPage.Cells(session.Stations());
+}
+
+void TForm1::FieldsFromSession() {
+    melvo::WriteFitTexts(fitPage, session.Fields());
+}
+
+std::string TForm1::TablePathOfTitle(const QString& title) {
+    const QString prefix = QStringLiteral("Form1: ");
+    return title.startsWith(prefix) ? title.mid(prefix.size()).toStdString() : std::string();
+}
