@@ -9,10 +9,7 @@ namespace melvo {
 struct AppPaths {
     std::string sourceFileName = "source200608.txt";
     std::string observerFileName = "observer200608.txt";
-    std::string srCombPath;                     ///< folder/SRcomb.txt
     RangeArray<std::string, 1, 5> gbufferPath;  ///< folder/gbuffer1.png .. gbuffer5.png
-    std::string zansMapPath;                    ///< folder/ZZ_ZansMap.tbl
-    std::string xyMapPath;                      ///< folder/ZZ_xyMap.tbl
 };
 
 }  // namespace melvo

@@ -177,8 +177,10 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     void TableCombinationsDropped();
     /// The echo page's date changed: the map page's date fields follow it.
     void EventDateShown();
-    /// A wavefront drawing is to start on a freshly loaded map.
+    /// A wavefront drawing (or the start-up) is to start on a freshly loaded map.
     void MapNeeded(QObject* Sender);
+    /// Start-up has put the station files' names on the stations page: they are read.
+    void StationFilesNamed(QObject* Sender);
     /// "calculate" fitted the sources and the session reset the search centre without
     /// "fix phi": the box follows, and with "auto draw" the map page is shown.
     void WavefrontsFitted(QObject* Sender, bool autoDraw);
@@ -342,10 +344,10 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     int plotsGeneration = 0;
     /// Hands the plots their inputs' generation; the plots of other inputs are cleared.
     melvo::PlotWindow& Plots();
-    /// Buffer number 1..5 of a graph buffer button named prefix + k ("btnSaveG"), 0 for none.
-    int GraphBufferNumber(QObject* Sender, const char* prefix) const;
-    /// Caption colours of the five buttons prefix1..prefix5 from row k of gbufferButtonColours.
-    void SetBufferButtonColours(const char* prefix, int k);
+    /// Buffer number 1..5 of Sender among the five graph buffer buttons, 0 for none.
+    static int GraphBufferNumber(QObject* Sender, const std::array<QPushButton*, 5>& buttons);
+    /// Caption colours of the five buttons from row k of gbufferButtonColours.
+    void SetBufferButtonColours(const std::array<QPushButton*, 5>& buttons, int k);
 
     // ---- drawings (private helpers / extra state)
 

@@ -39,12 +39,10 @@ void TForm1::FormCreate(QObject* Sender) {
 
     // 2. Paths beside the program.
     const std::string& folder = ctx.programFolder;
-    paths.srCombPath = PathJoin(folder, "SRcomb.txt");
     for (int k = 1; k <= 5; ++k)
         paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
-    paths.zansMapPath = PathJoin(folder, "ZZ_ZansMap.tbl");
-    paths.xyMapPath = PathJoin(folder, "ZZ_xyMap.tbl");
-    session.Files() = {paths.srCombPath, paths.xyMapPath, paths.zansMapPath, folder};
+    // The session's work files: SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl, the 1D scans'.
+    session.Files() = melvo::session::WorkFiles::In(folder);
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
             gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
@@ -59,7 +57,7 @@ void TForm1::FormCreate(QObject* Sender) {
                 Format("run log %s could not be created: going on without it", logPath));
     };
     try {
-        btnReadSOClick(Sender);
+        StationFilesNamed(Sender);
     } catch (...) {
         noteLogOff();
         throw;
@@ -77,7 +75,7 @@ void TForm1::FormCreate(QObject* Sender) {
     g->SetDefaultRowHeight((g->height() - 30) / 12);
 
     // 7. The map with its station markers.
-    btnLoadImageClick(Sender);
+    MapNeeded(Sender);
 
     // 8.-9.
     pageControl->setCurrentIndex(1);

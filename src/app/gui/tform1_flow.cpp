@@ -28,6 +28,10 @@ void TForm1::MapNeeded(QObject* Sender) {
     btnLoadImageClick(Sender);
 }
 
+void TForm1::StationFilesNamed(QObject* Sender) {
+    btnReadSOClick(Sender);
+}
+
 void TForm1::WavefrontsFitted(QObject* /*Sender*/, bool autoDraw) {
     // The session has reset the search centre without "fix phi": the box follows it.
     fitPage.fixPhi->setChecked(false);

@@ -19,9 +19,8 @@ bool TForm1::ExecuteTableDialog(melvo::TFileDialog& dialog) {
         const std::string proposed =
             shown.initialDir.empty() ? name : PathJoin(shown.initialDir, name);
         shown.fileName = FileExists(proposed) ? proposed : "";
-        shown.hiddenNames = {
-            ExtractFileName(paths.xyMapPath.empty() ? "ZZ_xyMap.tbl" : paths.xyMapPath),
-            ExtractFileName(paths.zansMapPath.empty() ? "ZZ_ZansMap.tbl" : paths.zansMapPath)};
+        shown.hiddenNames = {ExtractFileName(session.Files().xyMapFile),
+                             ExtractFileName(session.Files().zansMapFile)};
     }
     if (!Seams().ExecuteDialog(shown)) return false;
     dialog.fileName = shown.fileName;

@@ -129,10 +129,11 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
             const QByteArray hn = QString("btnShowG%1").arg(k).toLatin1();
             const QByteArray cap = QString("g%1").arg(k).toLatin1();
             const int row = 21 + (k - 1) * 21;
-            b.tip(b.button(p6, sn.constData(), cap.constData(), 6, row, 34, 20),
+            saveBuffer[k - 1] = b.button(p6, sn.constData(), cap.constData(), 6, row, 34, 20);
+            b.tip(saveBuffer[k - 1],
                   QString("Save the picture into buffer g%1").arg(k).toUtf8().constData());
-            b.tip(b.button(p6, hn.constData(), cap.constData(), 44, row, 34, 20),
-                  QString("Show buffer g%1").arg(k).toUtf8().constData());
+            showBuffer[k - 1] = b.button(p6, hn.constData(), cap.constData(), 44, row, 34, 20);
+            b.tip(showBuffer[k - 1], QString("Show buffer g%1").arg(k).toUtf8().constData());
         }
     }
 }

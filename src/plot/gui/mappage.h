@@ -71,4 +71,6 @@ class MapPageControls {
     QPushButton* resetFootprint = nullptr;          ///< btnResetTFP
     melvo::TRadioGroup* referenceSource = nullptr;  ///< rgSource: the sources by name
     melvo::TMemo* footprintLog = nullptr;           ///< MemoFP
+    /// btnSaveG1 .. btnSaveG5 and btnShowG1 .. btnShowG5: graph buffer k at index k - 1
+    std::array<QPushButton*, 5> saveBuffer{}, showBuffer{};
 };

@@ -72,15 +72,15 @@ void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton /*Button*/,
 
 // ---------------------------------------------------------------- graph buffers and files
 
-int TForm1::GraphBufferNumber(QObject* Sender, const char* prefix) const {
+int TForm1::GraphBufferNumber(QObject* Sender, const std::array<QPushButton*, 5>& buttons) {
     for (int k = 1; k <= 5; ++k)
-        if (Sender == w(QString("%1%2").arg(prefix).arg(k))) return k;
+        if (Sender == buttons[k - 1]) return k;
     return 0;
 }
 
-void TForm1::SetBufferButtonColours(const char* prefix, int k) {
+void TForm1::SetBufferButtonColours(const std::array<QPushButton*, 5>& buttons, int k) {
     for (int j = 1; j <= 5; ++j) {
-        QPushButton* b = btn(QString("%1%2").arg(prefix).arg(j));
+        QPushButton* b = buttons[j - 1];
         QPalette pal = b->palette();
         pal.setColor(QPalette::ButtonText, gbufferButtonColours[k][j]);
         b->setPalette(pal);
@@ -88,17 +88,17 @@ void TForm1::SetBufferButtonColours(const char* prefix, int k) {
 }
 
 void TForm1::btnSaveG1Click(QObject* Sender) {
-    const int k = GraphBufferNumber(Sender, "btnSaveG");
+    const int k = GraphBufferNumber(Sender, mapPage.saveBuffer);
     if (k == 0) return;
     Image1()->SaveToFile(paths.gbufferPath[k]);
-    SetBufferButtonColours("btnSaveG", k);
+    SetBufferButtonColours(mapPage.saveBuffer, k);
 }
 
 void TForm1::btnShowG1Click(QObject* Sender) {
-    const int k = GraphBufferNumber(Sender, "btnShowG");
+    const int k = GraphBufferNumber(Sender, mapPage.showBuffer);
     if (k == 0 || !melvo::FileExists(paths.gbufferPath[k])) return;
     Image1()->LoadFromFile(paths.gbufferPath[k]);
-    SetBufferButtonColours("btnShowG", k);
+    SetBufferButtonColours(mapPage.showBuffer, k);
 }
 
 void TForm1::btnGsaveClick(QObject* /*Sender*/) {

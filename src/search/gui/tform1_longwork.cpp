@@ -61,9 +61,6 @@ class QueueSink : public melvo::FitSink {
     std::vector<melvo::SinkEvent> held_;
 };
 
-/// The memo panes a replay writes into; their updates are gathered per replayed batch.
-constexpr const char* kReportPanes[] = {"Memo6", "Memo7", "Memo8", "Memo9"};
-
 /// Passes the reports that reached the queue to the window, in their order. The fields are
 /// written once per batch, with the last texts reported (nothing else reads them between).
 void Replay(TForm1& f, LongWorkJob& job) {
@@ -74,7 +71,10 @@ void Replay(TForm1& f, LongWorkJob& job) {
     }
     if (events.empty()) return;
     melvo::WindowSink sink(f, job.batchProgress, false);
-    for (const char* m : kReportPanes) f.memo(m)->BeginUpdate();
+    // The memo panes a replay writes into; their updates are gathered per replayed batch.
+    melvo::TMemo* const panes[] = {f.fitPage.modelReport, f.fitPage.scanPoints, f.fitPage.scanBest,
+                                   f.fitPage.summary};
+    for (melvo::TMemo* m : panes) m->BeginUpdate();
     const melvo::FitTexts* texts = nullptr;
     for (const melvo::SinkEvent& e : events) {
         using K = melvo::SinkEvent::Kind;
@@ -97,7 +97,7 @@ void Replay(TForm1& f, LongWorkJob& job) {
         }
     }
     if (texts) sink.TextsChanged(*texts);
-    for (const char* m : kReportPanes) f.memo(m)->EndUpdate();
+    for (melvo::TMemo* m : panes) m->EndUpdate();
 }
 
 bool IsInputChange(const std::string& name) {

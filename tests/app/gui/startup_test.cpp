@@ -47,11 +47,11 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
     EXPECT_EQ(form->Text("edSourceF"), prog + "/source200608.txt");
     EXPECT_EQ(form->Text("edObserverF"), prog + "/observer200608.txt");
 
-    EXPECT_EQ(form->paths.srCombPath, prog + "/SRcomb.txt");
+    EXPECT_EQ(form->session.Files().combinationFile, prog + "/SRcomb.txt");
     EXPECT_EQ(form->paths.gbufferPath[1], prog + "/gbuffer1.png");
     EXPECT_EQ(form->paths.gbufferPath[5], prog + "/gbuffer5.png");
-    EXPECT_EQ(form->paths.zansMapPath, prog + "/ZZ_ZansMap.tbl");
-    EXPECT_EQ(form->paths.xyMapPath, prog + "/ZZ_xyMap.tbl");
+    EXPECT_EQ(form->session.Files().zansMapFile, prog + "/ZZ_ZansMap.tbl");
+    EXPECT_EQ(form->session.Files().xyMapFile, prog + "/ZZ_xyMap.tbl");
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
             EXPECT_EQ(form->gbufferButtonColours[k][j],

@@ -39,8 +39,9 @@ class SampleTableWindow : public GuiFixture {
   protected:
     void SetUp() override {
         Start(true);
-        if (form->paths.srCombPath.empty())
-            form->paths.srCombPath = melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
+        if (form->session.Files().combinationFile.empty())
+            form->session.Files().combinationFile =
+                melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
         auto& st = form->session.Stations();
         if (st.nSource == 0) {
             form->rg("rgSource")->ClearItems();

@@ -19,8 +19,9 @@ class EchoTableWindow : public GuiFixture {
   protected:
     void SetUp() override {
         Start(false);
-        if (form->paths.srCombPath.empty())
-            form->paths.srCombPath = melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
+        if (form->session.Files().combinationFile.empty())
+            form->session.Files().combinationFile =
+                melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
         form->cbx("cbxAutoDraw")->setChecked(false);
         form->memo("Memo2")->Clear();  // so that a load's trailer lines are all it holds
         seams.messages.clear();
@@ -69,7 +70,7 @@ class EchoTableWindow : public GuiFixture {
     void SetCell(const char* g, int c, int r, const char* text) {
         form->grid(g)->SetCell(c, r, text);
     }
-    std::string SRcomb() const { return TempFolders::Read(form->paths.srCombPath); }
+    std::string SRcomb() const { return TempFolders::Read(form->session.Files().combinationFile); }
     void Load(const std::string& path) {
         seams.Answer("OpenDialog2", path);
         Click("btnLoad");
@@ -185,7 +186,7 @@ TEST_F(EchoTableWindow, CheckShowsThePairLabelsAndRereadsTheOldCombinationFile) 
     const std::string old =
         "header\r\n 1 2 1 5.0 6.0 7.0 8.0 42.0 -800.0   B-X\r\n 2 1 2 5.0 6.0 7.0 8.0 41.0 -800.0  "
         " A-Y\r\n";
-    folders.Write(form->paths.srCombPath, old);
+    folders.Write(form->session.Files().combinationFile, old);
     form->cbx("cbxLoadCheck")->setChecked(true);
     Load(path);
 
@@ -253,7 +254,7 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
-        folders.Write(form->paths.srCombPath, old);
+        folders.Write(form->session.Files().combinationFile, old);
         form->RunHandler(&TForm1::btnReadFSRcombClick, nullptr);
         ASSERT_EQ(form->session.Combinations().nSRcomb, 1);
         form->SetText("edYear", "1999");
@@ -294,7 +295,7 @@ TEST_F(EchoTableWindow, EchoTimeThatIsNotOneNumberLeavesNoCombination) {
 
 TEST_F(EchoTableWindow, MalformedCombinationFileEndsWithOneMessageAndNoCombination) {
     UseABXY();
-    folders.Write(form->paths.srCombPath,
+    folders.Write(form->session.Files().combinationFile,
                   "head\r\n 1 2 1 0 0 0 0 5.0 -800.0 B-X\r\n 2 1 1 0 0 0 0 4.0 -800.0 A-X\r\n");
     form->RunHandler(&TForm1::btnReadFSRcombClick, nullptr);
     EXPECT_EQ(MemoLines("Memo9").front(), "Form1");  // no table loaded in this run
@@ -314,7 +315,7 @@ TEST_F(EchoTableWindow, MalformedCombinationFileEndsWithOneMessageAndNoCombinati
         SCOPED_TRACE(tc.name);
         form->rg("rgSource")->SetItemIndex(1);
         seams.messages.clear();
-        folders.Write(form->paths.srCombPath, tc.text);
+        folders.Write(form->session.Files().combinationFile, tc.text);
         Click("btnReadFSRcomb");
 
         EXPECT_EQ(seams.messages.size(), 1u);
@@ -326,7 +327,7 @@ TEST_F(EchoTableWindow, MalformedCombinationFileEndsWithOneMessageAndNoCombinati
     }
 
     // A missing file changes nothing.
-    std::remove(form->paths.srCombPath.c_str());
+    std::remove(form->session.Files().combinationFile.c_str());
     seams.messages.clear();
     Click("btnReadFSRcomb");
     EXPECT_TRUE(seams.messages.empty());

@@ -28,6 +28,11 @@ TEST_F(MapPageWindow, HoldsTheNamedControlsOfItsTab) {
         EXPECT_EQ(p.trail[k], form->w(trailNames[k])) << trailNames[k];
         EXPECT_TRUE(tab->isAncestorOf(p.trail[k])) << trailNames[k];
     }
+    for (int k = 1; k <= 5; ++k) {
+        const QString save = QString("btnSaveG%1").arg(k), show = QString("btnShowG%1").arg(k);
+        EXPECT_EQ(p.saveBuffer[k - 1], form->w(save)) << save.toStdString();
+        EXPECT_EQ(p.showBuffer[k - 1], form->w(show)) << show.toStdString();
+    }
     const std::pair<const QWidget*, const char*> controls[] = {
         {p.trailResidual, "lblZansaINFO"},
         {p.image, "Image1"},

@@ -9,18 +9,21 @@
 #include <map>
 
 #include "common/parse.h"
+#include "search/gui/fittextfields.h"
 #include "search/gui/samplewindow.h"
 #include "search/xyscan.h"
 
 namespace {
 
 /// Everything a run shows or leaves: every memo pane and field and label of the window,
-/// the residual map's files and the store's grid.
+/// the residual map's files and the store's grid, and the session's fields and model tables.
 struct Snapshot {
     std::map<std::string, std::vector<std::string>> memos;
     std::map<std::string, std::string> fields;
     std::vector<std::string> xyMap;
     double mapSum = 0;
+    std::map<std::string, std::string> sessionFields;
+    std::vector<double> model;  ///< per combination: rngCal, techo, elMn
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -39,6 +42,14 @@ Snapshot Take(const TForm1& f) {
         for (int r = 1; r <= f.session.Store().nGridX; ++r)
             for (int c = 1; c <= f.session.Store().nGridY; ++c)
                 s.mapSum += f.session.Store().zansaMap(layer, r, c) * (layer + 20);
+    for (const melvo::FitTextField& field : melvo::kFitTextFields)
+        s.sessionFields[field.name] = f.session.Fields().*field.text;
+    const UryuseiNew::SRcombTables& combs = f.session.Combinations();
+    for (int k = 1; k <= combs.nSRcomb; ++k)
+        for (const double v :
+             {combs.srComb[k].rngCal, combs.srComb[k].techo,
+              k <= f.session.Model().elMn.high() ? f.session.Model().elMn[k] : 0.0})
+            s.model.push_back(v);
     return s;
 }
 
@@ -98,6 +109,10 @@ TEST_F(LongWork, TheWorkerGivesTheBlockingRunsResultsToEveryDigit) {
         EXPECT_EQ(worker.fields, blocking.fields);
         EXPECT_EQ(worker.xyMap, blocking.xyMap);
         EXPECT_EQ(worker.mapSum, blocking.mapSum);
+        EXPECT_EQ(worker.model, blocking.model) << "the worker's tables are adopted";
+        EXPECT_EQ(worker.sessionFields, blocking.sessionFields);
+        for (const auto& [name, text] : worker.sessionFields)
+            EXPECT_EQ(text, worker.fields.at(name)) << name << ": the session holds what is shown";
         EXPECT_FALSE(blocking.memos.at("Memo9").empty());
     }
 }
@@ -126,6 +141,7 @@ TEST_F(LongWork, AStoppedBatchLeavesWhatTheShorterBatchLeaves) {
     EXPECT_EQ(stopped.fields, shorter.fields);
     EXPECT_EQ(stopped.xyMap, shorter.xyMap);
     EXPECT_EQ(stopped.mapSum, shorter.mapSum);
+    EXPECT_EQ(stopped.model, shorter.model);
     EXPECT_EQ(form->StatusText(), "1. N scans: stopped after 7 of 40 scans; zansa " +
                                       melvo::Trim(form->Text("edZansaMinPrevious")));
     EXPECT_EQ(form->progress("ProgressBar1")->value(), 6) << "a stopped batch is not shown full";
@@ -140,6 +156,7 @@ TEST_F(LongWork, AScanStoppedHalfWayChangesNothing) {
         form->SetText("edNXY", "50000");
         form->SetText("edNxyDraw", "50000");
         form->cbx("cbxSilent")->setChecked(false);
+        form->SessionFromControls();  // as the run reads them when it starts
         const Snapshot before = Take(*form);
         Press(button);
         ASSERT_TRUE(Running());
