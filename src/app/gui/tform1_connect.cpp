@@ -1,63 +1,62 @@
-// Wiring of every control to its handler. A handler that serves several controls gets the
-// control that fired passed as Sender.
+// Wiring of every control to its handler, through the pages' pointers (the controls' object
+// names are in the pages' headers). A handler that serves several controls gets the control
+// that fired passed as Sender.
 #include <QAbstractButton>
 
 #include "app/gui/tform1.h"
 
 void TForm1::ConnectHandlers() {
-    const auto onClick = [this](const char* name, void (TForm1::*h)(QObject*)) {
-        auto* b = ctl<QAbstractButton>(name);
+    const auto onClick = [this](QAbstractButton* b, void (TForm1::*h)(QObject*)) {
         connect(b, &QAbstractButton::clicked, this, [this, b, h] { RunHandler(h, b); });
     };
-    const auto onRadio = [this](const char* name, void (TForm1::*h)(QObject*)) {
-        auto* g = rg(name);
+    const auto onRadio = [this](melvo::TRadioGroup* g, void (TForm1::*h)(QObject*)) {
         connect(g, &melvo::TRadioGroup::clicked, this, [this, g, h] { RunHandler(h, g); });
     };
 
     // stations and conversions
-    onClick("btnReadSO", &TForm1::btnReadSOClick);
-    onClick("btnChangeSO", &TForm1::btnChangeSOClick);
-    onClick("btn2Deg", &TForm1::btn2DegClick);
-    onClick("btn2DoFunByo", &TForm1::btn2DoFunByoClick);
-    onClick("btnLonLat2xy", &TForm1::btnLonLat2xyClick);
-    onClick("btnXY2LonLat", &TForm1::btnLonLat2xyClick);
+    onClick(stationsPage.readSO, &TForm1::btnReadSOClick);
+    onClick(stationsPage.changeSO, &TForm1::btnChangeSOClick);
+    onClick(stationsPage.toDegrees, &TForm1::btn2DegClick);
+    onClick(stationsPage.toDms, &TForm1::btn2DoFunByoClick);
+    onClick(stationsPage.lonLatToKm, &TForm1::btnLonLat2xyClick);
+    onClick(stationsPage.kmToLonLat, &TForm1::btnLonLat2xyClick);
 
     // echo table and combinations
-    onClick("btnLoad", &TForm1::btnLoadClick);
-    onClick("btnSaveTbl", &TForm1::btnSaveTblClick);
-    onClick("btnClearStringGrid1", &TForm1::btnClearStringGrid1Click);
-    onClick("btnReadFSRcomb", &TForm1::btnReadFSRcombClick);
+    onClick(echoPage.load, &TForm1::btnLoadClick);
+    onClick(echoPage.save, &TForm1::btnSaveTblClick);
+    onClick(echoPage.clear, &TForm1::btnClearStringGrid1Click);
+    onClick(fitPage.reloadCombinations, &TForm1::btnReadFSRcombClick);
 
     // plane wavefront
-    onClick("btnMakeCombination", &TForm1::btnMakeCombinationClick);
-    onClick("btnLSQ", &TForm1::btnLSQClick);
-    onClick("btnCalculate", &TForm1::btnCalculateClick);
-    onClick("btnDeselect", &TForm1::btnDeselectClick);
-    onClick("btnSelectAll", &TForm1::btnDeselectClick);
-    onClick("btnDrawVel", &TForm1::btnDrawVelClick);
-    onClick("btnDrawHamen", &TForm1::btnDrawHamenClick);
-    onClick("btnDrawHamenAtTime", &TForm1::btnDrawHamenClick);
-    onClick("btnAnimHamen", &TForm1::btnAnimHamenClick);
+    onClick(echoPage.makeCombination, &TForm1::btnMakeCombinationClick);
+    onClick(echoPage.lsq, &TForm1::btnLSQClick);
+    onClick(echoPage.calculate, &TForm1::btnCalculateClick);
+    onClick(mapPage.deselect, &TForm1::btnDeselectClick);
+    onClick(mapPage.selectAll, &TForm1::btnDeselectClick);
+    onClick(mapPage.drawArrows, &TForm1::btnDrawVelClick);
+    onClick(mapPage.drawWavefronts, &TForm1::btnDrawHamenClick);
+    onClick(mapPage.drawWavefrontAtTime, &TForm1::btnDrawHamenClick);
+    onClick(mapPage.animate, &TForm1::btnAnimHamenClick);
 
     // trail model
-    onClick("btnCalTheta", &TForm1::btnCalThetaClick);
-    onClick("btnClear6", &TForm1::btnClear6Click);
-    onClick("BtnCalTecho", &TForm1::BtnCalTechoClick);
+    onClick(fitPage.calTheta, &TForm1::btnCalThetaClick);
+    onClick(fitPage.clearModelReport, &TForm1::btnClear6Click);
+    onClick(fitPage.calTecho, &TForm1::BtnCalTechoClick);
 
     // search
-    onClick("btnScanXY", &TForm1::btnScanXYClick);
-    onClick("btnMkTable", &TForm1::btnScanXYClick);
-    onClick("btnResetXY", &TForm1::btnResetXYClick);
-    onClick("btnResetDxyzp", &TForm1::btnResetDxyzpClick);
-    onClick("btnClear8", &TForm1::btnClear8Click);
-    onClick("cbxSuccessiveScan", &TForm1::cbxSuccessiveScanClick);
-    onClick("bntTestRange", &TForm1::bntTestRangeClick);
-    onClick("btnTestRange2", &TForm1::bntTestRangeClick);
-    onClick("btn1Dscan", &TForm1::btn1DscanClick);
-    onRadio("rg1Dscan", &TForm1::rg1DscanClick);
-    onClick("btn3scans", &TForm1::btn3scansClick);
-    onClick("btnAutoFit", &TForm1::btnAutoFitClick);
-    onClick("btnOrbit", &TForm1::btnOrbitClick);
+    onClick(fitPage.scanXY, &TForm1::btnScanXYClick);
+    onClick(fitPage.contour, &TForm1::btnScanXYClick);
+    onClick(fitPage.resetXY, &TForm1::btnResetXYClick);
+    onClick(fitPage.resetSteps, &TForm1::btnResetDxyzpClick);
+    onClick(fitPage.clearScanLists, &TForm1::btnClear8Click);
+    onClick(fitPage.successiveScan, &TForm1::cbxSuccessiveScanClick);
+    onClick(fitPage.testRange, &TForm1::bntTestRangeClick);
+    onClick(fitPage.testRange2, &TForm1::bntTestRangeClick);
+    onClick(fitPage.run1D, &TForm1::btn1DscanClick);
+    onRadio(fitPage.scan1D, &TForm1::rg1DscanClick);
+    onClick(fitPage.batch, &TForm1::btn3scansClick);
+    onClick(fitPage.autoFit, &TForm1::btnAutoFitClick);
+    onClick(orbitPage.run, &TForm1::btnOrbitClick);
     {
         auto* s = fitPage.height;
         connect(s, &QScrollBar::valueChanged, this,
@@ -65,12 +64,12 @@ void TForm1::ConnectHandlers() {
     }
 
     // map and pictures
-    onClick("btnLoadImage", &TForm1::btnLoadImageClick);
-    onClick("btnClear", &TForm1::btnLoadImageClick);
-    onRadio("rgImageChoice", &TForm1::rgImageChoiceClick);
-    onClick("btnShowXY", &TForm1::btnShowXYClick);
-    onClick("btnShowSource", &TForm1::btnShowSourceClick);
-    onClick("btnShowObs", &TForm1::btnShowSourceClick);
+    onClick(mapPage.loadImage, &TForm1::btnLoadImageClick);
+    onClick(mapPage.reloadImage, &TForm1::btnLoadImageClick);
+    onRadio(mapPage.mapChoice, &TForm1::rgImageChoiceClick);
+    onClick(mapPage.showXY, &TForm1::btnShowXYClick);
+    onClick(mapPage.showSource, &TForm1::btnShowSourceClick);
+    onClick(mapPage.showObserver, &TForm1::btnShowSourceClick);
     {
         auto* img = Image1();
         connect(img, &melvo::TImage::mouseDown, this,
@@ -82,24 +81,24 @@ void TForm1::ConnectHandlers() {
                     }
                 });
     }
-    for (int k = 1; k <= 5; ++k) {
-        onClick(qPrintable(QString("btnSaveG%1").arg(k)), &TForm1::btnSaveG1Click);
-        onClick(qPrintable(QString("btnShowG%1").arg(k)), &TForm1::btnShowG1Click);
+    for (int k = 0; k < 5; ++k) {
+        onClick(mapPage.saveBuffer[k], &TForm1::btnSaveG1Click);
+        onClick(mapPage.showBuffer[k], &TForm1::btnShowG1Click);
     }
-    onClick("btnGsave", &TForm1::btnGsaveClick);
-    onClick("btnGload", &TForm1::btnGloadClick);
+    onClick(mapPage.savePicture, &TForm1::btnGsaveClick);
+    onClick(mapPage.loadPicture, &TForm1::btnGloadClick);
 
     // drawings of the solution
-    onClick("btnDrawContour", &TForm1::btnDrawContourClick);
-    onClick("btnDrawHiseki", &TForm1::btnDrawHisekiClick);
-    onClick("btnDrawFP", &TForm1::btnDrawFPClick);
-    onClick("btnFWD", &TForm1::btnFWDClick);
-    onClick("btnBKWD", &TForm1::btnFWDClick);
-    onClick("btnResetTFP", &TForm1::btnFWDClick);
+    onClick(mapPage.drawContour, &TForm1::btnDrawContourClick);
+    onClick(mapPage.drawTrail, &TForm1::btnDrawHisekiClick);
+    onClick(mapPage.drawFootprint, &TForm1::btnDrawFPClick);
+    onClick(mapPage.forward, &TForm1::btnFWDClick);
+    onClick(mapPage.backward, &TForm1::btnFWDClick);
+    onClick(mapPage.resetFootprint, &TForm1::btnFWDClick);
 
     // shell and known meteors
-    onClick("btnGoFitting", &TForm1::btnGoFittingClick);
-    onClick("btnClearLog", &TForm1::btnClearLogClick);
-    onClick("btnShowRyuseiSetter", &TForm1::btnShowRyuseiSetterClick);
-    onClick("Button1", &TForm1::btnShowRyuseiSetterClick);
+    onClick(mapPage.goFitting, &TForm1::btnGoFittingClick);
+    onClick(logPage.clearLog, &TForm1::btnClearLogClick);
+    onClick(mapPage.showKnownMeteors, &TForm1::btnShowRyuseiSetterClick);
+    onClick(logPage.showKnownMeteors, &TForm1::btnShowRyuseiSetterClick);
 }

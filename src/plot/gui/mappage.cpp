@@ -14,9 +14,10 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
 
     QFrame* p1 = b.panel(p, "Panel1", 610, 4, 366, 78);
     mapChoice = b.radio(p1, "rgImageChoice", "map", {"global", "local"}, 2, 0, 4, 2, 140, 44);
-    b.tip(b.button(p1, "btnLoadImage", "load image", 150, 4, 90),
-          "Load the chosen map: clears the drawings");
-    b.tip(b.button(p1, "btnClear", "clear", 150, 32, 90), "Reload the map: clears the drawings");
+    loadImage = b.button(p1, "btnLoadImage", "load image", 150, 4, 90);
+    b.tip(loadImage, "Load the chosen map: clears the drawings");
+    reloadImage = b.button(p1, "btnClear", "clear", 150, 32, 90);
+    b.tip(reloadImage, "Reload the map: clears the drawings");
     showSources = b.check(p1, "cbxShowSource", "show source", true, 250, 6);
     b.tip(showSources, "Mark the sources after each map load");
     showObservers = b.check(p1, "cbxShowObs", "show obs", true, 250, 30);
@@ -27,18 +28,21 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
     b.tip(showObserver, "Mark the observers on the map now (red)");
 
     QFrame* ps = b.panel(p, "panelShowXY", 610, 84, 366, 60, false);
-    b.button(ps, "btnShowXY", "show xy", 4, 4, 70);
+    showXY = b.button(ps, "btnShowXY", "show xy", 4, 4, 70);
     markerX = b.edit(ps, "edXkm", "0", 80, 4, 50);
     markerY = b.edit(ps, "edYkm", "0", 134, 4, 50);
     markerSize = b.edit(ps, "edSize", "10", 188, 4, 40);
     markerColour = b.radio(ps, "rgColor", "", {"red", "green", "blue", "black", "white"}, 2, 0, 232,
                            0, 130, 58);
 
-    b.tip(b.button(p, "btnGoFitting", "go fitting", 610, 86, 85), "Show the fitting page");
-    b.tip(b.button(p, "btnShowRyuseiSetter", "既知流星パラメタ", 700, 86, 120),
-          "Known meteor showers at the observation time");
-    b.tip(b.button(p, "btnGsave", "gsave", 825, 86, 72), "Save the picture as PNG");
-    b.tip(b.button(p, "btnGload", "gload", 902, 86, 72), "Load a picture");
+    goFitting = b.button(p, "btnGoFitting", "go fitting", 610, 86, 85);
+    b.tip(goFitting, "Show the fitting page");
+    showKnownMeteors = b.button(p, "btnShowRyuseiSetter", "既知流星パラメタ", 700, 86, 120);
+    b.tip(showKnownMeteors, "Known meteor showers at the observation time");
+    savePicture = b.button(p, "btnGsave", "gsave", 825, 86, 72);
+    b.tip(savePicture, "Save the picture as PNG");
+    loadPicture = b.button(p, "btnGload", "gload", 902, 86, 72);
+    b.tip(loadPicture, "Load a picture");
     const char* dn[] = {"edYear2", "edMonth2", "edDay2", "edHour2", "edMinute2", "edSecond2"};
     const char* dt[] = {"2008", "07", "28", "05", "45", "05"};
     for (int k = 0; k < 6; ++k) date[k] = b.edit(p, dn[k], dt[k], 610 + k * 50, 116, 46, true);
@@ -49,8 +53,10 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
         solutions = b.checklist(g, "CheckListBox2", 4, 4, 352, 170);
         deselect = b.button(g, "btnDeselect", "deselect", 4, 180, 80);
         b.tip(deselect, "Uncheck every solution but the LSQ line");
-        b.tip(b.button(g, "btnSelectAll", "select all", 88, 180, 80), "Check every solution");
-        b.tip(b.button(g, "btnDrawVel", "draw vel", 4, 212, 80), "Arrows of the checked solutions");
+        selectAll = b.button(g, "btnSelectAll", "select all", 88, 180, 80);
+        b.tip(selectAll, "Check every solution");
+        drawArrows = b.button(g, "btnDrawVel", "draw vel", 4, 212, 80);
+        b.tip(drawArrows, "Arrows of the checked solutions");
         drawWavefronts = b.button(g, "btnDrawHamen", "draw Hamen", 88, 212, 80);
         b.tip(drawWavefronts, "Wavefronts at time 0");
         b.label(g, "", "time1", 4, 246);
@@ -59,8 +65,8 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
         animationEnd = b.edit(g, "edTime2", "1", 140, 244, 50);
         b.label(g, "", "dt", 196, 246);
         animationStep = b.edit(g, "edDT", "0.5", 214, 244, 50);
-        b.tip(b.button(g, "btnAnimHamen", "animate", 4, 274, 80),
-              "Wavefronts from time1 to time2 every dt seconds");
+        animate = b.button(g, "btnAnimHamen", "animate", 4, 274, 80);
+        b.tip(animate, "Wavefronts from time1 to time2 every dt seconds");
         arrowsAfterAnimation = b.check(g, "cbxAutoVel", "draw vel after anim", true, 90, 277);
         QFrame* p2 = b.panel(g, "Panel2", 4, 310, 250, 34, false);
         drawWavefrontAtTime = b.button(p2, "btnDrawHamenAtTime", "draw Hame at t=", 4, 4, 120);
@@ -69,8 +75,8 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
     {
         QWidget* g = b.tab(pc3, "tsGraph2", "g1");
         contourReady = b.check(g, "cbxContourDataReady", "contour data ready", false, 4, 4);
-        b.tip(b.button(g, "btnDrawContour", "draw Contour", 180, 2, 100),
-              "Contours of the residual map of the last contour scan");
+        drawContour = b.button(g, "btnDrawContour", "draw Contour", 180, 2, 100);
+        b.tip(drawContour, "Contours of the residual map of the last contour scan");
         b.label(g, "", "level1", 4, 30);
         level1 = b.edit(g, "edLevel1", "-5", 48, 28, 45);
         b.label(g, "", "level2", 98, 30);
@@ -83,8 +89,8 @@ void MapPageControls::Build(melvo::LayoutBuilder& b, QWidget* p) {
         withArrows = b.check(g, "cbxWithVLSQ", "with LSQ vel", false, 190, 74);
         withFootprint = b.check(g, "cbxWithFP", "withFP", true, 290, 74);
 
-        b.tip(b.button(g, "btnDrawHiseki", "draw hiseki", 4, 98, 90),
-              "The trail of the fields below, its radiant and the echo-time table");
+        drawTrail = b.button(g, "btnDrawHiseki", "draw hiseki", 4, 98, 90);
+        b.tip(drawTrail, "The trail of the fields below, its radiant and the echo-time table");
         trailResidual = b.label(g, "lblZansaINFO", "lblZansaINFO", 100, 102, 250);
         const char* tn[] = {"x", "y", "z", "phi", "theta", "V"};
         const char* en[] = {"edXdraw", "edYdraw", "edZdraw", "edPHIdraw", "edTHdraw", "edVelDraw"};

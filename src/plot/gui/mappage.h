@@ -31,26 +31,37 @@ class MapPageControls {
     QLabel* xPos = nullptr;                      ///< lblXpos: km and lon/lat of the last click
     QLabel* yPos = nullptr;                      ///< lblYpos
     melvo::TRadioGroup* mapChoice = nullptr;     ///< rgImageChoice: global, local
+    QPushButton* loadImage = nullptr;            ///< btnLoadImage
+    QPushButton* reloadImage = nullptr;          ///< btnClear: the chosen map again
     QCheckBox* showSources = nullptr;            ///< cbxShowSource: markers after a map load
     QCheckBox* showObservers = nullptr;          ///< cbxShowObs
     QPushButton* showSource = nullptr;           ///< btnShowSource
     QPushButton* showObserver = nullptr;         ///< btnShowObs
+    QPushButton* showXY = nullptr;               ///< btnShowXY: a marker at edXkm, edYkm
     QLineEdit* markerX = nullptr;                ///< edXkm: km east
     QLineEdit* markerY = nullptr;                ///< edYkm: km north
     QLineEdit* markerSize = nullptr;             ///< edSize: px
     melvo::TRadioGroup* markerColour = nullptr;  ///< rgColor
+    QPushButton* goFitting = nullptr;            ///< btnGoFitting
+    QPushButton* showKnownMeteors = nullptr;     ///< btnShowRyuseiSetter
+    QPushButton* savePicture = nullptr;          ///< btnGsave
+    QPushButton* loadPicture = nullptr;          ///< btnGload
     QTabWidget* drawingPages = nullptr;          ///< PageControl3: wavefront, contour, trail tabs
     melvo::TCheckListBox* solutions =
-        nullptr;                      ///< CheckListBox2: item 0 = the LSQ fit, k = combination k
-    QPushButton* deselect = nullptr;  ///< btnDeselect
+        nullptr;                        ///< CheckListBox2: item 0 = the LSQ fit, k = combination k
+    QPushButton* deselect = nullptr;    ///< btnDeselect
+    QPushButton* selectAll = nullptr;   ///< btnSelectAll
+    QPushButton* drawArrows = nullptr;  ///< btnDrawVel
     QPushButton* drawWavefronts = nullptr;       ///< btnDrawHamen
     QPushButton* drawWavefrontAtTime = nullptr;  ///< btnDrawHamenAtTime
     QLineEdit* animationStart = nullptr;         ///< edTime1: s
     QLineEdit* animationEnd = nullptr;           ///< edTime2: s
     QLineEdit* animationStep = nullptr;          ///< edDT: s
+    QPushButton* animate = nullptr;              ///< btnAnimHamen
     QCheckBox* arrowsAfterAnimation = nullptr;   ///< cbxAutoVel
     QLineEdit* wavefrontTime = nullptr;          ///< edTime: s
     QCheckBox* contourReady = nullptr;           ///< cbxContourDataReady
+    QPushButton* drawContour = nullptr;          ///< btnDrawContour
     QLineEdit* level1 = nullptr;                 ///< edLevel1
     QLineEdit* level2 = nullptr;                 ///< edLevel2
     QLineEdit* levelStep = nullptr;              ///< edKankak
@@ -59,6 +70,7 @@ class MapPageControls {
     QCheckBox* withTrail = nullptr;              ///< cbxWithHiseki
     QCheckBox* withArrows = nullptr;             ///< cbxWithVLSQ
     QCheckBox* withFootprint = nullptr;          ///< cbxWithFP
+    QPushButton* drawTrail = nullptr;            ///< btnDrawHiseki
     /// The drawn trail: edXdraw, edYdraw, edZdraw (km), edPHIdraw, edTHdraw (degrees),
     /// edVelDraw (km/s)
     std::array<QLineEdit*, 6> trail{};

@@ -7,16 +7,16 @@
 #include "search/heightchooser.h"
 
 void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
-    b.tip(b.button(p, "btnReadFSRcomb", "reload SRcomb", 4, 4, 110),
-          "Read the combination file again");
+    reloadCombinations = b.button(p, "btnReadFSRcomb", "reload SRcomb", 4, 4, 110);
+    b.tip(reloadCombinations, "Read the combination file again");
     combinationFile = b.memo(p, "Memo4", 4, 34, 478, 200);
     combinations = b.checklist(p, "CheckListBox5", 4, 240, 478, 440);
     b.tip(combinations, "Checked combinations take part in the trail model");
 
     b.label(p, "", "phiLSEQ", 122, 8);
     wavefrontPhi = b.edit(p, "edPhiLSEQ", "edPhiLSEQ", 176, 6, 70);
-    b.tip(b.button(p, "btn3scans", "1. N scans", 490, 4, 90),
-          "The main fitting run: N narrowing scans");
+    batch = b.button(p, "btn3scans", "1. N scans", 490, 4, 90);
+    b.tip(batch, "The main fitting run: N narrowing scans");
     batchScans = b.edit(p, "edNscans", "200", 584, 5, 50);
     b.tip(batchScans, "N: scans of one \"1. N scans\" run");
     contour = b.button(p, "btnMkTable", "2. contour", 640, 4, 90);
@@ -97,14 +97,19 @@ void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
         b.label(t, "", "dXYmax", 290, 160);
         startStepXY = b.edit(t, "edDXYmax", "2", 346, 158, 40);
 
-        b.tip(b.button(t, "btnScanXY", "scan XY", 4, 186, 80), "One scan of the grid above");
-        b.tip(b.button(t, "btnResetXY", "reset XY", 88, 186, 80),
+        scanXY = b.button(t, "btnScanXY", "scan XY", 4, 186, 80);
+        b.tip(scanXY, "One scan of the grid above");
+        resetXY = b.button(t, "btnResetXY", "reset XY", 88, 186, 80);
+        b.tip(resetXY,
               "Centre back to x = y = 0 at the search height and the LSQ azimuth; start steps");
-        b.tip(b.button(t, "btnResetDxyzp", "reset Dphi", 172, 186, 80),
-              "Steps of z, phi and x, y back to their start widths");
-        b.tip(b.button(t, "btnClear8", "clear8", 256, 186, 70), "Empty the two lists below");
-        b.button(t, "bntTestRange", "range", 330, 186, 60)->setVisible(false);
-        b.button(t, "btnTestRange2", "range", 394, 186, 60)->setVisible(false);
+        resetSteps = b.button(t, "btnResetDxyzp", "reset Dphi", 172, 186, 80);
+        b.tip(resetSteps, "Steps of z, phi and x, y back to their start widths");
+        clearScanLists = b.button(t, "btnClear8", "clear8", 256, 186, 70);
+        b.tip(clearScanLists, "Empty the two lists below");
+        testRange = b.button(t, "bntTestRange", "range", 330, 186, 60);
+        testRange->setVisible(false);
+        testRange2 = b.button(t, "btnTestRange2", "range", 394, 186, 60);
+        testRange2->setVisible(false);
         scanPoints = b.memo(t, "Memo7", 4, 216, 478, 170);
         scanBest = b.memo(t, "Memo8", 4, 390, 478, 170);
         auto* l28 = b.label(t, "Label28",
@@ -130,13 +135,14 @@ void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
         trailTheta = b.edit(t, "edTheta", "edTheta", 146, 50, 70);
         b.label(t, "", "nSR->", 222, 52);
         referencePair = b.edit(t, "edNsr", "1", 262, 50, 40);
-        b.tip(b.button(t, "btnCalTheta", "cal theta", 280, 20, 80),
-              "The elevation theta that makes M the specular point of combination nSR");
-        b.tip(b.button(t, "BtnCalTecho", "cal Techo", 366, 20, 80),
-              "Echo times, residual (zansa) and speed of the trail M, phi, theta");
+        calTheta = b.button(t, "btnCalTheta", "cal theta", 280, 20, 80);
+        b.tip(calTheta, "The elevation theta that makes M the specular point of combination nSR");
+        calTecho = b.button(t, "BtnCalTecho", "cal Techo", 366, 20, 80);
+        b.tip(calTecho, "Echo times, residual (zansa) and speed of the trail M, phi, theta");
         silentMode = b.check(t, "cbxSilentMode", "silent mode", false, 310, 50);
         sxrMode = b.check(t, "cbxSxRmode", "SxR mode", false, 400, 50);
-        b.tip(b.button(t, "btnClear6", "clear6", 400, 74, 70), "Empty the report below");
+        clearModelReport = b.button(t, "btnClear6", "clear6", 400, 74, 70);
+        b.tip(clearModelReport, "Empty the report below");
         // The result line is long: it wraps at its blanks into the two rows it has.
         auto* kekka = techoResult = b.label(t, "lblTechoKekka", "lblTechoKekka", 4, 74, 392);
         kekka->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -151,8 +157,8 @@ void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
         scan1DMax = b.edit(t, "ed1DscanMax", "300", 240, 114, 60);
         b.label(t, "", "N", 306, 116);
         scan1DSteps = b.edit(t, "edN1dscan", "200", 320, 114, 50);
-        b.tip(b.button(t, "btn1Dscan", "1D scan", 376, 112, 80),
-              "Vary the chosen parameter from min to max in N steps (scan1Dout_*.txt)");
+        run1D = b.button(t, "btn1Dscan", "1D scan", 376, 112, 80);
+        b.tip(run1D, "Vary the chosen parameter from min to max in N steps (scan1Dout_*.txt)");
         modelReport = b.memo(t, "Memo6", 4, 174, 478, 402);
     }
     {

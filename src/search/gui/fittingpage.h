@@ -28,11 +28,13 @@ class FittingPage {
     void BindFields(const melvo::NamedControls& f);
 
     // ------------------------------------------------------------ combinations
+    QPushButton* reloadCombinations = nullptr;     ///< btnReadFSRcomb
     melvo::TMemo* combinationFile = nullptr;       ///< Memo4: the combination file in file order
     melvo::TCheckListBox* combinations = nullptr;  ///< CheckListBox5: item k = combination k
 
     // ------------------------------------------------------------ runs
     QLineEdit* wavefrontPhi = nullptr;   ///< edPhiLSEQ: the plane-wavefront azimuth
+    QPushButton* batch = nullptr;        ///< btn3scans ("1. N scans")
     QPushButton* contour = nullptr;      ///< btnMkTable ("2. contour")
     QLineEdit* batchScans = nullptr;     ///< edNscans
     QCheckBox* silentScan = nullptr;     ///< cbxSilent
@@ -70,24 +72,34 @@ class FittingPage {
     QLineEdit* contourHalfCountPhi = nullptr;  ///< edNphiDraw
     QLineEdit* contourStepPhi = nullptr;       ///< edDphiDraw
     QLineEdit* startStepXY = nullptr;          ///< edDXYmax: the x, y step a reset starts from
+    QPushButton* scanXY = nullptr;             ///< btnScanXY
+    QPushButton* resetXY = nullptr;            ///< btnResetXY
+    QPushButton* resetSteps = nullptr;         ///< btnResetDxyzp
+    QPushButton* clearScanLists = nullptr;     ///< btnClear8
+    QPushButton* testRange = nullptr;          ///< bntTestRange (hidden)
+    QPushButton* testRange2 = nullptr;         ///< btnTestRange2 (hidden)
     melvo::TMemo* scanPoints = nullptr;        ///< Memo7
     melvo::TMemo* scanBest = nullptr;          ///< Memo8
 
     // ------------------------------------------------------------ trail model, 1D scan
-    QLineEdit* mirrorX = nullptr;          ///< edMx: the mirror point, km
-    QLineEdit* mirrorY = nullptr;          ///< edMy
-    QLineEdit* mirrorZ = nullptr;          ///< edMz
-    QLineEdit* trailPhi = nullptr;         ///< edPhi, degrees
-    QLineEdit* trailTheta = nullptr;       ///< edTheta, degrees
-    QLineEdit* referencePair = nullptr;    ///< edNsr: the combination of "cal theta"
-    QLabel* techoResult = nullptr;         ///< lblTechoKekka
-    QCheckBox* silentMode = nullptr;       ///< cbxSilentMode
-    QCheckBox* sxrMode = nullptr;          ///< cbxSxRmode
-    melvo::TRadioGroup* scan1D = nullptr;  ///< rg1Dscan: x, y, z, phi
-    QLineEdit* scan1DMin = nullptr;        ///< ed1DscanMin
-    QLineEdit* scan1DMax = nullptr;        ///< ed1DscanMax
-    QLineEdit* scan1DSteps = nullptr;      ///< edN1dscan
-    melvo::TMemo* modelReport = nullptr;   ///< Memo6
+    QLineEdit* mirrorX = nullptr;             ///< edMx: the mirror point, km
+    QLineEdit* mirrorY = nullptr;             ///< edMy
+    QLineEdit* mirrorZ = nullptr;             ///< edMz
+    QLineEdit* trailPhi = nullptr;            ///< edPhi, degrees
+    QLineEdit* trailTheta = nullptr;          ///< edTheta, degrees
+    QLineEdit* referencePair = nullptr;       ///< edNsr: the combination of "cal theta"
+    QPushButton* calTheta = nullptr;          ///< btnCalTheta
+    QPushButton* calTecho = nullptr;          ///< BtnCalTecho
+    QPushButton* clearModelReport = nullptr;  ///< btnClear6
+    QLabel* techoResult = nullptr;            ///< lblTechoKekka
+    QCheckBox* silentMode = nullptr;          ///< cbxSilentMode
+    QCheckBox* sxrMode = nullptr;             ///< cbxSxRmode
+    melvo::TRadioGroup* scan1D = nullptr;     ///< rg1Dscan: x, y, z, phi
+    QLineEdit* scan1DMin = nullptr;           ///< ed1DscanMin
+    QLineEdit* scan1DMax = nullptr;           ///< ed1DscanMax
+    QLineEdit* scan1DSteps = nullptr;         ///< edN1dscan
+    QPushButton* run1D = nullptr;             ///< btn1Dscan
+    melvo::TMemo* modelReport = nullptr;      ///< Memo6
 
     // ------------------------------------------------------------ fields
     /// The control of each FitTexts field, in the order of kFitTextFields

@@ -35,6 +35,18 @@ TEST_F(MapPageWindow, HoldsTheNamedControlsOfItsTab) {
     }
     const std::pair<const QWidget*, const char*> controls[] = {
         {p.trailResidual, "lblZansaINFO"},
+        {p.loadImage, "btnLoadImage"},
+        {p.reloadImage, "btnClear"},
+        {p.showXY, "btnShowXY"},
+        {p.goFitting, "btnGoFitting"},
+        {p.showKnownMeteors, "btnShowRyuseiSetter"},
+        {p.savePicture, "btnGsave"},
+        {p.loadPicture, "btnGload"},
+        {p.selectAll, "btnSelectAll"},
+        {p.drawArrows, "btnDrawVel"},
+        {p.animate, "btnAnimHamen"},
+        {p.drawContour, "btnDrawContour"},
+        {p.drawTrail, "btnDrawHiseki"},
         {p.image, "Image1"},
         {p.xPos, "lblXpos"},
         {p.yPos, "lblYpos"},

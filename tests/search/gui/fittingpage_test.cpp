@@ -10,7 +10,19 @@
 TEST_F(SampleWindow, FittingPageHoldsTheNamedControlsOfItsTab) {
     const FittingPage& p = form->fitPage;
     const std::pair<const QWidget*, const char*> controls[] = {
+        {p.reloadCombinations, "btnReadFSRcomb"},
         {p.combinationFile, "Memo4"},
+        {p.batch, "btn3scans"},
+        {p.scanXY, "btnScanXY"},
+        {p.resetXY, "btnResetXY"},
+        {p.resetSteps, "btnResetDxyzp"},
+        {p.clearScanLists, "btnClear8"},
+        {p.testRange, "bntTestRange"},
+        {p.testRange2, "btnTestRange2"},
+        {p.calTheta, "btnCalTheta"},
+        {p.calTecho, "BtnCalTecho"},
+        {p.clearModelReport, "btnClear6"},
+        {p.run1D, "btn1Dscan"},
         {p.combinations, "CheckListBox5"},
         {p.wavefrontPhi, "edPhiLSEQ"},
         {p.contour, "btnMkTable"},
