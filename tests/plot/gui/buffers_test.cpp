@@ -22,7 +22,7 @@ class Buffers : public GuiFixture {
             for (int j = 1; j <= 5; ++j)
                 form->gbufferButtonColours[k][j] = j == k ? QColor(255, 0, 0) : QColor(0, 0, 0);
         }
-        form->RunHandler(&TForm1::btnLoadImageClick, form->w("btnLoadImage"));
+        form->RunHandler(&TForm1::btnLoadImageClick, form->mapPage.loadImage);
         ASSERT_TRUE(seams.messages.empty());
     }
     QColor Caption(const QString& name) const {

@@ -35,7 +35,7 @@ class MapPage : public GuiFixture {
     }
     void Load(int itemIndex) {
         form->rg("rgImageChoice")->SetItemIndex(itemIndex);
-        form->RunHandler(&TForm1::btnLoadImageClick, form->w("btnLoadImage"));
+        form->RunHandler(&TForm1::btnLoadImageClick, form->mapPage.loadImage);
     }
     QRgb Pixel(int x, int y) const { return form->Image1()->Picture().pixel(x, y) | 0xff000000u; }
     /// The marker texts of a pixel's km position, so that a marker lands on that pixel.
@@ -48,7 +48,7 @@ class MapPage : public GuiFixture {
     }
     void MarkerAt(int column, int row, const char* size) {
         MarkerTexts(column, row, size);
-        form->RunHandler(&TForm1::btnShowXYClick, form->w("btnShowXY"));
+        form->RunHandler(&TForm1::btnShowXYClick, form->mapPage.showXY);
     }
     QImage Picture() const { return form->Image1()->Picture(); }
 };
@@ -116,11 +116,11 @@ TEST_F(MapPage, ChoosingAMapLoadsItAndLocalThenGlobalRestoresTheScale) {
     Load(0);
     const melvo::MapGeoref global = form->georef;
     form->rg("rgImageChoice")->SetItemIndex(1);
-    form->RunHandler(&TForm1::rgImageChoiceClick, form->rg("rgImageChoice"));
+    form->RunHandler(&TForm1::rgImageChoiceClick, form->mapPage.mapChoice);
     EXPECT_NEAR(form->georef.kmPerPixelX, 0.345, 0.005);
     EXPECT_EQ(form->georef.mapRefA.lon, 139.0);
     form->rg("rgImageChoice")->SetItemIndex(0);
-    form->RunHandler(&TForm1::rgImageChoiceClick, form->rg("rgImageChoice"));
+    form->RunHandler(&TForm1::rgImageChoiceClick, form->mapPage.mapChoice);
     EXPECT_EQ(form->georef.kmPerPixelX, global.kmPerPixelX);
     EXPECT_EQ(form->georef.kmPerPixelY, global.kmPerPixelY);
     EXPECT_EQ(form->georef.mapRefBkm.x, global.mapRefBkm.x);
@@ -221,7 +221,7 @@ TEST_F(MapPage, MarkerColoursAndBadTexts) {
         const QImage before = Picture();
         MarkerTexts(300, 300, "10");
         form->SetText(field, "1,5");
-        form->RunHandler(&TForm1::btnShowXYClick, form->w("btnShowXY"));
+        form->RunHandler(&TForm1::btnShowXYClick, form->mapPage.showXY);
         EXPECT_EQ(Picture(), before) << field;
     }
     EXPECT_TRUE(seams.messages.empty());

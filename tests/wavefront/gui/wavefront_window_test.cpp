@@ -493,7 +493,7 @@ TEST_F(WavefrontWindow, AnimationDrawsOneFrontPerFrame) {
         BlankMap();
         Solutions({{90.0, vel, "LSQ"}}, true, false);
         // The picture as the animation's own map reload leaves it.
-        form->btnLoadImageClick(form->w("btnAnimHamen"));
+        form->btnLoadImageClick(form->mapPage.animate);
         const QImage reloaded = Picture();
         seams.waitedMs = 0;
         form->SetText("edTime1", c.t1);
