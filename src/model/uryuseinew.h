@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "common/angles.h"
+#include "model/lanepair.h"
 
 /// Vector and specular geometry of the trail model. Frame: x km east, y km north, z km up;
 /// phi degrees counter-clockwise from east (direction of travel), theta degrees below the
@@ -71,8 +72,13 @@ inline TrailDir MakeTrailDir(double cp, double sp, double theta) {
 /// CalThetaSR with the azimuth given by its cosine and sine.
 inline double CalThetaSRDir(const TVector& S, const TVector& M, const TVector& R, double cp,
                             double sp) {
-    const double dS = VecDist(S, M);
-    const double dR = VecDist(R, M);
+    // VecDist(S, M) and VecDist(R, M) side by side.
+    using melvo::lanes::Pair, melvo::lanes::Make, melvo::lanes::Both;
+    const Pair dx = Make(S.x, R.x) - Both(M.x), dy = Make(S.y, R.y) - Both(M.y),
+               dz = Make(S.z, R.z) - Both(M.z);
+    const Pair dist = melvo::lanes::Sqrt(dx * dx + dy * dy + dz * dz);
+    const double dS = melvo::lanes::Lo(dist);
+    const double dR = melvo::lanes::Hi(dist);
     const double den = (dS + dR) * M.z;
     // M on or below the ground (or NaN input): no trail of this azimuth is specular at M.
     if (!(den > 0)) return kCalThetaUndefined;

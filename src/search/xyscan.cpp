@@ -105,6 +105,8 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
                       ScanStore& store, FitSink& sink, const WorkControl* control, ScanOutcome& out,
                       ScanBest& best) {
     if (!silent) sink.Clear(ReportRole::ScanPoints);
+    thread_local ScanScratch scratch;
+    scratch.Fit(model);
     const long long nxy = g.nXY;
     for (long long i = -g.nPhi; i <= g.nPhi; ++i) {
         const double phi = g.Phi(i);
@@ -129,7 +131,7 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
                     store.xGrid(r, c) = x;
                     store.yGrid(r, c) = y;
                     ScanPoint p;
-                    if (!EvaluateScanPoint(model, cp, sp, x, y, z, p)) continue;
+                    if (!EvaluateScanPoint(model, scratch, cp, sp, x, y, z, p)) continue;
                     if (p.zansa > 0) cell = std::log10(p.zansa);
                     TakePoint(phi, x, y, z, p.zansa, p.theta, p.vel, show, silent, sink, out, best);
                 }
@@ -180,11 +182,13 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
             thread_local ScanScratch scratch;
             scratch.Fit(model);
             const long long begin = chunk * chunkPoints, end = std::min(n, begin + chunkPoints);
+            // The grid indices of the chunk's first point; the loop steps them on from there
+            // in the scan's order (b fastest, then a, j and i).
+            const long long index = first + begin;
+            const long long planeIndex = index / plane, inPlane = index % plane;
+            long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
+            long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
             for (long long k = begin; k < end; ++k) {
-                const long long index = first + k;
-                const long long planeIndex = index / plane, inPlane = index % plane;
-                const long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
-                const long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
                 const auto layer = static_cast<std::size_t>(i + g.nPhi);
                 ScanPoint p;
                 EvaluatedPoint& e = slots[k];
@@ -198,6 +202,16 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                 }
                 e.theta = p.theta;
                 e.vel = p.vel;
+                if (++b > g.nXY) {
+                    b = -g.nXY;
+                    if (++a > g.nXY) {
+                        a = -g.nXY;
+                        if (++j > g.nZ) {
+                            j = -g.nZ;
+                            ++i;
+                        }
+                    }
+                }
             }
         };
         // Stopped on the threads, the pass below stops at its first row, where a scan in
