@@ -180,12 +180,17 @@ class Session {
     /// Writes the combination file from the echo cells (whole or not at all).
     void WriteCombinationFile() const;
     /// Reads the combination file back: the combination tables, every combination checked;
-    /// the sorted listing goes to Summary (after the table's file name), unless the file is
-    /// missing (then nothing changes and the result's count is -1). Raises EInOutError for a
-    /// bad number; the file-order listing read so far is in the exception's wake in
-    /// LastFileOrder().
+    /// the file-order listing goes to CombinationList and the sorted listing to Summary (after
+    /// the table's file name), unless the file is missing (then nothing changes and the
+    /// result's count is -1). Raises EInOutError for a bad number, after listing the file order
+    /// read so far (also in LastFileOrder()); a file that cannot be opened raises after the
+    /// panes were cleared, with no listing.
     CombinationsResult ReadCombinationFile(ReportSink& sink);
-    const UryuseiNew::SRcombListing& LastFileOrder() const { return fileOrder_; }
+    /// The file order the last reading of the combination file gave (so far, when it failed);
+    /// null when the file could not be opened.
+    const UryuseiNew::SRcombListing* LastFileOrder() const {
+        return fileOrderOpened_ ? &fileOrder_ : nullptr;
+    }
     /// No combination of the table is used (its times cannot all be read): no combinations,
     /// none checked.
     void DropCombinations();
@@ -326,6 +331,7 @@ class Session {
     EchoTable table_;
     UryuseiNew::SRcombTables combs_;
     UryuseiNew::SRcombListing fileOrder_;
+    bool fileOrderOpened_ = false;
     UryuseiNew::CombSelection selection_;
     std::vector<bool> observerChecks_;
     std::vector<bool> solutionChecks_;
