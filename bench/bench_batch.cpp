@@ -3,7 +3,12 @@
 // and the automatic fit, at --jobs 1, 2 and every core (0 below), the whole command as a user
 // runs it:
 //   bench_batch --benchmark_filter=Batch
+// and one whole `melvo-fit fit` of the sample table beside the program at --threads 1 and 2,
+// start-up and exit included (compare bench/numpy_batch.py on two cores):
+//   taskset -c 0,1 bench_batch --benchmark_filter=FitSample
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/synthtables.h"
 
@@ -100,6 +106,46 @@ BENCHMARK(BM_Batch100TablesAuto)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+/// The default fit of the sample table, the whole process at --threads state.range(0),
+/// started without a shell.
+void BM_FitSample(benchmark::State& state) {
+    const std::string bin = MELVO_BIN_DIR, threads = std::to_string(state.range(0));
+    const std::vector<std::string> args = {bin + "/melvo-fit",
+                                           "fit",
+                                           "--sources",
+                                           bin + "/source200608.txt",
+                                           "--observers",
+                                           bin + "/observer200608.txt",
+                                           "--threads",
+                                           threads,
+                                           bin + "/echo_20060801_2108_23.tbl"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("melvo-fit fit failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+}
+BENCHMARK(BM_FitSample)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -25,12 +25,18 @@ std::optional<exporter::Scene> FitScene(const session::Session& s,
 void WriteFitFiles(const FitOptions& options, session::Session& s, const ScanStore* contourMap,
                    const FitReport* report = nullptr);
 
-/// Makes ready for WriteFitMapPng on threads other than the caller's: the painting
-/// application is made here, on the calling thread (main's), when none exists.
+/// Loads the plugin that draws the map picture (cli/mapplugin.h) from the program's folder,
+/// once; EPictureError naming the plugin when it is missing or cannot be loaded.
+void RequireMapPictures();
+
+/// Makes ready for WriteFitMapPng on threads other than the caller's: the plugin is loaded
+/// and the painting application is made here, on the calling thread (main's), when none
+/// exists.
 void PrepareMapPictures();
 
 /// The map picture as the window draws it for the session's fit (see --map-png), encoded as
-/// PNG and written to path; the map pictures are read from programFolder. Needs no display.
+/// PNG and written to path; the map pictures are read from programFolder. Needs no display;
+/// loads the plugin when RequireMapPictures has not.
 void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStore* contourMap,
                     const std::string& programFolder);
 

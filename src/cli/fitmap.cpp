@@ -1,4 +1,6 @@
-// The map picture of melvo-fit: the window's drawings on its map, without a window.
+// The map picture of melvo-fit: the window's drawings on its map, without a window. Built
+// as the plugin melvo-fit loads for --map-png (cli/mapplugin.h); everything it uses of the
+// core it finds in the program.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/fitfiles.h"
+#include "cli/mapplugin.h"
 #include "common/angles.h"
 #include "common/errors.h"
 #include "common/format.h"
@@ -125,8 +127,6 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
     DrawFpTrace(canvas, georef, g, k, items);
 }
 
-}  // namespace
-
 void PrepareMapPictures() {
     EnsureGuiApplication();
 }
@@ -162,4 +162,31 @@ void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStor
                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+MapFailure WriteCall(const std::string& path, session::Session& s, const ScanStore* contourMap,
+                     const std::string& programFolder, std::string& message) {
+    try {
+        WriteFitMapPng(path, s, contourMap, programFolder);
+        return MapFailure::None;
+    } catch (const EPictureError& e) {
+        message = e.what();
+        return MapFailure::Picture;
+    } catch (const EInOutError& e) {
+        message = e.what();
+        return MapFailure::InOut;
+    } catch (const std::exception& e) {
+        message = e.what();
+        return MapFailure::Other;
+    }
+}
+
+}  // namespace
+
 }  // namespace melvo::cli
+
+extern "C" __attribute__((visibility("default"))) const melvo::cli::MapPluginCalls*
+melvo_fit_map_plugin() {
+    using namespace melvo::cli;
+    static const MapPluginCalls calls{kMapPluginVersion, sizeof(melvo::session::Session),
+                                      PrepareMapPictures, WriteCall};
+    return &calls;
+}

@@ -54,6 +54,8 @@ std::string ProgramFolder(const char* argv0) {
 }
 
 int RunFit(const FitOptions& o, const std::string& programFolder) {
+    // A missing map plugin fails the command before the fit, not after it.
+    if (!o.mapPngPath.empty()) RequireMapPictures();
     std::string workDir = o.workDir;
     std::unique_ptr<TempWorkDir> temp;
     if (workDir.empty()) {

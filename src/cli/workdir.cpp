@@ -18,6 +18,7 @@ TempWorkDir::TempWorkDir() {
         if (fs::create_directory(p, ec)) {
             path_ = p.string();
             removedOnInterrupt_ = std::make_unique<InterruptCleanupPath>(path_);
+            scratch_ = std::make_unique<ScratchFolder>(path_);
             return;
         }
     }

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "common/errors.h"
@@ -44,6 +46,27 @@ fs::path ResolveLinks(const std::string& path) {
     Fail("Cannot create file", path, ELOOP);
 }
 
+/// The living scratch folders, absolute and lexically normal, each ending in a separator.
+struct ScratchFolders {
+    std::mutex m;
+    std::vector<std::string> folders;
+};
+
+ScratchFolders& Scratch() {
+    static ScratchFolders s;
+    return s;
+}
+
+/// path as an absolute, lexically normal folder name ending in a separator.
+std::string FolderKey(const fs::path& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) p = path;
+    std::string key = p.lexically_normal().string();
+    if (key.empty() || key.back() != '/') key += '/';
+    return key;
+}
+
 fs::path FolderOf(const fs::path& target) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
@@ -67,6 +90,7 @@ struct Staged {
     fs::path target;   ///< the file replaced (links resolved)
     std::string tmp;
     std::unique_ptr<InterruptCleanupPath> removedOnInterrupt;
+    bool sync = true;  ///< false in a scratch folder
 };
 
 Staged Stage(const std::string& path, std::string_view bytes) {
@@ -103,7 +127,8 @@ Staged Stage(const std::string& path, std::string_view bytes) {
     if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
     if (err == 0) err = WriteAll(fd, bytes);
     // On disk before the rename, so that a crash leaves the old file or the whole new one.
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    s.sync = SyncsOnSave(s.target.string());
+    if (err == 0 && s.sync && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
         ::unlink(s.tmp.c_str());
@@ -118,6 +143,7 @@ void Commit(const Staged& s) {
         ::unlink(s.tmp.c_str());
         Fail("Cannot create file", s.path, err);
     }
+    if (!s.sync) return;
     // The rename itself reaches the disk with the folder; a folder that cannot be synced
     // (some network file systems) still holds the complete file.
     const int dfd = ::open(FolderOf(s.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -128,6 +154,29 @@ void Commit(const Staged& s) {
 }
 
 }  // namespace
+
+ScratchFolder::ScratchFolder(const std::string& path) : folder_(FolderKey(path)) {
+    ScratchFolders& s = Scratch();
+    const std::lock_guard<std::mutex> lock(s.m);
+    s.folders.push_back(folder_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    ScratchFolders& s = Scratch();
+    const std::lock_guard<std::mutex> lock(s.m);
+    const auto at = std::find(s.folders.begin(), s.folders.end(), folder_);
+    if (at != s.folders.end()) s.folders.erase(at);
+}
+
+bool SyncsOnSave(const std::string& path) {
+    ScratchFolders& s = Scratch();
+    const std::lock_guard<std::mutex> lock(s.m);
+    if (s.folders.empty()) return true;
+    const std::string folder = FolderKey(FolderOf(fs::path(path)));
+    for (const std::string& f : s.folders)
+        if (folder.compare(0, f.size(), f) == 0) return false;
+    return true;
+}
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     Commit(Stage(path, bytes));

@@ -31,4 +31,22 @@ struct FileContents {
 /// earlier files new.
 void WriteFilesAtomic(const std::vector<FileContents>& files);
 
+/// A folder of the program's own that goes with everything in it when the program is done
+/// (a temporary work folder): while the object lives, saves into it or below it stay whole
+/// or not at all but skip the syncs to the disk, since no file of it outlives the program.
+/// Folders are compared as absolute, lexically normal paths.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const std::string& path);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  private:
+    std::string folder_;
+};
+
+/// Whether a save to path syncs to the disk: false inside a living ScratchFolder.
+bool SyncsOnSave(const std::string& path);
+
 }  // namespace melvo

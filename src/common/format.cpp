@@ -1,5 +1,6 @@
 #include "common/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,24 @@ void CutChars(std::string& s, std::size_t maxChars) {
     }
 }
 
+/// v (finite, not negative) with prec digits after the point, as printf's "%.*f" writes it
+/// (exactly, ties to even), into buf; its length. std::to_chars writes the same digits
+/// without printf's multi-precision arithmetic.
+std::size_t FixedDigits(double v, int prec, char* buf, std::size_t size) {
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + size, v, std::chars_format::fixed, prec);
+    if (r.ec == std::errc()) return static_cast<std::size_t>(r.ptr - buf);
+    return static_cast<std::size_t>(std::snprintf(buf, size, "%.*f", prec, v));
+}
+
+/// The same for "%.*e".
+std::size_t ExponentDigits(double v, int prec, char* buf, std::size_t size) {
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + size, v, std::chars_format::scientific, prec);
+    if (r.ec == std::errc()) return static_cast<std::size_t>(r.ptr - buf);
+    return static_cast<std::size_t>(std::snprintf(buf, size, "%.*e", prec, v));
+}
+
 std::string Pad(std::string s, int width, bool left) {
     const std::size_t len = CharCount(s);
     if (width > 0 && len < static_cast<std::size_t>(width)) {
@@ -73,8 +92,7 @@ std::string FormatFixed(double v, int prec) {
     // Exact digits well beyond the requested ones, then rounding by hand so that a decimal
     // tie goes away from zero (printf would round it to even).
     char buf[400];  // the largest double has 309 integer digits
-    std::snprintf(buf, sizeof buf, "%.*f", prec + 30, std::fabs(v));
-    std::string s(buf);
+    std::string s(buf, FixedDigits(std::fabs(v), prec + 30, buf, sizeof buf));
     const auto point = s.find('.');
     std::string intPart = s.substr(0, point);
     std::string frac = s.substr(point + 1);
@@ -101,8 +119,7 @@ std::string FormatExponent(double v, int digits, int expDigits) {
         mant = std::string(static_cast<std::size_t>(digits), '0');
     } else {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "%.*e", digits + 29, std::fabs(v));
-        std::string s(buf);
+        std::string s(buf, ExponentDigits(std::fabs(v), digits + 29, buf, sizeof buf));
         const auto epos = s.find('e');
         exp10 = std::atoi(s.c_str() + epos + 1);
         std::string all = s.substr(0, 1) + s.substr(2, epos - 2);

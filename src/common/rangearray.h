@@ -124,17 +124,28 @@ class GrowArray {
     std::size_t capacity_ = 0;
 };
 
-/// A heap-allocated two-dimensional table [R0..R1][C0..C1], allocated once.
+/// A heap-allocated two-dimensional table [R0..R1][C0..C1], allocated once. It starts
+/// zeroed, from calloc as RangeTable3 does, so that its pages cost nothing until written.
 template <class T, int R0, int R1, int C0, int C1>
 class RangeTable2 {
   public:
     static constexpr int rows = R1 - R0 + 1;
     static constexpr int cols = C1 - C0 + 1;
-    RangeTable2() : data_(static_cast<std::size_t>(rows) * cols) {}
+    static constexpr std::size_t size = static_cast<std::size_t>(rows) * cols;
+    static_assert(std::is_arithmetic_v<T>, "zero bytes must read as a zero value");
+
+    RangeTable2() : data_(Allocate()) {}
+    RangeTable2(const RangeTable2& o) : data_(Allocate()) {
+        std::memcpy(data_.get(), o.data_.get(), size * sizeof(T));
+    }
+    RangeTable2& operator=(const RangeTable2& o) {
+        if (this != &o) std::memcpy(data_.get(), o.data_.get(), size * sizeof(T));
+        return *this;
+    }
 
     T& operator()(int r, int c) { return data_[index(r, c)]; }
     const T& operator()(int r, int c) const { return data_[index(r, c)]; }
-    void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
+    void fill(const T& v) { std::fill(data_.get(), data_.get() + size, v); }
 
   private:
     static std::size_t index(int r, int c) {
@@ -142,7 +153,15 @@ class RangeTable2 {
         if (c < C0 || c > C1) RangeIndexError(c, C0, C1);
         return static_cast<std::size_t>(r - R0) * cols + static_cast<std::size_t>(c - C0);
     }
-    std::vector<T> data_;
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    static std::unique_ptr<T[], Free> Allocate() {
+        auto* p = static_cast<T*>(std::calloc(size, sizeof(T)));
+        if (p == nullptr) throw std::bad_alloc();
+        return std::unique_ptr<T[], Free>(p);
+    }
+    std::unique_ptr<T[], Free> data_;
 };
 
 /// A heap-allocated three-dimensional table [L0..L1][R0..R1][C0..C1], allocated once.

@@ -1,6 +1,7 @@
 #include "sky/showertable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -38,8 +39,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
     std::size_t start = 0;
     while (true) {
         const std::size_t bar = line.find('|', start);
-        std::string f =
-            Trim(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        std::string f = Trim(std::string_view(line).substr(
+            start, bar == std::string::npos ? std::string::npos : bar - start));
         if (f.size() >= 2 && f.front() == '"' && f.back() == '"')
             f = Trim(f.substr(1, f.size() - 2));
         out.push_back(f);
@@ -57,6 +58,9 @@ std::string Lower(std::string s) {
 
 /// The column a header name stands for; false for a column the comparison does not use.
 bool ColumnOf(const std::string& header, Col& col) {
+    // Every name below begins with a letter: a number is no header, without a look-up.
+    const char first = header.empty() ? '\0' : header[0];
+    if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return false;
     std::string h = Lower(header);
     const std::size_t underscore = h.find('_');
     if (underscore != std::string::npos) h = h.substr(0, underscore);
@@ -124,6 +128,28 @@ double Number(const std::vector<std::string>& fields, const Layout& layout, Col 
     return TryStrToFloat(f, v) ? v : missing;
 }
 
+/// The numbers of one row, each column read once: Number's value without its default.
+class RowNumbers {
+  public:
+    RowNumbers(const std::vector<std::string>& fields, const Layout& layout)
+        : fields_(fields), layout_(layout) {}
+    double operator()(Col c, double missing = kNoValue) const {
+        const auto k = static_cast<std::size_t>(c);
+        if (!read_[k]) {
+            value_[k] = Number(fields_, layout_, c);
+            read_[k] = true;
+        }
+        return std::isnan(value_[k]) ? missing : value_[k];
+    }
+
+  private:
+    static constexpr std::size_t kColumns = static_cast<std::size_t>(Col::Inc) + 1;
+    const std::vector<std::string>& fields_;
+    const Layout& layout_;
+    mutable std::array<double, kColumns> value_{};
+    mutable std::array<bool, kColumns> read_{};
+};
+
 /// The values a column may hold, far beyond any shower list's but keeping every sum, product
 /// and conversion of the comparison finite (and the numbers of a column in the wrong unit out).
 struct ColumnRange {
@@ -150,10 +176,9 @@ constexpr ColumnRange kColumnRanges[] = {
 };
 
 /// The first value of a row outside its column's range, as a message; "" when none is.
-std::string OutOfRange(const std::vector<std::string>& fields, const Layout& layout,
-                       const std::string& title, int line) {
+std::string OutOfRange(const RowNumbers& number, const std::string& title, int line) {
     for (const ColumnRange& r : kColumnRanges) {
-        const double v = Number(fields, layout, r.col);
+        const double v = number(r.col);
         if (std::isnan(v) || (v >= r.lo && v <= r.hi)) continue;
         return Format("%s, line %d: %s %s outside %s..%s%s", title, line, r.what, ValueText(v),
                       ValueText(r.lo), ValueText(r.hi), r.unit);
@@ -178,19 +203,20 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
     std::size_t pos = 0;
     int lineNumber = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         std::string line = text.substr(pos, end - pos);
         pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++lineNumber;
-        if (Trim(line).empty()) continue;
-        const char first = Trim(line)[0];
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty()) continue;
+        const char first = trimmed[0];
         const bool comment = first == '#' || first == ':' || first == '+';
         if (line.find('|') == std::string::npos) continue;
         if (comment) {
             // "# Columns: IAUNo|Code|..." or ": LP|IAUNo|...": the text before the first
             // field name is the comment mark and any label.
-            std::string body = Trim(line).substr(1);
+            std::string body = trimmed.substr(1);
             const std::size_t colon = body.find(':');
             if (colon != std::string::npos && colon < body.find('|')) body = body.substr(colon + 1);
             const std::vector<std::string> fields = SplitFields(body);
@@ -210,39 +236,40 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
             layout = MdcLayout();
             haveLayout = true;
         }
-        if (std::string why = OutOfRange(fields, layout, title, lineNumber); !why.empty()) {
+        const RowNumbers number(fields, layout);
+        if (std::string why = OutOfRange(number, title, lineNumber); !why.empty()) {
             message = why;
             return false;
         }
         Shower s;
         s.code = Text(fields, layout, Col::Code);
         s.name = Text(fields, layout, Col::Name);
-        s.iauNo = static_cast<int>(Number(fields, layout, Col::IauNo, 0.0));
-        s.solLonDeg = Number(fields, layout, Col::SolLon);
-        s.raDeg = Number(fields, layout, Col::Ra);
-        s.decDeg = Number(fields, layout, Col::Dec);
-        s.dRaPerDegSolLon = Number(fields, layout, Col::DRa, 0.0);
-        s.dDecPerDegSolLon = Number(fields, layout, Col::DDec, 0.0);
-        s.vgKms = Number(fields, layout, Col::Vg);
-        s.aAu = Number(fields, layout, Col::A);
-        s.qAu = Number(fields, layout, Col::Q);
-        s.e = Number(fields, layout, Col::E);
-        s.omegaDeg = Number(fields, layout, Col::Peri);
-        s.nodeDeg = Number(fields, layout, Col::Node);
-        s.iDeg = Number(fields, layout, Col::Inc);
+        s.iauNo = static_cast<int>(number(Col::IauNo, 0.0));
+        s.solLonDeg = number(Col::SolLon);
+        s.raDeg = number(Col::Ra);
+        s.decDeg = number(Col::Dec);
+        s.dRaPerDegSolLon = number(Col::DRa, 0.0);
+        s.dDecPerDegSolLon = number(Col::DDec, 0.0);
+        s.vgKms = number(Col::Vg);
+        s.aAu = number(Col::A);
+        s.qAu = number(Col::Q);
+        s.e = number(Col::E);
+        s.omegaDeg = number(Col::Peri);
+        s.nodeDeg = number(Col::Node);
+        s.iDeg = number(Col::Inc);
         // An eccentricity of 10 or more is a slip of the list (one row has 761 for 0.761
         // beside a and q that give 0.775): a and q decide then.
         if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;
         if (std::isnan(s.e) && std::isfinite(s.aAu) && std::isfinite(s.qAu) && s.aAu != 0.0)
             s.e = 1.0 - s.qAu / s.aAu;
         if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;  // a tiny a beside q: no orbit
-        const double status = Number(fields, layout, Col::Status, 0.0);
+        const double status = number(Col::Status, 0.0);
         if (s.code.empty() || std::isnan(s.solLonDeg) || std::isnan(s.raDeg) ||
             std::isnan(s.decDeg) || std::isnan(s.vgKms) || !(s.vgKms > 0.0) || status < 0.0) {
             ++out.skippedRows;
             continue;
         }
-        const double adNo = Number(fields, layout, Col::AdNo, 0.0);
+        const double adNo = number(Col::AdNo, 0.0);
         const auto key = std::make_pair(s.iauNo, s.code);
         const auto seen = lowestAdNo.find(key);
         if (seen == lowestAdNo.end()) {

@@ -148,6 +148,53 @@ TEST(WriteFileAtomic, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_TRUE(fs::is_directory(f.root / "dir"));
 }
 
+// Inside a scratch folder, and below it, saves skip the syncs; anywhere else, also in a
+// folder whose name merely begins like it, and once the scratch folder is gone, they sync.
+TEST(ScratchFolder, SavesSkipTheSyncsOnlyInsideItWhileItLives) {
+    Folder f;
+    fs::create_directories(f.root / "work" / "table1");
+    fs::create_directories(f.root / "workshop");
+    const std::string cwd = fs::current_path().string();
+    struct Case {
+        std::string path;
+        bool syncs;
+    };
+    {
+        const melvo::ScratchFolder scratch(f.Path("work"));
+        const std::vector<Case> cases = {
+            {f.Path("work/SRcomb.txt"), false},
+            {f.Path("work/table1/SRcomb.txt"), false},
+            {f.Path("work/../work/x.txt"), false},
+            {f.Path("workshop/x.txt"), true},
+            {f.Path("x.txt"), true},
+            {f.Path("work"), true},  // the folder's own name lies in its parent
+        };
+        for (const Case& c : cases) EXPECT_EQ(melvo::SyncsOnSave(c.path), c.syncs) << c.path;
+
+        fs::current_path(f.root);
+        EXPECT_FALSE(melvo::SyncsOnSave("work/x.txt"));
+        EXPECT_TRUE(melvo::SyncsOnSave("x.txt"));
+        fs::current_path(cwd);
+
+        // Still whole or not at all: replaced whole, nothing left beside it, and a full disk
+        // keeps the old file.
+        const std::string path = f.Path("work/table1/SRcomb.txt");
+        melvo::WriteFileAtomic(path, "old");
+        melvo::WriteFileAtomic(path, "new text");
+        EXPECT_EQ(melvo::ReadWholeFile(path), "new text");
+        {
+            const melvo::test::FileSizeLimit disk(3);
+            EXPECT_THROW(melvo::WriteFileAtomic(path, "longer than the disk"), melvo::EInOutError);
+        }
+        EXPECT_EQ(melvo::ReadWholeFile(path), "new text");
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(f.root / "work" / "table1"))
+            left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"SRcomb.txt"});
+    }
+    EXPECT_TRUE(melvo::SyncsOnSave(f.Path("work/SRcomb.txt")));
+}
+
 // A file of the temporary name pattern that someone else owns is never taken over.
 TEST(WriteFileAtomic, TemporaryNamesAreUniquePerSave) {
     Folder f;

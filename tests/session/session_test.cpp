@@ -358,3 +358,26 @@ TEST(Session, CalThetaAndCalTechoAtTheModelFields) {
         t.*field = good;
     }
 }
+
+// "deselect" keeps the least-squares solution's mark as it was and clears the others;
+// "select all" checks every listed solution.
+TEST(Session, SelectSolutionsKeepsTheLeastSquaresMark) {
+    WorkFolder work;
+    session::Session s{session::WorkFiles::In(work.path.string())};
+    const struct {
+        std::vector<bool> before;
+        bool all;
+        std::vector<bool> after;
+    } cases[] = {
+        {{true, true, false, true}, false, {true, false, false, false}},
+        {{false, true, true}, false, {false, false, false}},
+        {{false, false, true}, true, {true, true, true}},
+        {{}, true, {}},
+        {{true}, false, {true}},
+    };
+    for (const auto& c : cases) {
+        s.SolutionChecks() = c.before;
+        s.SelectSolutions(c.all);
+        EXPECT_EQ(s.SolutionChecks(), c.after);
+    }
+}
