@@ -33,8 +33,10 @@ Session::Session(const Session& other)
       table_(other.table_),
       combs_(other.combs_),
       fileOrder_(other.fileOrder_),
+      fileOrderOpened_(other.fileOrderOpened_),
       selection_(other.selection_),
       observerChecks_(other.observerChecks_),
+      solutionChecks_(other.solutionChecks_),
       wavefront_(other.wavefront_),
       fields_(other.fields_),
       switches_(other.switches_),
@@ -88,6 +90,22 @@ Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,
         if (!notice.empty()) sink.Add(ReportRole::StationListing, notice);
     sink.EndUpdate(ReportRole::StationListing);
     return r;
+}
+
+Ulonlat::Tgeopos Session::KmOfLonLat(double lonDeg, double latDeg) const {
+    Ulonlat::Tgeopos p;
+    p.lon = lonDeg;
+    p.lat = latDeg;
+    Ulonlat::LonLat2xy(p, stations_.sourceList[1]);
+    return p;
+}
+
+Ulonlat::Tgeopos Session::LonLatOfKm(double xKm, double yKm) const {
+    Ulonlat::Tgeopos p;
+    p.x = xKm;
+    p.y = yKm;
+    Ulonlat::XY2LonLat(p, stations_.sourceList[1]);
+    return p;
 }
 
 const TableFileContents& Session::LoadTable(const std::string& path) {
@@ -159,13 +177,28 @@ CombinationsResult Session::ReadCombinationFile(ReportSink& sink) {
     CombinationsResult r;
     r.count = -1;
     if (!FileExists(files_.combinationFile)) return r;
+    sink.Clear(ReportRole::CombinationList);
     sink.Clear(ReportRole::Summary);
     sink.Add(ReportRole::Summary, ExtractFileName(Title()));
     combs_.nSRcomb = 0;
     selection_ = UryuseiNew::CombSelection{};
     fileOrder_ = UryuseiNew::SRcombListing{};
+    fileOrderOpened_ = false;
+    const auto listFileOrder = [&] {
+        sink.Add(ReportRole::CombinationList, UryuseiNew::OrgListingHeader(fileOrder_.header));
+        sink.BeginUpdate(ReportRole::CombinationList);
+        for (const std::string& l : fileOrder_.orgLines) sink.Add(ReportRole::CombinationList, l);
+        sink.EndUpdate(ReportRole::CombinationList);
+    };
     TextFileReader in(files_.combinationFile);
-    UryuseiNew::ReadSRcombFile(in, combs_, fileOrder_);
+    fileOrderOpened_ = true;
+    try {
+        UryuseiNew::ReadSRcombFile(in, combs_, fileOrder_);
+    } catch (...) {
+        listFileOrder();
+        throw;
+    }
+    listFileOrder();
     r.count = combs_.nSRcomb;
     r.fileOrder = fileOrder_;
     r.sortedHeader = UryuseiNew::SortedListingHeader(fileOrder_.header);
@@ -239,6 +272,10 @@ wavefront::LsqFitResult Session::FitSource(int source, ReportSink& sink) {
     fields_.wavefrontPhi = fields_.centrePhi = fields_.trailPhi = phiText;
     st.ryuseiList[0] = fit.solution;
     return fit;
+}
+
+void Session::SelectSolutions(bool all) {
+    for (std::size_t k = all ? 0 : 1; k < solutionChecks_.size(); ++k) solutionChecks_[k] = all;
 }
 
 CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,

@@ -141,6 +141,10 @@ class Session {
     /// observer past its end takes part. Empty: every observer takes part.
     const std::vector<bool>& ObserverChecks() const { return observerChecks_; }
     std::vector<bool>& ObserverChecks() { return observerChecks_; }
+    /// The check marks of the listed wavefront solutions (item k = Wavefront() entry k, 0 the
+    /// least-squares one): the ones the map draws.
+    const std::vector<bool>& SolutionChecks() const { return solutionChecks_; }
+    std::vector<bool>& SolutionChecks() { return solutionChecks_; }
     /// The session's caption, which the reports quote: "Form1: " + the table's path, and
     /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
@@ -152,6 +156,12 @@ class Session {
     /// moves from its design position to the height's (SetHeightPosition) when that is a
     /// position of the chooser. Returns the position.
     int StartUp(double heightKm, FitSink& sink);
+
+    /// "lon,lat -> xy": a place (degrees, east and north positive) in the km frame of the first
+    /// source (x km east, y km north; LonLat2xy), whatever sourceList[1] holds.
+    Ulonlat::Tgeopos KmOfLonLat(double lonDeg, double latDeg) const;
+    /// "xy -> lon,lat": the inverse (XY2LonLat), x and y in km from the first source.
+    Ulonlat::Tgeopos LonLatOfKm(double xKm, double yKm) const;
 
     // ------------------------------------------------------------ stations and table
     /// "read S/O": rebuilds the station tables from the two files (see ReadStationFiles);
@@ -176,12 +186,17 @@ class Session {
     /// Writes the combination file from the echo cells (whole or not at all).
     void WriteCombinationFile() const;
     /// Reads the combination file back: the combination tables, every combination checked;
-    /// the sorted listing goes to Summary (after the table's file name), unless the file is
-    /// missing (then nothing changes and the result's count is -1). Raises EInOutError for a
-    /// bad number; the file-order listing read so far is in the exception's wake in
-    /// LastFileOrder().
+    /// the file-order listing goes to CombinationList and the sorted listing to Summary (after
+    /// the table's file name), unless the file is missing (then nothing changes and the
+    /// result's count is -1). Raises EInOutError for a bad number, after listing the file order
+    /// read so far (also in LastFileOrder()); a file that cannot be opened raises after the
+    /// panes were cleared, with no listing.
     CombinationsResult ReadCombinationFile(ReportSink& sink);
-    const UryuseiNew::SRcombListing& LastFileOrder() const { return fileOrder_; }
+    /// The file order the last reading of the combination file gave (so far, when it failed);
+    /// null when the file could not be opened.
+    const UryuseiNew::SRcombListing* LastFileOrder() const {
+        return fileOrderOpened_ ? &fileOrder_ : nullptr;
+    }
     /// No combination of the table is used (its times cannot all be read): no combinations,
     /// none checked.
     void DropCombinations();
@@ -206,6 +221,9 @@ class Session {
     /// (FittedPhiText, degrees) seeds wavefrontPhi, centrePhi and trailPhi. Fewer than three
     /// timed observers, or all on one line, give ok false and keep entry 0 and the fields.
     wavefront::LsqFitResult FitSource(int source, ReportSink& sink);
+    /// "deselect" (all false): every listed solution but the least-squares one is unchecked,
+    /// which keeps its mark; "select all" (all true): every listed solution is checked.
+    void SelectSolutions(bool all);
     /// "calculate": the least-squares wavefront of every source CalculateItems names; each
     /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
     /// chosenItem is the source chooser's 0-based item (-1 for none), itemCount its number of
@@ -319,8 +337,10 @@ class Session {
     EchoTable table_;
     UryuseiNew::SRcombTables combs_;
     UryuseiNew::SRcombListing fileOrder_;
+    bool fileOrderOpened_ = false;
     UryuseiNew::CombSelection selection_;
     std::vector<bool> observerChecks_;
+    std::vector<bool> solutionChecks_;
     Ulonlat::WavefrontState wavefront_;
     FitTexts fields_;
     FitSwitches switches_;

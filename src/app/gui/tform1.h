@@ -200,8 +200,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// operation and shows what changed.
     melvo::session::Session session;
     /// Reads what the user may have changed into the session: the fields, the scans'
-    /// switches, the combinations' and observers' check marks, the height chooser and the
-    /// echo grid's cells.
+    /// switches, the check marks of the combinations, the observers and the wavefront
+    /// solutions, the height chooser and the echo grid's cells.
     void SessionFromControls();
     /// Shows the session's fields in their controls (those that differ).
     void FieldsFromSession();

@@ -12,6 +12,10 @@ void TForm1::SessionFromControls() {
     observers.assign(static_cast<std::size_t>(echoPage.observers->Count()), false);
     for (int j = 0; j < echoPage.observers->Count(); ++j)
         observers[static_cast<std::size_t>(j)] = echoPage.observers->Checked(j);
+    std::vector<bool>& solutions = session.SolutionChecks();
+    solutions.assign(static_cast<std::size_t>(mapPage.solutions->Count()), false);
+    for (int k = 0; k < mapPage.solutions->Count(); ++k)
+        solutions[static_cast<std::size_t>(k)] = mapPage.solutions->Checked(k);
     session.Table().cells = echoPage.Cells(session.Stations());
 }
 

@@ -90,25 +90,19 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
     if (!melvo::FileExists(session.Files().combinationFile)) return;
 
     auto* list = fitPage.combinations;
-    auto* m4 = fitPage.combinationFile;
     list->ClearItems();
-    m4->Clear();
-    const auto showFileOrder = [&](const UryuseiNew::SRcombListing& listing) {
-        m4->Add(UryuseiNew::OrgListingHeader(listing.header));
+    const auto listHeader = [&](const UryuseiNew::SRcombListing& listing) {
         list->Add(QString::fromStdString(UryuseiNew::SortedListingHeader(listing.header)));
-        m4->BeginUpdate();
-        for (const auto& l : listing.orgLines) m4->Add(l);
-        m4->EndUpdate();
     };
     melvo::WindowSink sink(*this);
     melvo::session::CombinationsResult r;
     try {
         r = session.ReadCombinationFile(sink);
     } catch (...) {
-        showFileOrder(session.LastFileOrder());
+        if (const UryuseiNew::SRcombListing* read = session.LastFileOrder()) listHeader(*read);
         throw;
     }
-    showFileOrder(r.fileOrder);
+    listHeader(r.fileOrder);
     for (const std::string& line : r.sortedLines) list->Add(QString::fromStdString(line));
     for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, session.Selection().checked[k]);
     const UryuseiNew::SRcombTables& combs = session.Combinations();

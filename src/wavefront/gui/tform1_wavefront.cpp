@@ -118,12 +118,13 @@ void TForm1::btnCalculateClick(QObject* Sender) {
 }
 
 void TForm1::btnDeselectClick(QObject* Sender) {
+    SessionFromControls();
+    session.SelectSolutions(Sender != mapPage.deselect);
     auto* list = mapPage.solutions;
-    if (Sender == mapPage.deselect) {
-        for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, false);
-    } else {
-        for (int k = 0; k < list->Count(); ++k) list->SetChecked(k, true);
-    }
+    const std::vector<bool>& checks = session.SolutionChecks();
+    for (int k = 0; k < list->Count(); ++k)
+        if (list->Checked(k) != checks[static_cast<std::size_t>(k)])
+            list->SetChecked(k, checks[static_cast<std::size_t>(k)]);
 }
 
 void TForm1::btnDrawVelClick(QObject* /*Sender*/) {

@@ -192,7 +192,9 @@ TEST_F(SetterFixture, PageHoldsTheNamedControlsOfEachTab) {
     for (const Ctl& c : controls) {
         ASSERT_NE(c.control, nullptr) << c.name;
         EXPECT_EQ(c.control, setter->w(c.name)) << c.name;
-        if (c.on) EXPECT_TRUE(c.on->isAncestorOf(c.control)) << c.name;
+        if (c.on) {
+            EXPECT_TRUE(c.on->isAncestorOf(c.control)) << c.name;
+        }
     }
     EXPECT_EQ(p.showersWindow->parentWidget(), setter.get());
     EXPECT_TRUE(p.showersWindow->isWindow());
