@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -124,8 +126,35 @@ class GrowArray {
     std::size_t capacity_ = 0;
 };
 
+/// Tables of at least this many bytes take fresh pages from the system.
+inline constexpr std::size_t kFreshPagesBytes = std::size_t{1} << 20;
+
+/// Zeroed memory for a table of bytes. A large one gets fresh pages of the system, which cost
+/// nothing until written and go back on release, also after a table of its size was released
+/// (calloc would then clear memory of the heap byte by byte); a small one comes from calloc.
+inline void* AllocateZeroed(std::size_t bytes) {
+    void* p = nullptr;
+    if (bytes >= kFreshPagesBytes) {
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) p = nullptr;
+    } else {
+        p = std::calloc(bytes, 1);
+    }
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+/// Releases what AllocateZeroed(bytes) gave.
+inline void ReleaseZeroed(void* p, std::size_t bytes) {
+    if (p == nullptr) return;
+    if (bytes >= kFreshPagesBytes)
+        ::munmap(p, bytes);
+    else
+        std::free(p);
+}
+
 /// A heap-allocated two-dimensional table [R0..R1][C0..C1], allocated once. It starts
-/// zeroed, from calloc as RangeTable3 does, so that its pages cost nothing until written.
+/// zeroed, as RangeTable3 does (AllocateZeroed).
 template <class T, int R0, int R1, int C0, int C1>
 class RangeTable2 {
   public:
@@ -154,12 +183,10 @@ class RangeTable2 {
         return static_cast<std::size_t>(r - R0) * cols + static_cast<std::size_t>(c - C0);
     }
     struct Free {
-        void operator()(T* p) const { std::free(p); }
+        void operator()(T* p) const { ReleaseZeroed(p, size * sizeof(T)); }
     };
     static std::unique_ptr<T[], Free> Allocate() {
-        auto* p = static_cast<T*>(std::calloc(size, sizeof(T)));
-        if (p == nullptr) throw std::bad_alloc();
-        return std::unique_ptr<T[], Free>(p);
+        return std::unique_ptr<T[], Free>(static_cast<T*>(AllocateZeroed(size * sizeof(T))));
     }
     std::unique_ptr<T[], Free> data_;
 };
@@ -174,9 +201,9 @@ class RangeTable3 {
     static constexpr std::size_t size = static_cast<std::size_t>(layers) * rows * cols;
     static_assert(std::is_arithmetic_v<T>, "zero bytes must read as a zero value");
 
-    // The table starts zeroed. calloc gets the fresh pages the kernel hands out zeroed, so a
-    // large table costs nothing until it is written (the scan store is 10 MB, of which a run
-    // usually touches a few layers).
+    // The table starts zeroed. A large one is made of fresh pages that the kernel hands out
+    // zeroed (AllocateZeroed), so it costs nothing until written: the scan store is 10 MB, of
+    // which a run usually touches a few layers, and each table of a batch makes its own.
     RangeTable3() : data_(Allocate()) {}
     RangeTable3(const RangeTable3& o) : data_(Allocate()) {
         std::memcpy(data_.get(), o.data_.get(), size * sizeof(T));
@@ -199,12 +226,10 @@ class RangeTable3 {
                static_cast<std::size_t>(c - C0);
     }
     struct Free {
-        void operator()(T* p) const { std::free(p); }
+        void operator()(T* p) const { ReleaseZeroed(p, size * sizeof(T)); }
     };
     static std::unique_ptr<T[], Free> Allocate() {
-        auto* p = static_cast<T*>(std::calloc(size, sizeof(T)));
-        if (p == nullptr) throw std::bad_alloc();
-        return std::unique_ptr<T[], Free>(p);
+        return std::unique_ptr<T[], Free>(static_cast<T*>(AllocateZeroed(size * sizeof(T))));
     }
     std::unique_ptr<T[], Free> data_;
 };

@@ -92,6 +92,22 @@ Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,
     return r;
 }
 
+Ulonlat::Tgeopos Session::KmOfLonLat(double lonDeg, double latDeg) const {
+    Ulonlat::Tgeopos p;
+    p.lon = lonDeg;
+    p.lat = latDeg;
+    Ulonlat::LonLat2xy(p, stations_.sourceList[1]);
+    return p;
+}
+
+Ulonlat::Tgeopos Session::LonLatOfKm(double xKm, double yKm) const {
+    Ulonlat::Tgeopos p;
+    p.x = xKm;
+    p.y = yKm;
+    Ulonlat::XY2LonLat(p, stations_.sourceList[1]);
+    return p;
+}
+
 const TableFileContents& Session::LoadTable(const std::string& path) {
     TextFileReader in(path);
     // The wavefront solutions drawn belong to the table before.

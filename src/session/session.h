@@ -157,6 +157,12 @@ class Session {
     /// position of the chooser. Returns the position.
     int StartUp(double heightKm, FitSink& sink);
 
+    /// "lon,lat -> xy": a place (degrees, east and north positive) in the km frame of the first
+    /// source (x km east, y km north; LonLat2xy), whatever sourceList[1] holds.
+    Ulonlat::Tgeopos KmOfLonLat(double lonDeg, double latDeg) const;
+    /// "xy -> lon,lat": the inverse (XY2LonLat), x and y in km from the first source.
+    Ulonlat::Tgeopos LonLatOfKm(double xKm, double yKm) const;
+
     // ------------------------------------------------------------ stations and table
     /// "read S/O": rebuilds the station tables from the two files (see ReadStationFiles);
     /// the station listing and the notices of dropped stations go to StationListing.

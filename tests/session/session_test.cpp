@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 
 #include "common/errors.h"
@@ -379,5 +380,24 @@ TEST(Session, SelectSolutionsKeepsTheLeastSquaresMark) {
         s.SolutionChecks() = c.before;
         s.SelectSolutions(c.all);
         EXPECT_EQ(s.SolutionChecks(), c.after);
+    }
+}
+
+// The km frame of the first source: its own place is the origin, a place one degree north
+// lies 6378 km * pi / 180 north, and the two conversions undo each other.
+TEST(Session, KmOfLonLatAndBackAboutTheFirstSource) {
+    SampleSession f;
+    const Ulonlat::Tgeopos& origin = f.s.Stations().sourceList[1];
+    const Ulonlat::Tgeopos o = f.s.KmOfLonLat(origin.lon, origin.lat);
+    EXPECT_NEAR(o.x, 0.0, 1e-9);
+    EXPECT_NEAR(o.y, 0.0, 1e-9);
+    const Ulonlat::Tgeopos north = f.s.KmOfLonLat(origin.lon, origin.lat + 1.0);
+    EXPECT_NEAR(north.y, 6378.0 * std::numbers::pi / 180.0, 1e-6);
+    EXPECT_NEAR(north.x, 0.0, 1e-9);
+    for (const auto& [lon, lat] : {std::pair{139.7687, 35.7121}, std::pair{136.0, 34.0}}) {
+        const Ulonlat::Tgeopos km = f.s.KmOfLonLat(lon, lat);
+        const Ulonlat::Tgeopos back = f.s.LonLatOfKm(km.x, km.y);
+        EXPECT_NEAR(back.lon, lon, 1e-9);
+        EXPECT_NEAR(back.lat, lat, 1e-9);
     }
 }

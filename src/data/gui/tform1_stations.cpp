@@ -79,17 +79,16 @@ void TForm1::btn2DoFunByoClick(QObject* /*Sender*/) {
 void TForm1::btnLonLat2xyClick(QObject* Sender) {
     using namespace melvo;
     StationsPage& page = stationsPage;
-    Ulonlat::Tgeopos p;
+    double a = 0, b = 0;
     if (Sender == page.lonLatToKm) {
-        if (!TryStrToFloat(TextOf(page.lonDeg), p.lon) ||
-            !TryStrToFloat(TextOf(page.latDeg), p.lat))
+        if (!TryStrToFloat(TextOf(page.lonDeg), a) || !TryStrToFloat(TextOf(page.latDeg), b))
             return;
-        Ulonlat::LonLat2xy(p, session.Stations().sourceList[1]);
+        const Ulonlat::Tgeopos p = session.KmOfLonLat(a, b);
         Show(page.xKm, Format("%12.7f", p.x));
         Show(page.yKm, Format("%12.7f", p.y));
     } else {
-        if (!TryStrToFloat(TextOf(page.xKm), p.x) || !TryStrToFloat(TextOf(page.yKm), p.y)) return;
-        Ulonlat::XY2LonLat(p, session.Stations().sourceList[1]);
+        if (!TryStrToFloat(TextOf(page.xKm), a) || !TryStrToFloat(TextOf(page.yKm), b)) return;
+        const Ulonlat::Tgeopos p = session.LonLatOfKm(a, b);
         Show(page.lonDeg, Format("%12.7f", p.lon));
         Show(page.latDeg, Format("%12.7f", p.lat));
     }
