@@ -19,7 +19,7 @@ PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins 
           nlohmann-json3-dev libtinyxml2-dev qt6-svg-dev qt6-charts-dev
           libqt6opengl6-dev liberfa-dev libcli11-dev
           libgeographiclib-dev libeigen3-dev python3 python3-numpy
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev locales)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

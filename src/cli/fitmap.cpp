@@ -14,6 +14,7 @@
 #include "common/angles.h"
 #include "common/errors.h"
 #include "common/format.h"
+#include "common/numberlocale.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -49,6 +50,7 @@ void EnsureGuiApplication() {
     static char name[] = "melvo-fit";
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+    KeepPointDecimals();
 }
 
 /// The map picture as the window loads it: format from the content, alpha laid on white.

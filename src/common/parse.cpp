@@ -1,5 +1,7 @@
 #include "common/parse.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +15,12 @@ bool IsBlank(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+/// The "C" locale, whatever the process's locale is: a number reads the same in every
+/// language and on every thread.
+locale_t PointDecimalLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
 }
 }  // namespace
 
@@ -53,7 +61,7 @@ bool TryStrToFloat(std::string_view text, double& value) {
     if (k != n) return false;
     errno = 0;
     char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
+    const double v = strtod_l(t.c_str(), &end, PointDecimalLocale());
     if (end != t.c_str() + n || !std::isfinite(v)) return false;
     value = v;
     return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/runfit.h"
+#include "support/commalocale.h"
 
 using namespace melvo::clitest;
 
@@ -104,4 +105,35 @@ TEST(MelvoFitMapPlugin, WithoutThePluginBesideItOnlyTheMapPictureFailsInOneLine)
     }
     EXPECT_FALSE(fs::exists(work / "fit.png"));
     EXPECT_FALSE(fs::exists(work / "maps" / "echo_20060801_2108_23.png"));
+}
+
+TEST(MelvoFitMapPlugin, AUserLanguageWithCommaDecimalsChangesNoNumber) {
+    // Qt takes the language from the environment when the plugin starts it; the fit's
+    // numbers must not follow it.
+    const std::string& locales = melvo::testing::CommaLocaleFolder();
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot build " << melvo::testing::kCommaLocale;
+    const TempDir dir;
+    CopySamples(dir.path());
+    const std::string comma = "LOCPATH=" + ShellQuote(locales) +
+                              " LC_ALL=" + melvo::testing::kCommaLocale +
+                              " LANG=" + melvo::testing::kCommaLocale;
+    const std::vector<std::string> batch = {
+        "batch",   "--sources", "source200608.txt", "--observers", "observer200608.txt",
+        "--scans", "20",        "--map-png",        "maps",        "echo_20060801_2108_23.tbl"};
+    const RunResult plain = RunMelvoFit(With(batch, {"--csv", "c.csv"}), dir.path());
+    const RunResult german = RunMelvoFit(With(batch, {"--csv", "de.csv"}), dir.path(), comma);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(german.status, 0) << german.err;
+    EXPECT_EQ(german.err, plain.err);
+    const std::string rows = ReadText(dir / "c.csv");
+    EXPECT_NE(rows.find(",ok,"), std::string::npos) << rows;
+    EXPECT_EQ(ReadText(dir / "de.csv"), rows);
+
+    const std::vector<std::string> fit =
+        With(kSampleFit, {"--map-png", "fit.png", "echo_20060801_2108_23.tbl"});
+    const RunResult fitC = RunMelvoFit(fit, dir.path());
+    const RunResult fitDe = RunMelvoFit(fit, dir.path(), comma);
+    ASSERT_EQ(fitC.status, 0) << fitC.err;
+    EXPECT_EQ(fitDe.status, 0) << fitDe.err;
+    EXPECT_EQ(fitDe.out, fitC.out);
 }

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 #include "common/errors.h"
+#include "common/format.h"
+#include "common/numberlocale.h"
 #include "common/rounding.h"
+#include "support/commalocale.h"
 
 TEST(Parse, FloatsFromEdits) {
     struct Case {
@@ -57,4 +64,25 @@ TEST(Rounding, HalfToEven) {
     EXPECT_EQ(melvo::Round(0.6), 1);
     EXPECT_EQ(melvo::Round(14.6), 15);
     EXPECT_EQ(melvo::Floor(-0.5), -1);
+}
+
+TEST(Parse, NumbersReadAndPrintTheSameInACommaDecimalLanguage) {
+    const melvo::testing::CommaNumbers comma;
+    if (!comma.ok()) GTEST_SKIP() << "localedef cannot build " << melvo::testing::kCommaLocale;
+    // The C library itself now reads "136.1800" only up to the point.
+    char* end = nullptr;
+    (void)std::strtod("136.1800", &end);
+    ASSERT_EQ(std::string(end), ".1800") << "the comma language did not take effect";
+
+    double v = 0;
+    EXPECT_TRUE(melvo::TryStrToFloat("136.1800", v));
+    EXPECT_EQ(v, 136.18);
+    EXPECT_FALSE(melvo::TryStrToFloat("136,1800", v));
+    EXPECT_EQ(melvo::StrToFloat(" -1.5E-3 "), -1.5e-3);
+
+    // What a program does right after Qt has made its application object.
+    melvo::KeepPointDecimals();
+    EXPECT_EQ(*std::localeconv()->decimal_point, '.');
+    EXPECT_EQ(melvo::Format("%8.3f|%15.7e", 80.0, 3.2973052704450495e-3),
+              "  80.000|  3.297305E-003");
 }

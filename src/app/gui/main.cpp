@@ -5,6 +5,7 @@
 #include "app/gui/tform1.h"
 #include "common/gui/seams.h"
 #include "common/interruptcleanup.h"
+#include "common/numberlocale.h"
 #include "common/usersettings.h"
 #include "sky/gui/tformryuseisetter.h"
 #include "sky/ucelestialnew.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     // Before Qt starts its threads: Ctrl-C or SIGTERM then removes a save's temporary file.
     melvo::InstallInterruptCleanup();
     QApplication app(argc, argv);
+    melvo::KeepPointDecimals();
     QCoreApplication::setApplicationName("melvo");
     melvo::QtUiSeams seams;
     melvo::AppContext ctx;
