@@ -146,7 +146,6 @@ void BM_PointPairEvaluationSample(benchmark::State& state) {
         a.x += 1e-9;
         b.x = a.x;
     }
-    state.counters["points"] = 2;
 }
 BENCHMARK(BM_PointPairEvaluationSample);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "data/stations.h"
@@ -37,6 +38,23 @@ struct ScanScratch {
     /// feet (sources, then observers) and the items' positions and sums.
     std::vector<double> t2, d2, q2, den2;
 
+    /// itemT[k] / T for every item k, for the echo times and the T of the last call:
+    /// a scan divides the same times by the same T at every point as long as the same
+    /// combinations take part, so the quotients are kept and their inputs compared bit for
+    /// bit instead. T is positive (PositiveOr1).
+    const double* TimesOverT(const double* itemT, int n, double T) {
+        const auto bytes = static_cast<std::size_t>(n) * sizeof(double);
+        if (!(T == quotientT && n == quotientN &&
+              (n == 0 || std::memcmp(itemT, quotientTimes.data(), bytes) == 0))) {
+            quotientTimes.assign(itemT, itemT + n);
+            quotients.resize(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k) quotients[static_cast<std::size_t>(k)] = itemT[k] / T;
+            quotientT = T;
+            quotientN = n;
+        }
+        return quotients.data();
+    }
+
     /// Makes room for the model's stations and combinations (only ever grows).
     void Fit(const ScanModel& m) {
         const auto grow = [](auto& v, int n) {
@@ -53,6 +71,11 @@ struct ScanScratch {
         grow(q2, 2 * m.nItems);
         grow(den2, 2 * m.nItems);
     }
+
+  private:
+    std::vector<double> quotientTimes, quotients;
+    double quotientT = 0.0;  // never a T: the first call fills the quotients
+    int quotientN = -1;
 };
 
 /// Gathers the scan model from the sorted combinations, the station lists and the check
@@ -162,11 +185,12 @@ inline bool EvaluateScanPoint(const ScanModel& m, ScanScratch& scratch, double c
     T = PositiveOr1(T);
     L = PositiveOr1(L);
 
-    const Pair Ts = Both(T), Ls = Both(L);
+    const double* const timeOverT = scratch.TimesOverT(itemT, n, T);
+    const Pair Ls = Both(L);
     double Z = 0.0;
     for (int k = 0; k < n; k += 2) {
         const bool two = k + 1 < n;
-        const Pair r = Get(itemT, k, two) / Ts - Get(q, k, two) / Ls;
+        const Pair r = Get(timeOverT, k, two) - Get(q, k, two) / Ls;
         const Pair r2 = KeepWherePositive(r * r, Get(den, k, two));
         Z += Lo(r2);
         if (two) Z += Hi(r2);
@@ -273,9 +297,18 @@ inline void EvaluateScanPoints(const ScanModel& m, ScanScratch& scratch, const S
     T = EachPositiveOr1(T);
     L = EachPositiveOr1(L);
     Pair Z = Both(0.0);
-    for (int k = 0; k < n; ++k) {
-        const Pair r = Both(m.itemT[k]) / T - Load(q2 + 2 * k) / L;
-        Z = Z + KeepWherePositive(r * r, Load(den2 + 2 * k));
+    if (Lo(T) == Hi(T)) {
+        // The same combinations take part at both points (the rule): the same quotients.
+        const double* const timeOverT = scratch.TimesOverT(m.itemT.data(), n, Lo(T));
+        for (int k = 0; k < n; ++k) {
+            const Pair r = Both(timeOverT[k]) - Load(q2 + 2 * k) / L;
+            Z = Z + KeepWherePositive(r * r, Load(den2 + 2 * k));
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const Pair r = Both(m.itemT[k]) / T - Load(q2 + 2 * k) / L;
+            Z = Z + KeepWherePositive(r * r, Load(den2 + 2 * k));
+        }
     }
     const Pair vel = L / T;
     outA.zansa = Lo(Z);

@@ -333,3 +333,45 @@ TEST(ScanResidualBits, ScanGridsOfTheSampleShapeMatchThePlainFormula) {
     }
     EXPECT_GT(tally.valid, 300);
 }
+
+TEST(ScanResidualBits, NewEchoTimesOfTheSameModelAreNotTakenForTheOldOnes) {
+    // The Monte Carlo draws of the automatic fit change the echo times of a model between
+    // evaluations on one thread: a negated time (the scale T stays the same to the bit),
+    // two times swapped, and all of them scaled, each against the plain formula.
+    std::mt19937_64 rng(99);
+    Network n = RandomNetwork(rng, 2, 5, 300.0, false);
+    ScanModel m = PrepareScanModel(n.combs, n.st, n.sel);
+    ASSERT_EQ(m.nItems, 10);
+    ScanScratch scratch;
+    scratch.Fit(m);
+    const auto setTime = [&](int item, double t) {
+        n.combs.srComb[item + 1].techo = t;
+        m.itemT[static_cast<std::size_t>(item)] = t;
+    };
+    const auto time = [&](int item) { return m.itemT[static_cast<std::size_t>(item)]; };
+    double phi = 0;
+    ScanPoint p;
+    while (!EvaluateScanPoint(m, scratch, std::cos(phi * kDegToRad), std::sin(phi * kDegToRad), 20,
+                              -10, 90, p))
+        phi += 5;
+    const ScanTrial here = Trial(phi, 20, -10, 90), next = Trial(phi, 20, -9, 90);
+    Tally tally;
+    double before = p.zansa;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 0) setTime(3, -time(3));
+        if (step == 1) {
+            const double t2 = time(2);
+            setTime(2, time(4));
+            setTime(4, t2);
+        }
+        if (step == 2)
+            for (int k = 0; k < 10; ++k) setTime(k, 1.5 * time(k));
+        ExpectSameBits(n, m, scratch, phi, here.x, here.y, here.z, tally);
+        ExpectPairSameBits(n, m, scratch, here, next);
+        ScanPoint now;
+        ASSERT_TRUE(EvaluateScanPoint(m, scratch, here.cp, here.sp, here.x, here.y, here.z, now));
+        EXPECT_NE(now.zansa, before) << "the new times change the residual";
+        before = now.zansa;
+    }
+}
