@@ -18,23 +18,6 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-/// The program at exe with args in folder cwd, as RunMelvoFit runs the built one.
-RunResult RunProgram(const fs::path& exe, const std::vector<std::string>& args, const fs::path& cwd,
-                     const std::string& env = "") {
-    const TempDir capture;
-    const fs::path out = capture / "out", err = capture / "err";
-    std::string cmd =
-        "cd " + ShellQuote(cwd.string()) + " && " + env + " " + ShellQuote(exe.string());
-    for (const auto& a : args) cmd += " " + ShellQuote(a);
-    cmd += " < /dev/null > " + ShellQuote(out.string()) + " 2> " + ShellQuote(err.string());
-    const int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadText(out);
-    r.err = ReadText(err);
-    return r;
-}
-
 /// The libraries the dynamic loader maps for a run, from its LD_DEBUG=files notes.
 bool Loaded(const RunResult& r, const std::string& library) {
     return r.err.find("file=" + library) != std::string::npos;

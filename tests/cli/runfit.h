@@ -53,14 +53,14 @@ class TempDir {
     fs::path path_;
 };
 
-/// melvo-fit with args in folder cwd (standard input closed, output captured); env is put
-/// before the command (e.g. "TMPDIR=/x").
-inline RunResult RunMelvoFit(const std::vector<std::string>& args, const fs::path& cwd,
-                             const std::string& env = "") {
+/// The program at exe with args in folder cwd (standard input closed, output captured); env
+/// is put before the command (e.g. "TMPDIR=/x").
+inline RunResult RunProgram(const fs::path& exe, const std::vector<std::string>& args,
+                            const fs::path& cwd, const std::string& env = "") {
     const TempDir capture;
     const fs::path out = capture / "out", err = capture / "err";
-    std::string cmd = "cd " + ShellQuote(cwd.string()) + " && " + env + " " +
-                      ShellQuote(std::string(MELVO_BIN_DIR) + "/melvo-fit");
+    std::string cmd =
+        "cd " + ShellQuote(cwd.string()) + " && " + env + " " + ShellQuote(exe.string());
     for (const auto& a : args) cmd += " " + ShellQuote(a);
     cmd += " < /dev/null > " + ShellQuote(out.string()) + " 2> " + ShellQuote(err.string());
     const int raw = std::system(cmd.c_str());
@@ -69,6 +69,12 @@ inline RunResult RunMelvoFit(const std::vector<std::string>& args, const fs::pat
     r.out = ReadText(out);
     r.err = ReadText(err);
     return r;
+}
+
+/// The built melvo-fit with args in folder cwd, as RunProgram runs a program.
+inline RunResult RunMelvoFit(const std::vector<std::string>& args, const fs::path& cwd,
+                             const std::string& env = "") {
+    return RunProgram(fs::path(MELVO_BIN_DIR) / "melvo-fit", args, cwd, env);
 }
 
 /// Copies the sample station lists and table from beside the built program into folder.
