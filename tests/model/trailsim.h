@@ -126,4 +126,22 @@ inline UryuseiNew::CombSelection AllChecked(int n) {
     return sel;
 }
 
+/// A network of the sample's size: three sources, eight observers and fourteen echoing
+/// pairs around the trail.
+inline Ulonlat::Stations SampleSizedStations() {
+    return MakeStations({{"S1", 0, 0}, {"S2", 170, 10}, {"S3", 80, -120}}, {{"O1", 150, -20},
+                                                                            {"O2", 140, -45},
+                                                                            {"O3", 180, -30},
+                                                                            {"O4", 200, 40},
+                                                                            {"O5", 160, 60},
+                                                                            {"O6", 85, 50},
+                                                                            {"O7", 40, -15},
+                                                                            {"O8", 5, 40}});
+}
+inline const std::vector<Pair>& SampleSizedPairs() {
+    static const std::vector<Pair> pairs = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 8},
+                                            {2, 1}, {2, 6}, {2, 7}, {3, 1}, {3, 2}, {3, 6}, {3, 8}};
+    return pairs;
+}
+
 }  // namespace trailsim

@@ -26,15 +26,7 @@ const trailsim::Trail kTrail{{25.0, -30.0, 95.0}, 240.0, 35.0};
 constexpr double kSpeedKms = 40.0;
 
 struct BatchFixture {
-    Ulonlat::Stations st =
-        trailsim::MakeStations({{"S1", 0, 0}, {"S2", 170, 10}, {"S3", 80, -120}}, {{"O1", 150, -20},
-                                                                                   {"O2", 140, -45},
-                                                                                   {"O3", 180, -30},
-                                                                                   {"O4", 200, 40},
-                                                                                   {"O5", 160, 60},
-                                                                                   {"O6", 85, 50},
-                                                                                   {"O7", 40, -15},
-                                                                                   {"O8", 5, 40}});
+    Ulonlat::Stations st = trailsim::SampleSizedStations();
     UryuseiNew::SRcombTables combs;
     UryuseiNew::CombSelection sel;
     UryuseiNew::ModelTables model;
@@ -45,22 +37,7 @@ struct BatchFixture {
     std::string title = "Form1: /data/echo.tbl";
 
     explicit BatchFixture(bool roundTimes = true) {
-        combs = trailsim::MakeCombs(st,
-                                    {{1, 1},
-                                     {1, 2},
-                                     {1, 3},
-                                     {1, 4},
-                                     {1, 5},
-                                     {1, 6},
-                                     {1, 8},
-                                     {2, 1},
-                                     {2, 6},
-                                     {2, 7},
-                                     {3, 1},
-                                     {3, 2},
-                                     {3, 6},
-                                     {3, 8}},
-                                    kTrail, kSpeedKms);
+        combs = trailsim::MakeCombs(st, trailsim::SampleSizedPairs(), kTrail, kSpeedKms);
         if (roundTimes)
             for (int k = 1; k <= combs.nSRcomb; ++k)
                 combs.srComb[k].techo = std::round(combs.srComb[k].techo * 1000) / 1000;

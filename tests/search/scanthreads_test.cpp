@@ -112,31 +112,8 @@ struct Network {
 /// The sample's size: three sources, eight observers, fourteen echoes.
 Network SmallNetwork() {
     Network n;
-    n.st =
-        trailsim::MakeStations({{"S1", 0, 0}, {"S2", 170, 10}, {"S3", 80, -120}}, {{"O1", 150, -20},
-                                                                                   {"O2", 140, -45},
-                                                                                   {"O3", 180, -30},
-                                                                                   {"O4", 200, 40},
-                                                                                   {"O5", 160, 60},
-                                                                                   {"O6", 85, 50},
-                                                                                   {"O7", 40, -15},
-                                                                                   {"O8", 5, 40}});
-    n.combs = trailsim::MakeCombs(n.st,
-                                  {{1, 1},
-                                   {1, 2},
-                                   {1, 3},
-                                   {1, 4},
-                                   {1, 5},
-                                   {1, 6},
-                                   {1, 8},
-                                   {2, 1},
-                                   {2, 6},
-                                   {2, 7},
-                                   {3, 1},
-                                   {3, 2},
-                                   {3, 6},
-                                   {3, 8}},
-                                  kTrail, kSpeedKms);
+    n.st = trailsim::SampleSizedStations();
+    n.combs = trailsim::MakeCombs(n.st, trailsim::SampleSizedPairs(), kTrail, kSpeedKms);
     for (int k = 1; k <= n.combs.nSRcomb; ++k)
         n.combs.srComb[k].techo = std::round(n.combs.srComb[k].techo * 1000) / 1000;
     n.sel = trailsim::AllChecked(n.combs.nSRcomb);
