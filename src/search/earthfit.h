@@ -52,6 +52,8 @@ struct EarthFitSettings {
     int candidates = 32;        ///< distinct coarse minima refined
     int maxEvaluations = 2000;  ///< residual evaluations per refinement
     bool outlierSearch = true;  ///< refit without each echo in turn to name an outlier
+    bool keepOutliers = false;  ///< keep a named outlier in the headline answer
+    bool deceleration = true;   ///< test a decelerating motion against constant speed
 };
 
 /// A station as the fit sees it.
@@ -166,6 +168,30 @@ const char* FlagName(EarthFitFlag f);
 /// One-line explanation of a flag for the window.
 const char* FlagText(EarthFitFlag f);
 
+/// The along-trail motion of the fitted meteor.
+enum class KinematicModel {
+    ConstantSpeed,  ///< t = t0 + q / V
+    Decelerating,   ///< a deceleration term, chosen by a test against constant speed
+};
+
+/// Speeds and deceleration of the fitted motion, each with its one-sigma (0 when unknown).
+/// For a constant speed every speed equals Trail::velKms and the deceleration is 0.
+struct Kinematics {
+    KinematicModel model = KinematicModel::ConstantSpeed;
+    double mirrorSpeedKms = 0.0, mirrorSpeedSigmaKms = 0.0;      ///< at the mirror point
+    double initialSpeedKms = 0.0, initialSpeedSigmaKms = 0.0;    ///< at the first echo
+    double infinitySpeedKms = 0.0, infinitySpeedSigmaKms = 0.0;  ///< pre-atmospheric, v_inf
+    double decelKms2 = 0.0, decelSigmaKms2 = 0.0;  ///< at the mirror point, km/s^2 (>= 0: slowing)
+    double deltaChi2 = 0.0;  ///< chi2 of constant speed minus chi2 of the decelerating fit
+};
+
+/// How the echo time error was obtained.
+enum class SigmaSource {
+    Stated,     ///< --sigma / the window's sigma field
+    Estimated,  ///< a parameter of the fit, from the residuals with its floor and prior
+    Prior,      ///< no degrees of freedom: the prior alone
+};
+
 struct EarthFitResult {
     bool found = false;
     bool stopped = false;
@@ -188,6 +214,13 @@ struct EarthFitResult {
     std::vector<EarthFitFlag> flags;
     std::vector<Alternative> alternatives;  ///< best first, at most five
     Outlier outlier;
+    /// The headline answer leaves the outlier out (outlier.found, not --keep-outliers); the
+    /// fit with every echo is then in withOutlier.
+    bool outlierRemoved = false;
+    Trail withOutlier;
+    Kinematics kinematics;
+    SigmaSource sigmaSource = SigmaSource::Stated;
+    double sigmaSigmaSec = 0.0;  ///< one-sigma of the estimated timing error (0 when stated)
     std::vector<EchoFit> echoes;  ///< input order
     int nEchoes = 0, nRanged = 0, nParameters = 0, nLeftOut = 0;
     bool HasFlag(EarthFitFlag f) const;
