@@ -135,11 +135,11 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
         settings.heightSigmaKm = o.heightSigmaKm;
         settings.rangeSigmaKm = o.rangeSigmaKm;
         settings.threads = o.threads;
-        rep.autoFitSettings = settings;
-        rep.autoFit = s.RunEarthFit(settings);
-        for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))
+        const earthfit::EarthFitResult result = s.RunEarthFit(settings);
+        for (const std::string& l : s.AcceptEarthFit(result, settings, false, sink))
             rep.memo9.push_back(l);
-        if (!rep.autoFit->found) throw InputError(rep.tablePath + ": " + rep.autoFit->message);
+        if (!result.found) throw InputError(rep.tablePath + ": " + result.message);
+        rep.autoFit = s.LastFit();
         // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
         // model fields hold the whole trail; silently.
         const bool silent = s.Switches().silentMode;
@@ -158,7 +158,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     }
     if (progress) progress->Done();
 
-    rep.trail = s.BestTrail();
+    rep.answer = s.Answer();
+    rep.fields = s.FieldsTrail();
     rep.radiant = s.Radiant();
     rep.texts = s.Fields();
     rep.showers = std::move(showers);

@@ -10,16 +10,14 @@
 #include "common/parse.h"
 #include "data/stations.h"
 #include "model/inputlimits.h"
-#include "search/autofit.h"
+#include "search/earthfit.h"
+#include "search/fitcontrol.h"
 #include "search/heightchooser.h"
 #include "search/scanpool.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
 namespace {
-
-constexpr double kMaxHeightSigmaKm = 100.0;
-constexpr double kMaxRangeSigmaKm = 1000.0;
 
 constexpr int kHeightMinKm = kZtryMinKm;  ///< the height chooser's range and step
 constexpr int kHeightMaxKm = kZtryMaxKm;
@@ -182,6 +180,18 @@ void ShowerOptionsOf(CLI::App& app, ShowerOptions& o) {
     });
 }
 
+/// The automatic fit's settings as the options give them, checked by their validator; its
+/// reason names the option.
+void RequireValidFitSettings(const FitOptions& o) {
+    earthfit::EarthFitSettings s;
+    s.sigmaSec = o.sigmaSec;
+    s.draws = o.draws;
+    s.heightSigmaKm = o.heightSigmaKm;
+    s.rangeSigmaKm = o.rangeSigmaKm;
+    std::string why;
+    if (!s.IsValid(&why)) throw UsageError("--" + why);
+}
+
 void TimeZoneOption(CLI::App& app, double& tzHours) {
     ValueOption(app, "--tz", [&](const std::string& t) {
         tzHours = NumberArg("--tz", t);
@@ -250,30 +260,24 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         ->trigger_on_parse();
     app.add_flag("--contour-first", o.contourFirst);
     app.add_flag("--auto", o.autoFit);
+    // The fit's settings are checked by their own validator, as the window checks them.
     ValueOption(app, "--sigma", [&](const std::string& t) {
         o.sigmaSec = NumberArg("--sigma", t);
-        if (!(o.sigmaSec > 0 && o.sigmaSec <= autofit::kMaxSigmaSec))
-            throw UsageError(
-                Format("--sigma: must lie above 0 and at most %.0f s", autofit::kMaxSigmaSec));
+        RequireValidFitSettings(o);
     });
     ValueOption(app, "--draws", [&](const std::string& t) {
         o.draws = IntegerArg("--draws", t);
-        if (o.draws < 1 || o.draws > autofit::kMaxDraws)
-            throw UsageError(Format("--draws: must lie within 1..%d", autofit::kMaxDraws));
+        RequireValidFitSettings(o);
     });
     app.add_flag("--free-height", o.freeHeight);
     app.add_flag("--fixed-height", o.fixedHeight);
     ValueOption(app, "--height-sigma", [&](const std::string& t) {
         o.heightSigmaKm = NumberArg("--height-sigma", t);
-        if (!(o.heightSigmaKm > 0 && o.heightSigmaKm <= kMaxHeightSigmaKm))
-            throw UsageError(
-                Format("--height-sigma: must lie above 0 and at most %.0f km", kMaxHeightSigmaKm));
+        RequireValidFitSettings(o);
     });
     ValueOption(app, "--range-sigma", [&](const std::string& t) {
         o.rangeSigmaKm = NumberArg("--range-sigma", t);
-        if (!(o.rangeSigmaKm > 0 && o.rangeSigmaKm <= kMaxRangeSigmaKm))
-            throw UsageError(
-                Format("--range-sigma: must lie above 0 and at most %.0f km", kMaxRangeSigmaKm));
+        RequireValidFitSettings(o);
     });
     ValueOption(app, "--geometry", [&](const std::string& t) {
         if (t != "earth" && t != "flat") throw UsageError("--geometry: give earth or flat");
@@ -545,10 +549,10 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --fixed-height       hold the height at the search height instead of fitting it
   --free-height        accepted for old scripts: the height is free by default
   --height-sigma KM    sigma of the height prior around the search height (default 5)
-  --sigma S            echo-time error, s, above 0 and at most 10 (default: the table's
+  --sigma S            echo-time error, s, 0..10 (0 or not given: the table's
                        written resolution / sqrt(12), 1 ms written giving 0.29 ms)
   --range-sigma KM     echo range error, km (default 1)
-  --draws N            Monte Carlo draws, 1..10000 (default 200)
+  --draws N            Monte Carlo draws, 0..10000 (default 200; 0: no Monte Carlo check)
   --threads N          threads the scans and the automatic fit run on, 1..64 (default:
                        every core); 1 runs them in turn; the results are the same for any N
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
@@ -565,7 +569,15 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
                        "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
-                       that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
+                       that does not exist (1/bLsq when bLsq <= 0) is null. "trail" is the
+                       answer: the scans' best point, or when the automatic fit's trail is
+                       what the fields hold (--auto, no batches after it) the fit's own
+                       numbers (vlsq_kms, inv_blsq_kms null) with "model" ("earth",
+                       "flat"), "sigma" (the keys of "uncertainty") and "kinematics":
+                       {"model", "mirror_speed_kms", "initial_speed_kms", "v_inf_kms",
+                       "decel_kms2", each with its "..._sigma_..."}; "fields" then holds
+                       the flat frame's evaluation of the fields, with the keys the scans'
+                       "trail" has (the scans go on from it); with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
                        "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
                        "covariance": {"names", "matrix"}, "auto_fit": {"geometry",

@@ -150,7 +150,7 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
     }
 }
 
-Json TrailJson(const earthfit::Trail& t) {
+Json TrailJson(const fit::Trail& t) {
     Json j;
     j["lon_deg"] = Number(t.lonDeg);
     j["lat_deg"] = Number(t.latDeg);
@@ -165,10 +165,10 @@ Json TrailJson(const earthfit::Trail& t) {
     return j;
 }
 
-Json AutoFitJson(const earthfit::EarthFitResult& a) {
+Json AutoFitJson(const fit::FitOutcome& a) {
     Json j;
-    j["geometry"] = a.geometry == earthfit::Geometry::Earth ? "earth" : "flat";
-    const Json best = TrailJson(a.best);
+    j["geometry"] = a.OnEarth() ? "earth" : "flat";
+    const Json best = TrailJson(a.trail);
     for (const auto& [key, value] : best.items()) j[key] = value;
     j["chi2_data"] = Number(a.chi2Data);
     j["dof"] = a.dof;
@@ -177,7 +177,7 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
     j["n_echoes"] = a.nEchoes;
     j["n_ranged"] = a.nRanged;
     Json echoes = Json::array();
-    for (const earthfit::EchoFit& e : a.echoes) {
+    for (const fit::Echo& e : a.echoes) {
         Json row;
         row["pair"] = e.label;
         row["combination"] = e.comb;
@@ -195,23 +195,105 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
     }
     j["echoes"] = echoes;
     Json alts = Json::array();
-    for (const earthfit::Alternative& alt : a.alternatives) {
+    for (const fit::Alternative& alt : a.alternatives) {
         Json t = TrailJson(alt.trail);
         t["delta_chi2"] = Number(alt.deltaChi2);
         alts.push_back(t);
     }
     j["alternatives"] = alts;
-    if (a.outlier.found) {
+    if (a.outlier) {
         Json out;
-        out["pair"] = a.outlier.label;
-        out["delta_chi2"] = Number(a.outlier.deltaChi2);
-        out["without"] = TrailJson(a.outlier.without);
-        out["dof_without"] = a.outlier.dofWithout;
+        out["pair"] = a.outlier->label;
+        out["delta_chi2"] = Number(a.outlier->deltaChi2);
+        out["without"] = TrailJson(a.outlier->without);
+        out["dof_without"] = a.outlier->dofWithout;
         j["outlier"] = out;
     } else {
         j["outlier"] = nullptr;
     }
     return j;
+}
+
+/// The spreads of a fit: {"x_km", "y_km", "z_km" (null when the height was held),
+/// "phi_deg", "theta_deg", "vel_kms", "radiant_deg"}.
+Json SpreadsJson(const fit::FitOutcome& a) {
+    if (!a.sigma) return nullptr;
+    const fit::Spreads& u = *a.sigma;
+    Json spread;
+    spread["x_km"] = Number(u.xKm);
+    spread["y_km"] = Number(u.yKm);
+    spread["z_km"] = a.heightHeld ? Json(nullptr) : Number(u.zKm);
+    spread["phi_deg"] = Number(u.phiDeg);
+    spread["theta_deg"] = Number(u.thetaDeg);
+    spread["vel_kms"] = Number(u.velKms);
+    spread["radiant_deg"] = Number(u.radiantDeg);
+    return spread;
+}
+
+/// The speeds of the fit's motion, each with its one-sigma.
+Json KinematicsJson(const fit::Kinematics& k) {
+    Json j;
+    j["model"] = k.decelerating ? "decelerating" : "constant_speed";
+    j["mirror_speed_kms"] = Number(k.mirrorSpeedKms);
+    j["mirror_speed_sigma_kms"] = Number(k.mirrorSpeedSigmaKms);
+    j["initial_speed_kms"] = Number(k.initialSpeedKms);
+    j["initial_speed_sigma_kms"] = Number(k.initialSpeedSigmaKms);
+    j["v_inf_kms"] = Number(k.infinitySpeedKms);
+    j["v_inf_sigma_kms"] = Number(k.infinitySpeedSigmaKms);
+    j["decel_kms2"] = Number(k.decelKms2);
+    j["decel_sigma_kms2"] = Number(k.decelSigmaKms2);
+    return j;
+}
+
+/// The fields' block: the trail fields and "cal Techo"'s figures there, the place under the
+/// drawn mirror point (the radiant's).
+Json FieldsJson(const FitReport& r) {
+    const bool t = r.fields.has_value();
+    const bool rad = r.radiant.has_value();
+    const bool inv = t && r.fields->invBLsq;
+    Json trail;
+    trail["x_km"] = Number(t, t ? r.fields->xKm : 0);
+    trail["y_km"] = Number(t, t ? r.fields->yKm : 0);
+    trail["z_km"] = Number(t, t ? r.fields->zKm : 0);
+    trail["lon_deg"] = Number(rad, rad ? r.radiant->lonDeg : 0);
+    trail["lat_deg"] = Number(rad, rad ? r.radiant->latDeg : 0);
+    trail["phi_deg"] = Number(t, t ? r.fields->phiDeg : 0);
+    trail["theta_deg"] = Number(t, t ? r.fields->thetaDeg : 0);
+    trail["zansa"] = Number(t, t ? r.fields->figures.zansa : 0);
+    trail["vel_kms"] = Number(t, t ? r.fields->figures.vel : 0);
+    trail["vlsq_kms"] = Number(t, t ? r.fields->figures.VLsq : 0);
+    trail["inv_blsq_kms"] = Number(inv, inv ? *r.fields->invBLsq : 0);
+    return trail;
+}
+
+/// A fit model's answer as "trail": the keys of the fields' block (the flat frame's figures
+/// VLsq and 1/bLsq null) with the fit's own numbers, then "model", "sigma" and "kinematics".
+Json FitTrailJson(const fit::FitOutcome& a) {
+    const fit::Trail& b = a.trail;
+    Json trail;
+    trail["x_km"] = Number(b.xKm);
+    trail["y_km"] = Number(b.yKm);
+    trail["z_km"] = Number(b.zKm);
+    trail["lon_deg"] = Number(b.lonDeg);
+    trail["lat_deg"] = Number(b.latDeg);
+    trail["phi_deg"] = Number(b.phiDeg);
+    trail["theta_deg"] = Number(b.thetaDeg);
+    trail["zansa"] = a.zansa ? Number(*a.zansa) : Json(nullptr);
+    trail["vel_kms"] = Number(b.velKms);
+    trail["vlsq_kms"] = nullptr;
+    trail["inv_blsq_kms"] = nullptr;
+    trail["model"] = fit::ModelName(a.model);
+    trail["sigma"] = SpreadsJson(a);
+    trail["kinematics"] = KinematicsJson(a.kinematics);
+    return trail;
+}
+
+/// "  name   =  value +- sigma unit" for the text's fit block.
+std::string PlusMinus(const char* name, double v, double sigma, bool haveSigma, const char* fmt,
+                      const char* unit) {
+    std::string l = Format("  %-6s = ", name) + Format(fmt, v);
+    if (haveSigma) l += " +- " + Trim(Format(fmt, sigma));
+    return l + " " + unit;
 }
 
 }  // namespace
@@ -232,11 +314,8 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     if (!o.autoFit && r.memo9.size() < static_cast<std::size_t>(o.batches))
         line(Format("(%d of %d batches gave no summary line)",
                     o.batches - static_cast<int>(r.memo9.size()), o.batches));
-    line("best trail:");
-    if (!r.trail) {
-        line("  none: the model fields hold no trail");
-    } else {
-        const TrailReport& t = *r.trail;
+    const auto fieldsBlock = [&] {
+        const TrailReport& t = *r.fields;
         const auto& f = t.figures;
         std::string lon, lat;
         if (r.radiant) {
@@ -255,6 +334,44 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
             line(Format("  1/bLsq = %8.2f km/s", *t.invBLsq));
         } else {
             line(Format("  1/bLsq = none (bLsq = %8.2f)", f.bLsq));
+        }
+    };
+    if (r.answer && r.answer->FromFit()) {
+        // The fit's own answer, then the fields the scans would go on from.
+        const fit::FitOutcome& a = *r.answer;
+        const fit::Trail& b = a.trail;
+        const bool u = a.sigma.has_value();
+        const fit::Spreads sg = u ? *a.sigma : fit::Spreads{};
+        const fit::Kinematics& k = a.kinematics;
+        line(std::string("best trail (") + fit::ModelName(a.model) + " fit):");
+        line(PlusMinus("lon", b.lonDeg, sg.lonDeg, u, "%12.7f", "deg"));
+        line(PlusMinus("lat", b.latDeg, sg.latDeg, u, "%12.7f", "deg"));
+        line(PlusMinus("z", b.zKm, sg.zKm, u && !a.heightHeld, "%8.3f", "km"));
+        line(PlusMinus("x", b.xKm, sg.xKm, u, "%8.3f", "km"));
+        line(PlusMinus("y", b.yKm, sg.yKm, u, "%8.3f", "km"));
+        line(PlusMinus("phi", b.phiDeg, sg.phiDeg, u, "%8.3f", "deg"));
+        line(PlusMinus("theta", b.thetaDeg, sg.thetaDeg, u, "%8.3f", "deg"));
+        line(PlusMinus("vel", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, u, "%8.2f",
+                       "km/s (at the mirror point)"));
+        line(PlusMinus("v_init", k.initialSpeedKms, k.initialSpeedSigmaKms, u, "%8.2f",
+                       "km/s (at the first echo)"));
+        line(PlusMinus("v_inf", k.infinitySpeedKms, k.infinitySpeedSigmaKms, u, "%8.2f", "km/s"));
+        line(PlusMinus("decel", k.decelKms2, k.decelSigmaKms2, u, "%8.3f",
+                       k.decelerating ? "km/s^2" : "km/s^2 (constant speed)"));
+        if (u) line(Format("  radiant spread %.2f deg", sg.radiantDeg));
+        if (a.zansa) line(Format("  zansa  = %15.7e", *a.zansa));
+        line("fields (km frame):");
+        if (r.fields) {
+            fieldsBlock();
+        } else {
+            line("  none: the model fields hold no trail");
+        }
+    } else {
+        line("best trail:");
+        if (!r.fields) {
+            line("  none: the model fields hold no trail");
+        } else {
+            fieldsBlock();
         }
     }
     if (r.radiant) {
@@ -275,59 +392,40 @@ Json FitJsonObject(const FitOptions& o, const FitReport& r) {
     Json j;
     j["inputs"] = FitInputs(o);
     j["memo9"] = r.memo9;
-    const bool t = r.trail.has_value();
     const bool rad = r.radiant.has_value();
-    const bool inv = t && r.trail->invBLsq;
-    Json trail;
-    trail["x_km"] = Number(t, t ? r.trail->xKm : 0);
-    trail["y_km"] = Number(t, t ? r.trail->yKm : 0);
-    trail["z_km"] = Number(t, t ? r.trail->zKm : 0);
-    trail["lon_deg"] = Number(rad, rad ? r.radiant->lonDeg : 0);
-    trail["lat_deg"] = Number(rad, rad ? r.radiant->latDeg : 0);
-    trail["phi_deg"] = Number(t, t ? r.trail->phiDeg : 0);
-    trail["theta_deg"] = Number(t, t ? r.trail->thetaDeg : 0);
-    trail["zansa"] = Number(t, t ? r.trail->figures.zansa : 0);
-    trail["vel_kms"] = Number(t, t ? r.trail->figures.vel : 0);
-    trail["vlsq_kms"] = Number(t, t ? r.trail->figures.VLsq : 0);
-    trail["inv_blsq_kms"] = Number(inv, inv ? *r.trail->invBLsq : 0);
-    j["trail"] = trail;
+    // "fields" with --auto only, so that the scans' reports keep their keys: null when the
+    // answer is the fields' own.
+    if (r.answer && r.answer->FromFit()) {
+        j["trail"] = FitTrailJson(*r.answer);
+        j["fields"] = FieldsJson(r);
+    } else {
+        j["trail"] = FieldsJson(r);
+        if (o.autoFit) j["fields"] = nullptr;
+    }
     Json radiant;
     radiant["ra_h"] = Number(rad, rad ? r.radiant->raHours : 0);
     radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
     j["radiant"] = radiant;
-    if (r.autoFit) {
-        const earthfit::EarthFitResult& a = *r.autoFit;
-        if (a.found && a.hasCovariance) {
-            const earthfit::Spreads& u = a.sigma;
-            Json spread;
-            spread["x_km"] = Number(u.xKm);
-            spread["y_km"] = Number(u.yKm);
-            // The height was held fixed: it has no spread.
-            spread["z_km"] = o.fixedHeight ? Json(nullptr) : Number(u.zKm);
-            spread["phi_deg"] = Number(u.phiDeg);
-            spread["theta_deg"] = Number(u.thetaDeg);
-            spread["vel_kms"] = Number(u.velKms);
-            spread["radiant_deg"] = Number(u.radiantDeg);
-            j["uncertainty"] = spread;
+    if (o.autoFit) {
+        const fit::FitOutcome* a = r.autoFit ? &*r.autoFit : nullptr;
+        j["uncertainty"] = a ? SpreadsJson(*a) : Json(nullptr);
+        if (a && a->covariance) {
+            const fit::Covariance& c = *a->covariance;
             Json cov;
-            cov["names"] = a.covariance.names;
+            cov["names"] = c.names;
             Json rows = Json::array();
-            for (std::size_t i = 0; i < a.covariance.names.size(); ++i) {
+            for (std::size_t i = 0; i < c.names.size(); ++i) {
                 Json row = Json::array();
-                for (std::size_t k = 0; k < a.covariance.names.size(); ++k)
-                    row.push_back(Number(a.covariance.At(i, k)));
+                for (std::size_t k = 0; k < c.names.size(); ++k) row.push_back(Number(c.At(i, k)));
                 rows.push_back(row);
             }
             cov["matrix"] = rows;
             j["covariance"] = cov;
         } else {
-            j["uncertainty"] = nullptr;
             j["covariance"] = nullptr;
         }
-        j["auto_fit"] = a.found ? AutoFitJson(a) : Json(nullptr);
-        Json flags = Json::array();
-        for (const earthfit::EarthFitFlag f : a.flags) flags.push_back(earthfit::FlagName(f));
-        j["flags"] = flags;
+        j["auto_fit"] = a ? AutoFitJson(*a) : Json(nullptr);
+        j["flags"] = a ? Json(a->flags) : Json::array();
     }
     if (r.orbit) {
         OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);

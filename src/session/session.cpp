@@ -10,9 +10,10 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "model/caltheta.h"
-#include "search/autofit_texts.h"
+#include "search/autofit_problem.h"
 #include "search/earthfit_texts.h"
 #include "search/heightchooser.h"
+#include "search/outcome_earth.h"
 
 namespace melvo::session {
 
@@ -43,8 +44,7 @@ Session::Session(const Session& other)
       model_(std::make_unique<UryuseiNew::ModelTables>(*other.model_)),
       store_(std::make_unique<ScanStore>(*other.store_)),
       heightPosition_(other.heightPosition_),
-      autoFit_(other.autoFit_),
-      earthFit_(other.earthFit_) {}
+      lastFit_(other.lastFit_) {}
 
 Session& Session::operator=(const Session& other) {
     if (this != &other) *this = Session(other);
@@ -364,31 +364,6 @@ bool Session::CalTecho(ReportSink& sink) {
     return true;
 }
 
-autofit::AutoFitSettings Session::AutoFitSettingsAt(bool freeHeight, double sigmaSec,
-                                                    int draws) const {
-    autofit::AutoFitSettings s;
-    s.heightKm = heightPosition_ * kZtryKmPerStep;
-    s.freeHeight = freeHeight;
-    s.sigmaSec = sigmaSec;
-    s.draws = draws;
-    return s;
-}
-
-autofit::AutoFitResult Session::RunAutoFit(const autofit::AutoFitSettings& settings,
-                                           autofit::AutoFitControl* control) const {
-    return autofit::RunAutoFit(stations_, combs_, selection_, settings, control);
-}
-
-std::vector<std::string> Session::AcceptAutoFit(const autofit::AutoFitResult& result,
-                                                const autofit::AutoFitSettings& settings,
-                                                bool stopped, ReportSink& sink) {
-    autoFit_ = result;
-    const std::vector<std::string> lines =
-        autofit::ApplyAutoFit(result, settings, stopped, fields_);
-    for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
-    return lines;
-}
-
 earthfit::EarthFitSettings Session::EarthFitSettingsAt(earthfit::Geometry geometry,
                                                        bool fixedHeight, double sigmaSec,
                                                        int draws) const {
@@ -402,14 +377,13 @@ earthfit::EarthFitSettings Session::EarthFitSettingsAt(earthfit::Geometry geomet
 }
 
 earthfit::EarthFitResult Session::RunEarthFit(const earthfit::EarthFitSettings& settings,
-                                              autofit::AutoFitControl* control) const {
+                                              fit::FitControl* control) const {
     return earthfit::RunEarthFit(stations_, combs_, selection_, settings, control);
 }
 
 std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult& result,
                                                  const earthfit::EarthFitSettings& settings,
                                                  bool stopped, ReportSink& sink) {
-    if (result.found && !stopped) earthFit_ = result;
     double zansa = 0.0;
     if (result.found) {
         const autofit::FitProblem p = autofit::BuildFitProblem(stations_, combs_, selection_);
@@ -419,30 +393,18 @@ std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult&
     }
     const std::vector<std::string> lines =
         earthfit::ApplyEarthFit(result, settings, stopped, zansa, fields_);
+    if (result.found && !stopped && !result.stopped)
+        lastFit_ = fit::OutcomeOfEarthFit(result, settings, zansa);
     for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
     return lines;
 }
 
-std::optional<TrailReport> Session::BestTrail() const {
-    TrailReport t;
-    t.xText = fields_.trailX;
-    t.yText = fields_.trailY;
-    t.zText = fields_.trailZ;
-    t.phiText = fields_.trailPhi;
-    t.thetaText = fields_.trailTheta;
-    if (!TryStrToFloat(t.xText, t.xKm) || !TryStrToFloat(t.yText, t.yKm) ||
-        !TryStrToFloat(t.zText, t.zKm) || !TryStrToFloat(t.phiText, t.phiDeg) ||
-        !TryStrToFloat(t.thetaText, t.thetaDeg))
-        return std::nullopt;
-    // "cal Techo" once more on copies: the same inputs as the last run give the same figures.
-    FitTexts again = fields_;
-    UryuseiNew::SRcombTables combs = combs_;
-    auto model = std::make_unique<UryuseiNew::ModelTables>();
-    if (!UryuseiNew::RunCalTecho(again, stations_, combs, selection_, switches_.sxrMode, true,
-                                 *model, Title(), nullptr, &t.figures))
-        return std::nullopt;
-    if (t.figures.bLsq > 0) t.invBLsq = 1.0 / t.figures.bLsq;
-    return t;
+std::optional<TrailReport> Session::FieldsTrail() const {
+    return FieldsTrailOf(fields_, stations_, combs_, selection_, switches_.sxrMode, Title());
+}
+
+std::optional<fit::FitOutcome> Session::Answer() const {
+    return AnswerOf(fields_, lastFit_, stations_, combs_, selection_, switches_.sxrMode, Title());
 }
 
 std::optional<TrailRadiant> Session::Radiant() const {
@@ -473,8 +435,9 @@ std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
     const EventDate& d = table_.date;
     const EventTime t{d.year,  d.month, d.day, d.hour, d.minute, static_cast<double>(d.second),
                       tzHours, dut1Sec};
-    return OrbitOfDrawnSolution(*drawn, stations_.sourceList[1], earthFit_ ? &*earthFit_ : nullptr,
-                                autoFit_ ? &*autoFit_ : nullptr, t, showers, settings);
+    const std::optional<fit::FitOutcome> answer = Answer();
+    return OrbitOfAnswer(*drawn, stations_.sourceList[1], answer ? &*answer : nullptr, t, showers,
+                         settings);
 }
 
 }  // namespace melvo::session

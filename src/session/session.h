@@ -13,8 +13,9 @@
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "plot/contour.h"
-#include "search/autofit.h"
 #include "search/earthfit.h"
+#include "search/fitcontrol.h"
+#include "search/fitoutcome.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
 #include "search/scanstore.h"
@@ -70,8 +71,9 @@ struct CalculateResult {
     std::optional<std::string> seedPhiText;
 };
 
-/// The best trail as the model fields hold it after a fit, with the figures "cal Techo"
-/// gives there.
+/// The trail as the model fields hold it (their flat-frame evaluation), with the figures
+/// "cal Techo" gives there: after scans the scans' best point, after an automatic fit the
+/// fields the scans go on from (reported as "fields", not as the fit's trail).
 struct TrailReport {
     std::string xText, yText, zText, phiText, thetaText;  ///< the fields' texts
     double xKm = 0, yKm = 0, zKm = 0, phiDeg = 0, thetaDeg = 0;
@@ -148,8 +150,6 @@ class Session {
     /// The session's caption, which the reports quote: "Form1: " + the table's path, and
     /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
-    /// The last automatic fit, when one ran.
-    const std::optional<autofit::AutoFitResult>& LastAutoFit() const { return autoFit_; }
 
     // ------------------------------------------------------------ start-up
     /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser
@@ -279,18 +279,6 @@ class Session {
     bool CalTecho(ReportSink& sink);
 
     // ------------------------------------------------------------ automatic fit
-    /// The automatic fit's settings at the chooser's height.
-    autofit::AutoFitSettings AutoFitSettingsAt(bool freeHeight, double sigmaSec, int draws) const;
-    /// Runs the automatic fit on copies of the tables (safe on a worker thread while the
-    /// session is not changed). control may be null.
-    autofit::AutoFitResult RunAutoFit(const autofit::AutoFitSettings& settings,
-                                      autofit::AutoFitControl* control = nullptr) const;
-    /// Accepts an automatic fit's result into the fields (ApplyAutoFit); its lines go to
-    /// Summary and are returned.
-    std::vector<std::string> AcceptAutoFit(const autofit::AutoFitResult& result,
-                                           const autofit::AutoFitSettings& settings, bool stopped,
-                                           ReportSink& sink);
-
     /// The Earth fit's settings at the chooser's height (the centre of its height prior, or
     /// the height held with fixedHeight); sigmaSec <= 0 takes the table's written resolution.
     earthfit::EarthFitSettings EarthFitSettingsAt(earthfit::Geometry geometry, bool fixedHeight,
@@ -298,21 +286,26 @@ class Session {
     /// Runs the Earth fit, the default automatic fit, on the tables (safe on a worker thread
     /// while the session is not changed). control may be null.
     earthfit::EarthFitResult RunEarthFit(const earthfit::EarthFitSettings& settings,
-                                         autofit::AutoFitControl* control = nullptr) const;
+                                         fit::FitControl* control = nullptr) const;
     /// Accepts an Earth fit's result into the fields (ApplyEarthFit, with the scans' own
-    /// residual at the fitted trail); its lines go to Summary and are returned.
+    /// residual at the fitted trail) and, when it ran to its end and found a trail, as the
+    /// last fit's outcome (LastFit); its lines go to Summary and are returned.
     std::vector<std::string> AcceptEarthFit(const earthfit::EarthFitResult& result,
                                             const earthfit::EarthFitSettings& settings,
                                             bool stopped, ReportSink& sink);
-    /// The last Earth fit that ran to its end and found a trail (a stopped or failed one
-    /// leaves the one before).
-    const std::optional<earthfit::EarthFitResult>& LastEarthFit() const { return earthFit_; }
-    std::optional<earthfit::EarthFitResult>& LastEarthFit() { return earthFit_; }
+    /// The outcome of the last fit model that ran to its end and found a trail (a stopped
+    /// or failed one leaves the one before); it is the answer while the fields hold its
+    /// trail (Answer).
+    const std::optional<fit::FitOutcome>& LastFit() const { return lastFit_; }
+    /// Takes the last fit's outcome from long work on a snapshot (or none: forgets it).
+    void KeepFit(std::optional<fit::FitOutcome> outcome) { lastFit_ = std::move(outcome); }
 
     // ------------------------------------------------------------ results
     /// The best trail at the model fields, with "cal Techo" run there once more silently
     /// (nothing changes); none when a field is not a number or "cal Techo" does not run.
-    std::optional<TrailReport> BestTrail() const;
+    std::optional<TrailReport> FieldsTrail() const;
+    /// The one answer of the session (AnswerOf its fields and last fit).
+    std::optional<fit::FitOutcome> Answer() const;
     /// The radiant of the drawn solution (drawnX, drawnY, drawnPhi, drawnTheta) at the
     /// table's date; none before any accepted scan.
     std::optional<TrailRadiant> Radiant() const;
@@ -347,8 +340,32 @@ class Session {
     std::unique_ptr<UryuseiNew::ModelTables> model_;
     std::unique_ptr<ScanStore> store_;
     int heightPosition_;
-    std::optional<autofit::AutoFitResult> autoFit_;
-    std::optional<earthfit::EarthFitResult> earthFit_;
+    std::optional<fit::FitOutcome> lastFit_;
 };
+
+/// The answer of a fit at the fields as a front end holds them: the last fit's outcome while
+/// the fields still hold its trail (FieldsHoldTrail), else the
+/// scans' best point (ScansOutcome of FieldsTrailOf); none when a field is not a number.
+std::optional<fit::FitOutcome> AnswerOf(const FitTexts& fields,
+                                        const std::optional<fit::FitOutcome>& lastFit,
+                                        const Ulonlat::Stations& stations,
+                                        const UryuseiNew::SRcombTables& combs,
+                                        const UryuseiNew::CombSelection& sel, bool sxrMode,
+                                        const std::string& title);
+
+/// The trail fields and "cal Techo" there once more on copies (nothing changes); none when a
+/// field is not a number or "cal Techo" does not run.
+std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::Stations& stations,
+                                         const UryuseiNew::SRcombTables& combs,
+                                         const UryuseiNew::CombSelection& sel, bool sxrMode,
+                                         const std::string& title);
+
+/// The scans' best point as an outcome: the fields' trail, "cal Techo"'s speed and residual,
+/// the place under the mirror point by the km frame's conversion against origin.
+fit::FitOutcome ScansOutcome(const TrailReport& fields, const Ulonlat::Tgeopos& origin);
+
+/// True while the fields' trail and drawn solution (x, y, z, phi of each) are, to their
+/// printed "%8.3f", the given trail.
+bool FieldsHoldTrail(const FitTexts& fields, const fit::Trail& trail);
 
 }  // namespace melvo::session

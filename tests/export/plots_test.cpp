@@ -11,6 +11,7 @@
 
 #include "common/textfile.h"
 #include "search/heightchooser.h"
+#include "search/outcome_earth.h"
 #include "session/session.h"
 #include "wavefront/wavefrontdefaults.h"
 
@@ -189,7 +190,8 @@ TEST(ResultPlots, EchoResidualsShowAMovedEchoOutsideTheSigmaBand) {
         f.s->EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 0);
     const earthfit::EarthFitResult fit = f.s->RunEarthFit(settings);
     ASSERT_TRUE(fit.found) << fit.message;
-    const exporter::EchoPlot plot = exporter::PlotOfEchoes(fit);
+    const exporter::EchoPlot plot =
+        exporter::PlotOfEchoes(*fit::OutcomeOfEarthFit(fit, settings, 0.0));
     ASSERT_EQ(plot.label.size(), 16u);
     const auto chiba = std::find(plot.label.begin(), plot.label.end(), "FUKUI-CHIBA");
     ASSERT_NE(chiba, plot.label.end());

@@ -13,6 +13,7 @@
 #include "window/app/resultpanel.h"
 #include "window/app/tform1.h"
 #include "window/export/exportpanel.h"
+#include "window/fitting/fittextsio.h"
 #include "window/widgets/edittext.h"
 
 using melvo::Format;
@@ -88,12 +89,32 @@ std::vector<std::string> TForm1::ResultLines() {
             out.push_back(std::string("orbit: ") + e.what());
         }
     }
-    if (!lastAutoFitLines.empty() && lastAutoFitTrail == TrailTexts()) {
-        for (const std::string& l : lastAutoFitLines) out.push_back(l);
+    // A fit model's answer whole: its own place, speeds with their spreads, and its report.
+    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    if (answer && answer->FromFit()) {
+        const melvo::fit::Trail& b = answer->trail;
+        const melvo::fit::Kinematics& k = answer->kinematics;
+        out.push_back(Format("fit      %s: lon %.5f lat %.5f z %.2f km, phi %.3f theta %.3f deg",
+                             melvo::fit::ModelName(answer->model), b.lonDeg, b.latDeg, b.zKm,
+                             b.phiDeg, b.thetaDeg));
+        out.push_back(
+            Format("speeds   mirror %.2f +- %.2f  initial %.2f +- %.2f  v_inf %.2f +- "
+                   "%.2f km/s",
+                   k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, k.initialSpeedKms,
+                   k.initialSpeedSigmaKms, k.infinitySpeedKms, k.infinitySpeedSigmaKms));
+        out.push_back(Format("         deceleration %.3f +- %.3f km/s^2%s", k.decelKms2,
+                             k.decelSigmaKms2, k.decelerating ? "" : " (constant speed)"));
+        for (const std::string& l : answer->lines) out.push_back(l);
     } else {
         out.push_back("auto fit not run on this trail: no spreads or flags");
     }
     return out;
+}
+
+std::optional<melvo::fit::FitOutcome> TForm1::Answer() const {
+    return melvo::session::AnswerOf(
+        melvo::ReadFitTexts(fitPage), session.LastFit(), session.Stations(), session.Combinations(),
+        CombSelectionFromList(), fitPage.sxrMode->isChecked(), session.Title());
 }
 
 void TForm1::RefreshResult() {

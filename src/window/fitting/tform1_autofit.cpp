@@ -7,9 +7,9 @@
 
 #include "common/format.h"
 #include "common/parse.h"
-#include "search/autofit.h"
 #include "search/earthfit.h"
 #include "search/earthfit_texts.h"
+#include "search/fitcontrol.h"
 #include "search/heightchooser.h"
 #include "window/app/tform1.h"
 #include "window/export/plotwindow.h"
@@ -32,7 +32,7 @@ const char* const kStopCaption = "stop";
 struct AutoFitJob {
     explicit AutoFitJob(melvo::session::Session snapshot) : s(std::move(snapshot)) {}
     melvo::session::Session s;
-    melvo::autofit::AutoFitControl control;
+    melvo::fit::FitControl control;
     std::atomic<bool> finished{false};
     melvo::earthfit::EarthFitSettings settings;
     melvo::earthfit::EarthFitResult result;
@@ -63,22 +63,20 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     if (!melvo::TryStrToFloat(melvo::TextOf(fitPage.autoFitSigma), sigmaSec) ||
         !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
-    using melvo::autofit::kMaxDraws;
-    using melvo::autofit::kMaxSigmaSec;
-    if (!(sigmaSec >= 0 && sigmaSec <= kMaxSigmaSec) || draws < 0 || draws > kMaxDraws) {
-        fitPage.summary->Add(
-            Format("auto fit: sigma must lie within 0..%.0f s and draws within 0..%d", kMaxSigmaSec,
-                   kMaxDraws));
+    SessionFromControls();
+    const melvo::earthfit::EarthFitSettings settings = session.EarthFitSettingsAt(
+        fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
+                                         : melvo::earthfit::Geometry::Earth,
+        fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
+    // The settings' own validator, as melvo-fit checks its options.
+    std::string why;
+    if (!settings.IsValid(&why)) {
+        fitPage.summary->Add("auto fit: " + why);
         return;
     }
-
-    SessionFromControls();
     auto job = std::make_shared<AutoFitJob>(session.Snapshot());
     job->inputsGeneration = fitInputsGeneration;
-    job->settings = session.EarthFitSettingsAt(fitPage.autoFitFlat->isChecked()
-                                                   ? melvo::earthfit::Geometry::Flat
-                                                   : melvo::earthfit::Geometry::Earth,
-                                               fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
+    job->settings = settings;
 
     fitPage.autoFit->setText(kStopCaption);
     QProgressBar* bar = fitPage.progress;
@@ -143,19 +141,15 @@ void TForm1::AutoFitDeliver() {
     const std::vector<std::string> lines =
         job->s.AcceptEarthFit(job->result, job->settings, job->control.stop, quiet);
     session.Fields() = job->s.Fields();
-    session.LastEarthFit() = job->s.LastEarthFit();
+    session.KeepFit(job->s.LastFit());
     FieldsFromSession();
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
         trailWritten = true;
         MarkTrailStale("");
-        Plots().SetEarthFit(job->result);
+        if (session.LastFit()) Plots().SetFit(*session.LastFit());
     }
     for (const std::string& line : lines) fitPage.summary->Add(line);
-    if (job->result.found && !job->control.stop) {
-        lastAutoFitLines = lines;
-        lastAutoFitTrail = TrailTexts();
-    }
     RefreshResult();
     if (job->result.found && !job->control.stop) AutoFitAccepted();
     std::string status = "auto fit: done";

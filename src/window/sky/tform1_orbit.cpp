@@ -74,9 +74,9 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
     melvo::AssociationSettings settings;
     settings.solLonWindowDeg = values[2];
     settings.dispersionDeg = values[3];
-    return melvo::OrbitOfDrawnSolution(drawn, session.Stations().sourceList[1],
-                                       session.LastEarthFit() ? &*session.LastEarthFit() : nullptr,
-                                       nullptr, t, Showers(), settings);
+    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    return melvo::OrbitOfAnswer(drawn, session.Stations().sourceList[1],
+                                answer ? &*answer : nullptr, t, Showers(), settings);
 }
 
 const melvo::ShowerTable* TForm1::Showers() {

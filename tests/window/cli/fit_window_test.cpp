@@ -133,3 +133,49 @@ TEST_F(FitWindowVersusCommand, CommandStartsFromTheWindowsStartUpState) {
             }
     }
 }
+
+// One validator for both front ends: a setting out of its range is refused by the window's
+// "auto fit" and by melvo-fit in the same words; the bounds themselves (sigma 0: estimated,
+// 0 draws: no Monte Carlo check) are taken by both.
+TEST_F(FitWindowVersusCommand, AutoFitSettingsAreRefusedInTheSameWordsByBoth) {
+    struct Case {
+        const char* sigma;
+        const char* draws;
+        const char* option;  // melvo-fit's option for the setting refused
+    };
+    const Case refused[] = {{"-0.01", "20", "--sigma"},
+                            {"10.5", "20", "--sigma"},
+                            {"0.001", "-5", "--draws"},
+                            {"0.001", "10001", "--draws"}};
+    Start(true);
+    seams.Answer("OpenDialog2", TablePath());
+    Click("btnLoad");
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.sigma) + " s, " + c.draws + " draws");
+        form->SetText("edAutoFitSigma", c.sigma);
+        form->SetText("edAutoFitDraws", c.draws);
+        Click("btnAutoFit");
+        const std::string last = MemoLines("Memo9").back();
+        ASSERT_EQ(last.rfind("auto fit: ", 0), 0u) << last;
+        const std::string why = last.substr(std::string("auto fit: ").size());
+        EXPECT_FALSE(form->session.LastFit().has_value()) << "nothing ran";
+        const ct::RunResult r = ct::RunMelvoFit(
+            {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",
+             "--sigma", c.sigma, "--draws", c.draws, "echo_20060801_2108_23.tbl"},
+            folders.programFolder());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--" + why), std::string::npos) << r.err << " / " << why;
+        EXPECT_EQ(why.rfind(std::string(c.option + 2) + ": ", 0), 0u) << why;
+    }
+    // The bounds: both run.
+    form->SetText("edAutoFitSigma", "0");
+    form->SetText("edAutoFitDraws", "0");
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    EXPECT_TRUE(form->session.LastFit().has_value()) << MemoLines("Memo9").back();
+    const ct::RunResult r = ct::RunMelvoFit(
+        {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",
+         "--sigma", "0", "--draws", "0", "echo_20060801_2108_23.tbl"},
+        folders.programFolder());
+    EXPECT_EQ(r.status, 0) << r.err;
+}
