@@ -57,6 +57,15 @@ std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::
     return t;
 }
 
+std::optional<FlatTrail> DrawnTrailOf(const FitTexts& f) {
+    FlatTrail t;
+    if (!TryStrToFloat(f.drawnX, t.xKm) || !TryStrToFloat(f.drawnY, t.yKm) ||
+        !TryStrToFloat(f.drawnZ, t.zKm) || !TryStrToFloat(f.drawnPhi, t.phiDeg) ||
+        !TryStrToFloat(f.drawnTheta, t.thetaDeg) || !TryStrToFloat(f.drawnVel, t.velKms))
+        return std::nullopt;
+    return t;
+}
+
 fit::FitOutcome ScansOutcome(const TrailReport& f, const Ulonlat::Tgeopos& origin) {
     fit::FitOutcome o;
     o.model = fit::Model::Scans;

@@ -408,23 +408,15 @@ std::optional<fit::FitOutcome> Session::Answer() const {
 }
 
 std::optional<TrailRadiant> Session::Radiant() const {
-    double x = 0, y = 0, phi = 0, theta = 0;
-    if (!TryStrToFloat(fields_.drawnX, x) || !TryStrToFloat(fields_.drawnY, y) ||
-        !TryStrToFloat(fields_.drawnPhi, phi) || !TryStrToFloat(fields_.drawnTheta, theta))
-        return std::nullopt;
+    const std::optional<FlatTrail> t = DrawnTrail();
+    if (!t) return std::nullopt;
     const EventDate& d = table_.date;
-    return RadiantOfTrail(x, y, phi, theta, stations_.sourceList[1], d.year, d.month, d.day, d.hour,
-                          d.minute, d.second);
+    return RadiantOfTrail(t->xKm, t->yKm, t->phiDeg, t->thetaDeg, stations_.sourceList[1], d.year,
+                          d.month, d.day, d.hour, d.minute, d.second);
 }
 
 std::optional<FlatTrail> Session::DrawnTrail() const {
-    FlatTrail t;
-    if (!TryStrToFloat(fields_.drawnX, t.xKm) || !TryStrToFloat(fields_.drawnY, t.yKm) ||
-        !TryStrToFloat(fields_.drawnZ, t.zKm) || !TryStrToFloat(fields_.drawnPhi, t.phiDeg) ||
-        !TryStrToFloat(fields_.drawnTheta, t.thetaDeg) ||
-        !TryStrToFloat(fields_.drawnVel, t.velKms))
-        return std::nullopt;
-    return t;
+    return DrawnTrailOf(fields_);
 }
 
 std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,

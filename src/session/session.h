@@ -364,6 +364,10 @@ std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::
 /// the place under the mirror point by the km frame's conversion against origin.
 fit::FitOutcome ScansOutcome(const TrailReport& fields, const Ulonlat::Tgeopos& origin);
 
+/// The one parse of the drawn solution (drawnX/Y/Z, drawnPhi/Theta, drawnVel) into a trail of
+/// the flat frame; none when a field is not a number.
+std::optional<FlatTrail> DrawnTrailOf(const FitTexts& fields);
+
 /// True while the fields' trail and drawn solution (x, y, z, phi of each) are, to their
 /// printed "%8.3f", the given trail.
 bool FieldsHoldTrail(const FitTexts& fields, const fit::Trail& trail);

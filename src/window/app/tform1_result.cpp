@@ -46,10 +46,9 @@ std::vector<std::string> TForm1::ResultLines() {
     // The drawn trail x, y, z, phi, theta, V as shown, blanks trimmed.
     std::string shown[6];
     for (int k = 0; k < 6; ++k) shown[k] = melvo::TextOf(mapPage.trail[k]);
-    double x = 0, y = 0, z = 0, phi = 0, theta = 0, vel = 0;
-    if (!trailWritten || !melvo::TryStrToFloat(shown[0], x) || !melvo::TryStrToFloat(shown[1], y) ||
-        !melvo::TryStrToFloat(shown[2], z) || !melvo::TryStrToFloat(shown[3], phi) ||
-        !melvo::TryStrToFloat(shown[4], theta) || !melvo::TryStrToFloat(shown[5], vel)) {
+    const std::optional<melvo::FlatTrail> drawn =
+        melvo::session::DrawnTrailOf(melvo::ReadFitTexts(fitPage));
+    if (!trailWritten || !drawn) {
         out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
         return out;
     }
@@ -68,8 +67,9 @@ std::vector<std::string> TForm1::ResultLines() {
         session.Stations().nSource > 0) {
         // As "draw hiseki" gives it: seen from the ground under M at the observation time.
         const melvo::TrailRadiant r = melvo::RadiantOfTrail(
-            x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
-            session.Stations().sourceList[1], year, month, day, hour, minute, second);
+            drawn->xKm, drawn->yKm, melvo::FoldDegrees(drawn->phiDeg, melvo::Fold::OnceClosed),
+            drawn->thetaDeg, session.Stations().sourceList[1], year, month, day, hour, minute,
+            second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
     }

@@ -6,6 +6,7 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "window/app/tform1.h"
+#include "window/fitting/fittextsio.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -48,17 +49,11 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
             return std::nullopt;
         }
     }
-    melvo::FlatTrail drawn;
     melvo::EventTime t;
-    const auto& tr = mapPage.trail;
     const auto date = mapPage.DateTexts();
-    if (!melvo::TryStrToFloat(melvo::TextOf(tr[0]), drawn.xKm) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[1]), drawn.yKm) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[2]), drawn.zKm) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[3]), drawn.phiDeg) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[4]), drawn.thetaDeg) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[5]), drawn.velKms) ||
-        !melvo::TryStrToInt(date[0], t.year) || !melvo::TryStrToInt(date[1], t.month) ||
+    const std::optional<melvo::FlatTrail> drawn =
+        melvo::session::DrawnTrailOf(melvo::ReadFitTexts(fitPage));
+    if (!drawn || !melvo::TryStrToInt(date[0], t.year) || !melvo::TryStrToInt(date[1], t.month) ||
         !melvo::TryStrToInt(date[2], t.day) || !melvo::TryStrToInt(date[3], t.hour) ||
         !melvo::TryStrToInt(date[4], t.minute) || !melvo::TryStrToFloat(date[5], t.second)) {
         why = "orbit: no drawn trail (edXdraw .. edVelDraw) or no observation time";
@@ -75,7 +70,7 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
     settings.solLonWindowDeg = values[2];
     settings.dispersionDeg = values[3];
     const std::optional<melvo::fit::FitOutcome> answer = Answer();
-    return melvo::OrbitOfAnswer(drawn, session.Stations().sourceList[1],
+    return melvo::OrbitOfAnswer(*drawn, session.Stations().sourceList[1],
                                 answer ? &*answer : nullptr, t, Showers(), settings);
 }
 
