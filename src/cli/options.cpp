@@ -14,6 +14,8 @@
 #include "search/fitcontrol.h"
 #include "search/heightchooser.h"
 #include "search/scanpool.h"
+#include "sky/eventtime.h"
+#include "sky/showermatch.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -165,18 +167,24 @@ void Parse(CLI::App& app, const std::vector<std::string>& args) {
     }
 }
 
+/// Settings checked by their own validator (the window's checks), its reason naming the
+/// option.
+template <class Settings>
+void RequireValid(const Settings& s) {
+    std::string why;
+    if (!s.IsValid(&why)) throw UsageError("--" + why);
+}
+
 /// --showers, --sol-window and --dispersion of the orbit reports.
 void ShowerOptionsOf(CLI::App& app, ShowerOptions& o) {
     ValueOption(app, "--showers", [&](const std::string& t) { o.file = t; });
     ValueOption(app, "--sol-window", [&](const std::string& t) {
         o.settings.solLonWindowDeg = NumberArg("--sol-window", t);
-        if (!(o.settings.solLonWindowDeg >= 0 && o.settings.solLonWindowDeg <= 180))
-            throw UsageError("--sol-window: must lie within 0..180 degrees");
+        RequireValid(o.settings);
     });
     ValueOption(app, "--dispersion", [&](const std::string& t) {
         o.settings.dispersionDeg = NumberArg("--dispersion", t);
-        if (!(o.settings.dispersionDeg >= 0 && o.settings.dispersionDeg <= 90))
-            throw UsageError("--dispersion: must lie within 0..90 degrees");
+        RequireValid(o.settings);
     });
 }
 
@@ -188,22 +196,24 @@ void RequireValidFitSettings(const FitOptions& o) {
     s.draws = o.draws;
     s.heightSigmaKm = o.heightSigmaKm;
     s.rangeSigmaKm = o.rangeSigmaKm;
-    std::string why;
-    if (!s.IsValid(&why)) throw UsageError("--" + why);
+    RequireValid(s);
 }
 
 void TimeZoneOption(CLI::App& app, double& tzHours) {
     ValueOption(app, "--tz", [&](const std::string& t) {
         tzHours = NumberArg("--tz", t);
-        if (!(tzHours >= -14 && tzHours <= 14))
-            throw UsageError("--tz: must lie within -14..14 hours");
+        EventTime clock;
+        clock.tzHours = tzHours;
+        RequireValid(clock);
     });
 }
 
 void Dut1Option(CLI::App& app, double& dut1Sec) {
     ValueOption(app, "--dut1", [&](const std::string& t) {
         dut1Sec = NumberArg("--dut1", t);
-        if (!(std::fabs(dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
+        EventTime clock;
+        clock.dut1Sec = dut1Sec;
+        RequireValid(clock);
     });
 }
 

@@ -13,6 +13,10 @@ struct AssociationSettings {
     double solLonWindowDeg = 10.0;  ///< half-width of the solar longitude window, degrees
     double dispersionDeg = 3.0;     ///< the showers' radiant dispersion, degrees
     double vgFraction = 0.10;       ///< V_g tolerance as a fraction of the shower's V_g
+
+    /// True when every setting lies in its range; else false with a one-line reason in why
+    /// (when given), naming the setting as melvo-fit's option spells it (sky/skysettings.cpp).
+    bool IsValid(std::string* why) const;
 };
 
 /// One shower compared with the meteor.

@@ -11,20 +11,45 @@
 
 namespace {
 
-/// The orbit page's settings: field, the user's settings key, its range and what it is.
+/// The orbit page's settings: field, the user's settings key, what it is, and the name its
+/// validator gives it (EventTime and AssociationSettings::IsValid, as melvo-fit's options).
 struct OrbitSetting {
     QLineEdit* OrbitPage::*field;
     const char* key;
-    double lo, hi;
     const char* what;
+    const char* setting;
 };
 constexpr OrbitSetting kOrbitSettings[] = {
-    {&OrbitPage::timeZone, "orbitTzHours", -14.0, 14.0, "the time zone (hours ahead of UTC)"},
-    {&OrbitPage::dut1, "orbitDut1Sec", -1.0, 1.0, "DUT1 (UT1 - UTC, seconds)"},
-    {&OrbitPage::solarWindow, "orbitSolLonWindowDeg", 0.0, 180.0,
-     "the solar longitude window (degrees)"},
-    {&OrbitPage::dispersion, "orbitDispersionDeg", 0.0, 90.0, "the radiant dispersion (degrees)"},
+    {&OrbitPage::timeZone, "orbitTzHours", "the time zone (hours ahead of UTC)", "tz"},
+    {&OrbitPage::dut1, "orbitDut1Sec", "DUT1 (UT1 - UTC, seconds)", "dut1"},
+    {&OrbitPage::solarWindow, "orbitSolLonWindowDeg", "the solar longitude window (degrees)",
+     "sol-window"},
+    {&OrbitPage::dispersion, "orbitDispersionDeg", "the radiant dispersion (degrees)",
+     "dispersion"},
 };
+
+/// The settings' values in kOrbitSettings order as the sky reduction takes them.
+void OrbitSettingsOf(const double (&v)[std::size(kOrbitSettings)], melvo::EventTime& t,
+                     melvo::AssociationSettings& a) {
+    t.tzHours = v[0];
+    t.dut1Sec = v[1];
+    a.solLonWindowDeg = v[2];
+    a.dispersionDeg = v[3];
+}
+
+/// The one-line reason why the settings cannot be used (naming the field), or "".
+std::string OrbitSettingsFault(const double (&v)[std::size(kOrbitSettings)],
+                               const OrbitPage& page) {
+    melvo::EventTime t;
+    melvo::AssociationSettings a;
+    OrbitSettingsOf(v, t, a);
+    std::string why;
+    if (t.IsValid(&why) && a.IsValid(&why)) return "";
+    for (const OrbitSetting& s : kOrbitSettings)
+        if (why.rfind(std::string(s.setting) + ":", 0) == 0)
+            return "orbit: " + why + " (" + (page.*s.field)->objectName().toStdString() + ")";
+    return "orbit: " + why;
+}
 
 }  // namespace
 
@@ -32,8 +57,13 @@ void TForm1::RestoreOrbitSettings() {
     for (const OrbitSetting& s : kOrbitSettings) {
         double v = 0.0;
         const std::string text = userSettings.Get(s.key);
-        if (melvo::TryStrToFloat(text, v) && v >= s.lo && v <= s.hi)
-            melvo::Show(orbitPage.*s.field, text);
+        if (!melvo::TryStrToFloat(text, v)) continue;
+        // The value is shown where it is good with the others as the page holds them.
+        double values[std::size(kOrbitSettings)] = {};
+        for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k)
+            melvo::TryStrToFloat(melvo::TextOf(orbitPage.*kOrbitSettings[k].field), values[k]);
+        values[static_cast<std::size_t>(&s - kOrbitSettings)] = v;
+        if (OrbitSettingsFault(values, orbitPage).empty()) melvo::Show(orbitPage.*s.field, text);
     }
 }
 
@@ -42,13 +72,14 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
     for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
         const OrbitSetting& s = kOrbitSettings[k];
         const QLineEdit* field = orbitPage.*s.field;
-        if (!melvo::TryStrToFloat(melvo::TextOf(field), values[k]) || values[k] < s.lo ||
-            values[k] > s.hi) {
-            why = melvo::Format("orbit: %s must be a number within %.0f..%.0f (%s)", s.what, s.lo,
-                                s.hi, field->objectName().toStdString());
+        if (!melvo::TryStrToFloat(melvo::TextOf(field), values[k])) {
+            why = melvo::Format("orbit: %s must be a number (%s)", s.what,
+                                field->objectName().toStdString());
             return std::nullopt;
         }
     }
+    why = OrbitSettingsFault(values, orbitPage);
+    if (!why.empty()) return std::nullopt;
     melvo::EventTime t;
     const auto date = mapPage.DateTexts();
     const std::optional<melvo::FlatTrail> drawn =
@@ -64,11 +95,8 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
         const std::string text = melvo::Trim(melvo::TextOf(orbitPage.*s.field));
         if (userSettings.Get(s.key) != text) userSettings.Set(s.key, text);
     }
-    t.tzHours = values[0];
-    t.dut1Sec = values[1];
     melvo::AssociationSettings settings;
-    settings.solLonWindowDeg = values[2];
-    settings.dispersionDeg = values[3];
+    OrbitSettingsOf(values, t, settings);
     const std::optional<melvo::fit::FitOutcome> answer = Answer();
     return melvo::OrbitOfAnswer(*drawn, session.Stations().sourceList[1],
                                 answer ? &*answer : nullptr, t, Showers(), settings);

@@ -179,3 +179,41 @@ TEST_F(FitWindowVersusCommand, AutoFitSettingsAreRefusedInTheSameWordsByBoth) {
         folders.programFolder());
     EXPECT_EQ(r.status, 0) << r.err;
 }
+
+// The orbit page's settings and melvo-fit's orbit options are refused by the same validators
+// in the same words (the window names its field besides).
+TEST_F(FitWindowVersusCommand, OrbitSettingsAreRefusedInTheSameWordsByBoth) {
+    struct Case {
+        const char* field;
+        const char* option;
+        const char* value;
+    };
+    const Case refused[] = {{"edOrbitTz", "--tz", "15"},
+                            {"edOrbitDut1", "--dut1", "-1.5"},
+                            {"edSolWindow", "--sol-window", "181"},
+                            {"edDispersion", "--dispersion", "-1"}};
+    Start(true);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.field);
+        const std::string before = form->Text(c.field);
+        form->SetText(c.field, c.value);
+        Click("btnOrbit");
+        const std::vector<std::string> memo = MemoLines("MemoOrbit");
+        ASSERT_EQ(memo.size(), 1u);
+        const std::string tail = std::string(" (") + c.field + ")";
+        ASSERT_EQ(memo[0].rfind("orbit: ", 0), 0u) << memo[0];
+        ASSERT_GT(memo[0].size(), tail.size());
+        ASSERT_EQ(memo[0].substr(memo[0].size() - tail.size()), tail) << memo[0];
+        const std::string why =
+            memo[0].substr(std::string("orbit: ").size(),
+                           memo[0].size() - tail.size() - std::string("orbit: ").size());
+        const ct::RunResult r =
+            ct::RunMelvoFit({"orbit", "--lat", "35.6", "--lon", "136.5", "--height-km", "95",
+                             "--time", "2006-08-01T21:08:23", "--speed", "40", "--direction",
+                             "-120", "35", c.option, c.value},
+                            folders.programFolder());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--" + why), std::string::npos) << r.err << " / " << why;
+        form->SetText(c.field, before);
+    }
+}
