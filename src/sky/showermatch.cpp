@@ -100,9 +100,14 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
         ShowerCandidate c;
         c.index = k;
         c.dSolLonDeg = std::remainder(meteor.solLonDeg - s.solLonDeg, 360.0);
+        const double begin = s.HasPeriod() ? s.solLonBeginDeg - settings.periodMarginDeg
+                                           : s.solLonDeg - settings.solLonWindowDeg;
+        const double end = s.HasPeriod() ? s.solLonEndDeg + settings.periodMarginDeg
+                                         : s.solLonDeg + settings.solLonWindowDeg;
+        c.periodBeginDeg = eraAnp(begin * ERFA_DD2R) * ERFA_DR2D;
+        c.periodEndDeg = eraAnp(end * ERFA_DD2R) * ERFA_DR2D;
         c.outsidePeriodDeg =
-            s.HasPeriod() ? OutsideOf(meteor.solLonDeg, s.solLonBeginDeg - settings.periodMarginDeg,
-                                      s.solLonEndDeg + settings.periodMarginDeg)
+            s.HasPeriod() ? OutsideOf(meteor.solLonDeg, begin, end)
                           : std::max(0.0, std::fabs(c.dSolLonDeg) - settings.solLonWindowDeg);
         c.inSolLon = c.outsidePeriodDeg == 0.0;
         if (c.outsidePeriodDeg > kListedBeyondPeriodDeg) continue;
@@ -182,15 +187,12 @@ std::vector<std::string> ReasonKeys(const ShowerCandidate& c) {
     return keys;
 }
 
-std::string ReasonText(const ShowerCandidate& c, const Shower& s) {
+std::string ReasonText(const ShowerCandidate& c, const Shower& /*shower*/) {
     if (c.member) return "member";
     std::vector<std::string> parts;
     if (!c.inSolLon)
-        parts.push_back(s.HasPeriod()
-                            ? Format("outside its period (%.1f deg beyond %.1f-%.1f)",
-                                     c.outsidePeriodDeg, s.solLonBeginDeg, s.solLonEndDeg)
-                            : Format("outside its period (%.1f deg from the maximum %.1f)",
-                                     std::fabs(c.dSolLonDeg), s.solLonDeg));
+        parts.push_back(Format("outside its period %.1f-%.1f by %.2f deg", c.periodBeginDeg,
+                               c.periodEndDeg, c.outsidePeriodDeg));
     if (!c.inRadiant)
         parts.push_back(Format("radiant too far (%.2f > %.2f deg)", c.radiantDistDeg, c.radiusDeg));
     if (!c.inVg)

@@ -33,6 +33,8 @@ struct ShowerCandidate {
     /// Degrees of solar longitude the meteor lies outside the shower's period (or window
     /// about the maximum, margins included); 0 inside it.
     double outsidePeriodDeg = 0.0;
+    /// The period compared with (margins or the window included), 0..360.
+    double periodBeginDeg = 0.0, periodEndDeg = 0.0;
     /// True when the radiants were compared in Sun-centred ecliptic coordinates (the shower's
     /// row gives no drift), false when the shower's radiant was drifted to the meteor's solar
     /// longitude.
@@ -82,7 +84,8 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
                                   std::size_t maxListed = 3);
 
 /// Why a candidate is or is not a member, in words: "member", or the failed tests joined by
-/// "; " ("outside its period (...)", "radiant too far (...)", "V_g off (...)").
+/// "; " ("outside its period B-E by D deg", "radiant too far (...)", "V_g off (...)"). B-E is
+/// the period as compared: the row's widened by the margin, or the window about the maximum.
 std::string ReasonText(const ShowerCandidate& c, const Shower& shower);
 
 /// The failed tests as keys: "outside_period", "radiant_too_far", "vg_off" (empty: member).

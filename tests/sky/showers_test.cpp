@@ -319,7 +319,7 @@ TEST(ShowerMatch, SettingsNotReducedAndOrbitlessShowers) {
     EXPECT_EQ(outside.memberIndex, -1);
     Vvd(outside.nearest[0].outsidePeriodDeg, 1.0, 1e-9, "AssociateShower", "beyond the window");
     EXPECT_EQ(ReasonText(outside.nearest[0], table.showers[0]),
-              "outside its period (5.0 deg from the maximum 208.6)");
+              "outside its period 204.6-212.6 by 1.00 deg");
 
     MeteorOrbit refused = Meteor(213.6, 100.4, 13.4, 66.0);
     refused.ok = false;

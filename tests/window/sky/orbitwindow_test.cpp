@@ -146,7 +146,8 @@ TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
     ClickSetter("btnNearestShowers");
     const std::vector<std::string> narrow = setter->memo("MemoShowers")->Lines();
     EXPECT_TRUE(Has(narrow, "sporadic"));
-    EXPECT_TRUE(Has(narrow, "outside its period (4.0 deg from the maximum"));
+    EXPECT_TRUE(Has(narrow, "outside its period"));
+    EXPECT_TRUE(Has(narrow, "by 1.00 deg"));
     form->SetText("edSolWindow", "10");
 
     // A file that is no shower list is one message; the table in use stays.
