@@ -376,3 +376,110 @@ TEST(ShowerSimulation, DraconidOutburstAndSunCentredRows) {
     ASSERT_EQ(stayed.nearest.size(), 1u);
     EXPECT_EQ(ReasonKeys(stayed.nearest[0]), std::vector<std::string>{"radiant_too_far"});
 }
+
+namespace {
+
+/// The Sun's ecliptic longitude, J2000, degrees, at Julian date jd (UTC taken as TT): the
+/// low-precision formulas of the almanac (0.01 degree), of date, less the precession since
+/// J2000.
+double SunLongitudeJ2000(double jd) {
+    const double n = jd - 2451545.0;
+    const double l = 280.460 + 0.9856474 * n;
+    const double g = (357.528 + 0.9856003 * n) * kRad;
+    const double ofDate = l + 1.915 * std::sin(g) + 0.020 * std::sin(2.0 * g);
+    return Wrap360(ofDate - 1.3969713 * n / 36525.0);
+}
+
+/// The civil date and time of Julian date jd (Meeus' algorithm), on the UTC clock.
+EventTime EventOfJd(double jd) {
+    const double z = std::floor(jd + 0.5), f = jd + 0.5 - z;
+    const double alpha = std::floor((z - 1867216.25) / 36524.25);
+    const double a = z + 1.0 + alpha - std::floor(alpha / 4.0);
+    const double b = a + 1524.0, c = std::floor((b - 122.1) / 365.25);
+    const double d = std::floor(365.25 * c), e = std::floor((b - d) / 30.6001);
+    EventTime t;
+    t.day = static_cast<int>(b - d - std::floor(30.6001 * e));
+    t.month = static_cast<int>(e < 14 ? e - 1 : e - 13);
+    t.year = static_cast<int>(t.month > 2 ? c - 4716 : c - 4715);
+    const double seconds = f * 86400.0;
+    t.hour = static_cast<int>(seconds / 3600.0);
+    t.minute = static_cast<int>((seconds - 3600.0 * t.hour) / 60.0);
+    t.second = seconds - 3600.0 * t.hour - 60.0 * t.minute;
+    t.tzHours = 0.0;
+    return t;
+}
+
+}  // namespace
+
+// Shower meteors through the whole reduction, backwards: the simulator picks the solar
+// longitude, the geocentric radiant and V_g, finds the date (its own solar formulas) and a site
+// with the radiant high in its sky (its own sidereal time), and searches the apparent radiant
+// and speed that reduce to them. The reduced meteor is its shower's member, with and without
+// the errors of its typed inputs drawn.
+TEST(ShowerSimulation, MeteorsThroughTheReductionBackwards) {
+    const ShowerTable t = NetworksTable();
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    int named = 0, total = 0, namedWithErrors = 0;
+    double worstSolLon = 0.0;
+    for (const char* code : {"QUA", "LYR", "ETA", "SDA", "PER", "DRA", "ORI", "STA", "LEO", "GEM",
+                             "URS", "CAP", "MON", "COM", "KCG"}) {
+        const Shower* s = nullptr;
+        for (const Shower& x : t.showers)
+            if (x.code == code) s = &x;
+        ASSERT_NE(s, nullptr) << code;
+        for (int k = 0; k < 4; ++k) {
+            double begin = 0.0, end = 0.0;
+            ActivityOf(*s, begin, end);
+            const double sol = Wrap360(begin + (end - begin) * uniform(rng));
+            double ra = 0.0, dec = 0.0, vg = 0.0;
+            ShowerAt(*s, sol, ra, dec, vg);
+            Offset(ra, dec, 0.8 * uniform(rng), 360.0 * uniform(rng), ra, dec);
+            // The date of that solar longitude in 2021, by Newton's method on the formulas.
+            double jd = 2459294.5 + sol / 0.9856;  // 2021 March 20 + days
+            for (int i = 0; i < 6; ++i)
+                jd += std::remainder(sol - SunLongitudeJ2000(jd), 360.0) / 0.9856;
+            const EventTime when = EventOfJd(jd);
+            // The site where the radiant transits 25 degrees from the zenith.
+            const double gmst = Wrap360(280.46061837 + 360.98564736629 * (jd - 2451545.0));
+            const double lat = dec > 0.0 ? dec - 25.0 : dec + 25.0;
+            const MeteorSite site{std::remainder(ra - gmst, 360.0), lat, 100.0};
+            // The apparent radiant of date and speed that reduce to ra, dec, vg.
+            double ara = ra, adec = dec, speed = std::sqrt(vg * vg + 11.1 * 11.1);
+            MeteorOrbit o;
+            for (int i = 0; i < 30; ++i) {
+                o = OrbitFromRadec(site, ara, adec, speed, when);
+                ASSERT_TRUE(o.ok) << o.message;
+                ara += std::remainder(ra - o.raGeoDeg, 360.0);
+                adec += dec - o.decGeoDeg;
+                speed += (vg - o.vgKms) * o.vgKms / o.vInfKms;
+            }
+            ASSERT_LT(ArcDeg(o.raGeoDeg, o.decGeoDeg, ra, dec), 1e-6) << code;
+            worstSolLon =
+                std::max(worstSolLon, std::fabs(std::remainder(o.solLonDeg - sol, 360.0)));
+            ++total;
+            const ShowerAssociation a = AssociateShower(o, nullptr, t, AssociationSettings{});
+            named += CodeOf(a, t) == code;
+            TypedErrors errors;
+            errors.aDeg = 0.3;
+            errors.bDeg = 0.3;
+            errors.speedKms = 0.5;
+            errors.timeSec = 1.0;
+            errors.positionKm = 0.3;
+            const OrbitSpread spread =
+                SpreadOfOrbits(OrbitsOfTypedDraws(site, true, ara, adec, speed, when, errors, 100));
+            EXPECT_GT(spread.radiantDeg, 0.2) << code;
+            const ShowerAssociation b = AssociateShower(o, &spread, t, AssociationSettings{});
+            namedWithErrors += CodeOf(b, t) == code;
+            if (CodeOf(b, t) != code && !b.nearest.empty())
+                ADD_FAILURE() << code << " at " << sol << ": "
+                              << ReasonText(b.nearest[0], t.showers[b.nearest[0].index]);
+        }
+    }
+    std::printf(
+        "through the reduction: %d / %d named their shower, %d / %d with typed errors; "
+        "solar longitude within %.4f deg of the simulator's\n",
+        named, total, namedWithErrors, total, worstSolLon);
+    EXPECT_LT(worstSolLon, 0.03);
+    EXPECT_EQ(named, total);
+}
