@@ -145,7 +145,7 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
         m["vg_ok"] = c.inVg;
         m["member"] = c.member;
         m["reasons"] = ReasonKeys(c);
-        m["why"] = ReasonText(c, sh);
+        m["why"] = ReasonText(c);
         // Null without a full shower orbit; a shower row without one gets that of its mean
         // radiant ("orbit_from_radiant").
         m["d_sh"] = Number(c.dSH);

@@ -214,7 +214,7 @@ std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const Sh
         lines.push_back(
             Format("%sD_SH %s  D_D %s  D_H %s", kIndent, DText(c.dSH), DText(c.dD), DText(c.dH)));
         const std::vector<std::string> why =
-            Wrapped(kIndent, ReasonText(c, s) + (c.sunCentred ? "; Sun-centred" : ""));
+            Wrapped(kIndent, ReasonText(c) + (c.sunCentred ? "; Sun-centred" : ""));
         lines.insert(lines.end(), why.begin(), why.end());
     }
     return lines;

@@ -187,7 +187,7 @@ std::vector<std::string> ReasonKeys(const ShowerCandidate& c) {
     return keys;
 }
 
-std::string ReasonText(const ShowerCandidate& c, const Shower& /*shower*/) {
+std::string ReasonText(const ShowerCandidate& c) {
     if (c.member) return "member";
     std::vector<std::string> parts;
     if (!c.inSolLon)

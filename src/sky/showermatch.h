@@ -86,7 +86,7 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
 /// Why a candidate is or is not a member, in words: "member", or the failed tests joined by
 /// "; " ("outside its period B-E by D deg", "radiant too far (...)", "V_g off (...)"). B-E is
 /// the period as compared: the row's widened by the margin, or the window about the maximum.
-std::string ReasonText(const ShowerCandidate& c, const Shower& shower);
+std::string ReasonText(const ShowerCandidate& c);
 
 /// The failed tests as keys: "outside_period", "radiant_too_far", "vg_off" (empty: member).
 std::vector<std::string> ReasonKeys(const ShowerCandidate& c);

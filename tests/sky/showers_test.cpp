@@ -256,7 +256,7 @@ TEST(ShowerMatch, InsideAndJustOutsideEachWindow) {
             const ShowerCandidate& m = a.nearest[static_cast<std::size_t>(a.memberIndex)];
             EXPECT_EQ(table.showers[m.index].code, c.code);
             EXPECT_LE(m.radiantDistDeg, m.radiusDeg);
-            EXPECT_EQ(ReasonText(m, table.showers[m.index]), "member");
+            EXPECT_EQ(ReasonText(m), "member");
         } else {
             EXPECT_EQ(ReasonKeys(a.nearest[0]), c.reasons);
         }
@@ -318,8 +318,7 @@ TEST(ShowerMatch, SettingsNotReducedAndOrbitlessShowers) {
     ASSERT_EQ(outside.nearest.size(), 1u);
     EXPECT_EQ(outside.memberIndex, -1);
     Vvd(outside.nearest[0].outsidePeriodDeg, 1.0, 1e-9, "AssociateShower", "beyond the window");
-    EXPECT_EQ(ReasonText(outside.nearest[0], table.showers[0]),
-              "outside its period 204.6-212.6 by 1.00 deg");
+    EXPECT_EQ(ReasonText(outside.nearest[0]), "outside its period 204.6-212.6 by 1.00 deg");
 
     MeteorOrbit refused = Meteor(213.6, 100.4, 13.4, 66.0);
     refused.ok = false;

@@ -323,7 +323,7 @@ TEST(ShowerSimulation, NearMissesGiveTheirReasons) {
         EXPECT_EQ(ReasonKeys(*found), c.reasons);
         EXPECT_EQ(found->member, c.reasons.empty());
         Vvd(found->radiantDistDeg, c.arc, 0.01, "AssociateShower", "radiant arc");
-        const std::string why = ReasonText(*found, *s);
+        const std::string why = ReasonText(*found);
         EXPECT_EQ(why == "member", c.reasons.empty()) << why;
         for (const std::string& r : c.reasons) {
             const char* word = r == "outside_period"    ? "outside its period"
@@ -472,8 +472,7 @@ TEST(ShowerSimulation, MeteorsThroughTheReductionBackwards) {
             const ShowerAssociation b = AssociateShower(o, &spread, t, AssociationSettings{});
             namedWithErrors += CodeOf(b, t) == code;
             if (CodeOf(b, t) != code && !b.nearest.empty())
-                ADD_FAILURE() << code << " at " << sol << ": "
-                              << ReasonText(b.nearest[0], t.showers[b.nearest[0].index]);
+                ADD_FAILURE() << code << " at " << sol << ": " << ReasonText(b.nearest[0]);
         }
     }
     std::printf(
