@@ -119,11 +119,14 @@ bool IsNumber(const std::string& text) {
 template <class Options>
 void ParseTime(const std::string& text, Options& o, double& offsetHours, bool& offsetGiven) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, used = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%n", &y, &mo, &d, &h, &mi, &used) != 5 ||
+    // RFC 3339 lets a space stand for the "T".
+    std::string iso = text;
+    if (iso.size() > 10 && iso[10] == ' ') iso[10] = 'T';
+    if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d:%n", &y, &mo, &d, &h, &mi, &used) != 5 ||
         used == 0)
         throw UsageError("--time: '" + text + "' is not YYYY-MM-DDTHH:MM:SS");
     // The seconds and the offset: the rest of the text, nothing after them.
-    std::string seconds = text.substr(static_cast<std::size_t>(used));
+    std::string seconds = iso.substr(static_cast<std::size_t>(used));
     const std::size_t zone = seconds.find_first_of("Zz+-");
     offsetGiven = zone != std::string::npos;
     if (offsetGiven) {

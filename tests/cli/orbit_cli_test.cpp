@@ -255,7 +255,7 @@ TEST(MelvoFitOrbit, TimeOffsetsAndTheCompassAzimuth) {
     const std::string f = "melvo-fit orbit --time";
     for (const char* t :
          {"2020-12-14T03:00:00Z", "2020-12-14T12:00:00+09:00", "2020-12-13T23:30:00-03:30",
-          "2020-12-14T04:00:00+0100", "2020-12-14T12:00:00"}) {
+          "2020-12-14T04:00:00+0100", "2020-12-14 03:00:00.000Z", "2020-12-14T12:00:00"}) {
         SCOPED_TRACE(t);
         const RunResult r = run(t, {});
         ASSERT_EQ(r.status, 0) << r.err;
