@@ -32,6 +32,10 @@ bool AssociationSettings::IsValid(std::string* why) const {
         return Refuse(why, "dispersion: must lie within 0..90 degrees");
     if (!(vgFraction > 0.0 && vgFraction <= 1.0))
         return Refuse(why, "vg-fraction: must lie above 0 and at most 1");
+    if (!(periodMarginDeg >= 0.0 && periodMarginDeg <= 180.0))
+        return Refuse(why, "period-margin: must lie within 0..180 degrees");
+    if (!(vgDecelerationKms >= 0.0 && vgDecelerationKms <= 73.0))
+        return Refuse(why, "vg-deceleration: must lie within 0..73 km/s");
     return true;
 }
 
