@@ -11,7 +11,7 @@
 
 #include "window/app/tform1.h"
 #include "window/fitting/longwork.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 
 namespace {
 

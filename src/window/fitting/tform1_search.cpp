@@ -11,7 +11,7 @@
 #include "window/export/plotwindow.h"
 #include "window/fitting/fittextsio.h"
 #include "window/fitting/longwork.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 #include "window/widgets/edittext.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "wavefront/wavefrontdraw.h"
 #include "window/app/tform1.h"
 #include "window/fitting/longwork.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 #include "window/widgets/edittext.h"
 
 namespace wf = melvo::wavefront;
