@@ -35,7 +35,7 @@ bool FieldsHoldTrail(const FitTexts& f, const fit::Trail& t) {
 std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::Stations& stations,
                                          const UryuseiNew::SRcombTables& combs,
                                          const UryuseiNew::CombSelection& sel, bool sxrMode,
-                                         const std::string& title) {
+                                         const std::string& tableName) {
     TrailReport t;
     t.xText = fields.trailX;
     t.yText = fields.trailY;
@@ -50,8 +50,8 @@ std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::
     FitTexts again = fields;
     UryuseiNew::SRcombTables copy = combs;
     auto model = std::make_unique<UryuseiNew::ModelTables>();
-    if (!UryuseiNew::RunCalTecho(again, stations, copy, sel, sxrMode, true, *model, title, nullptr,
-                                 &t.figures))
+    if (!UryuseiNew::RunCalTecho(again, stations, copy, sel, sxrMode, true, *model, tableName,
+                                 nullptr, &t.figures))
         return std::nullopt;
     if (t.figures.bLsq > 0) t.invBLsq = 1.0 / t.figures.bLsq;
     return t;
@@ -94,10 +94,10 @@ std::optional<fit::FitOutcome> AnswerOf(const FitTexts& fields,
                                         const Ulonlat::Stations& stations,
                                         const UryuseiNew::SRcombTables& combs,
                                         const UryuseiNew::CombSelection& sel, bool sxrMode,
-                                        const std::string& title) {
+                                        const std::string& tableName) {
     if (lastFit && FieldsHoldTrail(fields, lastFit->trail)) return lastFit;
     const std::optional<TrailReport> t =
-        FieldsTrailOf(fields, stations, combs, sel, sxrMode, title);
+        FieldsTrailOf(fields, stations, combs, sel, sxrMode, tableName);
     if (!t) return std::nullopt;
     return ScansOutcome(*t, stations.sourceList[1]);
 }

@@ -64,7 +64,7 @@ std::string Session::Title() const {
 }
 
 FitData Session::Data() {
-    return FitData{stations_, combs_, selection_, *model_, *store_, Title()};
+    return FitData{stations_, combs_, selection_, *model_, *store_, Title(), TableName()};
 }
 
 int Session::StartUp(double heightKm, FitSink& sink) {
@@ -356,7 +356,7 @@ bool Session::CalTheta(ReportSink& sink) {
 bool Session::CalTecho(ReportSink& sink) {
     std::vector<std::string> report;
     if (!UryuseiNew::RunCalTecho(fields_, stations_, combs_, selection_, switches_.sxrMode,
-                                 switches_.silentMode, *model_, Title(), &report))
+                                 switches_.silentMode, *model_, TableName(), &report))
         return false;
     sink.BeginUpdate(ReportRole::ModelReport);
     for (const std::string& line : report) sink.Add(ReportRole::ModelReport, line);
@@ -400,11 +400,12 @@ std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult&
 }
 
 std::optional<TrailReport> Session::FieldsTrail() const {
-    return FieldsTrailOf(fields_, stations_, combs_, selection_, switches_.sxrMode, Title());
+    return FieldsTrailOf(fields_, stations_, combs_, selection_, switches_.sxrMode, TableName());
 }
 
 std::optional<fit::FitOutcome> Session::Answer() const {
-    return AnswerOf(fields_, lastFit_, stations_, combs_, selection_, switches_.sxrMode, Title());
+    return AnswerOf(fields_, lastFit_, stations_, combs_, selection_, switches_.sxrMode,
+                    TableName());
 }
 
 std::optional<TrailRadiant> Session::Radiant() const {

@@ -150,6 +150,9 @@ class Session {
     /// The session's caption, which the reports quote: "Form1: " + the table's path, and
     /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
+    /// The loaded table's name as "cal Techo" reports it: the file name without its
+    /// extension, "Form1" before any table was given.
+    std::string TableName() const { return UryuseiNew::TableNameOfPath(table_.path); }
 
     // ------------------------------------------------------------ start-up
     /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser
@@ -351,14 +354,14 @@ std::optional<fit::FitOutcome> AnswerOf(const FitTexts& fields,
                                         const Ulonlat::Stations& stations,
                                         const UryuseiNew::SRcombTables& combs,
                                         const UryuseiNew::CombSelection& sel, bool sxrMode,
-                                        const std::string& title);
+                                        const std::string& tableName);
 
 /// The trail fields and "cal Techo" there once more on copies (nothing changes); none when a
 /// field is not a number or "cal Techo" does not run.
 std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::Stations& stations,
                                          const UryuseiNew::SRcombTables& combs,
                                          const UryuseiNew::CombSelection& sel, bool sxrMode,
-                                         const std::string& title);
+                                         const std::string& tableName);
 
 /// The scans' best point as an outcome: the fields' trail, "cal Techo"'s speed and residual,
 /// the place under the mirror point by the km frame's conversion against origin.
