@@ -94,13 +94,14 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     rep.combinationLines = combinations.sortedLines;
 
     // "calculate" as the window starts: "auto draw" on, the designed source boxes.
-    const session::CalculateResult calc =
-        s.Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
-                    wavefront::kSourceEnabledAtStart, sink);
+    const session::CalculateResult calc = s.Calculate(
+        wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
+                                    s.Stations(), wavefront::kSourceEnabledAtStart),
+        sink);
     (void)calc;
     rep.seedPhiText = s.Fields().wavefrontPhi;
 
-    s.SetHeightPosition(o.heightKm / kZtryKmPerStep, sink);
+    s.SetSearchHeight(o.heightKm, sink);
 
     for (const int k : o.exclude)
         if (!s.Exclude(k))

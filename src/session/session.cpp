@@ -70,8 +70,9 @@ FitData Session::Data() {
 int Session::StartUp(double heightKm, FitSink& sink) {
     fields_.centreZ = Format("%8.1f", heightKm);
     if (const auto pos = ZtryPosition(heightKm))
-        SetHeightPosition(
-            static_cast<int>(std::clamp<std::int64_t>(*pos, kZtryMinPosition, kZtryMaxPosition)),
+        SetSearchHeight(
+            static_cast<int>(std::clamp<std::int64_t>(*pos, kZtryMinPosition, kZtryMaxPosition)) *
+                kZtryKmPerStep,
             sink);
     return heightPosition_;
 }
@@ -278,17 +279,14 @@ void Session::SelectSolutions(bool all) {
     for (std::size_t k = all ? 0 : 1; k < solutionChecks_.size(); ++k) solutionChecks_[k] = all;
 }
 
-CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,
-                                   const bool (&enabled)[wavefront::kSourcesWithEnableBox],
-                                   FitSink& sink,
+CalculateResult Session::Calculate(const std::vector<int>& sources, FitSink& sink,
                                    const std::function<void(const SourceFit&)>& afterEach,
                                    const std::function<void(int source)>& beforeEach) {
     CalculateResult r;
-    for (const int v :
-         wavefront::CalculateItems(autoDraw, chosenItem, itemCount, stations_, enabled)) {
-        if (beforeEach) beforeEach(v + 1);
-        SourceFit f{v + 1, FitSource(v + 1, sink)};
-        wavefront_.velSource = v + 1;
+    for (const int source : sources) {
+        if (beforeEach) beforeEach(source);
+        SourceFit f{source, FitSource(source, sink)};
+        wavefront_.velSource = source;
         if (f.fit.ok) r.seedPhiText = fields_.wavefrontPhi;
         r.fits.push_back(std::move(f));
         if (afterEach) afterEach(r.fits.back());
@@ -298,7 +296,8 @@ CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,
     return r;
 }
 
-std::string Session::SetHeightPosition(int position, FitSink& sink) {
+std::string Session::SetSearchHeight(int km, FitSink& sink) {
+    const int position = km / kZtryKmPerStep;
     if (position != heightPosition_) {
         heightPosition_ = position;
         return ChangeScanHeight(fields_, heightPosition_, switches_.fixPhi, sink);
@@ -306,8 +305,8 @@ std::string Session::SetHeightPosition(int position, FitSink& sink) {
     return ChooserHeightText(heightPosition_);
 }
 
-std::string Session::ChangeHeight(int position, FitSink& sink) {
-    heightPosition_ = position;
+std::string Session::ChangeSearchHeight(int km, FitSink& sink) {
+    heightPosition_ = km / kZtryKmPerStep;
     return ChangeScanHeight(fields_, heightPosition_, switches_.fixPhi, sink);
 }
 

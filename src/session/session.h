@@ -18,6 +18,7 @@
 #include "search/fitoutcome.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
+#include "search/heightchooser.h"
 #include "search/scanstore.h"
 #include "search/xyscan.h"
 #include "sky/fittedorbit.h"
@@ -135,10 +136,11 @@ class Session {
     const UryuseiNew::ModelTables& Model() const { return *model_; }
     const WorkFiles& Files() const { return files_; }
     WorkFiles& Files() { return files_; }
-    /// The height chooser's position (5 km steps, kZtryMinPosition..kZtryMaxPosition).
-    int HeightPosition() const { return heightPosition_; }
-    /// The chooser stands at position (a front end's own chooser read back): nothing is reset.
-    void HoldHeightPosition(int position) { heightPosition_ = position; }
+    /// The search height, km: the height chooser's (5 km steps, kZtryMinKm..kZtryMaxKm).
+    int SearchHeightKm() const { return heightPosition_ * kZtryKmPerStep; }
+    /// The search height stands at km (a front end's own chooser read back; a height between
+    /// the chooser's steps is taken at the step below): nothing is reset.
+    void HoldSearchHeight(int km) { heightPosition_ = km / kZtryKmPerStep; }
     /// The observers' check marks for the wavefront fits (item j - 1 for observer j); an
     /// observer past its end takes part. Empty: every observer takes part.
     const std::vector<bool>& ObserverChecks() const { return observerChecks_; }
@@ -156,7 +158,7 @@ class Session {
 
     // ------------------------------------------------------------ start-up
     /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser
-    /// moves from its design position to the height's (SetHeightPosition) when that is a
+    /// moves from its design position to the height's (SetSearchHeight) when that is a
     /// position of the chooser. Returns the position.
     int StartUp(double heightKm, FitSink& sink);
 
@@ -227,29 +229,27 @@ class Session {
     /// "deselect" (all false): every listed solution but the least-squares one is unchecked,
     /// which keeps its mark; "select all" (all true): every listed solution is checked.
     void SelectSolutions(bool all);
-    /// "calculate": the least-squares wavefront of every source CalculateItems names; each
+    /// "calculate": the least-squares wavefront of each of the sources (1-based, in their
+    /// order; a front end's chooser and boxes give them, wavefront::CalculateSources); each
     /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
-    /// chosenItem is the source chooser's 0-based item (-1 for none), itemCount its number of
-    /// items, enabled the srce1..srce3 boxes. Every observer takes part (no check marks here).
+    /// Every observer takes part (no check marks here).
     /// A source with fewer than three timed observers, or all on one line, gives a fit with
     /// ok false and seeds nothing; no fit at all leaves seedPhiText empty.
     /// beforeEach and afterEach, when given, are called with each source (1-based) before its
     /// fit and with the fit after it (the window chooses, lists and draws it); velSource is
     /// that source then. An error of a fit ends the run there: the fits before it stand and
     /// nothing is reset.
-    CalculateResult Calculate(bool autoDraw, int chosenItem, int itemCount,
-                              const bool (&enabled)[wavefront::kSourcesWithEnableBox],
-                              FitSink& sink,
+    CalculateResult Calculate(const std::vector<int>& sources, FitSink& sink,
                               const std::function<void(const SourceFit&)>& afterEach = {},
                               const std::function<void(int source)>& beforeEach = {});
 
     // ------------------------------------------------------------ scans
-    /// Moves the height chooser; "reset XY" there when the position changes. Returns the
-    /// chooser's height text.
-    std::string SetHeightPosition(int position, FitSink& sink);
-    /// The chooser moved to position: "reset XY" there at once (ChangeScanHeight), whether or
-    /// not the position differs. Returns the chooser's height text.
-    std::string ChangeHeight(int position, FitSink& sink);
+    /// Sets the search height, km (at the chooser's step, as HoldSearchHeight); "reset XY"
+    /// there when it changes. Returns the chooser's height text.
+    std::string SetSearchHeight(int km, FitSink& sink);
+    /// The search height moved to km: "reset XY" there at once (ChangeScanHeight), whether or
+    /// not it differs. Returns the chooser's height text.
+    std::string ChangeSearchHeight(int km, FitSink& sink);
     /// "reset XY" at the chooser's height (ResetXY).
     void ResetXY(FitSink& sink);
     /// "reset Dphi" (ResetDxyzp).

@@ -43,9 +43,11 @@ struct SampleFit {
         edit(s->Table().cells);
         s->WriteCombinationFile();
         s->ReadCombinationFile(sink);
-        s->Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
-                     wavefront::kSourceEnabledAtStart, sink);
-        s->SetHeightPosition(95 / kZtryKmPerStep, sink);
+        s->Calculate(wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0,
+                                                 wavefront::kSourceChooserItems, s->Stations(),
+                                                 wavefront::kSourceEnabledAtStart),
+                     sink);
+        s->SetSearchHeight(95, sink);
     }
     SampleFit() : SampleFit([](EchoCells&) {}) {}
     ~SampleFit() {

@@ -57,8 +57,10 @@ struct SampleSession {
         if (!combine) return;
         s.WriteCombinationFile();
         combinations = s.ReadCombinationFile(sink);
-        calc = s.Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
-                           wavefront::kSourceEnabledAtStart, sink);
+        calc = s.Calculate(wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0,
+                                                       wavefront::kSourceChooserItems, s.Stations(),
+                                                       wavefront::kSourceEnabledAtStart),
+                           sink);
     }
 };
 
@@ -86,7 +88,7 @@ TEST(Session, SampleTableGivesTheTrueTrailAndReportsByRole) {
     EXPECT_EQ(summary[0], "echo_20060801_2108_23.tbl");
     EXPECT_EQ(summary[1], f.combinations.sortedLines[0]);
 
-    EXPECT_EQ(f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink), "95");
+    EXPECT_EQ(f.s.SetSearchHeight(95, f.sink), "95");
     for (int b = 0; b < 3; ++b) {
         const BatchOutcome out = f.s.RunBatch(f.sink);
         ASSERT_TRUE(out.summarised);
@@ -113,7 +115,7 @@ TEST(Session, SampleTableGivesTheTrueTrailAndReportsByRole) {
 // trail comes back to its written resolution.
 TEST(Session, EarthFitIsAcceptedIntoTheFieldsAndTheSummary) {
     SampleSession f;
-    EXPECT_EQ(f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink), "95");
+    EXPECT_EQ(f.s.SetSearchHeight(95, f.sink), "95");
     const earthfit::EarthFitSettings settings =
         f.s.EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 0);
     EXPECT_DOUBLE_EQ(settings.heightKm, 95.0);
@@ -196,7 +198,7 @@ TEST(Session, OrbitOfTheAnswerWithTheFitsSpreadsWhileItIsTheAnswer) {
     SampleSession f;
     EXPECT_FALSE(f.s.Orbit(nullptr, AssociationSettings{}, 9.0).has_value())
         << "no accepted scan yet";
-    f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink);
+    f.s.SetSearchHeight(95, f.sink);
     const earthfit::EarthFitSettings settings =
         f.s.EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 20);
     const earthfit::EarthFitResult fit = f.s.RunEarthFit(settings);
@@ -242,8 +244,7 @@ TEST(Session, OrbitOfTheAnswerWithTheFitsSpreadsWhileItIsTheAnswer) {
 // fields, stations and check marks kept for the caller to decide on.
 TEST(Session, ABatchOnASnapshotIsAdoptedAsIfItRanInPlace) {
     SampleSession inPlace, original;
-    for (SampleSession* f : {&inPlace, &original})
-        f->s.SetHeightPosition(95 / kZtryKmPerStep, f->sink);
+    for (SampleSession* f : {&inPlace, &original}) f->s.SetSearchHeight(95, f->sink);
     inPlace.s.RunBatch(inPlace.sink);
 
     session::Session snapshot = original.s.Snapshot();
