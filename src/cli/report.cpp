@@ -312,6 +312,63 @@ std::string PlusMinus(const char* name, double v, double sigma, bool haveSigma, 
     return l + " " + unit;
 }
 
+/// The text's block of the trail fields and "cal Techo"'s figures there.
+std::string FieldsText(const FitReport& r) {
+    if (!r.fields) return "  none: the model fields hold no trail\n";
+    std::string s;
+    const auto line = [&s](const std::string& l) { s += l + "\n"; };
+    const TrailReport& t = *r.fields;
+    const auto& f = t.figures;
+    std::string lon, lat;
+    if (r.radiant) {
+        lon = Format("   lon=%12.7f", r.radiant->lonDeg);
+        lat = Format("   lat=%12.7f", r.radiant->latDeg);
+    }
+    line("  x      = " + t.xText + " km" + lon);
+    line("  y      = " + t.yText + " km" + lat);
+    line("  z      = " + t.zText + " km");
+    line("  phi    = " + t.phiText + " deg");
+    line("  theta  = " + t.thetaText + " deg");
+    line(Format("  zansa  = %15.7e", f.zansa));
+    line(Format("  vel    = %8.2f km/s", f.vel));
+    line(Format("  VLsq   = %8.2f km/s", f.VLsq));
+    if (t.invBLsq) {
+        line(Format("  1/bLsq = %8.2f km/s", *t.invBLsq));
+    } else {
+        line(Format("  1/bLsq = none (bLsq = %8.2f)", f.bLsq));
+    }
+    return s;
+}
+
+/// The text's block of a fit model's answer: its place, direction and speeds with their
+/// one-sigma spreads.
+std::string FitAnswerText(const fit::FitOutcome& a) {
+    std::string s;
+    const auto line = [&s](const std::string& l) { s += l + "\n"; };
+    const fit::Trail& b = a.trail;
+    const bool u = a.sigma.has_value();
+    const fit::Spreads sg = u ? *a.sigma : fit::Spreads{};
+    const fit::Kinematics& k = a.kinematics;
+    line(std::string("best trail (") + fit::ModelName(a.model) + " fit):");
+    line(PlusMinus("lon", b.lonDeg, sg.lonDeg, u, "%12.7f", "deg"));
+    line(PlusMinus("lat", b.latDeg, sg.latDeg, u, "%12.7f", "deg"));
+    line(PlusMinus("z", b.zKm, sg.zKm, u && !a.heightHeld, "%8.3f", "km"));
+    line(PlusMinus("x", b.xKm, sg.xKm, u, "%8.3f", "km"));
+    line(PlusMinus("y", b.yKm, sg.yKm, u, "%8.3f", "km"));
+    line(PlusMinus("phi", b.phiDeg, sg.phiDeg, u, "%8.3f", "deg"));
+    line(PlusMinus("theta", b.thetaDeg, sg.thetaDeg, u, "%8.3f", "deg"));
+    line(PlusMinus("vel", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, u, "%8.2f",
+                   "km/s (at the mirror point)"));
+    line(PlusMinus("v_init", k.initialSpeedKms, k.initialSpeedSigmaKms, u, "%8.2f",
+                   "km/s (at the first echo)"));
+    line(PlusMinus("v_inf", k.infinitySpeedKms, k.infinitySpeedSigmaKms, u, "%8.2f", "km/s"));
+    line(PlusMinus("decel", k.decelKms2, k.decelSigmaKms2, u, "%8.3f",
+                   k.decelerating ? "km/s^2" : "km/s^2 (constant speed)"));
+    if (u) line(Format("  radiant spread %.2f deg", sg.radiantDeg));
+    if (a.zansa) line(Format("  zansa  = %15.7e", *a.zansa));
+    return s;
+}
+
 }  // namespace
 
 std::string FitText(const FitOptions& o, const FitReport& r) {
@@ -330,66 +387,14 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     if (!o.autoFit && r.memo9.size() < static_cast<std::size_t>(o.batches))
         line(Format("(%d of %d batches gave no summary line)",
                     o.batches - static_cast<int>(r.memo9.size()), o.batches));
-    const auto fieldsBlock = [&] {
-        const TrailReport& t = *r.fields;
-        const auto& f = t.figures;
-        std::string lon, lat;
-        if (r.radiant) {
-            lon = Format("   lon=%12.7f", r.radiant->lonDeg);
-            lat = Format("   lat=%12.7f", r.radiant->latDeg);
-        }
-        line("  x      = " + t.xText + " km" + lon);
-        line("  y      = " + t.yText + " km" + lat);
-        line("  z      = " + t.zText + " km");
-        line("  phi    = " + t.phiText + " deg");
-        line("  theta  = " + t.thetaText + " deg");
-        line(Format("  zansa  = %15.7e", f.zansa));
-        line(Format("  vel    = %8.2f km/s", f.vel));
-        line(Format("  VLsq   = %8.2f km/s", f.VLsq));
-        if (t.invBLsq) {
-            line(Format("  1/bLsq = %8.2f km/s", *t.invBLsq));
-        } else {
-            line(Format("  1/bLsq = none (bLsq = %8.2f)", f.bLsq));
-        }
-    };
     if (r.answer && r.answer->FromFit()) {
         // The fit's own answer, then the fields the scans would go on from.
-        const fit::FitOutcome& a = *r.answer;
-        const fit::Trail& b = a.trail;
-        const bool u = a.sigma.has_value();
-        const fit::Spreads sg = u ? *a.sigma : fit::Spreads{};
-        const fit::Kinematics& k = a.kinematics;
-        line(std::string("best trail (") + fit::ModelName(a.model) + " fit):");
-        line(PlusMinus("lon", b.lonDeg, sg.lonDeg, u, "%12.7f", "deg"));
-        line(PlusMinus("lat", b.latDeg, sg.latDeg, u, "%12.7f", "deg"));
-        line(PlusMinus("z", b.zKm, sg.zKm, u && !a.heightHeld, "%8.3f", "km"));
-        line(PlusMinus("x", b.xKm, sg.xKm, u, "%8.3f", "km"));
-        line(PlusMinus("y", b.yKm, sg.yKm, u, "%8.3f", "km"));
-        line(PlusMinus("phi", b.phiDeg, sg.phiDeg, u, "%8.3f", "deg"));
-        line(PlusMinus("theta", b.thetaDeg, sg.thetaDeg, u, "%8.3f", "deg"));
-        line(PlusMinus("vel", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, u, "%8.2f",
-                       "km/s (at the mirror point)"));
-        line(PlusMinus("v_init", k.initialSpeedKms, k.initialSpeedSigmaKms, u, "%8.2f",
-                       "km/s (at the first echo)"));
-        line(PlusMinus("v_inf", k.infinitySpeedKms, k.infinitySpeedSigmaKms, u, "%8.2f", "km/s"));
-        line(PlusMinus("decel", k.decelKms2, k.decelSigmaKms2, u, "%8.3f",
-                       k.decelerating ? "km/s^2" : "km/s^2 (constant speed)"));
-        if (u) line(Format("  radiant spread %.2f deg", sg.radiantDeg));
-        if (a.zansa) line(Format("  zansa  = %15.7e", *a.zansa));
+        s += FitAnswerText(*r.answer);
         line("fields (km frame):");
-        if (r.fields) {
-            fieldsBlock();
-        } else {
-            line("  none: the model fields hold no trail");
-        }
     } else {
         line("best trail:");
-        if (!r.fields) {
-            line("  none: the model fields hold no trail");
-        } else {
-            fieldsBlock();
-        }
     }
+    s += FieldsText(r);
     if (r.radiant) {
         line(
             Format("radiant   RA =%8.4f h   DEC=%8.4f deg", r.radiant->raHours, r.radiant->decDeg));
