@@ -73,6 +73,15 @@ struct BatchOptions {
     /// --kml, --geojson, --map-png: folders that get one file per table (empty: none).
     std::string kmlDir, geojsonDir, mapPngDir;
     int jobs = 0;  ///< --jobs: tables fitted at once; 0: every core
+    /// --shard K/N: only the K-th (1..N) of N parts of the expanded input list; 0/0: all.
+    int shard = 0, shards = 0;
+};
+
+/// `melvo-fit merge ...`: the shards of one batch back into the files the batch writes.
+struct MergeOptions {
+    std::string csvPath;             ///< --csv: "-" standard output; empty: not written
+    std::string jsonlPath;           ///< --jsonl, the same
+    std::vector<std::string> files;  ///< the shards' CSV and JSON Lines files, any order
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.
@@ -103,9 +112,10 @@ struct OrbitOptions {
 };
 
 struct Command {
-    enum class Kind { Help, Fit, Batch, Radiant, Orbit } kind = Kind::Help;
+    enum class Kind { Help, Version, Fit, Batch, Merge, Radiant, Orbit } kind = Kind::Help;
     FitOptions fit;
     BatchOptions batch;
+    MergeOptions merge;
     RadiantOptions radiant;
     OrbitOptions orbit;
 };
