@@ -43,6 +43,7 @@ case "$mode" in
         first="${SLURM_ARRAY_TASK_MIN:-1}"
         count="${SLURM_ARRAY_TASK_COUNT:-$(( ${SLURM_ARRAY_TASK_MAX:?} - first + 1 ))}"
         k=$(( SLURM_ARRAY_TASK_ID - first + 1 ))
+        mkdir -p "$out"
         jobs=()
         case " $* " in *" --jobs "*) ;; *) jobs=(--jobs "${SLURM_CPUS_PER_TASK:-1}") ;; esac
         status=0

@@ -33,19 +33,23 @@ bool MakeFolder(const std::string& dir) {
     return fs::is_directory(dir, ec);
 }
 
-/// Links each file of shipped into user that user lacks (a link left dangling by a removed
-/// file is made again); false when one could not be made.
+/// Links each file of shipped into user that user lacks, and removes the links to files of
+/// shipped that are no longer there; false when a link could not be made.
 bool LinkShippedFiles(const std::string& shipped, const std::string& user) {
-    bool ok = true;
     std::error_code ec;
+    for (fs::directory_iterator it(user, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        const fs::path target = fs::read_symlink(it->path(), e);
+        if (!e && target.parent_path() == fs::path(shipped) && !fs::exists(it->path(), e))
+            fs::remove(it->path(), e);
+    }
+    bool ok = true;
     for (fs::directory_iterator it(shipped, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!FileExists(it->path().string())) continue;
-        const fs::path link = fs::path(user) / name;
+        if (!FindFileIgnoringCase(user, name).empty()) continue;
         std::error_code e;
-        if (fs::is_symlink(link, e) && !fs::exists(link, e)) fs::remove(link, e);
-        if (!FindFileIgnoringCase(user, name).empty() || fs::is_symlink(link, e)) continue;
-        fs::create_symlink(it->path(), link, e);
+        fs::create_symlink(it->path(), fs::path(user) / name, e);
         if (e) ok = false;
     }
     return ok && !ec;
