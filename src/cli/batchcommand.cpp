@@ -93,7 +93,7 @@ std::string OneLine(std::string message) {
 struct TableFiles {
     std::string workDir;  ///< created for the table; removed afterwards unless kept
     bool keepWorkDir = false;
-    std::string kml, geojson, mapPng;  ///< empty: not written
+    std::string kml, geojson, mapPng, kmz;  ///< empty: not written
 };
 
 /// Draws the map pictures one at a time: the painter's font engine is not shared safely
@@ -145,12 +145,14 @@ BatchRow FitOne(const BatchOptions& b, const BatchInput& input, const TableFiles
         FitOptions out = o;
         out.kmlPath = files.kml;
         out.geojsonPath = files.geojson;
+        out.kmzPath = files.kmz;
         out.mapPngPath.clear();
         WriteFitFiles(out, s, nullptr, &*row.report);
         if (!files.mapPng.empty()) {
             const std::lock_guard<std::mutex> lock(MapPictureLock());
             out.kmlPath.clear();
             out.geojsonPath.clear();
+            out.kmzPath.clear();
             out.mapPngPath = files.mapPng;
             WriteFitFiles(out, s, row.report->contourMap.get());
         }
@@ -406,6 +408,7 @@ std::vector<BatchRow> RunBatchCommand(const BatchOptions& b,
     MakeFolder("--kml", b.kmlDir);
     MakeFolder("--geojson", b.geojsonDir);
     MakeFolder("--map-png", b.mapPngDir);
+    MakeFolder("--kmz", b.kmzDir);
     // One temporary folder for the whole batch, so that Ctrl-C removes every table's work
     // files at once, also of a table whose folder is being made.
     std::unique_ptr<TempWorkDir> temp;
@@ -421,6 +424,7 @@ std::vector<BatchRow> RunBatchCommand(const BatchOptions& b,
         if (!b.kmlDir.empty()) f.kml = PathJoin(b.kmlDir, names[k] + ".kml");
         if (!b.geojsonDir.empty()) f.geojson = PathJoin(b.geojsonDir, names[k] + ".geojson");
         if (!b.mapPngDir.empty()) f.mapPng = PathJoin(b.mapPngDir, names[k] + ".png");
+        if (!b.kmzDir.empty()) f.kmz = PathJoin(b.kmzDir, names[k] + ".kmz");
     }
     if (!b.mapPngDir.empty()) PrepareMapPictures();
 

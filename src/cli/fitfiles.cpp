@@ -38,10 +38,11 @@ std::optional<exporter::Scene> FitScene(const session::Session& s, const FitRepo
 
 void WriteFitFiles(const FitOptions& o, session::Session& s, const ScanStore* contourMap,
                    const FitReport* report) {
-    if (!o.kmlPath.empty() || !o.geojsonPath.empty()) {
+    if (!o.kmlPath.empty() || !o.geojsonPath.empty() || !o.kmzPath.empty()) {
         const std::optional<exporter::Scene> scene = FitScene(s, report);
         if (!scene) throw InputError("no fitted trail to write (the model fields are not numbers)");
         if (!o.kmlPath.empty()) exporter::WriteKml(o.kmlPath, *scene);
+        if (!o.kmzPath.empty()) exporter::WriteKmz(o.kmzPath, *scene);
         if (!o.geojsonPath.empty()) exporter::WriteGeoJson(o.geojsonPath, *scene);
     }
     if (!o.mapPngPath.empty()) WriteFitMapPng(o.mapPngPath, s, contourMap, MapFolder());

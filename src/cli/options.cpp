@@ -287,6 +287,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
     });
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
     ValueOption(app, "--kml", [&](const std::string& t) { o.kmlPath = t; });
+    ValueOption(app, "--kmz", [&](const std::string& t) { o.kmzPath = t; });
     ValueOption(app, "--geojson", [&](const std::string& t) { o.geojsonPath = t; });
     ValueOption(app, "--map-png", [&](const std::string& t) { o.mapPngPath = t; });
     TimeZoneOption(app, o.tzHours);
@@ -385,6 +386,7 @@ BatchOptions ParseBatch(const std::vector<std::string>& given) {
     b.kmlDir = std::exchange(b.fit.kmlPath, "");
     b.geojsonDir = std::exchange(b.fit.geojsonPath, "");
     b.mapPngDir = std::exchange(b.fit.mapPngPath, "");
+    b.kmzDir = std::exchange(b.fit.kmzPath, "");
     if (b.inputs.empty()) throw UsageError("batch needs tables, folders or list files");
     if (b.csvPath.empty() && b.jsonlPath.empty()) b.csvPath = "-";
     if (b.csvPath == "-" && b.jsonlPath == "-")
@@ -536,8 +538,8 @@ std::string HelpText() {
 Usage:
   melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
   melvo-fit batch [--sources FILE] [--observers FILE] [--csv FILE] [--jsonl FILE]
-                  [--kml DIR] [--geojson DIR] [--map-png DIR] [--jobs N] [--shard K/N]
-                  [fit options] (TABLE.tbl | FOLDER | @LIST | --list LIST)...
+                  [--kml DIR] [--kmz DIR] [--geojson DIR] [--map-png DIR] [--jobs N]
+                  [--shard K/N] [fit options] (TABLE.tbl | FOLDER | @LIST | --list LIST)...
   melvo-fit merge [--csv FILE] [--jsonl FILE] SHARD_FILE...
   melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
@@ -589,7 +591,9 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --kml FILE           also write the fitted trail as KML 2.2 (Google Earth, Marble): the
                        stations, the trail over its specular points with its ends, each
                        echo's specular point and path, the ground track, the one-sigma
-                       ellipse of --auto, and the summary
+                       ellipse of --auto, and the summary; each point style's icon is
+                       written beside it (files/melvo-*.png)
+  --kmz FILE           the same KML as a KMZ archive: doc.kml and its icons in one file
   --geojson FILE       the same features as GeoJSON (RFC 7946, lon/lat, heights in metres)
   --map-png FILE       the map picture as the window draws it after "draw hiseki" (and
                        "draw contour" with --contour-first): stations, contours, the trail
@@ -644,10 +648,11 @@ the tables done, the rate and the time left; otherwise it gets only the failed t
   --jsonl FILE         the summary as JSON Lines: per table the object fit --json prints,
                        on one line; a table that failed gets the same keys, null, with
                        "inputs" and "error" (the message)
-  --kml DIR, --geojson DIR, --map-png DIR
+  --kml DIR, --geojson DIR, --map-png DIR, --kmz DIR
                        also write each fitted table's files as fit does, into DIR (created
                        when missing), named after the table: NAME.kml, NAME.geojson,
-                       NAME.png; NNNN_NAME when two tables of the batch share a name
+                       NAME.png, NAME.kmz; NNNN_NAME when two tables of the batch share a
+                       name
   --jobs N             tables fitted at once, 1..1024 (default: every core); the rows and
                        files do not depend on it
   --threads N          as for fit, but for each table (default 1 in a batch, where the

@@ -74,9 +74,12 @@ install)
              share/man/man1/melvo-fit.1.gz; do
         [ -e "$prefix/$f" ] || fail "$f is not installed"
     done
-    # The build tree moved out of the way, and a work folder with only the installed sample.
-    mv "$build/bin" "$build/bin.away"
-    trap 'mv "$build/bin.away" "$build/bin"; rm -rf "$scratch"' EXIT
+    # Nothing of the build tree is looked for: no run path into it.
+    for f in bin/melvo bin/melvo-fit lib/melvo/melvo-fit-map.so; do
+        ! readelf -d "$prefix/$f" | grep -E "RPATH|RUNPATH" | grep -q "$build" ||
+            fail "$f looks for libraries in the build tree"
+    done
+    # A work folder with only the installed sample, the build tree off the PATH.
     work="$scratch/work"
     mkdir -p "$work"
     cp "$prefix/share/melvo/source200608.txt" "$prefix/share/melvo/observer200608.txt" \
