@@ -616,7 +616,7 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --dut1 S             UT1 - UTC, s, for the orbit (default 0: UT1 taken as UTC)
   --showers FILE       compare with this shower table or IAU MDC list of all showers (the
                        '|'-separated 2007 or 2022 layouts) instead of the shipped
-                       showers_established.psv beside the program
+                       showers_established.psv beside the program (or installed)
   --sol-window DEG     a member's solar longitude lies within DEG of the shower's (default 10)
   --dispersion DEG     the showers' radiant dispersion, combined with the fit's two-sigma
                        radiant spread into the membership radius (default 3)
