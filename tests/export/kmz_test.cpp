@@ -48,7 +48,8 @@ std::string ReadBytes(const std::string& path) {
 std::pair<int, std::string> Python(const std::string& script, const std::string& args,
                                    const TempFolder& dir) {
     { std::ofstream(dir / "check.py") << script; }
-    const std::string cmd = "python3 " + dir / "check.py" + " " + args + " > " + dir / "out.txt" + " 2>&1";
+    const std::string cmd =
+        "python3 " + dir / "check.py" + " " + args + " > " + dir / "out.txt" + " 2>&1";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "out.txt")};
 }
