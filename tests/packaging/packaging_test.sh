@@ -99,6 +99,27 @@ install)
            --json echo_20060801_2108_23.tbl) || fail "installed melvo-fit fit"
     echo "$json" | grep -q '"shower_table": null' || fail "a shower table found elsewhere: $json"
     mv "$scratch/showers_established.psv" "$prefix/share/melvo/"
+    # The installed window started as a desktop menu starts it (in the home folder, no
+    # melvo.ini): its log in the state folder, the shipped files linked into the user's data
+    # folder, where it reads the station lists.
+    home="$scratch/home"
+    mkdir -p "$home"
+    (cd "$home" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$home" QT_QPA_PLATFORM=offscreen \
+        XDG_DATA_DIRS="$scratch/no-data" melvo > "$scratch/window.out" 2>&1) &
+    window=$!
+    log="$home/.local/state/melvo/melvo.log"
+    for _ in $(seq 1 200); do
+        grep -q "ReadSOC" "$log" 2> /dev/null && break
+        kill -0 "$window" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill "$window" 2> /dev/null || true
+    wait "$window" 2> /dev/null || true
+    grep -q "ReadSOC now reading $home/.local/share/melvo/source200608.txt" "$log" ||
+        fail "the installed window did not start in the user's folders: $(cat "$log" "$scratch/window.out" 2>&1)"
+    [ "$(readlink "$home/.local/share/melvo/Kanto4kenMap.png")" = "$prefix/share/melvo/Kanto4kenMap.png" ] ||
+        fail "the shipped map is not linked into the user's data folder"
+    [ ! -e "$home/melvo.log" ] || fail "melvo.log was written into the home folder"
     # Moved prefix: found from the program's own place.
     mv "$prefix" "$scratch/moved"
     prefix="$scratch/moved"
