@@ -72,9 +72,11 @@ TEST(MelvoFitShards, ThroughGnuParallelMergeIntoTheFilesOfOneBatch) {
 
     for (const int n : {1, 3, 7}) {
         const std::string out = "shards" + std::to_string(n);
-        const RunResult r = Parallel(d.path(), With({"-n", std::to_string(n), "-o", out, "--csv",
-                                                     out + ".csv", "--jsonl", out + ".jsonl", "--"},
-                                                    args));
+        // Three shards go through GNU Parallel's --sshlogin, to this machine (":").
+        std::vector<std::string> opts = {"-n",    std::to_string(n), "-o",      out,
+                                         "--csv", out + ".csv",      "--jsonl", out + ".jsonl"};
+        if (n == 3) opts = With(opts, {"-S", "2/:"});
+        const RunResult r = Parallel(d.path(), With(With(opts, {"--"}), args));
         EXPECT_EQ(r.status, 1) << n << ": " << r.err;
         EXPECT_EQ(ReadText(d / (out + ".csv")), csv) << n;
         EXPECT_EQ(ReadText(d / (out + ".jsonl")), jsonl) << n;
