@@ -99,10 +99,13 @@ class KmlOut {
     std::vector<std::string> lines_;
 };
 
-/// A point style's icon: the picture (kmzfiles.h, relative to the KML), tinted by colour.
-std::string IconStyle(const char* colour, const char* scale, const char* icon) {
-    return std::string("<IconStyle><color>") + colour + "</color><scale>" + scale +
-           "</scale><Icon><href>" + icon + "</href></Icon></IconStyle>";
+/// A point style's icon: the picture (kmzfiles.h), tinted by colour. The reference starts
+/// with "./": Marble resolves "files/x.png" elsewhere and then draws no placemark, while every
+/// viewer reads "./files/x.png" against the document (or inside the KMZ). No <scale>: Marble
+/// shrinks a scaled icon to a few pixels, so the icons' sizes are drawn into the pictures.
+std::string IconStyle(const char* colour, const char* icon) {
+    return std::string("<IconStyle><color>") + colour + "</color><Icon><href>./" + icon +
+           "</href></Icon></IconStyle>";
 }
 
 std::string LineStyle(const char* colour, int width) {
@@ -131,13 +134,13 @@ std::string KmlText(const Scene& scene) {
     const std::string summary = Balloon(SummaryLines(scene));
     k.Element(2, "description", summary);
 
-    k.Style("source", {IconStyle(kKmlSourceColour, "1.2", kKmlSourceIcon),
+    k.Style("source", {IconStyle(kKmlSourceColour, kKmlSourceIcon),
                        "<LabelStyle><color>ff0000ff</color></LabelStyle>"});
-    k.Style("observer", {IconStyle(kKmlObserverColour, "1.0", kKmlObserverIcon),
+    k.Style("observer", {IconStyle(kKmlObserverColour, kKmlObserverIcon),
                          "<LabelStyle><color>ffff0000</color></LabelStyle>"});
     k.Style("trail", {LineStyle(kKmlTrailColour, 4)});
-    k.Style("trailEnd", {IconStyle(kKmlTrailColour, "0.8", kKmlTrailEndIcon)});
-    k.Style("specular", {IconStyle(kKmlSpecularColour, "0.6", kKmlSpecularIcon)});
+    k.Style("trailEnd", {IconStyle(kKmlTrailColour, kKmlTrailEndIcon)});
+    k.Style("specular", {IconStyle(kKmlSpecularColour, kKmlSpecularIcon)});
     k.Style("echoPath", {LineStyle("80ffffff", 1)});
     k.Style("groundTrack", {LineStyle("ff808080", 2)});
     k.Style("ellipse",

@@ -24,8 +24,8 @@ inline constexpr const char* kKmlSpecularColour = "ff00ff00";  ///< specular poi
 /// receiver, one folder that can be hidden), "Ground track" (the trail's shadow, clamped to the
 /// ground), "Uncertainty" (the mirror point's one-sigma ellipse, when there is one) and
 /// "Alternatives" (when there are any, each flagged in its name and description). The point
-/// styles name their icons relative to the document (files/melvo-*.png, kmzfiles.h), since
-/// viewers such as Marble draw no point placemark whose style has no icon.
+/// styles name their icons relative to the document (./files/melvo-*.png, kmzfiles.h),
+/// since viewers such as Marble draw no point placemark whose style has no icon.
 std::string KmlText(const Scene& scene);
 
 /// Writes KmlText to path (CR LF line ends) and the icons into files/ beside it, all whole or

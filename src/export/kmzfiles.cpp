@@ -1,5 +1,6 @@
 #include "export/kmzfiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -123,8 +124,28 @@ std::string PngRgba(int width, int height, const std::vector<std::uint8_t>& rgba
 
 std::string ZipStored(const std::vector<ArchiveEntry>& entries) {
     constexpr std::uint32_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
-    std::string zip, central;
+    constexpr std::uint32_t kMadeByUnix = (3u << 8) | 20u;          // Unix, ZIP 2.0
+    // Unix modes in the high half: rw-r--r-- files, rwxr-xr-x folders (with the MS-DOS
+    // folder bit).
+    constexpr std::uint32_t kFileAttributes = 0100644u << 16;
+    constexpr std::uint32_t kFolderAttributes = (040755u << 16) | 0x10u;
+    // Each folder gets an entry of its own before its first file: readers such as Qt's (and
+    // so Marble) make only the folders the archive names when they unpack it.
+    std::vector<ArchiveEntry> all;
+    std::vector<std::string> folders;
     for (const ArchiveEntry& e : entries) {
+        for (std::size_t slash = e.name.find('/'); slash != std::string::npos;
+             slash = e.name.find('/', slash + 1)) {
+            const std::string folder = e.name.substr(0, slash + 1);
+            if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+            folders.push_back(folder);
+            all.push_back({folder, ""});
+        }
+        all.push_back(e);
+    }
+    std::string zip, central;
+    for (const ArchiveEntry& e : all) {
+        const bool folder = !e.name.empty() && e.name.back() == '/';
         const auto offset = static_cast<std::uint32_t>(zip.size());
         const std::uint32_t crc = Crc32(e.bytes);
         const auto size = static_cast<std::uint32_t>(e.bytes.size());
@@ -138,19 +159,20 @@ std::string ZipStored(const std::vector<ArchiveEntry>& entries) {
         Put16(zip, 0);
         zip += e.name;
         zip += e.bytes;
-        // Central directory: made by 2.0 (MS-DOS), the same fields, no comment, the offset.
+        // Central directory: the same fields, no extra field or comment, disk 0, the
+        // attributes and the offset.
         Put32(central, 0x02014b50u);
-        for (const std::uint32_t v : {20u, 10u, 0u, 0u, 0u, kDosDate}) Put16(central, v);
+        for (const std::uint32_t v : {kMadeByUnix, 10u, 0u, 0u, 0u, kDosDate}) Put16(central, v);
         for (const std::uint32_t v : {crc, size, size}) Put32(central, v);
         for (const std::uint32_t v : {nameSize, 0u, 0u, 0u, 0u}) Put16(central, v);
-        Put32(central, 0);  // external attributes
+        Put32(central, folder ? kFolderAttributes : kFileAttributes);
         Put32(central, offset);
         central += e.name;
     }
     const auto centralOffset = static_cast<std::uint32_t>(zip.size());
     zip += central;
     Put32(zip, 0x06054b50u);
-    const auto count = static_cast<std::uint32_t>(entries.size());
+    const auto count = static_cast<std::uint32_t>(all.size());
     for (const std::uint32_t v : {0u, 0u, count, count}) Put16(zip, v);
     Put32(zip, static_cast<std::uint32_t>(central.size()));
     Put32(zip, centralOffset);
@@ -160,13 +182,15 @@ std::string ZipStored(const std::vector<ArchiveEntry>& entries) {
 
 const std::vector<ArchiveEntry>& KmlIcons() {
     static const std::vector<ArchiveEntry> icons = {
-        {kKmlSourceIcon,
-         Icon([](double x,
-                 double y) { return y >= 4 && y <= 28 && std::fabs(x - 16) <= (y - 4) / 2 + 0.5; },
-              {230, 30, 30})},
+        {kKmlSourceIcon, Icon(
+                             [](double x, double y) {
+                                 return y >= 3 && y <= 30 &&
+                                        std::fabs(x - 16) <= (y - 3) * 0.55 + 0.5;
+                             },
+                             {230, 30, 30})},
         {kKmlObserverIcon, Icon([](double x, double y) { return Disc(x, y, 11); }, {40, 80, 240})},
         {kKmlTrailEndIcon,
-         Icon([](double x, double y) { return std::fabs(x - 16) + std::fabs(y - 16) <= 11; },
+         Icon([](double x, double y) { return std::fabs(x - 16) + std::fabs(y - 16) <= 9; },
               {250, 220, 40})},
         {kKmlSpecularIcon, Icon([](double x, double y) { return Disc(x, y, 7); }, {40, 200, 60})},
     };

@@ -14,10 +14,11 @@ struct ArchiveEntry {
     std::string bytes;
 };
 
-/// The icons the KML's point styles name, relative to the KML ("files/melvo-....png"):
+/// The icons the KML's point styles name, relative to the KML ("./files/melvo-....png";
+/// their names here are those inside the KMZ and beside the KML):
 /// transmitter (a red triangle), receiver (a blue disc), the trail's ends (a yellow diamond)
-/// and the specular points (a small green disc), 32 x 32 RGBA with a dark outline, so that
-/// viewers that do not tint icons by the style's colour still tell them apart.
+/// and the specular points (a small green disc), 32 x 32 RGBA with a dark outline, largest
+/// first, so that viewers that do not tint icons by the style's colour still tell them apart.
 inline constexpr const char* kKmlSourceIcon = "files/melvo-source.png";
 inline constexpr const char* kKmlObserverIcon = "files/melvo-observer.png";
 inline constexpr const char* kKmlTrailEndIcon = "files/melvo-trail-end.png";
@@ -32,8 +33,9 @@ std::uint32_t Crc32(std::string_view bytes);
 std::string PngRgba(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 /// A ZIP archive of the entries in their order, each stored (not compressed) with its
-/// CRC-32, dated 1980-01-01 so that the same entries give the same bytes. Entries and the
-/// archive stay below 4 GiB (no ZIP64).
+/// CRC-32 and Unix permissions (rw-r--r--), each folder of their names as an entry of its own
+/// before its first file, dated 1980-01-01 so that the same entries give the same bytes.
+/// Entries and the archive stay below 4 GiB (no ZIP64).
 std::string ZipStored(const std::vector<ArchiveEntry>& entries);
 
 }  // namespace melvo::exporter

@@ -22,7 +22,7 @@ RunResult ZipNames(const fs::path& zip, const fs::path& kml, const fs::path& cwd
 }
 
 const std::string kNames =
-    "doc.kml\nfiles/melvo-source.png\nfiles/melvo-observer.png\nfiles/melvo-trail-end.png\n"
+    "doc.kml\nfiles/\nfiles/melvo-source.png\nfiles/melvo-observer.png\nfiles/melvo-trail-end.png\n"
     "files/melvo-specular.png\n";
 
 }  // namespace

@@ -116,10 +116,10 @@ TEST(Kmz, IconsBesideTheKmlAndInsideTheKmz) {
     const std::string kml = ReadBytes(dir / "event.kml");
     const std::map<std::string, std::string> hrefs = IconHrefs(kml);
     EXPECT_EQ(hrefs,
-              (std::map<std::string, std::string>{{"source", "files/melvo-source.png"},
-                                                  {"observer", "files/melvo-observer.png"},
-                                                  {"trailEnd", "files/melvo-trail-end.png"},
-                                                  {"specular", "files/melvo-specular.png"}}));
+              (std::map<std::string, std::string>{{"source", "./files/melvo-source.png"},
+                                                  {"observer", "./files/melvo-observer.png"},
+                                                  {"trailEnd", "./files/melvo-trail-end.png"},
+                                                  {"specular", "./files/melvo-specular.png"}}));
     std::string pngs;
     for (const auto& [id, href] : hrefs) {
         EXPECT_TRUE(fs::is_regular_file(dir.path() / href)) << href;
@@ -136,17 +136,23 @@ assert names[0] == 'doc.kml', names
 assert open(sys.argv[2], 'rb').read() == z.read('doc.kml')
 for i in z.infolist():
     assert i.compress_type == zipfile.ZIP_STORED
-    if i.filename != 'doc.kml':
+    if i.is_dir():
+        assert i.external_attr >> 16 == 0o40755, oct(i.external_attr)
+    else:
+        assert i.external_attr >> 16 == 0o100644, oct(i.external_attr)
+    if i.filename != 'doc.kml' and not i.is_dir():
         assert open(sys.argv[3] + '/' + i.filename, 'rb').read() == z.read(i.filename)
 print(' '.join(names))
 )",
                dir / "event.kmz" + " " + dir / "event.kml" + " " + dir.path().string(), dir);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out,
-              "doc.kml files/melvo-source.png files/melvo-observer.png files/melvo-trail-end.png "
-              "files/melvo-specular.png\n");
+    EXPECT_EQ(
+        out,
+        "doc.kml files/ files/melvo-source.png files/melvo-observer.png files/melvo-trail-end.png "
+        "files/melvo-specular.png\n");
 
-    // 32 x 32 RGBA icons, the discs and shapes of their sizes, each with opaque pixels.
+    // 32 x 32 RGBA icons, each shape of its size (the styles scale none: Marble would shrink
+    // them), largest for the transmitters.
     const auto [pngStatus, shapes] = Python(kPngCheck, pngs, dir);
     ASSERT_EQ(pngStatus, 0) << shapes;
     std::istringstream lines(shapes);
@@ -163,8 +169,9 @@ print(' '.join(names))
     // A disc of radius 11 covers about pi 11^2 = 380 pixels, one of 7 about 154.
     EXPECT_NEAR(opaque["melvo-observer.png"], 380, 30);
     EXPECT_NEAR(opaque["melvo-specular.png"], 154, 20);
-    EXPECT_GT(opaque["melvo-source.png"], 200);
-    EXPECT_GT(opaque["melvo-trail-end.png"], 200);
+    EXPECT_GT(opaque["melvo-source.png"], opaque["melvo-observer.png"]);
+    // A diamond of half-diagonal 9: 2 * 9^2 = 162.
+    EXPECT_NEAR(opaque["melvo-trail-end.png"], 162, 25);
 
     // The same scene gives the same bytes.
     EXPECT_EQ(KmzBytes(scene), ReadBytes(dir / "event.kmz"));
