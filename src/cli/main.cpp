@@ -56,7 +56,7 @@ std::string ProgramFolder(const char* argv0) {
         std::error_code ec;
         folder = fs::absolute(fs::path(argv0), ec).parent_path().string();
     }
-    return melvo::DataFolderHolding(folder, melvo::kEstablishedShowersFile);
+    return melvo::DataFolderHolding(folder, melvo::kDefaultShowersFile);
 }
 
 int RunFit(const FitOptions& o, const std::string& programFolder) {

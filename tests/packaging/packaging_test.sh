@@ -68,7 +68,7 @@ version)
     ;;
 install)
     prefix=$(installed_prefix)
-    for f in bin/melvo bin/melvo-fit lib/melvo/melvo-fit-map.so share/melvo/showers_established.psv \
+    for f in bin/melvo bin/melvo-fit lib/melvo/melvo-fit-map.so share/melvo/showers_networks.psv share/melvo/showers_established.psv \
              share/melvo/ROdurudIdodarovuZav.ovi share/melvo/source200608.txt \
              share/melvo/scripts/melvo-parallel.sh share/applications/melvo.desktop \
              share/man/man1/melvo-fit.1.gz; do
@@ -94,11 +94,11 @@ install)
     file "$work/map.png" | grep -q "PNG image data, 600 x 600" || fail "no map picture: $(file "$work/map.png")"
     echo "$json" | grep -q '"shower_table": "' || fail "the installed shower table was not found: $json"
     # The same without the installed shower table: no table then.
-    mv "$prefix/share/melvo/showers_established.psv" "$scratch/"
+    mv "$prefix/share/melvo/showers_networks.psv" "$scratch/"
     json=$(fit fit --sources source200608.txt --observers observer200608.txt --scans 20 \
            --json echo_20060801_2108_23.tbl) || fail "installed melvo-fit fit"
     echo "$json" | grep -q '"shower_table": null' || fail "a shower table found elsewhere: $json"
-    mv "$scratch/showers_established.psv" "$prefix/share/melvo/"
+    mv "$scratch/showers_networks.psv" "$prefix/share/melvo/"
     # The installed window started as a desktop menu starts it (in the home folder, no
     # melvo.ini): its log in the state folder, the shipped files linked into the user's data
     # folder, where it reads the station lists.
@@ -133,7 +133,7 @@ package)
     [ -f "$deb" ] || fail "no $deb: $(ls "$scratch/pkg")"
     contents=$(run dpkg-deb -c "$deb")
     for f in ./usr/bin/melvo ./usr/bin/melvo-fit ./usr/lib/melvo/melvo-fit-map.so \
-             ./usr/share/melvo/showers_established.psv ./usr/share/melvo/Kanto4kenMap.png \
+             ./usr/share/melvo/showers_networks.psv ./usr/share/melvo/Kanto4kenMap.png \
              ./usr/share/melvo/echo_20060801_2108_23.tbl ./usr/share/melvo/observer200608.txt \
              ./usr/share/applications/melvo.desktop ./usr/share/metainfo/org.melvo.melvo.metainfo.xml \
              ./usr/share/icons/hicolor/scalable/apps/melvo.svg \
