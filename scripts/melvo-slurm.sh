@@ -32,9 +32,10 @@ case "$mode" in
         array=$(sbatch --parsable --array="1-$shards" "$self" run "$out" "$@")
         # afterany: a shard whose tables partly failed still wrote its rows; a missing one is
         # named by the merge.
-        sbatch --parsable --dependency="afterany:${array%%;*}" --job-name=melvo-merge \
+        merge=$(sbatch --parsable --dependency="afterany:${array%%;*}" --job-name=melvo-merge \
             --output="$out/merge.log" --wrap \
-            "$(printf '%q ' "$fit" merge --csv "$out/batch.csv" --jsonl "$out/batch.jsonl")$(printf '%q' "$out")/shard-*"
+            "$(printf '%q ' "$fit" merge --csv "$out/batch.csv" --jsonl "$out/batch.jsonl")$(printf '%q' "$out")/shard-*")
+        echo "melvo-slurm: array job ${array%%;*} ($shards shards), merge job ${merge%%;*} -> $out/batch.csv, $out/batch.jsonl"
         ;;
     run)
         out="${1:?melvo-slurm: run needs SHARD_FOLDER}"
