@@ -112,6 +112,38 @@ TEST(MelvoFitShards, ThroughGnuParallelMergeIntoTheFilesOfOneBatch) {
                 " SLURM_ARRAY_TASK_MIN=11 SLURM_ARRAY_TASK_MAX=13 SLURM_CPUS_PER_TASK=2");
         EXPECT_EQ(r.status, 0) << r.err;
     }
+    // submit, with a stand-in for sbatch that runs the array's tasks in turn and then the
+    // merge job it is given.
+    Write(d / "sbatch",
+          "#!/bin/bash\n"
+          "array= wrap=\n"
+          "while [ $# -gt 0 ]; do case \"$1\" in\n"
+          "  --array=*) array=${1#--array=}; shift;;\n"
+          "  --wrap) wrap=$2; shift 2;;\n"
+          "  --*) shift;;\n"
+          "  *) break;; esac; done\n"
+          "if [ -n \"$wrap\" ]; then bash -c \"$wrap\" || exit 1; echo 8; exit 0; fi\n"
+          "first=${array%-*} last=${array#*-}\n"
+          "for ((t = first; t <= last; t++)); do\n"
+          "  SLURM_ARRAY_TASK_ID=$t SLURM_ARRAY_TASK_MIN=$first SLURM_ARRAY_TASK_MAX=$last \\\n"
+          "    bash \"$@\" || exit 1\n"
+          "done\n"
+          "echo 7\n");
+    fs::permissions(d / "sbatch", fs::perms::owner_all);
+    const RunResult submitted = RunProgram(
+        "/bin/bash",
+        With({std::string(MELVO_SOURCE_DIR) + "/scripts/melvo-slurm.sh", "submit", "3",
+              "slurm jobs", "--"},
+             args),
+        d.path(),
+        "PATH=" + ShellQuote(d.path().string()) +
+            ":\"$PATH\" MELVO_FIT=" + ShellQuote(std::string(MELVO_BIN_DIR) + "/melvo-fit"));
+    EXPECT_EQ(submitted.status, 0) << submitted.err;
+    EXPECT_NE(submitted.out.find("array job 7 (3 shards), merge job 8"), std::string::npos)
+        << submitted.out;
+    EXPECT_EQ(ReadText(d / "slurm jobs" / "batch.csv"), csv);
+    EXPECT_EQ(ReadText(d / "slurm jobs" / "batch.jsonl"), jsonl);
+
     const RunResult merged = RunMelvoFit({"merge", "--csv", "slurm.csv", "slurm/shard-3.csv",
                                           "slurm/shard-1.csv", "slurm/shard-2.csv"},
                                          d.path());
