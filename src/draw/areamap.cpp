@@ -195,6 +195,12 @@ void Notice(QPainter& p, const std::vector<std::string>& lines) {
     }
 }
 
+/// The reader's message without the file's path, which the line before names.
+std::string Reason(const std::string& problem) {
+    const std::size_t colon = problem.rfind("\": ");
+    return colon == std::string::npos ? problem : problem.substr(colon + 3);
+}
+
 }  // namespace
 
 AreaMapPicture DrawAreaMap(const AreaFrame& frame, const Ulonlat::Tgeopos& origin,
@@ -220,9 +226,11 @@ AreaMapPicture DrawAreaMap(const AreaFrame& frame, const Ulonlat::Tgeopos& origi
     if (out.content == AreaMapContent::NoLand)
         Notice(p, {"No map of the stations' area:", "the vector map " + file,
                    "has no land in " + where});
+    else if (!FileExists(coastPath))
+        Notice(p, {"No map of the stations' area:", "the vector map " + file + " is missing"});
     else if (out.content == AreaMapContent::MissingData)
-        Notice(p, {"No map of the stations' area:", "the vector map " + file,
-                   FileExists(coastPath) ? "cannot be read" : "is missing"});
+        Notice(p, {"No map of the stations' area:", "the vector map " + file + " cannot be read:",
+                   Reason(problem)});
     return out;
 }
 
