@@ -174,8 +174,10 @@ void DrawGraticule(QPainter& p, const AreaFrame& f, const Ulonlat::Tgeopos& orig
     Label(p, 0, bottom - fm.height() - 2, QString::fromStdString(scale));
 }
 
-/// Words in the middle of the picture, one line each, on a light box.
+/// Words across the picture, one line each, on a light box low down: the stations gather
+/// round the middle, the drawings' texts at the top; the labels and the scale stay clear.
 void Notice(QPainter& p, const std::vector<std::string>& lines) {
+    const int labelsHeight = 2 * QFontMetrics(MapFont(kLabelPixelSize)).height() + 8;
     p.setFont(MapFont(kNoticePixelSize, true));
     const QFontMetrics fm(p.font());
     int width = 0;
@@ -183,7 +185,7 @@ void Notice(QPainter& p, const std::vector<std::string>& lines) {
         width = std::max(width, fm.horizontalAdvance(QString::fromStdString(l)));
     width = std::min(width + 16, kPixels);
     const int height = static_cast<int>(lines.size()) * fm.height() + 12;
-    const QRect box((kPixels - width) / 2, (kPixels - height) / 2, width, height);
+    const QRect box((kPixels - width) / 2, kPixels - labelsHeight - height, width, height);
     p.fillRect(box, kAreaLabelBox);
     p.setPen(kAreaNotice);
     int y = box.top() + 6;

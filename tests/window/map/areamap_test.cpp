@@ -163,10 +163,10 @@ TEST_F(AreaMapPage, WhereNoMapCoversTheStationsThePictureSaysSo) {
         Load(0);
         EXPECT_TRUE(seams.messages.empty()) << c.name;
         const QImage img = Picture();
-        // No land drawn, nor the picture of central Japan: the words in the middle, the
+        // No land drawn, nor the picture of central Japan: the words low in the picture, the
         // graticule, and the stations at their pixels.
         EXPECT_EQ(Count(img, melvo::kAreaLand.rgb()), 0) << c.name;
-        EXPECT_GT(Count(img, melvo::kAreaNotice.rgb(), QRect(100, 250, 400, 100)), 300) << c.name;
+        EXPECT_GT(Count(img, melvo::kAreaNotice.rgb(), QRect(50, 450, 500, 120)), 300) << c.name;
         EXPECT_GT(Count(img, melvo::kAreaGraticule.rgb()), 1500) << c.name;
         ExpectStationsAtTheirPixels(img, c.ev);
     }
