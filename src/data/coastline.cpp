@@ -92,8 +92,10 @@ std::vector<GeoLine> ReadLines(Reader& in, const Transform& t, const char* kind)
         line.west = line.south = std::numeric_limits<double>::infinity();
         line.east = line.north = -std::numeric_limits<double>::infinity();
         for (LonLatDeg& p : line.points) {
-            qx += in.Zigzag();
-            qy += in.Zigzag();
+            // A step that would run past 64 bits is damage, not a place.
+            if (__builtin_add_overflow(qx, in.Zigzag(), &qx) ||
+                __builtin_add_overflow(qy, in.Zigzag(), &qy))
+                in.Fail(std::string("a point of the ") + kind + " lies off the world");
             p.lon = static_cast<double>(qx) * t.lonScale + t.lonOffset;
             p.lat = static_cast<double>(qy) * t.latScale + t.latOffset;
             // Longitudes run on past 180 degrees where a line crosses the date line; a small

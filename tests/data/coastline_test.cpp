@@ -121,6 +121,18 @@ TEST(CoastData, DamagedFilesRaiseOneMessageNamingTheFile) {
     off.Lines({{{0, 0}, {80000, 0}}});  // 620 E
     off.Lines({});
     off.bytes += "END!";
+    // Steps that add up past 64 bits (found by the fuzzer).
+    Writer far;
+    far.Varint(1);
+    for (double d : {1e-17, -180.0, 0.01, -90.0}) far.Double(d);  // 2^62 steps: 46 degrees
+    far.Varint(1);
+    far.Varint(3);
+    for (int k = 0; k < 3; ++k) {
+        far.Varint(k == 0 ? 0 : 1ull << 63);  // x: +2^62 twice
+        far.Varint(0);
+    }
+    far.Lines({});
+    far.bytes += "END!";
     struct Case {
         const char* name;
         std::string bytes;
@@ -134,6 +146,7 @@ TEST(CoastData, DamagedFilesRaiseOneMessageNamingTheFile) {
         {"trailing", good + "x", "does not end"},
         {"count", hugeCount, "more land than the file can hold"},
         {"off world", off.bytes, "off the world"},
+        {"past 64 bits", far.bytes, "off the world"},
         {"empty", "", "not a melvo vector map"},
     };
     for (const Case& c : cases) {

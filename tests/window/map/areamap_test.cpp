@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "data/coastline.h"
 #include "data/stations.h"
+#include "plot/areamap.h"
 #include "plot/maptable.h"
 #include "support/foreignnetworks.h"
 #include "support/guitest.h"
@@ -188,5 +189,96 @@ TEST_F(AreaMapPage, TheSampleNetworkKeepsBothPicturesPixelForPixel) {
             "PNG"));
         EXPECT_EQ(Picture(), plain.convertToFormat(QImage::Format_RGB32)) << m.choice;
         EXPECT_EQ(form->georef.mapRefA.lon, m.lonA) << m.choice;
+    }
+}
+
+namespace {
+
+/// The station tables of places (one source, the rest observers) as ReadStationFiles makes
+/// them: km from the first source.
+Ulonlat::Stations StationsOf(const std::vector<mt::Place>& places) {
+    Ulonlat::Stations st;
+    int k = 0;
+    for (const mt::Place& p : places) {
+        Ulonlat::Tgeopos g{p.name, p.lon, p.lat, 0, 0, 0, true};
+        Ulonlat::LonLat2xy(g, Ulonlat::Tgeopos{"", places[0].lon, places[0].lat, 0, 0, 0, true});
+        auto& list = k == 0 ? st.sourceList : st.observerList;
+        const int at = k == 0 ? 1 : k;
+        list.EnsureHigh(at);
+        list[at] = g;
+        ++k;
+    }
+    st.nSource = 1;
+    st.nObserver = k - 1;
+    return st;
+}
+
+melvo::AreaMapPicture DrawFor(const Ulonlat::Stations& st) {
+    return melvo::DrawAreaMap(melvo::FitAreaFrame(st), st.sourceList[1],
+                              std::string(MELVO_BIN_DIR) + "/" + melvo::kCoastFileName);
+}
+
+}  // namespace
+
+TEST(AreaMapDrawing, LongitudesCountedPast180GiveTheSameMap) {
+    // The Belgian network with its longitudes counted eastward past 360 degrees (as station
+    // files may give them): the frame lies a turn away from the data, the map is the same.
+    std::vector<mt::Place> places;
+    const mt::SimEvent ev = mt::BelgianNetworkEvent();
+    places.push_back(ev.sources[0]);
+    places.insert(places.end(), ev.observers.begin(), ev.observers.end());
+    std::vector<mt::Place> turned = places;
+    for (mt::Place& p : turned) p.lon += 360.0;
+    const melvo::AreaMapPicture a = DrawFor(StationsOf(places));
+    const melvo::AreaMapPicture b = DrawFor(StationsOf(turned));
+    EXPECT_EQ(a.content, melvo::AreaMapContent::Land);
+    EXPECT_EQ(b.content, melvo::AreaMapContent::Land);
+    int differ = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x) differ += a.picture.pixel(x, y) != b.picture.pixel(x, y);
+    EXPECT_LT(differ, 100);  // a coast pixel here and there where a rounding tips over
+    EXPECT_GT(Count(b.picture, melvo::kAreaLand.rgb()), 200000);
+}
+
+TEST(AreaMapDrawing, LandAcrossTheDateLineIsDrawnOnBothSides) {
+    // The km frame counts longitude on from the first source, so a network across the 180th
+    // meridian writes its eastern stations past 180 (180.05 E, not 179.95 W). Fiji: the
+    // meridian crosses Taveuni and runs just east of Vanua Levu. Chukotka: Natural Earth cuts
+    // the land along it from 65.1 N to 69 N.
+    struct Case {
+        const char* name;
+        std::vector<mt::Place> places;
+        double latS, latN;  ///< a band of land on both sides of 180 degrees
+    };
+    const Case cases[] = {
+        {"Fiji",
+         {{"SUVA", 178.44, -18.14}, {"LABASA", 179.39, -16.43}, {"TAVEUNI", 180.05, -16.85}},
+         -16.9,
+         -16.75},
+        {"Chukotka",
+         {{"ANADYR", 177.51, 64.73}, {"EGVEKINOT", 180.88, 66.32}, {"BILIBINO", 166.44, 68.05}},
+         65.5,
+         68.5},
+    };
+    for (const Case& c : cases) {
+        const Ulonlat::Stations st = StationsOf(c.places);
+        const melvo::AreaFrame f = melvo::FitAreaFrame(st);
+        const melvo::AreaMapPicture m = DrawFor(st);
+        ASSERT_EQ(m.content, melvo::AreaMapContent::Land) << c.name;
+        double col = 0, rowN = 0, rowS = 0;
+        melvo::AreaPixel(f, st.sourceList[1], 180.0, c.latN, col, rowN);
+        melvo::AreaPixel(f, st.sourceList[1], 180.0, c.latS, col, rowS);
+        const int x = static_cast<int>(std::lround(col));
+        const int top = static_cast<int>(std::lround(rowN)),
+                  bottom = static_cast<int>(std::lround(rowS));
+        ASSERT_GT(x, 20) << c.name;
+        ASSERT_LT(x, 580) << c.name;
+        ASSERT_GT(bottom, top) << c.name;
+        // Land within 5 km west and east of the meridian, over the band.
+        const int near = std::max(2, static_cast<int>(5.0 / f.kmPerPixel));
+        const QRect west(x - near, top, near - 1, bottom - top + 1);
+        const QRect east(x + 2, top, near - 1, bottom - top + 1);
+        EXPECT_GT(Count(m.picture, melvo::kAreaLand.rgb(), west), 2 * (bottom - top) / 3) << c.name;
+        EXPECT_GT(Count(m.picture, melvo::kAreaLand.rgb(), east), 2 * (bottom - top) / 3) << c.name;
     }
 }
