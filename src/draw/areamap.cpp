@@ -115,12 +115,16 @@ void DrawLand(QPainter& p, const CoastData& data, const AreaFrame& f,
         }
 }
 
+/// True when the picture shows land: a filled pixel, or a coast (an islet smaller than a
+/// pixel is its outline only).
 bool HasLand(const QImage& img) {
-    const QRgb land = kAreaLand.rgb();
+    const QRgb land = kAreaLand.rgb(), coast = kAreaCoast.rgb();
     for (int y = 0; y < img.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((line[x] | 0xff000000u) == land) return true;
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = line[x] | 0xff000000u;
+            if (c == land || c == coast) return true;
+        }
     }
     return false;
 }
