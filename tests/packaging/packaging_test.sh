@@ -135,6 +135,7 @@ package)
     for f in ./usr/bin/melvo ./usr/bin/melvo-fit ./usr/lib/melvo/melvo-fit-map.so \
              ./usr/share/melvo/showers_networks.psv ./usr/share/melvo/Kanto4kenMap.png \
              ./usr/share/melvo/echo_20060801_2108_23.tbl ./usr/share/melvo/observer200608.txt \
+             ./usr/share/melvo/coast_10m.bin \
              ./usr/share/applications/melvo.desktop ./usr/share/metainfo/org.melvo.melvo.metainfo.xml \
              ./usr/share/icons/hicolor/scalable/apps/melvo.svg \
              ./usr/share/icons/hicolor/128x128/apps/melvo.png \
