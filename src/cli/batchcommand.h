@@ -39,7 +39,6 @@ struct BatchShard {
     int shard = 0, shards = 0;  ///< K and N
     int tables = 0;             ///< of the whole list
     std::string list, settings, version;
-    bool operator==(const BatchShard&) const = default;
 };
 
 /// True when place (from 1) of the whole list belongs to shard K of N: the places K, K+N,
