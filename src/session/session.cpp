@@ -474,7 +474,8 @@ std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
     const EventTime t{d.year,  d.month, d.day, d.hour, d.minute, static_cast<double>(d.second),
                       tzHours, dut1Sec};
     return OrbitOfDrawnSolution(*drawn, stations_.sourceList[1], earthFit_ ? &*earthFit_ : nullptr,
-                                autoFit_ ? &*autoFit_ : nullptr, t, showers, settings);
+                                autoFit_ ? &*autoFit_ : nullptr, t, showers, settings,
+                                switches_.threads);
 }
 
 }  // namespace melvo::session

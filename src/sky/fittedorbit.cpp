@@ -84,10 +84,10 @@ std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthf
 
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings) {
+                              const AssociationSettings& settings, int threads) {
     std::optional<OrbitSpread> spread;
     if (draws.size() >= 2) {
-        const OrbitSpread s = SpreadOfSamples(draws, t);
+        const OrbitSpread s = SpreadOfSamples(draws, t, threads);
         if (s.used >= 2) spread = s;
     }
     return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
@@ -106,7 +106,8 @@ bool FieldsHold(double fitted, double field) {
 FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
                                  const earthfit::EarthFitResult* earthFit,
                                  const autofit::AutoFitResult* autoFit, const EventTime& t,
-                                 const ShowerTable* showers, const AssociationSettings& settings) {
+                                 const ShowerTable* showers, const AssociationSettings& settings,
+                                 int threads) {
     const auto shows = [&](double x, double y, double z, double phi) {
         return FieldsHold(x, drawn.xKm) && FieldsHold(y, drawn.yKm) && FieldsHold(z, drawn.zKm) &&
                FieldsHold(std::remainder(phi - drawn.phiDeg, 360.0), 0.0);
@@ -139,7 +140,7 @@ FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos&
             draws.push_back(
                 SampleOfFlatTrail(FlatTrail{f.x, f.y, f.z, f.phi, f.theta, f.vel}, origin));
     }
-    return ReduceFittedTrail(best, draws, t, showers, settings);
+    return ReduceFittedTrail(best, draws, t, showers, settings, threads);
 }
 
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,
