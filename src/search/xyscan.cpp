@@ -64,10 +64,17 @@ struct ScanBest {
     double x = 0, y = 0, z = 0, phi = 0;
 };
 
-/// Scans with fewer points run on the calling thread: handing them out costs more than
-/// it gains.
-constexpr long long kMinParallelPoints = 512;
-/// Points per chunk handed to a thread at the least.
+/// The work of a point in units of about a nanosecond: a few per station foot and per
+/// combination, and the elevation's arc tangent.
+long long PointWork(const ScanModel& m) {
+    return 4LL * (m.nSrc + m.nObs + m.nItems) + 40;
+}
+/// Scans with less work run on the calling thread: handing them out costs more than it
+/// gains (waking a thread, and on a busy machine waiting for one the system runs late), so
+/// that a small scan never takes longer on threads than on one. About a millisecond.
+constexpr long long kMinParallelWork = 1'000'000;
+/// Work per chunk handed to a thread at the least (about 0.1 ms), and points.
+constexpr long long kMinChunkWork = 100'000;
 constexpr long long kMinChunkPoints = 256;
 /// Points evaluated ahead of the serial pass at the most (whole planes of the grid).
 constexpr long long kBlockPoints = 1LL << 18;
@@ -186,8 +193,9 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
         const long long blockPlanes = std::min(planesPerBlock, planes - done);
         const long long n = blockPlanes * plane;
         if (table.size() < static_cast<std::size_t>(n)) table.resize(static_cast<std::size_t>(n));
-        const long long chunkPoints = std::max(
-            kMinChunkPoints, (n + 4 * threads - 1) / (4 * static_cast<long long>(threads)));
+        const long long chunkPoints =
+            std::max({kMinChunkPoints, kMinChunkWork / PointWork(model),
+                      (n + 4 * threads - 1) / (4 * static_cast<long long>(threads))});
         const int chunks = static_cast<int>((n + chunkPoints - 1) / chunkPoints);
         EvaluatedPoint* const slots = table.data();
         const long long first = done * plane;
@@ -326,8 +334,8 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     const ScanGrid grid{Nphi, Nz, Nxy, Dphi, PhiTry, Dz, Ztry, Dxy, Xc, Yc};
     ScanBest best;
     const int threads = ScanThreadsFor(sw.threads);
-    const bool parallel =
-        threads > 1 && grid.Points() >= kMinParallelPoints && grid.PlanePoints() <= kBlockPoints;
+    const bool parallel = threads > 1 && grid.Points() * PointWork(model) >= kMinParallelWork &&
+                          grid.PlanePoints() <= kBlockPoints;
     const bool whole =
         parallel
             ? ScanInParallel(grid, Show, sw, threads, model, store, sink, control, out, best)
