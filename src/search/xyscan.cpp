@@ -108,7 +108,7 @@ inline void TakePoint(double phi, double x, double y, double z, double zansa, do
 
 /// The scan on the calling thread alone: each point evaluated and taken in turn. False when
 /// a stop request came (looked at before each row).
-bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanModel& model,
+bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, bool map, const ScanModel& model,
                       ScanStore& store, FitSink& sink, const WorkControl* control, ScanOutcome& out,
                       ScanBest& best) {
     if (!silent) sink.Clear(ReportRole::ScanPoints);
@@ -129,28 +129,28 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
                 if (StopRequested(control)) return false;
                 const double x = g.X(a);
                 const int r = ClampedCount(a + nxy + 1);
-                // The row's points two at a time (the last one alone in a row of odd length),
-                // each then taken in turn.
-                for (long long b = -nxy; b <= nxy; b += 2) {
-                    const int count = b + 1 <= nxy ? 2 : 1;
-                    ScanPoint p[2];
-                    bool valid[2] = {false, false};
-                    if (count == 2)
-                        EvaluateScanPoints(model, scratch, {cp, sp, x, g.Y(b), z},
-                                           {cp, sp, x, g.Y(b + 1), z}, p[0], p[1], valid[0],
-                                           valid[1]);
-                    else
-                        valid[0] = EvaluateScanPoint(model, scratch, cp, sp, x, g.Y(b), z, p[0]);
+                // The row's points a group at a time (EvaluateScanGroup), each then taken in
+                // turn.
+                for (long long b = -nxy; b <= nxy; b += kScanGroup) {
+                    const int count =
+                        static_cast<int>(std::min<long long>(kScanGroup, nxy - b + 1));
+                    ScanTrial trials[kScanGroup];
+                    ScanPoint p[kScanGroup];
+                    bool valid[kScanGroup] = {};
+                    for (int h = 0; h < count; ++h) trials[h] = {cp, sp, x, g.Y(b + h), z};
+                    EvaluateScanGroup(model, scratch, trials, count, p, valid);
                     for (int h = 0; h < count; ++h) {
                         const double y = g.Y(b + h);
-                        const int c = ClampedCount(b + h + nxy + 1);
                         ++out.points;
-                        double& cell = store.zansaMap(layer, r, c);
-                        cell = kNoResidualMark;
-                        store.xGrid(r, c) = x;
-                        store.yGrid(r, c) = y;
+                        if (map) {
+                            const int c = ClampedCount(b + h + nxy + 1);
+                            double& cell = store.zansaMap(layer, r, c);
+                            cell = valid[h] && p[h].zansa > 0 ? std::log10(p[h].zansa)
+                                                              : kNoResidualMark;
+                            store.xGrid(r, c) = x;
+                            store.yGrid(r, c) = y;
+                        }
                         if (!valid[h]) continue;
-                        if (p[h].zansa > 0) cell = std::log10(p[h].zansa);
                         TakePoint(phi, x, y, z, p[h].zansa, p[h].theta, p[h].vel, show, silent,
                                   sink, out, best);
                     }
@@ -167,7 +167,7 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
 /// table in that order, exactly as ScanOnThisThread takes its points. False when a stop
 /// request came: looked at between chunks on the threads (the pass then stops at the
 /// block's first row) and before each row of the pass, as ScanOnThisThread looks.
-bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int threads,
+bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, bool map, int threads,
                     const ScanModel& model, ScanStore& store, FitSink& sink,
                     const WorkControl* control, ScanOutcome& out, ScanBest& best) {
     const bool silent = sw.silentScan;
@@ -225,9 +225,9 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                     }
                 }
             };
-            const auto keep = [](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
+            const auto keep = [map](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
                 if (valid) {
-                    e.cell = p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+                    e.cell = map && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
                     e.zansa = p.zansa;
                 } else {
                     e.cell = kNoResidualMark;
@@ -236,22 +236,18 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                 e.theta = p.theta;
                 e.vel = p.vel;
             };
-            // Two points at a time, in the scan's order (across rows and planes alike).
-            for (long long k = begin; k < end; k += 2) {
-                const ScanTrial one = trialHere();
-                stepOn();
-                ScanPoint p[2];
-                bool valid[2] = {false, false};
-                if (k + 1 < end) {
-                    const ScanTrial two = trialHere();
+            // A group of points at a time, in the scan's order (across rows and planes alike).
+            for (long long k = begin; k < end; k += kScanGroup) {
+                const int count = static_cast<int>(std::min<long long>(kScanGroup, end - k));
+                ScanTrial trials[kScanGroup];
+                ScanPoint p[kScanGroup];
+                bool valid[kScanGroup] = {};
+                for (int h = 0; h < count; ++h) {
+                    trials[h] = trialHere();
                     stepOn();
-                    EvaluateScanPoints(model, scratch, one, two, p[0], p[1], valid[0], valid[1]);
-                    keep(slots[k + 1], valid[1], p[1]);
-                } else {
-                    valid[0] = EvaluateScanPoint(model, scratch, one.cp, one.sp, one.x, one.y,
-                                                 one.z, p[0]);
                 }
-                keep(slots[k], valid[0], p[0]);
+                EvaluateScanGroup(model, scratch, trials, count, p, valid);
+                for (int h = 0; h < count; ++h) keep(slots[k + h], valid[h], p[h]);
             }
         };
         // Stopped on the threads, the pass below stops at its first row, where a scan in
@@ -275,11 +271,13 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                 const int r = ClampedCount(a + g.nXY + 1);
                 for (long long b = -g.nXY; b <= g.nXY; ++b, ++e) {
                     const double y = g.Y(b);
-                    const int c = ClampedCount(b + g.nXY + 1);
                     ++out.points;
-                    store.zansaMap(layer, r, c) = e->cell;
-                    store.xGrid(r, c) = x;
-                    store.yGrid(r, c) = y;
+                    if (map) {
+                        const int c = ClampedCount(b + g.nXY + 1);
+                        store.zansaMap(layer, r, c) = e->cell;
+                        store.xGrid(r, c) = x;
+                        store.yGrid(r, c) = y;
+                    }
                     TakePoint(phi, x, y, z, e->zansa, e->theta, e->vel, show, silent, sink, out,
                               best);
                 }
@@ -336,10 +334,11 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     const int threads = ScanThreadsFor(sw.threads);
     const bool parallel = threads > 1 && grid.Points() * PointWork(model) >= kMinParallelWork &&
                           grid.PlanePoints() <= kBlockPoints;
-    const bool whole =
-        parallel
-            ? ScanInParallel(grid, Show, sw, threads, model, store, sink, control, out, best)
-            : ScanOnThisThread(grid, Show, sw.silentScan, model, store, sink, control, out, best);
+    const bool map = contour || sw.residualMap;
+    const bool whole = parallel ? ScanInParallel(grid, Show, sw, map, threads, model, store, sink,
+                                                 control, out, best)
+                                : ScanOnThisThread(grid, Show, sw.silentScan, map, model, store,
+                                                   sink, control, out, best);
     if (!whole) {
         out.stopped = true;
         out.found = false;
