@@ -76,6 +76,9 @@ constexpr long long kMinParallelWork = 1'000'000;
 /// Work per chunk handed to a thread at the least (about 0.1 ms), and points.
 constexpr long long kMinChunkWork = 100'000;
 constexpr long long kMinChunkPoints = 256;
+/// Points the scan on one thread evaluates ahead of taking them, at the most (whole rows,
+/// at least one).
+constexpr long long kAheadPoints = 4096;
 /// Points evaluated ahead of the serial pass at the most (whole planes of the grid).
 constexpr long long kBlockPoints = 1LL << 18;
 
@@ -106,13 +109,15 @@ inline void TakePoint(double phi, double x, double y, double z, double zansa, do
     }
 }
 
-/// The scan on the calling thread alone: each point evaluated and taken in turn. False when
-/// a stop request came (looked at before each row).
+/// The scan on the calling thread alone: each plane's points evaluated, then taken in turn.
+/// False when a stop request came (looked at before each row).
 bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, bool map, const ScanModel& model,
                       ScanStore& store, FitSink& sink, const WorkControl* control, ScanOutcome& out,
                       ScanBest& best) {
     if (!silent) sink.Clear(ReportRole::ScanPoints);
     thread_local ScanScratch scratch;
+    thread_local std::vector<ScanPoint> points;
+    thread_local std::vector<char> valid;
     scratch.Fit(model);
     const long long nxy = g.nXY;
     for (long long i = -g.nPhi; i <= g.nPhi; ++i) {
@@ -124,36 +129,47 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, bool map, con
         for (long long j = -g.nZ; j <= g.nZ; ++j) {
             const double z = g.Z(j);
             if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
-            store.nGridX = store.nGridY = ClampedCount(g.Side());
+            const long long side = g.Side();
+            store.nGridX = store.nGridY = ClampedCount(side);
+            const long long rowsAhead = std::max(1LL, kAheadPoints / side);
+            std::size_t e = 0;
             for (long long a = -nxy; a <= nxy; ++a) {
                 if (StopRequested(control)) return false;
+                if ((a + nxy) % rowsAhead == 0) {
+                    // The next rows' points evaluated first, a group at a time in the scan's
+                    // order (across the rows), then taken in turn: evaluating has no effect
+                    // beyond them.
+                    const long long rows = std::min(rowsAhead, nxy - a + 1), n = rows * side;
+                    points.resize(static_cast<std::size_t>(n));
+                    valid.resize(static_cast<std::size_t>(n));
+                    for (long long k = 0; k < n; k += kScanGroup) {
+                        const int count = static_cast<int>(std::min<long long>(kScanGroup, n - k));
+                        ScanTrial trials[kScanGroup];
+                        bool ok[kScanGroup] = {};
+                        for (int h = 0; h < count; ++h)
+                            trials[h] = {cp, sp, g.X(a + (k + h) / side), g.Y((k + h) % side - nxy),
+                                         z};
+                        EvaluateScanGroup(model, scratch, trials, count, points.data() + k, ok);
+                        for (int h = 0; h < count; ++h)
+                            valid[static_cast<std::size_t>(k + h)] = ok[h];
+                    }
+                    e = 0;
+                }
                 const double x = g.X(a);
                 const int r = ClampedCount(a + nxy + 1);
-                // The row's points a group at a time (EvaluateScanGroup), each then taken in
-                // turn.
-                for (long long b = -nxy; b <= nxy; b += kScanGroup) {
-                    const int count =
-                        static_cast<int>(std::min<long long>(kScanGroup, nxy - b + 1));
-                    ScanTrial trials[kScanGroup];
-                    ScanPoint p[kScanGroup];
-                    bool valid[kScanGroup] = {};
-                    for (int h = 0; h < count; ++h) trials[h] = {cp, sp, x, g.Y(b + h), z};
-                    EvaluateScanGroup(model, scratch, trials, count, p, valid);
-                    for (int h = 0; h < count; ++h) {
-                        const double y = g.Y(b + h);
-                        ++out.points;
-                        if (map) {
-                            const int c = ClampedCount(b + h + nxy + 1);
-                            double& cell = store.zansaMap(layer, r, c);
-                            cell = valid[h] && p[h].zansa > 0 ? std::log10(p[h].zansa)
-                                                              : kNoResidualMark;
-                            store.xGrid(r, c) = x;
-                            store.yGrid(r, c) = y;
-                        }
-                        if (!valid[h]) continue;
-                        TakePoint(phi, x, y, z, p[h].zansa, p[h].theta, p[h].vel, show, silent,
-                                  sink, out, best);
+                for (long long b = -nxy; b <= nxy; ++b, ++e) {
+                    const double y = g.Y(b);
+                    const ScanPoint& p = points[e];
+                    ++out.points;
+                    if (map) {
+                        const int c = ClampedCount(b + nxy + 1);
+                        store.zansaMap(layer, r, c) =
+                            valid[e] && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+                        store.xGrid(r, c) = x;
+                        store.yGrid(r, c) = y;
                     }
+                    if (!valid[e]) continue;
+                    TakePoint(phi, x, y, z, p.zansa, p.theta, p.vel, show, silent, sink, out, best);
                 }
             }
             if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
