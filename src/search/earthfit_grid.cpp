@@ -8,6 +8,10 @@
 #include "common/angles.h"
 #include "model/lanepair.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace melvo::earthfit::detail {
 
 namespace {
@@ -28,32 +32,112 @@ struct PointScratch {
     std::vector<double> tS, lS, tO, lO, q;       ///< two lanes each: k -> [2k], [2k + 1]
 };
 
-inline Pair At(const std::vector<double>& v, std::size_t k) {
-    return lanes::Load(v.data() + 2 * k);
+/// What the kernel takes of the mirror point beyond its frame.
+struct PointTerms {
+    double bE, bN, bU;   ///< the reference pair's bisector in the point's horizon
+    double prior, area;  ///< the height prior's and the area wall's residuals
+};
+
+// Two lanes, on every machine.
+#define V Pair
+#define NL 2
+#define VB lanes::Both
+#define VL lanes::Load
+#define VS lanes::Store
+#define VSQRT lanes::Sqrt
+#define VMIN lanes::Min
+#define VMAX lanes::Max
+#define VWP lanes::WherePositive
+#define KERNEL_ATTR
+#define KERNEL_SUFFIX Pairs
+#include "search/earthfit_grid_kernel.inc"
+#undef V
+#undef NL
+#undef VB
+#undef VL
+#undef VS
+#undef VSQRT
+#undef VMIN
+#undef VMAX
+#undef VWP
+#undef KERNEL_ATTR
+#undef KERNEL_SUFFIX
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MELVO_GRID_QUADS 1
+// Four lanes in one AVX register where the processor has it (looked at once, at run time):
+// only AVX is asked for, so nothing fuses a multiply and an add.
+#define MELVO_AVX __attribute__((target("avx")))
+
+struct Quad {
+    __m256d v;
+};
+MELVO_AVX inline Quad QB(double a) {
+    return {_mm256_set1_pd(a)};
 }
-inline void Set(std::vector<double>& v, std::size_t k, Pair a) {
-    lanes::Store(v.data() + 2 * k, a);
+MELVO_AVX inline Quad QL(const double* p) {
+    return {_mm256_loadu_pd(p)};
+}
+MELVO_AVX inline void QS(double* p, Quad a) {
+    _mm256_storeu_pd(p, a.v);
+}
+MELVO_AVX inline Quad operator+(Quad a, Quad b) {
+    return {_mm256_add_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad operator-(Quad a, Quad b) {
+    return {_mm256_sub_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad operator*(Quad a, Quad b) {
+    return {_mm256_mul_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad operator/(Quad a, Quad b) {
+    return {_mm256_div_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad QSqrt(Quad a) {
+    return {_mm256_sqrt_pd(a.v)};
+}
+/// std::min(a, b) of each lane: b where b < a, else a.
+MELVO_AVX inline Quad QMin(Quad a, Quad b) {
+    return {_mm256_min_pd(b.v, a.v)};
+}
+/// std::max(a, b) of each lane: b where a < b, else a.
+MELVO_AVX inline Quad QMax(Quad a, Quad b) {
+    return {_mm256_max_pd(b.v, a.v)};
+}
+MELVO_AVX inline Quad QWherePositive(Quad s, Quad a, Quad b) {
+    const __m256d positive = _mm256_cmp_pd(s.v, _mm256_setzero_pd(), _CMP_GT_OQ);
+    return {_mm256_or_pd(_mm256_and_pd(positive, a.v), _mm256_andnot_pd(positive, b.v))};
 }
 
-/// Evaluate's foot of a station on the trail line (offset v from M, direction e): the
-/// along-trail position t and the distance l.
-inline void Foot(double vx, double vy, double vz, Pair ex, Pair ey, Pair ez, Pair& t, Pair& l) {
-    const Pair x = lanes::Both(vx), y = lanes::Both(vy), z = lanes::Both(vz);
-    t = x * ex + y * ey + z * ez;
-    const Pair px = x - t * ex, py = y - t * ey, pz = z - t * ez;
-    l = lanes::Sqrt(px * px + py * py + pz * pz);
-}
+#define V Quad
+#define NL 4
+#define VB QB
+#define VL QL
+#define VS QS
+#define VSQRT QSqrt
+#define VMIN QMin
+#define VMAX QMax
+#define VWP QWherePositive
+#define KERNEL_ATTR MELVO_AVX
+#define KERNEL_SUFFIX Quads
+#include "search/earthfit_grid_kernel.inc"
+#undef V
+#undef NL
+#undef VB
+#undef VL
+#undef VS
+#undef VSQRT
+#undef VMIN
+#undef VMAX
+#undef VWP
+#undef KERNEL_ATTR
+#undef KERNEL_SUFFIX
 
-/// Evaluate's specular position of the pair (s, o).
-inline Pair Specular(const PointScratch& w, std::size_t s, std::size_t o) {
-    const Pair tS = At(w.tS, s), lS = At(w.lS, s), tO = At(w.tO, o), lO = At(w.lO, o);
-    const Pair sum = lS + lO;
-    return lanes::WherePositive(sum, tS + (tO - tS) * lS / sum, tS);
+bool ProcessorHasQuads() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
 }
-
-inline Pair Max0(Pair a) {
-    return lanes::Max(lanes::Both(0.0), a);
-}
+#endif
 
 }  // namespace
 
@@ -69,7 +153,8 @@ GridAzimuths GridAzimuths::Steps(double phi0Deg, double stepDeg, int n) {
     return az;
 }
 
-void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, double* out) {
+void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, double* out,
+                      bool wide) {
     const int nAz = az.Count();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     for (int k = 0; k < nAz; ++k) out[k] = kInf;
@@ -105,153 +190,23 @@ void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, 
     };
     offsets(p.src, w.sx, w.sy, w.sz);
     offsets(p.obs, w.ox, w.oy, w.oz);
-    for (auto* v : {&w.tS, &w.lS}) v->resize(2 * nSrc);
-    for (auto* v : {&w.tO, &w.lO}) v->resize(2 * nObs);
-    w.q.resize(2 * n);
+    // Room for four lanes.
+    for (auto* v : {&w.tS, &w.lS}) v->resize(4 * nSrc);
+    for (auto* v : {&w.tO, &w.lO}) v->resize(4 * nObs);
+    w.q.resize(4 * n);
 
     const double prior = p.freeHeight ? (f.h - p.priorHeightKm) * p.priorW : 0.0;
     const double area = std::max(0.0, Norm(Sub(f.M, p.centre)) - p.areaKm) / kAreaWallKm;
-    const bool flat = p.geometry == Geometry::Flat;
-    const double sMin = 1.0 / kMaxSpeedKms, sMax = 1.0 / kMinSpeedKms;
-
-    for (int k0 = 0; k0 < nAz; k0 += 2) {
-        const bool two = k0 + 1 < nAz;
-        const int k1 = two ? k0 + 1 : k0;
-        const auto i0 = static_cast<std::size_t>(k0), i1 = static_cast<std::size_t>(k1);
-        if (!az.finite[i0] && !az.finite[i1]) continue;
-        const double cps[2] = {az.cosPhi[i0], az.cosPhi[i1]};
-        const double sps[2] = {az.sinPhi[i0], az.sinPhi[i1]};
-        double th[2], cts[2], sts[2];
-        for (int l = 0; l < 2; ++l) {
-            const double hb = cps[l] * bE + sps[l] * bN;
-            th[l] = std::atan(hb / bU);
-            cts[l] = std::cos(th[l]);
-            sts[l] = std::sin(th[l]);
-        }
-        const Pair cp = lanes::Make(cps[0], cps[1]), sp = lanes::Make(sps[0], sps[1]);
-        const Pair ct = lanes::Make(cts[0], cts[1]), st = lanes::Make(sts[0], sts[1]);
-        const auto axis = [&](int c) {
-            const auto ci = static_cast<std::size_t>(c);
-            return ct * (cp * lanes::Both(f.E[ci]) + sp * lanes::Both(f.N[ci])) -
-                   st * lanes::Both(f.U[ci]);
-        };
-        const Pair ex = axis(0), ey = axis(1), ez = axis(2);
-
-        for (std::size_t s = 0; s < nSrc; ++s) {
-            Pair t, l;
-            Foot(w.sx[s], w.sy[s], w.sz[s], ex, ey, ez, t, l);
-            Set(w.tS, s, t);
-            Set(w.lS, s, l);
-        }
-        for (std::size_t o = 0; o < nObs; ++o) {
-            Pair t, l;
-            Foot(w.ox[o], w.oy[o], w.oz[o], ex, ey, ez, t, l);
-            Set(w.tO, o, t);
-            Set(w.lO, o, l);
-        }
-
-        Pair sw = lanes::Both(0.0), swq = sw, swt = sw, swqq = sw, swqt = sw;
-        Pair qMin = sw, qMax = sw;
-        bool first = true;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Problem::Echo& ec = p.echoes[i];
-            const Pair q =
-                Specular(w, static_cast<std::size_t>(ec.s), static_cast<std::size_t>(ec.o));
-            Set(w.q, i, q);
-            if (!(ec.w > 0)) continue;
-            const Pair w2 = lanes::Both(ec.w * ec.w), t = lanes::Both(ec.t);
-            sw = sw + w2;
-            swq = swq + w2 * q;
-            swt = swt + w2 * t;
-            swqq = swqq + w2 * q * q;
-            swqt = swqt + w2 * q * t;
-            qMin = first ? q : lanes::Min(qMin, q);
-            qMax = first ? q : lanes::Max(qMax, q);
-            first = false;
-        }
-
-        // t0 and 1/V of each lane, as Evaluate solves them.
-        double t0s[2], ss[2];
-        {
-            double a[2], b[2], c[2], d[2], e[2];
-            lanes::Store(a, sw);
-            lanes::Store(b, swq);
-            lanes::Store(c, swt);
-            lanes::Store(d, swqq);
-            lanes::Store(e, swqt);
-            for (int l = 0; l < 2; ++l) {
-                const double det = a[l] * d[l] - b[l] * b[l];
-                double s = det > 1e-12 * a[l] * d[l] ? (a[l] * e[l] - b[l] * c[l]) / det
-                                                     : 0.5 * (sMin + sMax);
-                if (s < sMin || s > sMax) s = std::clamp(s, sMin, sMax);
-                ss[l] = s;
-                t0s[l] = (c[l] - s * b[l]) / a[l];
-            }
-        }
-        const Pair t0 = lanes::Make(t0s[0], t0s[1]), sl = lanes::Make(ss[0], ss[1]);
-        const Pair kappa =
-            flat ? lanes::Both(0.0)
-                 : sp * sp / lanes::Both(f.meridianKm) + cp * cp / lanes::Both(f.normalKm);
-        const Pair curv =
-            lanes::Both(0.5) * ct * ct * kappa / (lanes::Both(1.0) + lanes::Both(f.h) * kappa);
-
-        Pair sum = lanes::Both(0.0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Problem::Echo& ec = p.echoes[i];
-            if (!(ec.w > 0)) continue;  // a slot of 0: the sum does not change
-            const Pair v = (lanes::Both(ec.t) - t0 - At(w.q, i) * sl) * lanes::Both(ec.w);
-            sum = sum + v * v;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const Problem::Echo& ec = p.echoes[i];
-            if (!ec.ranged || !(ec.w > 0)) continue;
-            const Pair q = At(w.q, i);
-            const Pair Px = lanes::Both(f.M[0]) + q * ex, Py = lanes::Both(f.M[1]) + q * ey,
-                       Pz = lanes::Both(f.M[2]) + q * ez;
-            const auto dist = [&](const Vec3& X) {
-                const Pair dx = lanes::Both(X[0]) - Px, dy = lanes::Both(X[1]) - Py,
-                           dz = lanes::Both(X[2]) - Pz;
-                return lanes::Sqrt(dx * dx + dy * dy + dz * dz);
-            };
-            const Pair model = dist(p.src[static_cast<std::size_t>(ec.s)]) +
-                               dist(p.obs[static_cast<std::size_t>(ec.o)]);
-            const Pair v = (lanes::Both(ec.range) - model) * lanes::Both(p.rangeW);
-            sum = sum + v * v;
-        }
-        {
-            const Pair v = lanes::Both(prior);
-            sum = sum + v * v;
-        }
-        const Pair h = lanes::Both(f.h), lo = lanes::Both(kMinEchoHeightKm),
-                   hiLimit = lanes::Both(kMaxEchoHeightKm);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Problem::Echo& ec = p.echoes[i];
-            if (!(ec.w > 0)) continue;
-            const Pair q = At(w.q, i);
-            const Pair hi = h - q * st + q * q * curv;
-            const Pair v = (Max0(lo - hi) + Max0(hi - hiLimit)) / lanes::Both(kHeightWallKm);
-            sum = sum + v * v;
-        }
-        const Pair span = Max0(qMax - qMin - lanes::Both(kMaxSpanKm)) / lanes::Both(kSpanWallKm);
-        const Pair dip =
-            Max0(lanes::Make(-th[0], -th[1]) / lanes::Both(kDegToRad)) / lanes::Both(kDipWallDeg);
-        const Pair areaV = lanes::Both(area);
-        sum = sum + span * span;
-        sum = sum + dip * dip;
-        sum = sum + areaV * areaV;
-        for (const auto& [so, ob] : p.silent) {
-            const Pair qs = Specular(w, static_cast<std::size_t>(so), static_cast<std::size_t>(ob));
-            const Pair depth = lanes::Min(qs - qMin, qMax - qs);
-            const Pair v = lanes::WherePositive(
-                depth, lanes::Both(p.silentW) * depth / lanes::Both(kSilentDepthKm),
-                lanes::Both(0.0));
-            sum = sum + v * v;
-        }
-        double sums[2];
-        lanes::Store(sums, sum);
-        if (az.finite[i0]) out[k0] = sums[0];
-        if (two && az.finite[i1]) out[k1] = sums[1];
+    const PointTerms u{bE, bN, bU, prior, area};
+#if defined(MELVO_GRID_QUADS)
+    if (wide && ProcessorHasQuads()) {
+        KernelQuads(p, f, az, u, w, out);
+        return;
     }
+#else
+    (void)wide;
+#endif
+    KernelPairs(p, f, az, u, w, out);
 }
 
 }  // namespace melvo::earthfit::detail

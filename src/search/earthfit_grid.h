@@ -7,7 +7,7 @@
 /// one mirror point at once. What depends on the mirror point alone (its stations' offsets,
 /// the reference pair's bisector, the area wall, the prior) is made once for all azimuths;
 /// the azimuths' sines and cosines once for the whole grid; the azimuths go through the
-/// arithmetic two at a time. Each value is the same double, bit for bit, as Evaluate gives
+/// arithmetic two or four at a time. Each value is the same double, bit for bit, as Evaluate gives
 /// for that frame and azimuth without fixed t0 and 1/V: the same IEEE operations in the same
 /// order, lane by lane. Internal to the fit and its tests.
 namespace melvo::earthfit::detail {
@@ -22,7 +22,9 @@ struct GridAzimuths {
 };
 
 /// out[k] = Evaluate(p, f, az.phiDeg[k], nullptr, nullptr) for every azimuth k (infinity
-/// where no dip is defined). out holds az.Count() values.
-void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, double* out);
+/// where no dip is defined). out holds az.Count() values. Four azimuths at a time where the
+/// processor has AVX (looked at once, at run time) and wide is true, else two.
+void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, double* out,
+                      bool wide = true);
 
 }  // namespace melvo::earthfit::detail
