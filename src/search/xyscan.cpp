@@ -142,13 +142,18 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, bool map, con
                     const long long rows = std::min(rowsAhead, nxy - a + 1), n = rows * side;
                     points.resize(static_cast<std::size_t>(n));
                     valid.resize(static_cast<std::size_t>(n));
+                    long long ra = a, rb = -nxy;  // grid indices of the next point
                     for (long long k = 0; k < n; k += kScanGroup) {
                         const int count = static_cast<int>(std::min<long long>(kScanGroup, n - k));
                         ScanTrial trials[kScanGroup];
                         bool ok[kScanGroup] = {};
-                        for (int h = 0; h < count; ++h)
-                            trials[h] = {cp, sp, g.X(a + (k + h) / side), g.Y((k + h) % side - nxy),
-                                         z};
+                        for (int h = 0; h < count; ++h) {
+                            trials[h] = {cp, sp, g.X(ra), g.Y(rb), z};
+                            if (++rb > nxy) {
+                                rb = -nxy;
+                                ++ra;
+                            }
+                        }
                         EvaluateScanGroup(model, scratch, trials, count, points.data() + k, ok);
                         for (int h = 0; h < count; ++h)
                             valid[static_cast<std::size_t>(k + h)] = ok[h];
