@@ -71,6 +71,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     CommandSink sink(progress, o.batches);
     s.StartUp(kDefaultSearchHeightKm, sink);
     s.Switches().threads = o.threads;
+    // The normal scans' residual map is kept only where it can be seen: a kept work folder.
+    s.Switches().residualMap = !o.workDir.empty();
 
     const Ulonlat::StationsReading reading = s.ReadStations(o.sources, o.observers, sink);
     RequireStations(o.sources, "source", reading.sources);

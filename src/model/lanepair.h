@@ -69,6 +69,19 @@ inline Pair EachPositiveOr1(Pair a) {
     const __m128d positive = _mm_cmpgt_pd(a.v, _mm_setzero_pd());
     return {_mm_or_pd(_mm_and_pd(positive, a.v), _mm_andnot_pd(positive, _mm_set1_pd(1.0)))};
 }
+/// std::min(a, b) of each lane: b where b < a, else a.
+inline Pair Min(Pair a, Pair b) {
+    return {_mm_min_pd(b.v, a.v)};
+}
+/// std::max(a, b) of each lane: b where a < b, else a.
+inline Pair Max(Pair a, Pair b) {
+    return {_mm_max_pd(b.v, a.v)};
+}
+/// Each lane of a where that lane of s is greater than 0, else that lane of b.
+inline Pair WherePositive(Pair s, Pair a, Pair b) {
+    const __m128d positive = _mm_cmpgt_pd(s.v, _mm_setzero_pd());
+    return {_mm_or_pd(_mm_and_pd(positive, a.v), _mm_andnot_pd(positive, b.v))};
+}
 
 #else
 
@@ -118,6 +131,15 @@ inline Pair KeepWherePositive(Pair a, Pair s) {
 }
 inline Pair EachPositiveOr1(Pair a) {
     return {a.lo > 0 ? a.lo : 1.0, a.hi > 0 ? a.hi : 1.0};
+}
+inline Pair Min(Pair a, Pair b) {
+    return {b.lo < a.lo ? b.lo : a.lo, b.hi < a.hi ? b.hi : a.hi};
+}
+inline Pair Max(Pair a, Pair b) {
+    return {a.lo < b.lo ? b.lo : a.lo, a.hi < b.hi ? b.hi : a.hi};
+}
+inline Pair WherePositive(Pair s, Pair a, Pair b) {
+    return {s.lo > 0 ? a.lo : b.lo, s.hi > 0 ? a.hi : b.hi};
 }
 
 #endif

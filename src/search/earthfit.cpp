@@ -11,6 +11,7 @@
 #include "common/angles.h"
 #include "search/autofit_parallel.h"
 #include "search/autofit_random.h"
+#include "search/earthfit_grid.h"
 #include "search/earthfit_model.h"
 #include "search/gridminima.h"
 
@@ -305,14 +306,19 @@ std::vector<double> ScanGrid(const Problem& p, const Grid& g, int threads,
     std::vector<double> z(static_cast<std::size_t>(g.nphi) * static_cast<std::size_t>(g.nx) *
                               static_cast<std::size_t>(g.ny),
                           std::numeric_limits<double>::infinity());
+    // Every azimuth of a mirror point at once (detail::EvaluateAzimuths, the same values as
+    // detail::Evaluate): what depends on the point alone is made once for all of them.
+    const detail::GridAzimuths az = detail::GridAzimuths::Steps(g.phi0, g.stepPhi, g.nphi);
     autofit::ParallelFor(g.nx, threads, stop, [&](int ix) {
+        thread_local std::vector<double> column;
+        column.resize(static_cast<std::size_t>(g.nphi));
         for (int iy = 0; iy < g.ny; ++iy) {
             double a = 0, b = 0;
             GridPoint(p, g.x0 + ix * g.stepX, g.y0 + iy * g.stepY, a, b);
             const Frame f = detail::MakeFrame(p, a, b, g.hKm);
+            detail::EvaluateAzimuths(p, f, az, column.data());
             for (int ip = 0; ip < g.nphi; ++ip) {
-                EvalDetail* none = nullptr;
-                const double v = detail::Evaluate(p, f, g.phi0 + ip * g.stepPhi, nullptr, none);
+                const double v = column[static_cast<std::size_t>(ip)];
                 if (std::isfinite(v)) z[g.Index(ip, ix, iy)] = v;
             }
         }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <numbers>
 #include <thread>
-#include <vector>
 
 #include "common/angles.h"
+#include "search/scanpool.h"
 
 /// What every fit model shares, whatever it fits: the stop and progress control a front end
 /// holds while the fit runs on another thread, the parallel loop over independent work units,
@@ -37,24 +37,13 @@ inline int ResolveThreads(int requested) {
 }
 
 /// Runs body(i) for i = 0 .. n - 1 on up to threads threads (the caller's thread among
-/// them). Indices not yet started are skipped once stop becomes true.
+/// them), on the program's pool of scan threads (RunChunks: its workers sleep between runs,
+/// and a loop inside another runs on its thread alone). Indices not yet started are skipped
+/// once stop becomes true.
 template <class Body>
 void ParallelFor(int n, int threads, const std::atomic<bool>& stop, Body&& body) {
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (;;) {
-            if (stop.load(std::memory_order_relaxed)) return;
-            const int i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= n) return;
-            body(i);
-        }
-    };
-    const int extra = std::min(threads, n) - 1;
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(std::max(extra, 0)));
-    for (int t = 0; t < extra; ++t) pool.emplace_back(work);
-    work();
-    for (auto& th : pool) th.join();
+    auto each = [&](int i) { body(i); };
+    RunChunks(n, threads, &stop, each);
 }
 
 /// SplitMix64 step: turns a seed and an index into well-mixed 64-bit states.

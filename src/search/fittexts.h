@@ -43,6 +43,11 @@ struct FitSwitches {
     /// Threads the scans split their points over: 1 runs them on the calling thread alone,
     /// 0 on every core. The results are the same whatever the count.
     int threads = 0;
+    /// The normal scans fill the residual map (log10 of every point's residual, and the
+    /// grids) for the window's map and tables; a front end that throws the map away turns
+    /// this off, and those scans then leave the map's cells and grids as they were. The
+    /// contour scan always fills it. Nothing else a scan finds depends on it.
+    bool residualMap = true;
 };
 
 /// Where the scans' lines (by role) and progress go: the window's panes and progress bar,

@@ -11,6 +11,10 @@ namespace {
 bool IsLocalMinimum(const GridShape& g, const std::vector<double>& z, int ip, int ix, int iy) {
     const std::size_t c = g.Index(ip, ix, iy);
     const double v = z[c];
+    // Most cells are beaten by a neighbour in their own row: those two are looked at first
+    // (the answer is the same whichever neighbour is looked at first).
+    const auto beats = [&](std::size_t n) { return z[n] < v || (z[n] == v && n < c); };
+    if ((iy > 0 && beats(c - 1)) || (iy + 1 < g.ny && beats(c + 1))) return false;
     for (int dp = -1; dp <= 1; ++dp) {
         int jp = ip + dp;
         if (g.cyclicPhi) jp = (jp + g.nphi) % g.nphi;
@@ -21,8 +25,7 @@ bool IsLocalMinimum(const GridShape& g, const std::vector<double>& z, int ip, in
             for (int dy = -1; dy <= 1; ++dy) {
                 const int jy = iy + dy;
                 if (jy < 0 || jy >= g.ny || (dp == 0 && dx == 0 && dy == 0)) continue;
-                const std::size_t n = g.Index(jp, jx, jy);
-                if (z[n] < v || (z[n] == v && n < c)) return false;
+                if (beats(g.Index(jp, jx, jy))) return false;
             }
         }
     }

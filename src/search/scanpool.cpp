@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,8 +16,12 @@ namespace melvo {
 namespace {
 
 /// How long an idle worker keeps looking for the next run before it sleeps: the scans of a
-/// batch follow each other within microseconds, and waking a sleeping thread costs more.
-constexpr auto kIdleSpin = std::chrono::microseconds(500);
+/// batch follow each other within microseconds, and waking a sleeping thread costs more;
+/// briefly, so that waiting burns little of a machine that has other work.
+constexpr auto kIdleSpin = std::chrono::microseconds(50);
+
+/// True on a thread while it takes chunks of a run: a run it starts itself goes on it alone.
+thread_local bool insideRun = false;
 
 bool RunAlone(int chunks, const std::atomic<bool>* stop, const ChunkBody& body) {
     for (int c = 0; c < chunks; ++c) {
@@ -28,6 +31,16 @@ bool RunAlone(int chunks, const std::atomic<bool>* stop, const ChunkBody& body) 
     return true;
 }
 
+/// Marks the thread as inside a run for as long as it lives.
+struct InsideRun {
+    InsideRun() { insideRun = true; }
+    ~InsideRun() { insideRun = false; }
+};
+
+/// The workers of the pool. A run is open while its caller takes chunks; a worker called on
+/// a run joins it only while it is open, and the caller, once it has taken the last chunk,
+/// closes the run and waits only for the workers that joined. A worker that the system has
+/// not run by then (a busy machine) is not waited for: the caller has done its share.
 class ScanPool {
   public:
     ~ScanPool() { StopWorkers(); }
@@ -35,6 +48,7 @@ class ScanPool {
     bool Run(int chunks, int threads, const std::atomic<bool>* stop, const ChunkBody& body) {
         std::unique_lock<std::mutex> use(use_, std::try_to_lock);
         if (!use.owns_lock()) return RunAlone(chunks, stop, body);
+        const InsideRun inside;
         if (static_cast<int>(workers_.size()) != threads - 1) {
             StopWorkers();
             StartWorkers(threads - 1);
@@ -48,15 +62,19 @@ class ScanPool {
         error_ = nullptr;
         // Only as many workers as there are chunks besides the caller's are called on.
         const int helpers = std::min(threads, chunks) - 1;
-        pending_.store(helpers, std::memory_order_relaxed);
-        ++run_;
         {
             std::lock_guard<std::mutex> lock(m_);
-            for (int i = 0; i < helpers; ++i) seats_[i].go.store(run_, std::memory_order_release);
+            called_ = helpers;
+            open_ = true;
+            run_.fetch_add(1, std::memory_order_release);
             if (sleepers_ > 0) wake_.notify_all();
         }
         TakeChunks();
-        while (pending_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            open_ = false;
+            left_.wait(lock, [&] { return active_ == 0; });
+        }
         body_ = nullptr;
         if (error_) std::rethrow_exception(error_);
         return done_.load(std::memory_order_relaxed) == chunks;
@@ -65,8 +83,9 @@ class ScanPool {
   private:
     void StartWorkers(int n) {
         quit_.store(false, std::memory_order_relaxed);
-        seats_ = std::make_unique<Seat[]>(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i] { Work(i); });
+        // The runs so far are behind them, whenever the threads get going.
+        const unsigned seen = run_.load(std::memory_order_relaxed);
+        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i, seen] { Work(i, seen); });
     }
 
     void StopWorkers() {
@@ -80,30 +99,45 @@ class ScanPool {
         workers_.clear();
     }
 
-    /// Worker index: waits on its seat for a run it is called on, takes chunks, reports back.
-    void Work(int index) {
-        std::atomic<unsigned>& go = seats_[index].go;
-        unsigned seen = 0;
-        const auto called = [&] {
-            return go.load(std::memory_order_acquire) != seen ||
-                   quit_.load(std::memory_order_relaxed);
-        };
+    /// Worker index, which has seen runs up to seen: waits (briefly looking, then asleep) for a run
+    /// it is called on, joins it while it is open, takes chunks, leaves.
+    void Work(int index, unsigned seen) {
+        const InsideRun inside;
+        bool justWorked = false;
         for (;;) {
-            const auto idleSince = std::chrono::steady_clock::now();
-            for (int spins = 1; !called(); ++spins) {
-                if (spins % 64 == 0 && std::chrono::steady_clock::now() - idleSince > kIdleSpin) {
-                    std::unique_lock<std::mutex> lock(m_);
+            if (justWorked) {
+                // The next run of a batch usually follows at once.
+                const auto idleSince = std::chrono::steady_clock::now();
+                for (int spins = 1; run_.load(std::memory_order_acquire) == seen &&
+                                    !quit_.load(std::memory_order_relaxed);
+                     ++spins) {
+                    if (spins % 16 == 0 && std::chrono::steady_clock::now() - idleSince > kIdleSpin)
+                        break;
+                    std::this_thread::yield();
+                }
+            }
+            bool join = false;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                const auto called = [&] {
+                    return quit_.load(std::memory_order_relaxed) ||
+                           (run_.load(std::memory_order_relaxed) != seen && open_ &&
+                            index < called_);
+                };
+                if (!called()) {
                     ++sleepers_;
                     wake_.wait(lock, called);
                     --sleepers_;
-                    break;
                 }
-                std::this_thread::yield();
+                if (quit_.load(std::memory_order_relaxed)) return;
+                seen = run_.load(std::memory_order_relaxed);
+                join = true;
+                ++active_;
             }
-            if (quit_.load(std::memory_order_relaxed)) return;
-            seen = go.load(std::memory_order_acquire);
+            justWorked = join;
             TakeChunks();
-            pending_.fetch_sub(1, std::memory_order_release);
+            std::lock_guard<std::mutex> lock(m_);
+            if (--active_ == 0 && !open_) left_.notify_one();
         }
     }
 
@@ -125,24 +159,21 @@ class ScanPool {
         }
     }
 
-    /// A worker's call to a run: the number of the run, on a cache line of its own.
-    struct alignas(64) Seat {
-        std::atomic<unsigned> go{0};
-    };
-
     std::mutex use_;  ///< one run at a time
-    std::mutex m_;    ///< sleeping workers
-    std::condition_variable wake_;
+    std::mutex m_;    ///< the run's state below and the sleeping workers
+    std::condition_variable wake_, left_;
     std::vector<std::thread> workers_;
-    std::unique_ptr<Seat[]> seats_;
-    unsigned run_ = 0;  ///< runs so far (the caller's count)
+    std::atomic<unsigned> run_{0};  ///< runs so far; changed under m_
+    int called_ = 0;                ///< workers 0 .. called_ - 1 are called on the run
+    bool open_ = false;             ///< workers may still join the run
+    int active_ = 0;                ///< workers that joined the run and have not left it
     int sleepers_ = 0;
     std::atomic<bool> quit_{false};
-    // The current run; written before the seats are called, read by the workers after.
+    // The current run; written before the run opens, read by the workers that join it.
     const ChunkBody* body_ = nullptr;
     int chunks_ = 0;
     const std::atomic<bool>* stop_ = nullptr;
-    std::atomic<int> next_{0}, done_{0}, pending_{0};
+    std::atomic<int> next_{0}, done_{0};
     std::atomic<bool> failed_{false};
     std::mutex errorMutex_;
     std::exception_ptr error_;
@@ -171,7 +202,7 @@ int ScanThreadsFromEnvironment() {
 bool RunChunks(int chunks, int threads, const std::atomic<bool>* stop, ChunkBody body) {
     if (chunks <= 0) return true;
     threads = ScanThreadsFor(threads);
-    if (threads <= 1 || chunks == 1) return RunAlone(chunks, stop, body);
+    if (threads <= 1 || chunks == 1 || insideRun) return RunAlone(chunks, stop, body);
     return Pool().Run(chunks, threads, stop, body);
 }
 

@@ -37,6 +37,8 @@ struct ScanScratch {
     /// The same for two points at once, the two points' values side by side: the stations'
     /// feet (sources, then observers) and the items' positions and sums.
     std::vector<double> t2, d2, q2, den2;
+    /// The same for four points at once (EvaluateScanGroup).
+    std::vector<double> t4, d4, q4, den4;
 
     /// itemT[k] / T for every item k, for the echo times and the T of the last call:
     /// a scan divides the same times by the same T at every point as long as the same
@@ -70,6 +72,10 @@ struct ScanScratch {
         grow(d2, 2 * (m.nSrc + m.nObs));
         grow(q2, 2 * m.nItems);
         grow(den2, 2 * m.nItems);
+        grow(t4, 4 * (m.nSrc + m.nObs));
+        grow(d4, 4 * (m.nSrc + m.nObs));
+        grow(q4, 4 * m.nItems);
+        grow(den4, 4 * m.nItems);
     }
 
   private:
@@ -316,6 +322,21 @@ inline void EvaluateScanPoints(const ScanModel& m, ScanScratch& scratch, const S
     outA.vel = Lo(vel);
     outB.vel = Hi(vel);
 }
+
+/// Points a scan hands to EvaluateScanGroup at once.
+inline constexpr int kScanGroup = 4;
+
+/// True when the processor has the four-lane registers (AVX) EvaluateScanGroup uses; looked
+/// at once, at run time.
+bool WideScanLanes();
+
+/// count (1 .. kScanGroup) trial points: out[k] and valid[k] bit for bit what
+/// EvaluateScanPoint gives for trials[k]. A whole group is worked on four lanes at once where
+/// the processor has them (and wide is true), each lane with the two-lane path's operations
+/// in its order; otherwise, or when a point of the group gives no residual, two by two
+/// (EvaluateScanPoints) and the last of an odd count alone.
+void EvaluateScanGroup(const ScanModel& m, ScanScratch& scratch, const ScanTrial* trials, int count,
+                       ScanPoint* out, bool* valid, bool wide = true);
 
 /// The same with this thread's own working tables, fitted to m on each call.
 inline bool EvaluateScanPoint(const ScanModel& m, double cp, double sp, double x, double y,

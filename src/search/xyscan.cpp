@@ -64,11 +64,21 @@ struct ScanBest {
     double x = 0, y = 0, z = 0, phi = 0;
 };
 
-/// Scans with fewer points run on the calling thread: handing them out costs more than
-/// it gains.
-constexpr long long kMinParallelPoints = 512;
-/// Points per chunk handed to a thread at the least.
+/// The work of a point in units of about a nanosecond: a few per station foot and per
+/// combination, and the elevation's arc tangent.
+long long PointWork(const ScanModel& m) {
+    return 4LL * (m.nSrc + m.nObs + m.nItems) + 40;
+}
+/// Scans with less work run on the calling thread: handing them out costs more than it
+/// gains (waking a thread, and on a busy machine waiting for one the system runs late), so
+/// that a small scan never takes longer on threads than on one. About a millisecond.
+constexpr long long kMinParallelWork = 1'000'000;
+/// Work per chunk handed to a thread at the least (about 0.1 ms), and points.
+constexpr long long kMinChunkWork = 100'000;
 constexpr long long kMinChunkPoints = 256;
+/// Points the scan on one thread evaluates ahead of taking them, at the most (whole rows,
+/// at least one).
+constexpr long long kAheadPoints = 4096;
 /// Points evaluated ahead of the serial pass at the most (whole planes of the grid).
 constexpr long long kBlockPoints = 1LL << 18;
 
@@ -99,13 +109,15 @@ inline void TakePoint(double phi, double x, double y, double z, double zansa, do
     }
 }
 
-/// The scan on the calling thread alone: each point evaluated and taken in turn. False when
-/// a stop request came (looked at before each row).
-bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanModel& model,
+/// The scan on the calling thread alone: each plane's points evaluated, then taken in turn.
+/// False when a stop request came (looked at before each row).
+bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, bool map, const ScanModel& model,
                       ScanStore& store, FitSink& sink, const WorkControl* control, ScanOutcome& out,
                       ScanBest& best) {
     if (!silent) sink.Clear(ReportRole::ScanPoints);
     thread_local ScanScratch scratch;
+    thread_local std::vector<ScanPoint> points;
+    thread_local std::vector<char> valid;
     scratch.Fit(model);
     const long long nxy = g.nXY;
     for (long long i = -g.nPhi; i <= g.nPhi; ++i) {
@@ -117,36 +129,52 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
         for (long long j = -g.nZ; j <= g.nZ; ++j) {
             const double z = g.Z(j);
             if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
-            store.nGridX = store.nGridY = ClampedCount(g.Side());
+            const long long side = g.Side();
+            store.nGridX = store.nGridY = ClampedCount(side);
+            const long long rowsAhead = std::max(1LL, kAheadPoints / side);
+            std::size_t e = 0;
             for (long long a = -nxy; a <= nxy; ++a) {
                 if (StopRequested(control)) return false;
+                if ((a + nxy) % rowsAhead == 0) {
+                    // The next rows' points evaluated first, a group at a time in the scan's
+                    // order (across the rows), then taken in turn: evaluating has no effect
+                    // beyond them.
+                    const long long rows = std::min(rowsAhead, nxy - a + 1), n = rows * side;
+                    points.resize(static_cast<std::size_t>(n));
+                    valid.resize(static_cast<std::size_t>(n));
+                    long long ra = a, rb = -nxy;  // grid indices of the next point
+                    for (long long k = 0; k < n; k += kScanGroup) {
+                        const int count = static_cast<int>(std::min<long long>(kScanGroup, n - k));
+                        ScanTrial trials[kScanGroup];
+                        bool ok[kScanGroup] = {};
+                        for (int h = 0; h < count; ++h) {
+                            trials[h] = {cp, sp, g.X(ra), g.Y(rb), z};
+                            if (++rb > nxy) {
+                                rb = -nxy;
+                                ++ra;
+                            }
+                        }
+                        EvaluateScanGroup(model, scratch, trials, count, points.data() + k, ok);
+                        for (int h = 0; h < count; ++h)
+                            valid[static_cast<std::size_t>(k + h)] = ok[h];
+                    }
+                    e = 0;
+                }
                 const double x = g.X(a);
                 const int r = ClampedCount(a + nxy + 1);
-                // The row's points two at a time (the last one alone in a row of odd length),
-                // each then taken in turn.
-                for (long long b = -nxy; b <= nxy; b += 2) {
-                    const int count = b + 1 <= nxy ? 2 : 1;
-                    ScanPoint p[2];
-                    bool valid[2] = {false, false};
-                    if (count == 2)
-                        EvaluateScanPoints(model, scratch, {cp, sp, x, g.Y(b), z},
-                                           {cp, sp, x, g.Y(b + 1), z}, p[0], p[1], valid[0],
-                                           valid[1]);
-                    else
-                        valid[0] = EvaluateScanPoint(model, scratch, cp, sp, x, g.Y(b), z, p[0]);
-                    for (int h = 0; h < count; ++h) {
-                        const double y = g.Y(b + h);
-                        const int c = ClampedCount(b + h + nxy + 1);
-                        ++out.points;
-                        double& cell = store.zansaMap(layer, r, c);
-                        cell = kNoResidualMark;
+                for (long long b = -nxy; b <= nxy; ++b, ++e) {
+                    const double y = g.Y(b);
+                    const ScanPoint& p = points[e];
+                    ++out.points;
+                    if (map) {
+                        const int c = ClampedCount(b + nxy + 1);
+                        store.zansaMap(layer, r, c) =
+                            valid[e] && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
                         store.xGrid(r, c) = x;
                         store.yGrid(r, c) = y;
-                        if (!valid[h]) continue;
-                        if (p[h].zansa > 0) cell = std::log10(p[h].zansa);
-                        TakePoint(phi, x, y, z, p[h].zansa, p[h].theta, p[h].vel, show, silent,
-                                  sink, out, best);
                     }
+                    if (!valid[e]) continue;
+                    TakePoint(phi, x, y, z, p.zansa, p.theta, p.vel, show, silent, sink, out, best);
                 }
             }
             if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
@@ -160,7 +188,7 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, const ScanMod
 /// table in that order, exactly as ScanOnThisThread takes its points. False when a stop
 /// request came: looked at between chunks on the threads (the pass then stops at the
 /// block's first row) and before each row of the pass, as ScanOnThisThread looks.
-bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int threads,
+bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, bool map, int threads,
                     const ScanModel& model, ScanStore& store, FitSink& sink,
                     const WorkControl* control, ScanOutcome& out, ScanBest& best) {
     const bool silent = sw.silentScan;
@@ -186,8 +214,9 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
         const long long blockPlanes = std::min(planesPerBlock, planes - done);
         const long long n = blockPlanes * plane;
         if (table.size() < static_cast<std::size_t>(n)) table.resize(static_cast<std::size_t>(n));
-        const long long chunkPoints = std::max(
-            kMinChunkPoints, (n + 4 * threads - 1) / (4 * static_cast<long long>(threads)));
+        const long long chunkPoints =
+            std::max({kMinChunkPoints, kMinChunkWork / PointWork(model),
+                      (n + 4 * threads - 1) / (4 * static_cast<long long>(threads))});
         const int chunks = static_cast<int>((n + chunkPoints - 1) / chunkPoints);
         EvaluatedPoint* const slots = table.data();
         const long long first = done * plane;
@@ -217,9 +246,9 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                     }
                 }
             };
-            const auto keep = [](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
+            const auto keep = [map](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
                 if (valid) {
-                    e.cell = p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+                    e.cell = map && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
                     e.zansa = p.zansa;
                 } else {
                     e.cell = kNoResidualMark;
@@ -228,22 +257,18 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                 e.theta = p.theta;
                 e.vel = p.vel;
             };
-            // Two points at a time, in the scan's order (across rows and planes alike).
-            for (long long k = begin; k < end; k += 2) {
-                const ScanTrial one = trialHere();
-                stepOn();
-                ScanPoint p[2];
-                bool valid[2] = {false, false};
-                if (k + 1 < end) {
-                    const ScanTrial two = trialHere();
+            // A group of points at a time, in the scan's order (across rows and planes alike).
+            for (long long k = begin; k < end; k += kScanGroup) {
+                const int count = static_cast<int>(std::min<long long>(kScanGroup, end - k));
+                ScanTrial trials[kScanGroup];
+                ScanPoint p[kScanGroup];
+                bool valid[kScanGroup] = {};
+                for (int h = 0; h < count; ++h) {
+                    trials[h] = trialHere();
                     stepOn();
-                    EvaluateScanPoints(model, scratch, one, two, p[0], p[1], valid[0], valid[1]);
-                    keep(slots[k + 1], valid[1], p[1]);
-                } else {
-                    valid[0] = EvaluateScanPoint(model, scratch, one.cp, one.sp, one.x, one.y,
-                                                 one.z, p[0]);
                 }
-                keep(slots[k], valid[0], p[0]);
+                EvaluateScanGroup(model, scratch, trials, count, p, valid);
+                for (int h = 0; h < count; ++h) keep(slots[k + h], valid[h], p[h]);
             }
         };
         // Stopped on the threads, the pass below stops at its first row, where a scan in
@@ -267,11 +292,13 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, int t
                 const int r = ClampedCount(a + g.nXY + 1);
                 for (long long b = -g.nXY; b <= g.nXY; ++b, ++e) {
                     const double y = g.Y(b);
-                    const int c = ClampedCount(b + g.nXY + 1);
                     ++out.points;
-                    store.zansaMap(layer, r, c) = e->cell;
-                    store.xGrid(r, c) = x;
-                    store.yGrid(r, c) = y;
+                    if (map) {
+                        const int c = ClampedCount(b + g.nXY + 1);
+                        store.zansaMap(layer, r, c) = e->cell;
+                        store.xGrid(r, c) = x;
+                        store.yGrid(r, c) = y;
+                    }
                     TakePoint(phi, x, y, z, e->zansa, e->theta, e->vel, show, silent, sink, out,
                               best);
                 }
@@ -326,12 +353,13 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     const ScanGrid grid{Nphi, Nz, Nxy, Dphi, PhiTry, Dz, Ztry, Dxy, Xc, Yc};
     ScanBest best;
     const int threads = ScanThreadsFor(sw.threads);
-    const bool parallel =
-        threads > 1 && grid.Points() >= kMinParallelPoints && grid.PlanePoints() <= kBlockPoints;
-    const bool whole =
-        parallel
-            ? ScanInParallel(grid, Show, sw, threads, model, store, sink, control, out, best)
-            : ScanOnThisThread(grid, Show, sw.silentScan, model, store, sink, control, out, best);
+    const bool parallel = threads > 1 && grid.Points() * PointWork(model) >= kMinParallelWork &&
+                          grid.PlanePoints() <= kBlockPoints;
+    const bool map = contour || sw.residualMap;
+    const bool whole = parallel ? ScanInParallel(grid, Show, sw, map, threads, model, store, sink,
+                                                 control, out, best)
+                                : ScanOnThisThread(grid, Show, sw.silentScan, map, model, store,
+                                                   sink, control, out, best);
     if (!whole) {
         out.stopped = true;
         out.found = false;

@@ -39,11 +39,12 @@ inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
 
 /// One XY scan over the grid given by the texts (centreX .. bestResidual, and in the
 /// contour role the contour fields). Visits every point in the order azimuth, height, x, y;
-/// fills zansaMap (log10 of the residual, -10.0 where none), xGrid, yGrid, nGridX, nGridY
-/// and nPhiScan; sends the listed points to the point listing (unless silentScan) and the best line
-/// to the scan-best report; in the normal role with successiveScan and an accepted best, writes the
-/// best point and the narrowed steps into the texts with their fixed formats. In the contour role
-/// the two tables are written to paths (when given).
+/// fills zansaMap (log10 of the residual, -10.0 where none), xGrid and yGrid (in the normal
+/// role only with sw.residualMap), nGridX, nGridY and nPhiScan; sends the listed points to the
+/// point listing (unless silentScan) and the best line to the scan-best report; in the normal role
+/// with successiveScan and an accepted best, writes the best point and the narrowed steps into the
+/// texts with their fixed formats. In the contour role the two tables are written to paths (when
+/// given).
 ///
 /// A field that is not a number, or beyond +-1e6, ends the scan with nothing changed; in the
 /// contour role its own six fields raise EConvertError instead, as unguarded conversions.

@@ -429,7 +429,7 @@ std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
                       tzHours, dut1Sec};
     const std::optional<fit::FitOutcome> answer = Answer();
     return OrbitOfAnswer(*drawn, stations_.sourceList[1], answer ? &*answer : nullptr, t, showers,
-                         settings);
+                         settings, switches_.threads);
 }
 
 }  // namespace melvo::session

@@ -84,10 +84,10 @@ std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const fit::C
 
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings) {
+                              const AssociationSettings& settings, int threads) {
     std::optional<OrbitSpread> spread;
     if (draws.size() >= 2) {
-        const OrbitSpread s = SpreadOfSamples(draws, t);
+        const OrbitSpread s = SpreadOfSamples(draws, t, threads);
         if (s.used >= 2) spread = s;
     }
     return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
@@ -95,9 +95,11 @@ FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSa
 
 FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
                           const fit::FitOutcome* answer, const EventTime& t,
-                          const ShowerTable* showers, const AssociationSettings& settings) {
+                          const ShowerTable* showers, const AssociationSettings& settings,
+                          int threads) {
     if (answer == nullptr || !answer->FromFit())
-        return ReduceFittedTrail(SampleOfFlatTrail(drawn, origin), {}, t, showers, settings);
+        return ReduceFittedTrail(SampleOfFlatTrail(drawn, origin), {}, t, showers, settings,
+                                 threads);
     const fit::FitOutcome& a = *answer;
     // The orbit takes the speed before the atmosphere slowed the meteor; each draw's speed
     // moves with the trail's, scaled so that the orbit speed keeps its own one-sigma.
@@ -131,7 +133,7 @@ FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin
             }
         draws = DrawsOfCovariance(best, c, kCovarianceDraws);
     }
-    return ReduceFittedTrail(best, draws, t, showers, settings);
+    return ReduceFittedTrail(best, draws, t, showers, settings, threads);
 }
 
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,

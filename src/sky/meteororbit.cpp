@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
 #include "common/format.h"
+#include "search/scanpool.h"
 #include "sky/orbitelements.h"
 
 namespace melvo {
@@ -16,6 +18,10 @@ namespace melvo {
 namespace {
 
 constexpr double kKmPerM = 1e-3;
+// A sample reduces in a few microseconds once the event's sky is known: threads pay only
+// for many of them, a chunk of several at a time.
+constexpr int kSamplesPerChunk = 16;
+constexpr int kMinThreadedSamples = 128;
 
 void Unit(double v[3]) {
     const double n = eraPm(v);
@@ -44,7 +50,10 @@ void SetArcFrom(const double z[3], double u[3], double angleRad) {
 
 /// The whole reduction from the ground-fixed radiant of date (unit vector in the true
 /// equator and equinox of date), with the time scales and the observer already known.
-void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], double rnpb[3][3]) {
+void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], const EventSky& sky) {
+    double rnpb[3][3], ecm[3][3];
+    std::memcpy(rnpb, sky.rnpb, sizeof rnpb);
+    std::memcpy(ecm, sky.ecm, sizeof ecm);
     // 2. The observer's velocity from the Earth's rotation, added to the meteor's velocity
     // relative to the ground: the inertial (geocentric-frame) velocity at the site.
     double vIn[3];
@@ -87,15 +96,14 @@ void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], double rnpb[3
     double uJ2000[3];
     eraTrxp(rnpb, uGeo, uJ2000);
     RaDecOf(uJ2000, out.raGeoDeg, out.decGeoDeg);
-    double ecm[3][3];
-    eraEcm06(ERFA_DJ00, 0.0, ecm);
     double uEcl[3];
     eraRxp(ecm, uJ2000, uEcl);
     RaDecOf(uEcl, out.lambdaGDeg, out.betaGDeg);
 
     // The Earth's heliocentric state (BCRS axes) in the ecliptic of J2000.
-    double pvh[2][3], pvb[2][3];
-    if (eraEpv00(out.time.tt1, out.time.tt2, pvh, pvb) != 0) out.dubiousYear = true;
+    if (sky.ephemerisDubious) out.dubiousYear = true;
+    double pvh[2][3];
+    std::memcpy(pvh, sky.pvh, sizeof pvh);
     double earthPos[3], earthVel[3];
     eraRxp(ecm, pvh[0], earthPos);
     eraRxp(ecm, pvh[1], earthVel);
@@ -128,23 +136,22 @@ void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], double rnpb[3
     out.ok = true;
 }
 
-/// Time scales, the site's position and velocity in the true equator and equinox of date
-/// (ERFA's observer routine turned by the apparent sidereal time, polar motion neglected),
-/// and the bias-precession-nutation matrix. False with out.message on a bad date.
-bool Prepare(MeteorOrbit& out, const MeteorSite& site, const EventTime& t, double pvObs[2][3],
-             double rnpb[3][3], double& last) {
-    std::string msg;
-    if (!TimeScalesOf(t, out.time, msg)) {
-        out.message = msg;
+/// The site's position and velocity in the true equator and equinox of date (ERFA's observer
+/// routine turned by the apparent sidereal time, polar motion neglected) and its local
+/// apparent sidereal time; the time scales and the dubious-year warning from the event's sky.
+/// False with out.message on a bad date.
+bool Prepare(MeteorOrbit& out, const MeteorSite& site, const EventSky& sky, double pvObs[2][3],
+             double& last) {
+    out.time = sky.time;
+    if (!sky.ok) {
+        out.message = sky.message;
         return false;
     }
     out.dubiousYear = out.time.dubiousYear;
-    if (out.dubiousYear) out.message = msg;
-    const double gast = eraGst06a(out.time.ut11, out.time.ut12, out.time.tt1, out.time.tt2);
-    eraPnm06a(out.time.tt1, out.time.tt2, rnpb);
+    if (out.dubiousYear) out.message = sky.message;
     eraPvtob(site.lonDeg * ERFA_DD2R, site.latDeg * ERFA_DD2R, site.heightKm * 1000.0, 0.0, 0.0,
-             0.0, gast, pvObs);
-    last = eraAnp(gast + site.lonDeg * ERFA_DD2R);
+             0.0, sky.gast, pvObs);
+    last = eraAnp(sky.gast + site.lonDeg * ERFA_DD2R);
     return true;
 }
 
@@ -168,26 +175,44 @@ bool SpeedOk(MeteorOrbit& out, double speedKms) {
 
 }  // namespace
 
+EventSky SkyOfEvent(const EventTime& t) {
+    EventSky sky;
+    if (!TimeScalesOf(t, sky.time, sky.message)) return sky;
+    const TimeScales& ts = sky.time;
+    sky.gast = eraGst06a(ts.ut11, ts.ut12, ts.tt1, ts.tt2);
+    eraPnm06a(ts.tt1, ts.tt2, sky.rnpb);
+    eraEcm06(ERFA_DJ00, 0.0, sky.ecm);
+    double pvb[2][3];
+    sky.ephemerisDubious = eraEpv00(ts.tt1, ts.tt2, sky.pvh, pvb) != 0;
+    sky.ok = true;
+    return sky;
+}
+
 MeteorOrbit OrbitFromRadec(const MeteorSite& site, double raDateDeg, double decDateDeg,
                            double speedKms, const EventTime& t) {
     MeteorOrbit out;
     if (!SpeedOk(out, speedKms)) return out;
-    double pvObs[2][3], rnpb[3][3], last = 0.0;
-    if (!Prepare(out, site, t, pvObs, rnpb, last)) return out;
+    const EventSky sky = SkyOfEvent(t);
+    double pvObs[2][3], last = 0.0;
+    if (!Prepare(out, site, sky, pvObs, last)) return out;
     out.raDateDeg = eraAnp(raDateDeg * ERFA_DD2R) * ERFA_DR2D;
     out.decDateDeg = decDateDeg;
     SetHorizon(out, site, last);
     double u[3];
     eraS2c(raDateDeg * ERFA_DD2R, decDateDeg * ERFA_DD2R, u);
-    Reduce(out, u, pvObs, rnpb);
+    Reduce(out, u, pvObs, sky);
     return out;
 }
 
 MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventTime& t) {
+    return OrbitFromTrail(trail, SkyOfEvent(t));
+}
+
+MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventSky& sky) {
     MeteorOrbit out;
     if (!SpeedOk(out, trail.speedKms)) return out;
-    double pvObs[2][3], rnpb[3][3], last = 0.0;
-    if (!Prepare(out, trail.site, t, pvObs, rnpb, last)) return out;
+    double pvObs[2][3], last = 0.0;
+    if (!Prepare(out, trail.site, sky, pvObs, last)) return out;
     // The radiant is opposite the motion: azimuth phi + 180 (north through east: 90 - that),
     // altitude theta.
     const double azN = eraAnp((90.0 - (trail.phiDeg + 180.0)) * ERFA_DD2R);
@@ -200,7 +225,7 @@ MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventTime& t) {
     out.altDeg = alt * ERFA_DR2D;
     double u[3];
     eraS2c(out.raDateDeg * ERFA_DD2R, dec, u);
-    Reduce(out, u, pvObs, rnpb);
+    Reduce(out, u, pvObs, sky);
     return out;
 }
 
@@ -352,10 +377,20 @@ OrbitSpread SpreadOfOrbits(const std::vector<MeteorOrbit>& orbits) {
     return s;
 }
 
-OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t) {
-    std::vector<MeteorOrbit> orbits;
-    orbits.reserve(samples.size());
-    for (const TrailSample& s : samples) orbits.push_back(OrbitFromTrail(s, t));
+OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t,
+                            int threads) {
+    const EventSky sky = SkyOfEvent(t);
+    const int n = static_cast<int>(samples.size());
+    std::vector<MeteorOrbit> orbits(samples.size());
+    // Each sample into its own slot, read in order below: the same for any thread count.
+    const int chunks = (n + kSamplesPerChunk - 1) / kSamplesPerChunk;
+    auto reduce = [&](int chunk) {
+        const int end = std::min(n, (chunk + 1) * kSamplesPerChunk);
+        for (int k = chunk * kSamplesPerChunk; k < end; ++k)
+            orbits[static_cast<std::size_t>(k)] =
+                OrbitFromTrail(samples[static_cast<std::size_t>(k)], sky);
+    };
+    RunChunks(chunks, n >= kMinThreadedSamples ? threads : 1, nullptr, reduce);
     return SpreadOfOrbits(orbits);
 }
 

@@ -77,6 +77,24 @@ struct MeteorOrbit {
     double tj = 0.0;  ///< Tisserand parameter with respect to Jupiter
 };
 
+/// What every trail of one event shares: the time scales, the apparent sidereal time, the
+/// bias-precession-nutation matrix of date, the J2000 ecliptic and the Earth's heliocentric
+/// state (ERFA's). ok false with message for a date ERFA refuses; message also holds the
+/// dubious-year warning.
+struct EventSky {
+    bool ok = false;
+    std::string message;
+    TimeScales time;
+    double gast = 0.0;  ///< radians
+    double rnpb[3][3] = {};
+    double ecm[3][3] = {};
+    double pvh[2][3] = {};          ///< au, au/day
+    bool ephemerisDubious = false;  ///< the ephemeris is used outside its years
+};
+
+/// The event's sky at time t.
+EventSky SkyOfEvent(const EventTime& t);
+
 /// The reduction of a ground-fixed apparent radiant of date (RA/Dec, degrees) seen at site
 /// at time t with speed speedKms. Not ok with a message for a date ERFA refuses, a speed
 /// that is not positive, or a speed below the escape speed at the site's distance from the
@@ -90,6 +108,8 @@ MeteorOrbit OrbitFromRadec(const MeteorSite& site, double raDateDeg, double decD
 /// phi + 180 and altitude theta. A theta of 90 or more gives the zenith radiant; a negative
 /// theta a radiant below the horizon, which is reduced all the same.
 MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventTime& t);
+/// The same with the event's sky made once (SkyOfEvent): the same figures.
+MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventSky& sky);
 
 /// The orbit of a meteoroid met at the Earth's centre with J2000 geocentric radiant raGeoDeg,
 /// decGeoDeg and speed vgKms when the Sun stands at solLonDeg (J2000 ecliptic) in the given
@@ -116,7 +136,10 @@ struct OrbitSpread {
 /// covariance), each carried through OrbitFromTrail at time t. Standard deviations about
 /// the samples' mean (n - 1 in the denominator). Fewer than two reduced samples give zero
 /// spreads with used < 2. A bound orbit's aphelion spread counts only bound samples.
-OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t);
+/// The event's sky is made once for every sample; many samples are reduced on up to threads
+/// threads (0: every core), with the same spreads for any number.
+OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t,
+                            int threads = 0);
 
 /// The same for orbits already reduced (ok ones only).
 OrbitSpread SpreadOfOrbits(const std::vector<MeteorOrbit>& orbits);

@@ -204,6 +204,29 @@ void ExpectPairSameBits(const Network& n, const ScanModel& m, ScanScratch& scrat
     }
 }
 
+/// Evaluates a group of points at once (four lanes where the processor has them) and
+/// compares each with the plain formula bit for bit.
+void ExpectGroupSameBits(const Network& n, const ScanModel& m, ScanScratch& scratch,
+                         const ScanTrial (&trials)[kScanGroup]) {
+    for (const bool wide : {true, false}) {
+        ScanPoint got[kScanGroup];
+        bool valid[kScanGroup] = {};
+        EvaluateScanGroup(m, scratch, trials, kScanGroup, got, valid, wide);
+        for (int h = 0; h < kScanGroup; ++h) {
+            const ScanTrial& t = trials[h];
+            SCOPED_TRACE(::testing::Message()
+                         << "point " << h << " of a group" << (wide ? "" : " in pairs") << ": M ("
+                         << t.x << ", " << t.y << ", " << t.z << ")");
+            const Plain want = PlainResidual(n.st, n.combs, n.sel, t.cp, t.sp, t.x, t.y, t.z);
+            ASSERT_EQ(valid[h], want.valid);
+            ASSERT_EQ(Bits(got[h].theta), Bits(want.theta));
+            if (!valid[h]) continue;
+            ASSERT_EQ(Bits(got[h].zansa), Bits(want.zansa)) << got[h].zansa << " " << want.zansa;
+            ASSERT_EQ(Bits(got[h].vel), Bits(want.vel)) << got[h].vel << " " << want.vel;
+        }
+    }
+}
+
 ScanTrial Trial(double phiDeg, double x, double y, double z) {
     ScanTrial t{1.0, 0.0, x, y, z};
     UryuseiNew::PhiCosSin(phiDeg, t.cp, t.sp);
@@ -239,6 +262,12 @@ TEST(ScanResidualBits, RandomNetworksAndPointsMatchThePlainFormulaBitForBit) {
             const ScanTrial here = Trial(phi, x, y, z);
             ExpectPairSameBits(n, m, scratch, before, here);
             ExpectPairSameBits(n, m, scratch, here, Trial(phi, x, y + 1e-3 * span, z));
+            // Four at once: a row of a scan, and the points before and here mixed in.
+            const double dy = 1e-3 * span;
+            ExpectGroupSameBits(n, m, scratch,
+                                {here, Trial(phi, x, y + dy, z), Trial(phi, x, y + 2 * dy, z),
+                                 Trial(phi, x, y + 3 * dy, z)});
+            ExpectGroupSameBits(n, m, scratch, {before, here, Trial(phi + 90, x, y, z), before});
             if (::testing::Test::HasFatalFailure()) return;
             before = here;
         }
@@ -300,6 +329,12 @@ TEST(ScanResidualBits, PairsOnTheTrailLineAreLeftOutAlike) {
         ExpectPairSameBits(n, m, scratch, above, Trial(c.phi, c.px + 5, c.py, 80));
         ExpectPairSameBits(n, m, scratch, Trial(c.phi, c.px + 5, c.py, 80), above);
         ExpectPairSameBits(n, m, scratch, above, above);
+        // Four at once with the co-located pair left out at one point only: the points'
+        // scales T differ.
+        ExpectGroupSameBits(n, m, scratch,
+                            {Trial(c.phi, c.px + 5, c.py, 80), above,
+                             Trial(c.phi, c.px - 5, c.py, 90), Trial(c.phi, c.px, c.py + 5, 85)});
+        ExpectGroupSameBits(n, m, scratch, {above, above, above, above});
     }
     EXPECT_EQ(tally.valid, 4);
 }
@@ -328,6 +363,11 @@ TEST(ScanResidualBits, ScanGridsOfTheSampleShapeMatchThePlainFormula) {
                             Trial(phi + i * step, 30.146 + a * step, -32.901 + b * step, 95.0),
                             Trial(phi + i * step, 30.146 + a * step, -32.901 + (b + 1) * step,
                                   95.0));
+                        const auto at = [&](int k) {
+                            return Trial(phi + i * step, 30.146 + a * step,
+                                         -32.901 + (b + k) * step, 95.0);
+                        };
+                        ExpectGroupSameBits(n, m, scratch, {at(0), at(1), at(2), at(3)});
                         if (::testing::Test::HasFatalFailure()) return;
                     }
     }

@@ -466,3 +466,52 @@ TEST(XYScan, ResetButtons) {
     EXPECT_EQ(w.halfCountPhi, "2");
     EXPECT_EQ(w.bestResidual, "1e-3");
 }
+
+// Without the residual map the normal scan finds, lists, reports and narrows exactly as with
+// it, and leaves the map's cells and grids as they were; the contour scan fills it all the
+// same. With the map, every cell holds log10 of its point's residual or the no-residual mark.
+TEST(XYScan, WithoutTheResidualMapOnlyTheMapIsLeftAlone) {
+    constexpr double kUntouched = 12345.0;
+    auto prefill = [&](ScanStore& s) {
+        for (int layer = -kScanPhiLayers; layer <= kScanPhiLayers; ++layer)
+            for (int r = 1; r <= 11; ++r)
+                for (int c = 1; c <= 11; ++c) s.zansaMap(layer, r, c) = kUntouched;
+        for (int r = 1; r <= 11; ++r)
+            for (int c = 1; c <= 11; ++c) s.xGrid(r, c) = s.yGrid(r, c) = kUntouched;
+    };
+    ScanFixture with, without;
+    for (ScanFixture* f : {&with, &without}) {
+        f->t.centrePhi = "60";
+        f->t.centreZ = "90";
+        f->sw.silentScan = false;
+        prefill(*f->store);
+    }
+    without.sw.residualMap = false;
+    const ScanOutcome a = with.Run(), b = without.Run();
+    ASSERT_TRUE(a.found);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_EQ(a.zmin, b.zmin);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.phi, b.phi);
+    EXPECT_EQ(with.sink.scanPoints, without.sink.scanPoints);
+    EXPECT_EQ(with.sink.scanBest, without.sink.scanBest);
+    EXPECT_EQ(with.t.centreX, without.t.centreX);
+    EXPECT_EQ(with.t.bestResidual, without.t.bestResidual);
+    int logs = 0;
+    for (int layer = -5; layer <= 5; ++layer)
+        for (int r = 1; r <= 11; ++r)
+            for (int c = 1; c <= 11; ++c) {
+                EXPECT_EQ(without.store->zansaMap(layer, r, c), kUntouched);
+                const double v = with.store->zansaMap(layer, r, c);
+                EXPECT_NE(v, kUntouched);
+                logs += v != kNoResidualMark ? 1 : 0;
+            }
+    EXPECT_GT(logs, 100);
+    EXPECT_EQ(without.store->xGrid(3, 4), kUntouched);
+    EXPECT_NE(with.store->xGrid(3, 4), kUntouched);
+
+    const ScanOutcome c = without.Run(ScanRole::Contour);
+    ASSERT_TRUE(c.ran);
+    EXPECT_NE(without.store->zansaMap(0, 30, 30), kUntouched);
+    EXPECT_NE(without.store->xGrid(30, 30), kUntouched);
+}

@@ -392,6 +392,63 @@ TEST(OrbitSpread, MonteCarloDrawsCarryTheFitsSpread) {
     VvdRel(dir.decGeoDeg, 0.3, 0.1, "SpreadOfSamples", "sigma Dec");
 }
 
+// The event's sky made once reduces each sample to the same figures as a reduction of its
+// own; the spread of many samples is the same on one thread and on several.
+TEST(OrbitSpread, SharedSkyAndThreadsChangeNoFigure) {
+    const MeteorOrbit nominal = Orionid();
+    ASSERT_TRUE(nominal.ok);
+    const TrailSample base{kOrionidSite, nominal.azDeg + 180.0, nominal.altDeg, kOrionidKms};
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> angle(0.0, 0.5), speed(0.0, 3.0), place(0.0, 0.2);
+    std::vector<TrailSample> draws;
+    for (int k = 0; k < 300; ++k) {
+        TrailSample s = base;
+        s.site.lonDeg += place(rng);
+        s.site.latDeg += place(rng);
+        s.phiDeg += angle(rng);
+        s.thetaDeg += angle(rng);
+        s.speedKms += speed(rng);
+        draws.push_back(s);
+    }
+    draws[17].speedKms = 5.0;  // below the escape speed: refused
+    const EventSky sky = SkyOfEvent(kOrionidUtc);
+    ASSERT_TRUE(sky.ok);
+    for (const std::size_t k : {0u, 1u, 17u, 299u}) {
+        const MeteorOrbit own = OrbitFromTrail(draws[k], kOrionidUtc);
+        const MeteorOrbit shared = OrbitFromTrail(draws[k], sky);
+        EXPECT_EQ(own.ok, shared.ok) << k;
+        EXPECT_EQ(own.message, shared.message) << k;
+        const double MeteorOrbit::*fields[] = {
+            &MeteorOrbit::raDateDeg, &MeteorOrbit::raGeoDeg,   &MeteorOrbit::decGeoDeg,
+            &MeteorOrbit::vgKms,     &MeteorOrbit::lambdaGDeg, &MeteorOrbit::solLonDeg,
+            &MeteorOrbit::aAu,       &MeteorOrbit::e,          &MeteorOrbit::iDeg,
+            &MeteorOrbit::omegaDeg,  &MeteorOrbit::nodeDeg,    &MeteorOrbit::tj};
+        for (const auto f : fields) EXPECT_EQ(own.*f, shared.*f) << k;
+    }
+    EXPECT_FALSE(OrbitFromTrail(draws[17], sky).ok);
+
+    const OrbitSpread one = SpreadOfSamples(draws, kOrionidUtc, 1);
+    EXPECT_EQ(one.used, 299);
+    EXPECT_EQ(one.refused, 1);
+    EXPECT_GT(one.radiantDeg, 0.1);
+    for (const int threads : {2, 3, 8}) {
+        const OrbitSpread many = SpreadOfSamples(draws, kOrionidUtc, threads);
+        EXPECT_EQ(many.used, one.used);
+        const double OrbitSpread::*fields[] = {&OrbitSpread::raGeoDeg,   &OrbitSpread::decGeoDeg,
+                                               &OrbitSpread::radiantDeg, &OrbitSpread::vgKms,
+                                               &OrbitSpread::aAu,        &OrbitSpread::e,
+                                               &OrbitSpread::qAu,        &OrbitSpread::iDeg,
+                                               &OrbitSpread::nodeDeg,    &OrbitSpread::tj};
+        for (const auto f : fields) EXPECT_EQ(many.*f, one.*f) << threads;
+    }
+    // A date ERFA refuses refuses every sample through the shared sky too.
+    const EventSky bad = SkyOfEvent(EventTime{2019, 13, 1, 0, 0, 0.0, 0.0, 0.0});
+    EXPECT_FALSE(bad.ok);
+    EXPECT_FALSE(OrbitFromTrail(base, bad).ok);
+    EXPECT_EQ(OrbitFromTrail(base, bad).message,
+              OrbitFromTrail(base, EventTime{2019, 13, 1, 0, 0, 0.0, 0.0, 0.0}).message);
+}
+
 TEST(OrbitSpread, AnglesAcrossZeroAndRefusedSamples) {
     std::vector<MeteorOrbit> orbits(3);
     const double ras[3] = {359.9, 0.1, 0.0};

@@ -1,0 +1,212 @@
+#include "search/earthfit_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "common/angles.h"
+#include "model/lanepair.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace melvo::earthfit::detail {
+
+namespace {
+
+using lanes::Pair;
+
+// The walls' scales, as Evaluate has them.
+constexpr double kHeightWallKm = 1.0;
+constexpr double kSpanWallKm = 5.0;
+constexpr double kDipWallDeg = 0.5;
+constexpr double kAreaWallKm = 10.0;
+constexpr double kSilentDepthKm = 20.0;
+
+/// What one mirror point gives every azimuth: the offsets of the stations from it and the
+/// terms of the objective that do not turn with the trail.
+struct PointScratch {
+    std::vector<double> sx, sy, sz, ox, oy, oz;  ///< station - M, km
+    std::vector<double> tS, lS, tO, lO, q;       ///< two lanes each: k -> [2k], [2k + 1]
+};
+
+/// What the kernel takes of the mirror point beyond its frame.
+struct PointTerms {
+    double bE, bN, bU;   ///< the reference pair's bisector in the point's horizon
+    double prior, area;  ///< the height prior's and the area wall's residuals
+};
+
+// Two lanes, on every machine.
+#define V Pair
+#define NL 2
+#define VB lanes::Both
+#define VL lanes::Load
+#define VS lanes::Store
+#define VSQRT lanes::Sqrt
+#define VMIN lanes::Min
+#define VMAX lanes::Max
+#define VWP lanes::WherePositive
+#define KERNEL_ATTR
+#define KERNEL_SUFFIX Pairs
+#include "search/earthfit_grid_kernel.inc"
+#undef V
+#undef NL
+#undef VB
+#undef VL
+#undef VS
+#undef VSQRT
+#undef VMIN
+#undef VMAX
+#undef VWP
+#undef KERNEL_ATTR
+#undef KERNEL_SUFFIX
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MELVO_GRID_QUADS 1
+// Four lanes in one AVX register where the processor has it (looked at once, at run time):
+// only AVX is asked for, so nothing fuses a multiply and an add.
+#define MELVO_AVX __attribute__((target("avx")))
+
+struct Quad {
+    __m256d v;
+};
+MELVO_AVX inline Quad QB(double a) {
+    return {_mm256_set1_pd(a)};
+}
+MELVO_AVX inline Quad QL(const double* p) {
+    return {_mm256_loadu_pd(p)};
+}
+MELVO_AVX inline void QS(double* p, Quad a) {
+    _mm256_storeu_pd(p, a.v);
+}
+MELVO_AVX inline Quad operator+(Quad a, Quad b) {
+    return {_mm256_add_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad operator-(Quad a, Quad b) {
+    return {_mm256_sub_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad operator*(Quad a, Quad b) {
+    return {_mm256_mul_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad operator/(Quad a, Quad b) {
+    return {_mm256_div_pd(a.v, b.v)};
+}
+MELVO_AVX inline Quad QSqrt(Quad a) {
+    return {_mm256_sqrt_pd(a.v)};
+}
+/// std::min(a, b) of each lane: b where b < a, else a.
+MELVO_AVX inline Quad QMin(Quad a, Quad b) {
+    return {_mm256_min_pd(b.v, a.v)};
+}
+/// std::max(a, b) of each lane: b where a < b, else a.
+MELVO_AVX inline Quad QMax(Quad a, Quad b) {
+    return {_mm256_max_pd(b.v, a.v)};
+}
+MELVO_AVX inline Quad QWherePositive(Quad s, Quad a, Quad b) {
+    const __m256d positive = _mm256_cmp_pd(s.v, _mm256_setzero_pd(), _CMP_GT_OQ);
+    return {_mm256_or_pd(_mm256_and_pd(positive, a.v), _mm256_andnot_pd(positive, b.v))};
+}
+
+#define V Quad
+#define NL 4
+#define VB QB
+#define VL QL
+#define VS QS
+#define VSQRT QSqrt
+#define VMIN QMin
+#define VMAX QMax
+#define VWP QWherePositive
+#define KERNEL_ATTR MELVO_AVX
+#define KERNEL_SUFFIX Quads
+#include "search/earthfit_grid_kernel.inc"
+#undef V
+#undef NL
+#undef VB
+#undef VL
+#undef VS
+#undef VSQRT
+#undef VMIN
+#undef VMAX
+#undef VWP
+#undef KERNEL_ATTR
+#undef KERNEL_SUFFIX
+
+bool ProcessorHasQuads() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+#endif
+
+}  // namespace
+
+GridAzimuths GridAzimuths::Steps(double phi0Deg, double stepDeg, int n) {
+    GridAzimuths az;
+    for (int k = 0; k < n; ++k) {
+        const double phi = phi0Deg + k * stepDeg;
+        az.phiDeg.push_back(phi);
+        az.cosPhi.push_back(std::cos(phi * kDegToRad));
+        az.sinPhi.push_back(std::sin(phi * kDegToRad));
+        az.finite.push_back(std::isfinite(phi));
+    }
+    return az;
+}
+
+void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, double* out,
+                      bool wide) {
+    const int nAz = az.Count();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < nAz; ++k) out[k] = kInf;
+    if (!f.ok) return;
+
+    // The reference pair's bisector: the same for every azimuth.
+    const Vec3 dS = Sub(p.src[static_cast<std::size_t>(p.refSrc)], f.M);
+    const Vec3 dR = Sub(p.obs[static_cast<std::size_t>(p.refObs)], f.M);
+    const double lSr = Norm(dS), lRr = Norm(dR);
+    if (!(lSr > 0) || !(lRr > 0)) return;
+    const Vec3 bis{dS[0] / lSr + dR[0] / lRr, dS[1] / lSr + dR[1] / lRr, dS[2] / lSr + dR[2] / lRr};
+    const double bU = Dot(bis, f.U);
+    if (!(bU < 0)) return;
+    const double bE = Dot(bis, f.E), bN = Dot(bis, f.N);
+
+    const std::size_t nSrc = p.src.size(), nObs = p.obs.size(), n = p.echoes.size();
+    bool any = false;
+    for (const Problem::Echo& ec : p.echoes) any = any || ec.w > 0;
+    if (!any) return;
+
+    thread_local PointScratch w;
+    auto offsets = [&](const std::vector<Vec3>& st, std::vector<double>& x, std::vector<double>& y,
+                       std::vector<double>& z) {
+        x.resize(st.size());
+        y.resize(st.size());
+        z.resize(st.size());
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            const Vec3 v = Sub(st[k], f.M);
+            x[k] = v[0];
+            y[k] = v[1];
+            z[k] = v[2];
+        }
+    };
+    offsets(p.src, w.sx, w.sy, w.sz);
+    offsets(p.obs, w.ox, w.oy, w.oz);
+    // Room for four lanes.
+    for (auto* v : {&w.tS, &w.lS}) v->resize(4 * nSrc);
+    for (auto* v : {&w.tO, &w.lO}) v->resize(4 * nObs);
+    w.q.resize(4 * n);
+
+    const double prior = p.freeHeight ? (f.h - p.priorHeightKm) * p.priorW : 0.0;
+    const double area = std::max(0.0, Norm(Sub(f.M, p.centre)) - p.areaKm) / kAreaWallKm;
+    const PointTerms u{bE, bN, bU, prior, area};
+#if defined(MELVO_GRID_QUADS)
+    if (wide && ProcessorHasQuads()) {
+        KernelQuads(p, f, az, u, w, out);
+        return;
+    }
+#else
+    (void)wide;
+#endif
+    KernelPairs(p, f, az, u, w, out);
+}
+
+}  // namespace melvo::earthfit::detail
