@@ -181,16 +181,28 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         out.line = std::move(line);
     };
     const auto noTable = [&] { refuse(caption + ": load an echo table first"); };
+    // The searches need what the load called enough to fit: with fewer echo times every
+    // trail fits them and a "perfect" one would be reported.
+    const auto tooFew = [&] {
+        const int n = EchoTimeCount();
+        if (n >= 2) return false;
+        refuse(melvo::Format("%s: the table has %d echo time%s, too few to fit", caption, n,
+                             n == 1 ? "" : "s"));
+        return true;
+    };
 
     if (name == "btn3scans") {
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         if (auto l = badField({{fitPage.batchScans, "N", Read::Int}})) return silent(l), out;
         if (auto l = badField(ScanFields(fitPage))) refuse(*l);
     } else if (name == "btnScanXY" || name == "btnMkTable") {
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         silent(badField(ScanFields(fitPage)));
     } else if (name == "btn1Dscan") {
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         silent(badField(MirrorFields(fitPage)));
         if (out.line.empty())
             silent(badField({{fitPage.scan1DMin, "min", Read::Bounded},
@@ -199,6 +211,7 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     } else if (name == "btnAutoFit") {
         if (autoFitJob) return out;  // the stop request
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         silent(badField({{fitPage.autoFitSigma, "sigma", Read::Float},
                          {fitPage.autoFitDraws, "draws", Read::Int}}));
     } else if (name == "btnCalTheta" || name == "BtnCalTecho") {

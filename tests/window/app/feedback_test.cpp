@@ -252,3 +252,26 @@ TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
     EXPECT_TRUE(form->resultPanel->isVisible());
     EXPECT_EQ(form->resultPanel->Lines(), form->ResultLines());
 }
+
+TEST_F(SampleWindow, SearchesOnATableTooSmallToFitAreRefusedWithTheLoadsReason) {
+    const std::string one = ProgramFile("one.tbl");
+    folders.Write(one, "2006 08 01 21 08 23\r\n1 1 FUKUI-TOKYO\r\n23.821\r\n");
+    seams.Answer("OpenDialog2", one);
+    Click("btnLoad");
+    ASSERT_EQ(form->StatusText(), "loaded one.tbl: 1 echo time, too few to fit");
+    ASSERT_GT(form->session.Combinations().nSRcomb, 0) << "its combination is listed";
+    const auto memo9 = Lines(*form, "Memo9");
+    const std::string zansa = form->Text("edZansaMinPrevious"), x = form->Text("edXdraw");
+    const std::string theta = form->Text("edTheta");
+    for (const char* button : {"btn3scans", "btnScanXY", "btnMkTable", "btn1Dscan", "btnAutoFit"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        const std::string caption = form->btn(button)->text().toStdString();
+        EXPECT_EQ(form->StatusText(), caption + ": the table has 1 echo time, too few to fit");
+        EXPECT_EQ(Lines(*form, "Memo9"), memo9);
+        EXPECT_EQ(form->Text("edZansaMinPrevious"), zansa);
+        EXPECT_EQ(form->Text("edXdraw"), x);
+        EXPECT_EQ(form->Text("edTheta"), theta);
+    }
+    EXPECT_TRUE(seams.messages.empty());
+}
