@@ -233,6 +233,12 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
                 silent(caption + ": nothing to draw: the LSQ line is not checked");
         }
     } else if (name == "btnAnimHamen") {
+        // The frames draw the LSQ wavefront only: without it the map would be wiped for
+        // nothing.
+        if (mapPage.solutions->Count() == 0)
+            return refuse(caption + ": nothing to draw: run calculate first"), out;
+        if (!mapPage.solutions->Checked(0) || !session.Wavefront().lsqReady)
+            return refuse(caption + ": nothing to draw: the LSQ line is not checked"), out;
         silent(badField({{mapPage.animationStart, "time1", Read::Float},
                          {mapPage.animationEnd, "time2", Read::Float},
                          {mapPage.animationStep, "dt", Read::Float}}));

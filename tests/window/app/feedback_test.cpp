@@ -17,6 +17,14 @@ std::vector<std::string> Lines(const TForm1& f, const char* memo) {
     return f.memo(memo)->Lines();
 }
 
+/// Each item of a check list: its text and check mark.
+std::vector<std::pair<std::string, bool>> Items(const melvo::TCheckListBox& list) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (int k = 0; k < list.Count(); ++k)
+        out.emplace_back(list.ItemText(k).toStdString(), list.Checked(k));
+    return out;
+}
+
 }  // namespace
 
 TEST_F(GuiFixture, ActionsBeforeALoadAreRefusedWithTheMissingStep) {
@@ -135,21 +143,45 @@ TEST_F(SampleWindow, AnErrorIsOneMessageAndTheSameStatusLine) {
 }
 
 TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
-    // TSUKUBA has one echo in the sample: its fit fails, and FUKUI's solution kept from
-    // before must not be listed or drawn as TSUKUBA's.
+    // TSUKUBA has one echo in the sample: its fit fails after FUKUI's. FUKUI's line stays on
+    // the map, so its legend, its list and its column stay with it: the picture is the one
+    // of FUKUI fitted alone.
+    form->cbx("cbxSRCE2on")->setChecked(false);
+    Click("btnCalculate");
+    const QImage fukuiAlone = form->Image1()->Picture().copy();
+    const auto listAlone = Items(*form->clb("CheckListBox2"));
+    form->cbx("cbxSRCE2on")->setChecked(true);
     Click("btnCalculate");
     EXPECT_EQ(
         form->StatusText().rfind("calculate: no LSQ fit for TSUKUBA (nothing drawn for it)", 0), 0u)
         << form->StatusText();
+    EXPECT_EQ(form->Image1()->Picture(), fukuiAlone) << "FUKUI's legend is kept";
     const auto* list = form->clb("CheckListBox2");
     ASSERT_GE(list->Count(), 1);
-    EXPECT_FALSE(list->Checked(0));
-    EXPECT_NE(list->ItemText(0).toStdString().find("no LSQ fit for TSUKUBA"), std::string::npos);
+    EXPECT_EQ(Items(*list), listAlone);
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_EQ(form->rg("rgChooseSource")->ItemIndex(), 0) << "FUKUI's solutions are listed";
+    EXPECT_EQ(form->session.Wavefront().velSource, 1);
     const auto memo3 = Lines(*form, "Memo3");
     EXPECT_NE(std::find(memo3.begin(), memo3.end(),
                         "no LSQ fit for TSUKUBA: fewer than three observers with a time, or all "
                         "on one line"),
               memo3.end());
+    // The animation draws FUKUI's least-squares front on the fresh map.
+    Click("btnAnimHamen");
+    EXPECT_EQ(form->StatusText(), "animate: done");
+    Click("btnLoadImage");
+    const QImage map = form->Image1()->Picture().copy();
+    form->SetText("edTime1", "0");
+    form->SetText("edTime2", "0");
+    Click("btnAnimHamen");
+    int blue = 0;
+    const QImage frames = form->Image1()->Picture();
+    for (int y = 0; y < frames.height(); ++y)
+        for (int x = 0; x < frames.width(); ++x)
+            if (frames.pixel(x, y) != map.pixel(x, y) && frames.pixelColor(x, y) == Qt::blue)
+                ++blue;
+    EXPECT_GT(blue, 100) << "a front is drawn";
 
     // A table on which no source can be fitted leaves the freshly loaded map as it is: no
     // arrow or legend of the previous table.
@@ -171,6 +203,10 @@ TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
         }
     EXPECT_EQ(red, 0);
     EXPECT_EQ(legendRows, 0) << "no legend line below the heading";
+    // Nothing to animate: refused before the map is wiped.
+    Click("btnAnimHamen");
+    EXPECT_EQ(form->StatusText(), "animate: nothing to draw: the LSQ line is not checked");
+    EXPECT_EQ(form->Image1()->Picture(), after);
 }
 
 TEST_F(SampleWindow, ATrailOfThePreviousTableIsGreyAndNotDrawn) {
