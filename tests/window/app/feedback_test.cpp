@@ -311,3 +311,36 @@ TEST_F(SampleWindow, SearchesOnATableTooSmallToFitAreRefusedWithTheLoadsReason) 
     }
     EXPECT_TRUE(seams.messages.empty());
 }
+
+TEST_F(SampleWindow, AContourAfterANewLoadIsDrawnWithoutThePreviousTablesTrail) {
+    form->SetText("edNscans", "1");
+    Click("btn3scans");
+    seams.Answer("OpenDialog2", ProgramFile("echo_20060801_2108_23.tbl"));
+    Click("btnLoad");
+    ASSERT_FALSE(form->Checked("cbxContourDataReady")) << "the old contour data is outdated";
+    Click("btnMkTable");
+    ASSERT_TRUE(form->Checked("cbxContourDataReady"));
+    ASSERT_TRUE(form->Checked("cbxWithHiseki"));
+    ASSERT_TRUE(form->Checked("cbxWithFP"));
+    const auto memoFP = Lines(*form, "MemoFP");
+
+    Click("btnDrawContour");
+    EXPECT_EQ(form->StatusText(),
+              "draw Contour: the contour is drawn, without the trail: the trail fields are from "
+              "the previous table; run \"1. N scans\" or \"auto fit\" first, or type a trail");
+    const QImage drawn = form->Image1()->Picture().copy();
+    EXPECT_EQ(Lines(*form, "MemoFP"), memoFP) << "no footprint of the old trail";
+    form->cbx("cbxWithHiseki")->setChecked(false);
+    form->cbx("cbxWithFP")->setChecked(false);
+    Click("btnDrawContour");
+    EXPECT_EQ(form->Image1()->Picture(), drawn) << "the contour alone";
+    EXPECT_EQ(form->StatusText(), "draw Contour: done");
+
+    // A trail of this table is drawn with it again.
+    Click("btn3scans");
+    form->cbx("cbxWithHiseki")->setChecked(true);
+    Click("btnDrawContour");
+    EXPECT_EQ(form->StatusText(), "draw Contour: done");
+    EXPECT_NE(form->Image1()->Picture(), drawn);
+    EXPECT_TRUE(seams.messages.empty());
+}
