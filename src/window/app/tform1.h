@@ -233,6 +233,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     melvo::UserSettings userSettings;
     /// The status bar below the pages: the outcome of the last action in one line.
     QStatusBar* statusBar1 = nullptr;
+    /// Sizes the window to the designed size or the screen's room, whichever is smaller (the
+    /// pages scroll in a smaller window), and moves it onto the screen.
+    void FitToScreen();
     void SetStatus(const std::string& line);
     std::string StatusText() const;
     /// What a user calls the control that fired (its caption, else its name).
