@@ -226,7 +226,8 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     // The searches need what the load called enough to fit: with fewer echo times every
     // trail fits them and a "perfect" one would be reported.
     const auto tooFew = [&] {
-        const int n = EchoTimeCount();
+        // One combination a time of the table.
+        const int n = session.Combinations().nSRcomb;
         if (n >= 2) return false;
         refuse(melvo::Format("%s: the table has %d echo time%s, too few to fit", caption, n,
                              n == 1 ? "" : "s"));
