@@ -59,6 +59,8 @@ TForm1::~TForm1() {
         ShowWorkRunning(false);
     }
     if (autoFitJob) {
+        // The worker holds the job as well: it ends (and lets go of it) before the job goes.
+        AutoFitWaitForStop();
         autoFitJob.reset();
         ShowWorkRunning(false);
     }

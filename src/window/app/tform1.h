@@ -334,6 +334,13 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// itself is told by the progress poll).
     void AutoFitWaitForWorker();
     void AutoFitDeliver();
+    /// A stop while the orbit spreads are worked out: the window goes on at once.
+    void AutoFitAbandon();
+    /// Stops the running automatic fit and waits for its worker, showing nothing.
+    void AutoFitWaitForStop();
+    /// Called on the auto fit's worker when the fit has ended and the orbit spreads begin (a
+    /// test holds the worker there).
+    std::function<void()> autoFitOrbitHook;
 
     // ---- map (private helpers / extra state)
     /// What the export panel and the plots see of the window.
@@ -373,6 +380,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;
     std::optional<melvo::ShowerTable> showerTable;
+    /// The orbit FittedMeteor gave last and the texts and fit it was computed from.
+    std::optional<melvo::FittedOrbit> keptOrbit;
+    std::vector<std::string> keptOrbitKey;
 
   private:
     void BuildLayout();
