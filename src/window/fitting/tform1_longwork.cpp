@@ -217,6 +217,8 @@ void TForm1::StartLongWork(const std::shared_ptr<LongWorkJob>& job) {
     job->poll = new QTimer(this);
     longWork = job;
     ShowWorkRunning(true);
+    // The bar starts at 0: a full bar of the work before would read as this one done.
+    fitPage.progress->setValue(0);
     auto sink = std::make_shared<QueueSink>(*job);
     LongWorkJob* raw = job.get();
     job->control.unitEnded = [raw, sink, hook = longWorkUnitHook](bool finished) {
