@@ -8,6 +8,7 @@
 #include "window/export/exportpanel.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/longwork.h"
+#include "window/widgets/showntext.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     } catch (const std::exception& e) {
         AfterAction(sender, false);
         SetStatus(ActionCaption(sender) + ": " + e.what());
-        ctx_.seams->ShowErrorMessage(e.what());
+        ctx_.seams->ShowErrorMessage(melvo::ShownText(e.what()));
         return;
     }
     if (longWork && longWork->sender == sender) {

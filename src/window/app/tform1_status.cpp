@@ -24,6 +24,7 @@
 #include "window/app/tform1.h"
 #include "window/data/gridhistory.h"
 #include "window/widgets/edittext.h"
+#include "window/widgets/showntext.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void TForm1::FitToScreen() {
 
 void TForm1::SetStatus(const std::string& line) {
     statusSet_ = true;
-    if (statusBar1) statusBar1->showMessage(QString::fromStdString(line));
+    if (statusBar1) statusBar1->showMessage(QString::fromStdString(melvo::ShownText(line)));
 }
 
 std::string TForm1::StatusText() const {

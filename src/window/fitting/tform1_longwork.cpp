@@ -12,6 +12,7 @@
 #include "window/app/tform1.h"
 #include "window/fitting/longwork.h"
 #include "window/fitting/windowsink.h"
+#include "window/widgets/showntext.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ void TForm1::FinishLongWork() {
     } catch (const std::exception& e) {
         AfterAction(job->sender, false);
         SetStatus(job->caption + ": " + e.what());
-        Seams().ShowErrorMessage(e.what());
+        Seams().ShowErrorMessage(melvo::ShownText(e.what()));
         RefreshResult();
         return;
     }

@@ -344,3 +344,23 @@ TEST_F(SampleWindow, AContourAfterANewLoadIsDrawnWithoutThePreviousTablesTrail) 
     EXPECT_NE(form->Image1()->Picture(), drawn);
     EXPECT_TRUE(seams.messages.empty());
 }
+
+TEST_F(SampleWindow, ALoadErrorOfABinaryFileShowsItsBytesEscapedOnOneShortLine) {
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    for (int k = 0; k < 2000; ++k) bytes += static_cast<char>(k % 7 == 0 ? 0x8f : 'A' + k % 26);
+    const std::string file = ProgramFile("picture.tbl");
+    folders.Write(file, bytes);
+    seams.Answer("OpenDialog2", file);
+    Click("btnLoad");
+    ASSERT_EQ(seams.messages.size(), 1u);
+    for (const std::string& shown : {form->StatusText(), seams.messages[0]}) {
+        SCOPED_TRACE(shown);
+        EXPECT_NE(shown.find("picture.tbl"), std::string::npos) << "the file is named";
+        EXPECT_NE(shown.find("\\x89PNG"), std::string::npos) << "the byte written out";
+        EXPECT_EQ(shown.find("\xef\xbf\xbd"), std::string::npos) << "no replacement characters";
+        EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80;
+        })) << "no control or raw bytes";
+        EXPECT_LE(shown.size(), 320u);
+    }
+}
