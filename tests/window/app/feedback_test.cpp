@@ -1,8 +1,11 @@
 // The status line: refused actions name the missing step or the field, finished actions say
 // what they did, and a batch refused for its inputs leaves every result as it was.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 
 #include "common/parse.h"
@@ -255,7 +258,13 @@ TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
     EXPECT_EQ(lines[1], "trail    x " + melvo::Trim(form->Text("edXdraw")) + "  y " +
                             melvo::Trim(form->Text("edYdraw")) + "  z " +
                             melvo::Trim(form->Text("edZdraw")) + " km");
-    EXPECT_NE(lines[2].find("zansa " + melvo::Trim(form->Text("lblZansaINFO"))), std::string::npos);
+    // One zansa for the trail: the one Memo9's line of it ends with ("cal Techo" at the trail
+    // shown), not the scan's ZansaMin at its unrounded point.
+    const std::string techo = melvo::Trim(form->Text("lblTechoKekka"));
+    const std::string trailZansa = techo.substr(0, techo.find(' '));
+    const std::string memo9Line = Lines(*form, "Memo9").back();
+    EXPECT_NE(memo9Line.find(" " + trailZansa + " "), std::string::npos) << memo9Line;
+    EXPECT_NE(lines[2].find("zansa " + trailZansa), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3].rfind("radiant  RA ", 0), 0u);
     EXPECT_EQ(lines.back(), "auto fit not run on this trail: no spreads or flags");
     // Between them the orbit page's reduction of the same trail: geocentric radiant, V_g,
@@ -287,6 +296,11 @@ TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
     form->findChild<QAbstractButton*>("btnResult")->click();
     EXPECT_TRUE(form->resultPanel->isVisible());
     EXPECT_EQ(form->resultPanel->Lines(), form->ResultLines());
+    // However narrow the panel, its long lines wrap inside it.
+    form->resultPanel->resize(320, 400);
+    QApplication::processEvents();
+    const auto* text = form->resultPanel->findChild<QPlainTextEdit*>("MemoResult");
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(SampleWindow, SearchesOnATableTooSmallToFitAreRefusedWithTheLoadsReason) {
