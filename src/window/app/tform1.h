@@ -371,6 +371,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// is that fit's best; none with why when a field is not a number in its range. Good
     /// settings are remembered in the user's settings.
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
+    /// The place FittedMeteor reduces the drawn trail at: the last Earth fit's own mirror point
+    /// while the fields show its best, else the km frame's point under M.
+    std::optional<melvo::MeteorSite> FittedSite() override;
     /// The orbit page's settings (edOrbitTz, edOrbitDut1, edSolWindow, edDispersion) as read
     /// from the user's settings at start-up.
     void RestoreOrbitSettings();

@@ -1,5 +1,6 @@
 // "orbit / shower": the geocentric radiant, V_g, heliocentric orbit and shower membership of
 // the drawn trail, and the shower table they are compared with.
+#include <cmath>
 #include <iterator>
 
 #include "common/format.h"
@@ -120,6 +121,24 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
                                             nullptr, in->t, showers, in->settings);
     keptOrbitKey = std::move(key);
     return keptOrbit;
+}
+
+std::optional<melvo::MeteorSite> TForm1::FittedSite() {
+    std::string why;
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (!in) return std::nullopt;
+    const melvo::FlatTrail& d = in->drawn;
+    const auto& fit = session.LastEarthFit();
+    // As the orbit's reduction takes it: the fit's own point while the fields hold its best
+    // (to half their last digit).
+    const auto holds = [](double fitted, double field) {
+        return std::fabs(fitted - field) <= 0.0005 + 1e-9;
+    };
+    if (fit && fit->found && fit->geometry == melvo::earthfit::Geometry::Earth &&
+        holds(fit->best.xKm, d.xKm) && holds(fit->best.yKm, d.yKm) && holds(fit->best.zKm, d.zKm) &&
+        holds(std::remainder(fit->best.phiDeg - d.phiDeg, 360.0), 0.0))
+        return melvo::MeteorSite{fit->best.lonDeg, fit->best.latDeg, fit->best.zKm};
+    return melvo::SampleOfFlatTrail(d, session.Stations().sourceList[1]).site;
 }
 
 const melvo::ShowerTable* TForm1::Showers() {
