@@ -1,11 +1,13 @@
 // "orbit / shower": the geocentric radiant, V_g, heliocentric orbit and shower membership of
 // the drawn trail, and the shower table they are compared with.
+#include <cmath>
 #include <iterator>
 
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "window/app/tform1.h"
+#include "window/sky/orbitinputs.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -36,47 +38,107 @@ void TForm1::RestoreOrbitSettings() {
     }
 }
 
-std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+namespace melvo {
+
+std::optional<OrbitInputs> ReadOrbitInputs(const TForm1& f, bool trail, std::string& why) {
     double values[std::size(kOrbitSettings)] = {};
     for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
         const OrbitSetting& s = kOrbitSettings[k];
-        const QLineEdit* field = orbitPage.*s.field;
-        if (!melvo::TryStrToFloat(melvo::TextOf(field), values[k]) || values[k] < s.lo ||
-            values[k] > s.hi) {
-            why = melvo::Format("orbit: %s must be a number within %.0f..%.0f (%s)", s.what, s.lo,
-                                s.hi, field->objectName().toStdString());
+        const QLineEdit* field = f.orbitPage.*s.field;
+        if (!TryStrToFloat(TextOf(field), values[k]) || values[k] < s.lo || values[k] > s.hi) {
+            why = Format("orbit: %s must be a number within %.0f..%.0f (%s)", s.what, s.lo, s.hi,
+                         field->objectName().toStdString());
             return std::nullopt;
         }
     }
-    melvo::FlatTrail drawn;
-    melvo::EventTime t;
-    const auto& tr = mapPage.trail;
-    const auto date = mapPage.DateTexts();
-    if (!melvo::TryStrToFloat(melvo::TextOf(tr[0]), drawn.xKm) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[1]), drawn.yKm) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[2]), drawn.zKm) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[3]), drawn.phiDeg) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[4]), drawn.thetaDeg) ||
-        !melvo::TryStrToFloat(melvo::TextOf(tr[5]), drawn.velKms) ||
-        !melvo::TryStrToInt(date[0], t.year) || !melvo::TryStrToInt(date[1], t.month) ||
-        !melvo::TryStrToInt(date[2], t.day) || !melvo::TryStrToInt(date[3], t.hour) ||
-        !melvo::TryStrToInt(date[4], t.minute) || !melvo::TryStrToFloat(date[5], t.second)) {
+    OrbitInputs in;
+    FlatTrail& drawn = in.drawn;
+    EventTime& t = in.t;
+    const auto& tr = f.mapPage.trail;
+    const auto date = f.mapPage.DateTexts();
+    const bool trailRead =
+        !trail ||
+        (TryStrToFloat(TextOf(tr[0]), drawn.xKm) && TryStrToFloat(TextOf(tr[1]), drawn.yKm) &&
+         TryStrToFloat(TextOf(tr[2]), drawn.zKm) && TryStrToFloat(TextOf(tr[3]), drawn.phiDeg) &&
+         TryStrToFloat(TextOf(tr[4]), drawn.thetaDeg) &&
+         TryStrToFloat(TextOf(tr[5]), drawn.velKms));
+    if (!trailRead || !TryStrToInt(date[0], t.year) || !TryStrToInt(date[1], t.month) ||
+        !TryStrToInt(date[2], t.day) || !TryStrToInt(date[3], t.hour) ||
+        !TryStrToInt(date[4], t.minute) || !TryStrToFloat(date[5], t.second)) {
         why = "orbit: no drawn trail (edXdraw .. edVelDraw) or no observation time";
         return std::nullopt;
     }
+    t.tzHours = values[0];
+    t.dut1Sec = values[1];
+    in.settings.solLonWindowDeg = values[2];
+    in.settings.dispersionDeg = values[3];
+    return in;
+}
+
+std::vector<std::string> OrbitInputTexts(const TForm1& f) {
+    std::vector<std::string> out;
+    for (const OrbitSetting& s : kOrbitSettings) out.push_back(TextOf(f.orbitPage.*s.field));
+    for (const std::string& d : f.mapPage.DateTexts()) out.push_back(d);
+    for (const QLineEdit* e : f.mapPage.trail) out.push_back(TextOf(e));
+    return out;
+}
+
+std::vector<std::string> OrbitKey(const TForm1& f, const ShowerTable* showers) {
+    std::vector<std::string> out = OrbitInputTexts(f);
+    out.push_back(showers ? showers->title + " " + std::to_string(showers->showers.size())
+                          : std::string("no showers"));
+    const auto& fit = f.session.LastEarthFit();
+    if (!fit || !fit->found) {
+        out.push_back("no fit");
+        return out;
+    }
+    const earthfit::Trail& b = fit->best;
+    out.push_back(Format("%.17e %.17e %.17e %.17e %.17e %.17e %d %d", b.xKm, b.yKm, b.zKm, b.phiDeg,
+                         b.thetaDeg, b.velKms, static_cast<int>(fit->draws.size()),
+                         static_cast<int>(fit->geometry)));
+    return out;
+}
+
+}  // namespace melvo
+
+std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (!in) return std::nullopt;
     // The settings are good: they are remembered for the next start.
     for (const OrbitSetting& s : kOrbitSettings) {
         const std::string text = melvo::Trim(melvo::TextOf(orbitPage.*s.field));
         if (userSettings.Get(s.key) != text) userSettings.Set(s.key, text);
     }
-    t.tzHours = values[0];
-    t.dut1Sec = values[1];
-    melvo::AssociationSettings settings;
-    settings.solLonWindowDeg = values[2];
-    settings.dispersionDeg = values[3];
-    return melvo::OrbitOfDrawnSolution(drawn, session.Stations().sourceList[1],
-                                       session.LastEarthFit() ? &*session.LastEarthFit() : nullptr,
-                                       nullptr, t, Showers(), settings);
+    const melvo::earthfit::EarthFitResult* fit =
+        session.LastEarthFit() ? &*session.LastEarthFit() : nullptr;
+    // The spreads of an automatic fit's draws take long: the orbit is kept while the fields,
+    // the fit and the shower table it came from stay (the auto fit works it out on its
+    // worker; the result panel asks after every action).
+    const melvo::ShowerTable* showers = Showers();
+    std::vector<std::string> key = melvo::OrbitKey(*this, showers);
+    if (keptOrbit && keptOrbitKey == key) return keptOrbit;
+    keptOrbit = melvo::OrbitOfDrawnSolution(in->drawn, session.Stations().sourceList[1], fit,
+                                            nullptr, in->t, showers, in->settings);
+    keptOrbitKey = std::move(key);
+    return keptOrbit;
+}
+
+std::optional<melvo::MeteorSite> TForm1::FittedSite() {
+    std::string why;
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (!in) return std::nullopt;
+    const melvo::FlatTrail& d = in->drawn;
+    const auto& fit = session.LastEarthFit();
+    // As the orbit's reduction takes it: the fit's own point while the fields hold its best
+    // (to half their last digit).
+    const auto holds = [](double fitted, double field) {
+        return std::fabs(fitted - field) <= 0.0005 + 1e-9;
+    };
+    if (fit && fit->found && fit->geometry == melvo::earthfit::Geometry::Earth &&
+        holds(fit->best.xKm, d.xKm) && holds(fit->best.yKm, d.yKm) && holds(fit->best.zKm, d.zKm) &&
+        holds(std::remainder(fit->best.phiDeg - d.phiDeg, 360.0), 0.0))
+        return melvo::MeteorSite{fit->best.lonDeg, fit->best.latDeg, fit->best.zKm};
+    return melvo::SampleOfFlatTrail(d, session.Stations().sourceList[1]).site;
 }
 
 const melvo::ShowerTable* TForm1::Showers() {
@@ -96,6 +158,7 @@ bool TForm1::LoadShowers(const std::string& path, std::string& message) {
     melvo::ShowerTable t;
     if (!melvo::ReadShowerTable(path, t, message)) return false;
     showerTable = std::move(t);
+    keptOrbit.reset();
     return true;
 }
 
