@@ -32,10 +32,8 @@ class CommandSink : public FitSink {
 };
 
 void RequireFile(const std::string& path, const char* what) {
-    if (!FileExists(path))
-        throw InputError(std::string("cannot open ") + what + " " + path + ": no such file");
-    if (std::filesystem::is_directory(path))
-        throw InputError(std::string("cannot open ") + what + " " + path + ": it is a folder");
+    if (const std::string problem = InputFileProblem(path); !problem.empty())
+        throw InputError(std::string("cannot open ") + what + " " + path + ": " + problem);
 }
 
 void RequireStations(const std::string& path, const char* kind,
@@ -107,6 +105,10 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
             throw InputError(Format("--exclude: combination %d does not exist (%s gives %d)", k,
                                     rep.tablePath, combinations.count));
     if (s.CheckedCount() == 0) throw InputError("--exclude leaves no combination to fit");
+    rep.checkedCombinations = s.CheckedCount();
+    // One echo time fits every trail through its specular point "perfectly" (zansa 0 at the
+    // scans' lowest speed, 1 km/s): the trail found is flagged, not taken for a measurement.
+    rep.underdetermined = rep.checkedCombinations < kTrailUnknowns;
 
     FitTexts& fields = s.Fields();
     if (o.startGiven) {
@@ -160,6 +162,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
 
     rep.trail = s.BestTrail();
     rep.radiant = s.Radiant();
+    if (!rep.trail || !rep.radiant)
+        throw InputError(rep.tablePath + ": nothing fitted: no scan was accepted");
     rep.texts = s.Fields();
     rep.showers = std::move(showers);
     rep.orbit =

@@ -20,7 +20,7 @@ std::string PluginPath() {
     if (ec)
         throw EPictureError(std::string("cannot draw the map picture: the program's folder is "
                                         "unknown (/proc/self/exe: ") +
-                            ec.message() + ")");
+                            SystemErrorText(ec.value()) + ")");
     return (exe.parent_path() / kMapPluginFile).string();
 }
 
