@@ -62,7 +62,8 @@ void AddTableOrFolder(const std::string& path, std::vector<BatchInput>& out) {
 
 void AddList(const std::string& listPath, std::vector<BatchInput>& out) {
     if (const std::string problem = InputFileProblem(listPath); !problem.empty()) {
-        out.push_back({"@" + listPath, "cannot open the list " + listPath + ": " + problem});
+        out.push_back({"@" + listPath,
+                       "cannot open the list " + MessageQuote(listPath, 300) + ": " + problem});
         return;
     }
     const std::string folder = ExtractFileDir(listPath);
@@ -78,7 +79,7 @@ void AddList(const std::string& listPath, std::vector<BatchInput>& out) {
 /// "200608": the year and month of a table's header (its local date).
 std::string TableMonth(const std::string& table) {
     if (const std::string problem = InputFileProblem(table); !problem.empty())
-        throw InputError("cannot open table " + table + ": " + problem);
+        throw InputError("cannot open table " + MessageQuote(table, 300) + ": " + problem);
     TextFileReader in(table);
     const int year = in.ReadInteger();
     const int month = in.ReadInteger();

@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "common/textencoding.h"
 #include "search/heightchooser.h"
 #include "wavefront/wavefrontdefaults.h"
 
@@ -31,9 +32,14 @@ class CommandSink : public FitSink {
     int maximum_ = 0;
 };
 
+/// Characters of a file name a message shows: every real one whole, a line of garbage read as a
+/// name (a list file's) shortened.
+constexpr std::size_t kPathChars = 300;
+
 void RequireFile(const std::string& path, const char* what) {
     if (const std::string problem = InputFileProblem(path); !problem.empty())
-        throw InputError(std::string("cannot open ") + what + " " + path + ": " + problem);
+        throw InputError(std::string("cannot open ") + what + " " + MessageQuote(path, kPathChars) +
+                         ": " + problem);
 }
 
 void RequireStations(const std::string& path, const char* kind,

@@ -81,11 +81,12 @@ struct RadecOrDirection {
     std::vector<std::string> radec, direction;
 
     void AddTo(CLI::App& app) {
-        for (auto [name, values] :
+        // The pointer is copied out of the pair: clang before 16 cannot capture a binding.
+        for (const auto& option :
              {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
             app.add_option_function<std::vector<std::string>>(
-                   name,
-                   [values](const std::vector<std::string>& v) {
+                   option.first,
+                   [values = option.second](const std::vector<std::string>& v) {
                        values->insert(values->end(), v.begin(), v.end());
                    })
                 ->expected(1, 2)
