@@ -186,3 +186,30 @@ TEST(MelvoFitStandardOutput, TheOtherSummaryIsStillWritten) {
     const std::string jsonl = ReadText(dir / "night.jsonl");
     EXPECT_NE(jsonl.find("\"memo9\""), std::string::npos) << jsonl;
 }
+
+// A real full disk: a 16 kB tmpfs, filled, in a mount namespace of the command's own so that
+// nothing stays mounted (needs root; skipped elsewhere, where the file size limit above stands
+// in for it).
+TEST(MelvoFitStandardOutput, ABatchOntoAFullTmpfsFails) {
+    const TempDir dir;
+    CopySamples(dir.path());
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    const std::string exe = (fs::path(MELVO_BIN_DIR) / "melvo-fit").string();
+    const std::string script =
+        "mount -t tmpfs -o size=16k tmpfs " + ShellQuote(disk.string()) + " || exit 77; " +
+        "head -c 100000 /dev/zero > " + ShellQuote((disk / "fill").string()) + " 2> /dev/null; " +
+        "cd " + ShellQuote(dir.path().string()) + " && " + ShellQuote(exe) +
+        " batch --sources source200608.txt --observers observer200608.txt --scans 5" +
+        " echo_20060801_2108_23.tbl > " + ShellQuote((disk / "night.csv").string()) +
+        " 2> err.txt; echo $? > status.txt; wc -c < " + ShellQuote((disk / "night.csv").string()) +
+        " > size.txt";
+    const int raw =
+        std::system(("unshare -m sh -c " + ShellQuote(script) + " > /dev/null 2>&1").c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0 || !fs::exists(dir / "status.txt"))
+        GTEST_SKIP() << "no mount namespace of its own here (root only)";
+    EXPECT_EQ(ReadText(dir / "status.txt"), "1\n");
+    EXPECT_EQ(ReadText(dir / "size.txt"), "0\n");
+    EXPECT_EQ(ReadText(dir / "err.txt"),
+              "melvo-fit: cannot write to standard output: No space left on device\n");
+}
