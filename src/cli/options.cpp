@@ -184,9 +184,9 @@ void Parse(CLI::App& app, const std::vector<std::string>& args) {
     } catch (const CLI::ArgumentMismatch& e) {
         // "--sources: 1 required TEXT missing": the option's name comes first.
         const std::string what = e.what();
-        throw UsageError(what.substr(0, what.find(':')) + " needs a value");
+        throw UsageError(MessageQuote(what.substr(0, what.find(':')), 200) + " needs a value");
     } catch (const CLI::ParseError& e) {
-        throw UsageError(e.what());
+        throw UsageError(MessageQuote(e.what(), 200));
     }
 }
 
@@ -230,7 +230,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         // The chooser moves in 5 km steps; a height between them is refused rather than
         // moved to a step the user did not ask for.
         if (h < kHeightMinKm || h > kHeightMaxKm || h % kHeightStepKm != 0)
-            throw UsageError("--height: " + t + " is not one of 30, 35, ..., 200 km");
+            throw UsageError("--height: " + MessageQuote(t) + " is not one of 30, 35, ..., 200 km");
         o.heightKm = h;
         o.heightGiven = true;
     });
