@@ -365,7 +365,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// from the user's settings at start-up.
     void RestoreOrbitSettings();
     /// The shower table of the orbit reports: the one loaded last, else the shipped
-    /// showers_established.psv beside the program (null when it cannot be read).
+    /// showers_networks.psv beside the program (null when it cannot be read).
     const melvo::ShowerTable* Showers() override;
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;

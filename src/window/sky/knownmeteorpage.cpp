@@ -161,7 +161,7 @@ void KnownMeteorPage::Build(melvo::NamedControls& names, QWidget* window) {
           "speed as the meteor's parameters");
     b.label(w, "table", 302, 10);
     showerTable =
-        b.place(new QLabel(melvo::kEstablishedShowersFile, w), "lblShowerTable", 342, 10, 390, 18);
+        b.place(new QLabel(melvo::kDefaultShowersFile, w), "lblShowerTable", 342, 10, 390, 18);
     showers = b.memo(w, "MemoShowers", 8, 36, 724, 316);
     showers->setReadOnly(true);
     showers->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

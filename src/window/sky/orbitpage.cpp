@@ -12,11 +12,13 @@ void OrbitPage::Build(melvo::LayoutBuilder& b, QWidget* t) {
     b.tip(dut1, "UT1 - UTC, seconds (0: UT1 taken as UTC)");
     b.label(t, "lblSolWindow", "LaSun +-", 284, 8);
     solarWindow = b.edit(t, "edSolWindow", "10", 340, 5, 34);
-    b.tip(solarWindow, "A member's solar longitude lies within this many degrees of the shower's");
+    b.tip(solarWindow,
+          "For a shower whose row gives no activity period: a member's solar longitude lies "
+          "within this many degrees of its maximum");
     b.label(t, "lblDispersion", "disp.", 380, 8);
     dispersion = b.edit(t, "edDispersion", "3", 414, 5, 34);
     b.tip(dispersion,
-          "The showers' radiant dispersion, degrees, combined with the fit's two-sigma radiant "
-          "spread");
+          "The radiant dispersion, degrees, of a shower whose row gives no radius, combined with "
+          "the fit's two-sigma radiant spread");
     report = b.memo(t, "MemoOrbit", 4, 34, 478, 540);
 }

@@ -84,7 +84,7 @@ const melvo::ShowerTable* TForm1::Showers() {
         melvo::ShowerTable shipped;
         std::string message;
         if (!melvo::ReadShowerTable(
-                melvo::PathJoin(Context().programFolder, melvo::kEstablishedShowersFile), shipped,
+                melvo::PathJoin(Context().programFolder, melvo::kDefaultShowersFile), shipped,
                 message))
             return nullptr;
         showerTable = std::move(shipped);

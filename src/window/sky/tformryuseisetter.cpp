@@ -303,7 +303,7 @@ void TFormRyuseiSetter::btnNearestShowersClick(QObject* /*Sender*/) {
     m->Add(Format("fitted: RA_g %.3f  Dec_g %.3f deg (J2000)", o.raGeoDeg, o.decGeoDeg));
     m->Add(Format("        V_g %.2f km/s  solar longitude %.3f deg", o.vgKms, o.solLonDeg));
     if (!table) {
-        m->Add(std::string("no shower table: ") + melvo::kEstablishedShowersFile + " not read");
+        m->Add(std::string("no shower table: ") + melvo::kDefaultShowersFile + " not read");
         return;
     }
     const melvo::ShowerCandidate* member = f->Member();

@@ -49,7 +49,7 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
     EXPECT_TRUE(Has(lines, melvo::Format("V_g %.3f km/s", o.vgKms))) << lines.front();
     EXPECT_TRUE(Has(lines, melvo::Format("geocentric RA %.4f", o.raGeoDeg)));
     EXPECT_TRUE(Has(lines, melvo::Format("q %.5f au", o.qAu)));
-    EXPECT_TRUE(Has(lines, "shower    sporadic (showers_established.psv)"));
+    EXPECT_TRUE(Has(lines, "shower    sporadic (showers_networks.psv)"));
     EXPECT_FALSE(Has(lines, "+-")) << "typed fields: no draws, no spreads";
 
     // An automatic fit whose best is the drawn trail lends its draws: spreads appear.
@@ -118,8 +118,8 @@ TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
     ASSERT_GE(shipped.size(), 3u);
     EXPECT_EQ(shipped[1], melvo::Format("        V_g %.2f km/s  solar longitude %.3f deg", o.vgKms,
                                         o.solLonDeg));
-    EXPECT_TRUE(Has(shipped, "nearest showers of showers_established.psv"));
-    EXPECT_EQ(setter->Text("lblShowerTable"), "showers_established.psv");
+    EXPECT_TRUE(Has(shipped, "nearest showers of showers_networks.psv"));
+    EXPECT_EQ(setter->Text("lblShowerTable"), "showers_networks.psv");
 
     // A user's MDC list with one shower at the meteor's radiant and V_g: a member, and the
     // list named.
@@ -140,12 +140,14 @@ TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
     Click("btnOrbit");
     EXPECT_TRUE(Has(MemoLines("MemoOrbit"), "shower    XYZ (999, test shower) of mine.txt"));
 
-    // Its solar longitude lies 4 deg after the meteor's: outside a window of 3 deg.
+    // Its solar longitude lies 4 deg after the meteor's: outside a window of 3 deg, and the
+    // list says so.
     form->SetText("edSolWindow", "3");
     ClickSetter("btnNearestShowers");
     const std::vector<std::string> narrow = setter->memo("MemoShowers")->Lines();
     EXPECT_TRUE(Has(narrow, "sporadic"));
-    EXPECT_TRUE(Has(narrow, "none within the solar longitude window"));
+    EXPECT_TRUE(Has(narrow, "outside its period"));
+    EXPECT_TRUE(Has(narrow, "by 1.00 deg"));
     form->SetText("edSolWindow", "10");
 
     // A file that is no shower list is one message; the table in use stays.
