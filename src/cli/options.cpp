@@ -655,8 +655,10 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --json               print one JSON object instead of the text report:
                        {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
                        "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",
-                       "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
-                       that does not exist (1/bLsq when bLsq <= 0) is null; with --auto
+                       "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"},
+                       "underdetermined": fewer checked combinations than the trail's five
+                       unknowns}; a value that does not exist (1/bLsq when bLsq <= 0) is
+                       null; with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
                        "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
                        "covariance": {"names", "matrix"}, "auto_fit": {"geometry",
