@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "cli/batchcommand.h"
 #include "cli/fitcommand.h"
 #include "cli/fitfiles.h"
+#include "cli/mergecommand.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/stdoutput.h"
@@ -20,6 +22,8 @@
 #include "common/filesave.h"
 #include "common/format.h"
 #include "common/interruptcleanup.h"
+#include "common/paths.h"
+#include "sky/showertable.h"
 
 namespace {
 
@@ -47,12 +51,14 @@ class TerminalProgress : public FitProgress {
     bool shown_ = false;
 };
 
-/// The folder the program lies in, where the shipped shower table is.
+/// The folder the shipped shower table lies in: beside the program, else the installed data.
 std::string ProgramFolder(const char* argv0) {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return self.parent_path().string();
-    return fs::absolute(fs::path(argv0), ec).parent_path().string();
+    std::string folder = melvo::RunningProgramFolder();
+    if (folder.empty()) {
+        std::error_code ec;
+        folder = fs::absolute(fs::path(argv0), ec).parent_path().string();
+    }
+    return melvo::DataFolderHolding(folder, melvo::kDefaultShowersFile);
 }
 
 /// A report that cannot reach standard output fails the command before its work, not after it.
@@ -123,11 +129,14 @@ int RunBatch(const BatchOptions& o, const std::string& programFolder) {
     if (o.csvPath == "-" || o.jsonlPath == "-") RequireStandardOutput();
     TerminalBatchProgress terminal;
     BatchProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
+    BatchShard shard;
     const std::vector<BatchRow> rows =
-        RunBatchCommand(o, LoadShowers(o.fit.showers, programFolder), progress);
+        RunBatchCommand(o, LoadShowers(o.fit.showers, programFolder), progress, &shard);
+    const bool part = o.shards > 0;
     std::vector<std::string> unwritten;
     for (const auto& [path, text] :
-         {std::pair{o.csvPath, BatchCsv(rows)}, std::pair{o.jsonlPath, BatchJsonl(rows)}})
+         {std::pair{o.csvPath, part ? BatchShardCsv(shard, rows) : BatchCsv(rows)},
+          std::pair{o.jsonlPath, part ? BatchShardJsonl(shard, rows) : BatchJsonl(rows)}})
         if (auto message = WriteSummary(path, text)) unwritten.push_back(std::move(*message));
     int failed = 0;
     for (const BatchRow& r : rows)
@@ -163,6 +172,16 @@ int Run(const Command& cmd, const char* argv0) {
         switch (cmd.kind) {
             case Command::Kind::Help:
                 WriteStandardOutput(HelpText());
+                return kExitOk;
+            case Command::Kind::Version: {
+                const std::string qt = MapPluginQtVersion();
+                WriteStandardOutput(
+                    melvo::VersionText("melvo-fit", qt.empty() ? "(the map plugin cannot be loaded)"
+                                                               : qt + " (in the map plugin)"));
+                return kExitOk;
+            }
+            case Command::Kind::Merge:
+                RunMergeCommand(cmd.merge);
                 return kExitOk;
             case Command::Kind::Fit:
                 return RunFit(cmd.fit, ProgramFolder(argv0));

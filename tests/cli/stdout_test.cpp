@@ -131,17 +131,27 @@ TEST(MelvoFitStandardOutput, AReportThatCannotBeWrittenFailsTheCommandInOneLine)
                                             "--speed", "60",     "--direction",
                                             "10",      "30"};
     const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
-        {"fit", fit},           {"fit --json", fitJson},
-        {"batch (CSV)", batch}, {"batch --jsonl -", batchJsonl},
-        {"radiant", radiant},   {"orbit", orbit},
-        {"--help", {"--help"}}};
+        {"fit", fit},
+        {"fit --json", fitJson},
+        {"batch (CSV)", batch},
+        {"batch --jsonl -", batchJsonl},
+        {"radiant", radiant},
+        {"orbit", orbit},
+        {"--help", {"--help"}},
+        {"--version", {"--version"}},
+        {"merge (of one shard)", {"merge", "--csv", "-", "part.csv"}}};
     const TempDir dir;
     CopySamples(dir.path());
+    const RunResult part = RunMelvoFit(
+        {"batch", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--scans",
+         "5", "--shard", "1/1", "--csv", "part.csv", "echo_20060801_2108_23.tbl"},
+        dir.path());
+    ASSERT_EQ(part.status, 0) << part.err;
     for (const auto& [name, args] : commands) {
         SCOPED_TRACE(name);
         const RunResult good = RunTo(Sink::File, args, dir.path());
         ASSERT_EQ(good.status, 0) << good.err;
-        ASSERT_GT(good.out.size(), 100u);
+        ASSERT_GT(good.out.size(), 20u);
         for (const Sink sink :
              {Sink::DevFull, Sink::FileThatCannotGrow, Sink::Closed, Sink::PipeWithoutReader}) {
             SCOPED_TRACE(SinkName(sink));
