@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(o.latDeg >= -90 && o.latDeg <= 90 && o.heightKm >= 0 && o.heightKm <= 1000);
             break;
         }
+        case Command::Kind::Merge:
         case Command::Kind::Help:
+        case Command::Kind::Version:
             break;
     }
     return 0;
