@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "common/textencoding.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -34,8 +35,10 @@ Json Number(bool have, double v) {
     return have ? Number(v) : Json(nullptr);
 }
 
-std::string Dump(const Json& j) {
-    return j.dump(2) + "\n";
+/// The texts in a report are UTF-8 (files are converted where they are read, file names by
+/// DisplayUtf8); should one not be, it is replaced, never the report lost.
+std::string Dump(const Json& j, int indent = 2) {
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace) + (indent >= 0 ? "\n" : "");
 }
 
 std::string DateText(const EventDate& d) {
@@ -52,9 +55,9 @@ double NumberOf(const std::string& text) {
 Json FitInputs(const FitOptions& o) {
     Json j;
     j["command"] = "fit";
-    j["sources"] = o.sources;
-    j["observers"] = o.observers;
-    j["table"] = o.table;
+    j["sources"] = DisplayUtf8(o.sources);
+    j["observers"] = DisplayUtf8(o.observers);
+    j["table"] = DisplayUtf8(o.table);
     j["height_km"] = o.heightKm;
     j["scans"] = o.scans;
     j["batches"] = o.batches;
@@ -79,7 +82,7 @@ Json FitInputs(const FitOptions& o) {
         j["range_sigma_km"] = Number(o.rangeSigmaKm);
         j["geometry"] = o.flatGeometry ? "flat" : "earth";
     }
-    j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
+    j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(DisplayUtf8(o.workDir));
     return j;
 }
 
@@ -235,7 +238,7 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
 std::string FitText(const FitOptions& o, const FitReport& r) {
     std::string s;
     const auto line = [&s](const std::string& l) { s += l + "\n"; };
-    line(Format("table     %s (%s JST)", o.table, DateText(r.date)));
+    line(Format("table     %s (%s JST)", DisplayUtf8(o.table), DateText(r.date)));
     line(Format("stations  %d sources, %d observers; %d combinations", r.nSource, r.nObserver,
                 r.nSRcomb));
     line("combinations in echo-time order (--exclude takes these numbers):");
@@ -248,6 +251,11 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     if (!o.autoFit && r.memo9.size() < static_cast<std::size_t>(o.batches))
         line(Format("(%d of %d batches gave no summary line)",
                     o.batches - static_cast<int>(r.memo9.size()), o.batches));
+    if (r.underdetermined)
+        line(
+            Format("underdetermined: %d checked combinations for the %d unknowns of a trail "
+                   "(x, y, phi, time, speed): other trails fit them as well",
+                   r.checkedCombinations, kTrailUnknowns));
     line("best trail:");
     if (!r.trail) {
         line("  none: the model fields hold no trail");
@@ -311,6 +319,8 @@ Json FitJsonObject(const FitOptions& o, const FitReport& r) {
     radiant["ra_h"] = Number(rad, rad ? r.radiant->raHours : 0);
     radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
     j["radiant"] = radiant;
+    // Fewer checked combinations than a trail has unknowns (few_echoes of the flags).
+    j["underdetermined"] = r.underdetermined;
     if (r.autoFit) {
         const earthfit::EarthFitResult& a = *r.autoFit;
         if (a.found && a.hasCovariance) {
@@ -362,7 +372,7 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
 }
 
 std::string FitJsonLine(const FitOptions& o, const FitReport& r) {
-    return FitJsonObject(o, r).dump() + "\n";
+    return Dump(FitJsonObject(o, r), -1) + "\n";
 }
 
 std::string FitErrorJsonLine(const FitOptions& o, const std::string& message) {
@@ -373,8 +383,8 @@ std::string FitErrorJsonLine(const FitOptions& o, const std::string& message) {
     if (o.autoFit)
         for (const char* key : {"uncertainty", "covariance", "auto_fit", "flags"}) j[key] = nullptr;
     for (const char* key : {"shower_table", "nearest_showers"}) j[key] = nullptr;
-    j["error"] = message;
-    return j.dump() + "\n";
+    j["error"] = DisplayUtf8(message);
+    return Dump(j, -1) + "\n";
 }
 
 RadiantResult RunRadiant(const RadiantOptions& o) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/runfit.h"
+#include "support/commalocale.h"
 
 using namespace melvo::clitest;
 using nlohmann::json;
@@ -154,6 +155,24 @@ TEST(MelvoFitExport, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
         EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "missing"));
     }
+}
+
+// The map picture makes Qt's application object, which takes the language from the
+// environment: the reason of a failed save stays English in a German session all the same.
+TEST(MelvoFitExport, TheReasonIsEnglishInAGermanSession) {
+    const std::string& locales = melvo::testing::CommaLocaleFolder();
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot build " << melvo::testing::kCommaLocale;
+    const TempDir dir;
+    CopySamples(dir.path());
+    const std::string german = "LOCPATH=" + ShellQuote(locales) +
+                               " LANG=" + melvo::testing::kCommaLocale +
+                               " LC_ALL=" + melvo::testing::kCommaLocale;
+    const RunResult r =
+        RunMelvoFit(With(kFit, {"--map-png", "missing/fit.png", "echo_20060801_2108_23.tbl"}),
+                    dir.path(), german);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing/fit.png\": No such file or directory"), std::string::npos)
+        << r.err;
 }
 
 TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
