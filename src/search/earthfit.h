@@ -110,6 +110,9 @@ struct Trail {
     double velKms = 0.0;
     double t0Sec = 0.0;  ///< time at the mirror point, on the echo times' clock
     double chi2 = 0.0;   ///< the whole objective: times, ranges, height prior and walls
+    /// Drag parameter of the motion, v(q) = velKms e^(-c (e^(q sin(theta) / H) - 1)) with
+    /// H = 7 km; 0 at constant speed.
+    double dragC = 0.0;
 };
 
 /// One echo at the fitted trail.
@@ -220,7 +223,7 @@ struct EarthFitResult {
     Trail withOutlier;
     Kinematics kinematics;
     SigmaSource sigmaSource = SigmaSource::Stated;
-    double sigmaSigmaSec = 0.0;  ///< one-sigma of the estimated timing error (0 when stated)
+    double sigmaSigmaSec = 0.0;   ///< one-sigma of the estimated timing error (0 when stated)
     std::vector<EchoFit> echoes;  ///< input order
     int nEchoes = 0, nRanged = 0, nParameters = 0, nLeftOut = 0;
     bool HasFlag(EarthFitFlag f) const;

@@ -19,6 +19,7 @@ constexpr double kHeightWallKm = 1.0;
 constexpr double kSpanWallKm = 5.0;
 constexpr double kDipWallDeg = 0.5;
 constexpr double kAreaWallKm = 10.0;
+constexpr double kDragWallC = 1e-4;
 // A pair that did not echo costs one unit of chi2 (at weight 1) when its specular point lies
 // this far inside the echoing stretch: weak, since real weak echoes get missed.
 constexpr double kSilentDepthKm = 20.0;
@@ -62,8 +63,48 @@ Frame MakeFrame(const Problem& p, double a, double b, double h) {
     return f;
 }
 
-double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, EvalDetail* d,
-                const double* fixedT0S) {
+namespace {
+
+/// e^-c [q + sum_n c^n / n! (e^(n k q) - 1) / (n k)]: the drag path's series.
+double DragSeries(double q, double c, double k) {
+    double sum = q, term = 1.0;
+    const double x = std::fabs(c) * std::exp(std::max(k * q, 0.0));
+    for (int n = 1; n < 400; ++n) {
+        term *= c / n;
+        const double nk = n * k;
+        const double e = std::fabs(nk) > 1e-12 ? std::expm1(nk * q) / nk : q;
+        const double add = term * e;
+        sum += add;
+        if (n > x && std::fabs(add) <= 1e-17 * std::fabs(sum)) break;
+    }
+    return std::exp(-c) * sum;
+}
+
+}  // namespace
+
+double DragPath(double q, double c, double k) {
+    if (c == 0.0 || !std::isfinite(q)) return q;
+    // Where c e^(k q) reaches kStop the meteor has lost all but e^-kStop of its speed.
+    constexpr double kStop = 50.0;
+    const double ac = std::fabs(c);
+    if (k * q > 0 && ac * std::exp(k * q) > kStop) {
+        const double qStop = std::log(kStop / ac) / k;
+        return DragSeries(qStop, c, k) + (q - qStop) / DragSpeedRatio(qStop, c, k);
+    }
+    return DragSeries(q, c, k);
+}
+
+double DragSpeedRatio(double q, double c, double k) {
+    return c == 0.0 ? 1.0 : std::exp(-c * std::expm1(k * q));
+}
+
+void SetTimeSigma(Problem& p, double sigmaSec) {
+    for (Problem::Echo& e : p.echoes)
+        if (e.w > 0) e.w = 1.0 / sigmaSec;
+}
+
+double EvaluateMotion(const Problem& p, const Frame& f, double phiDeg, double c, double* r,
+                      EvalDetail* d, const double* fixedT0S) {
     const int nr = p.NResiduals();
     auto invalid = [&] {
         if (r) std::fill(r, r + nr, kInvalidResidual);
@@ -93,10 +134,12 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
 
     // Feet of the stations on the trail line: along-trail position and distance.
     // Working tables of this thread, sized to the network once.
-    thread_local std::vector<double> tS, lSrc, tO, lObs, q;
+    thread_local std::vector<double> tS, lSrc, tO, lObs, q, g;
     for (auto* v : {&tS, &lSrc}) v->assign(p.src.size(), 0.0);
     for (auto* v : {&tO, &lObs}) v->assign(p.obs.size(), 0.0);
     q.assign(p.echoes.size(), 0.0);
+    g.assign(p.echoes.size(), 0.0);
+    const double kAir = st / kScaleHeightKm;
     auto foot = [&](const Vec3& X, double& t, double& l) {
         const Vec3 v = Sub(X, f.M);
         t = Dot(v, e);
@@ -120,13 +163,14 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     for (std::size_t i = 0; i < n; ++i) {
         const Problem::Echo& ec = p.echoes[i];
         q[i] = specular(ec.s, ec.o);
+        g[i] = DragPath(q[i], c, kAir);
         if (!(ec.w > 0)) continue;
         const double w2 = ec.w * ec.w;
         sw += w2;
-        swq += w2 * q[i];
+        swq += w2 * g[i];
         swt += w2 * ec.t;
-        swqq += w2 * q[i] * q[i];
-        swqt += w2 * q[i] * ec.t;
+        swqq += w2 * g[i] * g[i];
+        swqt += w2 * g[i] * ec.t;
         qMin = any ? std::min(qMin, q[i]) : q[i];
         qMax = any ? std::max(qMax, q[i]) : q[i];
         any = true;
@@ -164,7 +208,7 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     };
     for (std::size_t i = 0; i < n; ++i) {
         const Problem::Echo& ec = p.echoes[i];
-        put(ec.w > 0 ? (ec.t - t0 - q[i] * s) * ec.w : 0.0);
+        put(ec.w > 0 ? (ec.t - t0 - g[i] * s) * ec.w : 0.0);
     }
     for (std::size_t i = 0; i < n; ++i) {
         const Problem::Echo& ec = p.echoes[i];
@@ -199,6 +243,8 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
     put(span);
     put(dip);
     put(area);
+    // A meteor does not speed up (c >= 0), nor has it entered at many times its speed here.
+    put((std::max(0.0, -c) + std::max(0.0, c - kMaxDragC)) / kDragWallC);
     for (const auto& [so, ob] : p.silent) {
         const double qs = specular(so, ob);
         const double depth = std::min(qs - qMin, qMax - qs);
@@ -213,6 +259,8 @@ double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, Eval
         d->wallActive = wall;
         d->e = e;
         d->q.assign(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
+        d->g.assign(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n));
+        d->k = kAir;
     }
     return sum;
 }

@@ -311,21 +311,52 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
     // Each option is in the help, and the parser knows it (a known option never reads as
     // "unknown option", whatever else is wrong with the line).
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"fit", "--sources"},      {"fit", "--observers"},     {"fit", "--height"},
-        {"fit", "--scans"},        {"fit", "--batches"},       {"fit", "--exclude"},
-        {"fit", "--start"},        {"fit", "--contour-first"}, {"fit", "--workdir"},
-        {"fit", "--auto"},         {"fit", "--sigma"},         {"fit", "--draws"},
-        {"fit", "--free-height"},  {"fit", "--json"},          {"fit", "--geometry"},
-        {"fit", "--fixed-height"}, {"fit", "--height-sigma"},  {"fit", "--range-sigma"},
-        {"fit", "--kml"},          {"fit", "--geojson"},       {"fit", "--map-png"},
-        {"radiant", "--lat"},      {"radiant", "--lon"},       {"radiant", "--time"},
-        {"radiant", "--radec"},    {"radiant", "--direction"}, {"radiant", "--json"},
-        {"fit", "--tz"},           {"fit", "--showers"},       {"fit", "--sol-window"},
-        {"fit", "--dispersion"},   {"orbit", "--lat"},         {"orbit", "--lon"},
-        {"orbit", "--height-km"},  {"orbit", "--time"},        {"orbit", "--dut1"},
-        {"orbit", "--speed"},      {"orbit", "--direction"},   {"orbit", "--radec"},
-        {"orbit", "--json"},       {"batch", "--csv"},         {"batch", "--jsonl"},
-        {"batch", "--jobs"},       {"batch", "--list"},        {"fit", "--threads"},
+        {"fit", "--sources"},
+        {"fit", "--observers"},
+        {"fit", "--height"},
+        {"fit", "--scans"},
+        {"fit", "--batches"},
+        {"fit", "--exclude"},
+        {"fit", "--start"},
+        {"fit", "--contour-first"},
+        {"fit", "--workdir"},
+        {"fit", "--auto"},
+        {"fit", "--sigma"},
+        {"fit", "--draws"},
+        {"fit", "--free-height"},
+        {"fit", "--json"},
+        {"fit", "--geometry"},
+        {"fit", "--fixed-height"},
+        {"fit", "--height-sigma"},
+        {"fit", "--range-sigma"},
+        {"fit", "--keep-outliers"},
+        {"fit", "--kml"},
+        {"fit", "--geojson"},
+        {"fit", "--map-png"},
+        {"radiant", "--lat"},
+        {"radiant", "--lon"},
+        {"radiant", "--time"},
+        {"radiant", "--radec"},
+        {"radiant", "--direction"},
+        {"radiant", "--json"},
+        {"fit", "--tz"},
+        {"fit", "--showers"},
+        {"fit", "--sol-window"},
+        {"fit", "--dispersion"},
+        {"orbit", "--lat"},
+        {"orbit", "--lon"},
+        {"orbit", "--height-km"},
+        {"orbit", "--time"},
+        {"orbit", "--dut1"},
+        {"orbit", "--speed"},
+        {"orbit", "--direction"},
+        {"orbit", "--radec"},
+        {"orbit", "--json"},
+        {"batch", "--csv"},
+        {"batch", "--jsonl"},
+        {"batch", "--jobs"},
+        {"batch", "--list"},
+        {"fit", "--threads"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -444,11 +475,16 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     EXPECT_NEAR(JsonNumber(r.out, "x_km", "auto_fit"), JsonNumber(r.out, "x_km", "trail"), 1e-3);
     EXPECT_GT(JsonNumber(r.out, "lon_deg", "auto_fit"), 136.0);
     EXPECT_EQ(JsonNumber(r.out, "n_echoes", "auto_fit"), 16.0);
-    // The spreads are there (the times carry 1 ms rounding: sigma 0.29 ms), with their
-    // covariance and names.
+    // The spreads are there, with their covariance and names. No --sigma: the timing error
+    // is estimated from the residuals, at least the 1 ms writing's 0.29 ms.
     EXPECT_NE(r.out.find("\"uncertainty\": {"), std::string::npos) << r.out;
     EXPECT_GT(JsonNumber(r.out, "radiant_deg", "uncertainty"), 0.0);
-    EXPECT_NEAR(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0), 1e-9);
+    EXPECT_NE(r.out.find("\"sigma_source\": \"estimated\""), std::string::npos) << r.out;
+    EXPECT_GE(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0));
+    EXPECT_LT(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.005);
+    EXPECT_GT(JsonNumber(r.out, "sigma_sigma_s", "auto_fit"), 0.0);
+    EXPECT_NEAR(JsonNumber(r.out, "v_mirror_kms", "kinematics"),
+                JsonNumber(r.out, "vel_kms", "auto_fit"), 1e-9);
     EXPECT_NE(r.out.find("\"names\": [\n      \"lon_deg\""), std::string::npos) << r.out;
 
     // Without --batches no scan batch follows: the summary line and its indented block.
