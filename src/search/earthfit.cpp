@@ -437,10 +437,16 @@ double FirstEchoKm(const Problem& p, const Trail& t) {
     return first;
 }
 
-CovOut ComputeCovariance(const Problem& p, const Trail& best) {
+/// The covariance at best; with drag, of the decelerating motion (c free) even where best
+/// has c at its wall 0, so that a constant-speed answer can say how much deceleration the
+/// data leave room for.
+CovOut ComputeCovariance(const Problem& p, const Trail& at, bool drag) {
     CovOut out;
+    Trail best = at;
+    // Off the wall by more than the derivative's step, where the wall is flat.
+    if (drag) best.dragC = std::max(best.dragC, 2 * kStepC);
     const Base base = MakeBase(p, TrailA(p, best), TrailB(p, best));
-    const Layout layout{p.freeHeight, best.dragC != 0.0};
+    const Layout layout{p.freeHeight, drag};
     FullModel m{p, base, best.zKm, layout, FirstEchoKm(p, best)};
     const int n = m.N();
     std::vector<double> x(static_cast<std::size_t>(n), 0.0);
@@ -847,6 +853,7 @@ Trail Polish(const Run& run, const Problem& p, const Trail& t, bool& converged) 
 /// fit when the likelihood-ratio test prefers it.
 struct Settled {
     Trail constant, best;
+    Trail drag;  ///< the decelerating fit, whether chosen or not (invalid when not tried)
     bool converged = true;
     double deltaChi2 = 0.0;  ///< constant minus decelerating, in the final weights
     stats::SigmaEstimate sigma;
@@ -857,7 +864,7 @@ struct Settled {
 /// with c held at 0 by its wall half the constant-speed events give no drop at all, so the
 /// two-sided 1 % point makes a 0.5 % false alarm.
 constexpr double kDecelFalseAlarm = 0.01;
-constexpr double kDragStartC = 1e-3;
+constexpr double kDragStartsC[] = {1e-3, 1e-2};
 
 Settled Settle(const Run& run, Problem& p, const Trail& start) {
     Settled out;
@@ -874,11 +881,22 @@ Settled Settle(const Run& run, Problem& p, const Trail& start) {
     }
     out.constant = out.best = c;
     if (!run.s.deceleration || DataDof(p, true) < 1) return out;
-    Trail d0 = c;
-    d0.dragC = kDragStartC;
+    // Two starts of the drag parameter, a gentle and a strong deceleration (about 0.1 and
+    // 1 km/s^2 at 40 km/s and a 45 degree dip), the better kept.
     bool conv = true;
-    Trail d = Polish(run, p, d0, conv);
-    if (!d.valid || d.dragC == 0.0) return out;
+    Trail d;
+    for (const double c0 : kDragStartsC) {
+        Trail d0 = c;
+        d0.dragC = c0;
+        bool ci = true;
+        const Trail di = Polish(run, p, d0, ci);
+        if (di.valid && di.dragC != 0.0 && (!d.valid || di.chi2 < d.chi2)) {
+            d = di;
+            conv = ci;
+        }
+    }
+    if (!d.valid) return out;
+    out.drag = d;
     out.deltaChi2 = c.chi2 - d.chi2;
     double stat = out.deltaChi2, nu = 0.0;
     stats::SigmaEstimate sd;
@@ -896,6 +914,7 @@ Settled Settle(const Run& run, Problem& p, const Trail& start) {
         out.constant = MakeTrail(p, TrailPoint(p, c));
         d = Polish(run, p, d, conv);
         out.deltaChi2 = out.constant.chi2 - d.chi2;
+        out.drag = d;
     }
     out.best = d;
     out.converged = conv;
@@ -1089,7 +1108,7 @@ double Describe(const Run& run, const Problem& p, const Settled& st, bool conver
         if (run.stated && res.chi2Data > stats::Chi2Upper(0.01, res.dof))
             res.flags.push_back(EarthFitFlag::TimingWorseThanStated);
     }
-    const CovOut cov = ComputeCovariance(p, res.best);
+    const CovOut cov = ComputeCovariance(p, res.best, res.best.dragC != 0.0);
     res.hasCovariance = cov.ok;
     if (cov.ok) {
         res.covariance = cov.cov;
@@ -1103,6 +1122,17 @@ double Describe(const Run& run, const Problem& p, const Settled& st, bool conver
     CovOut widened = cov;
     widened.sigma = res.sigma;
     res.kinematics = MakeKinematics(p, res.best, widened, cov.ok, f, st.deltaChi2);
+    // At constant speed the decelerating fit's covariance says how much deceleration (and
+    // how much faster an entry) the data leave room for.
+    if (res.kinematics.model == KinematicModel::ConstantSpeed && st.drag.valid) {
+        const CovOut dc = ComputeCovariance(p, MakeTrail(p, TrailPoint(p, st.drag)), true);
+        Kinematics& k = res.kinematics;
+        if (dc.ok) {
+            k.decelSigmaKms2 = dc.decel * f;
+            k.infinitySpeedSigmaKms = std::max(k.infinitySpeedSigmaKms, dc.vInf * f);
+            k.initialSpeedSigmaKms = std::max(k.initialSpeedSigmaKms, dc.vInitial * f);
+        }
+    }
     return f;
 }
 

@@ -271,6 +271,7 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
     origin.lon = ev.sources.front().lon;
     origin.lat = ev.sources.front().lat;
     auto fill = [&](const std::vector<Place>& places, Ulonlat::StationTable& list) {
+        list.EnsureHigh(static_cast<int>(places.size()));
         int k = 0;
         for (const Place& p : places) {
             Ulonlat::Tgeopos g;
@@ -344,7 +345,9 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
         c.loaded = true;
         c.ID = out.stations.sourceList[ec.src].name + "-" + out.stations.observerList[ec.obs].name;
         if (static_cast<int>(n) == ev.outlierEcho) out.outlierLabel = c.ID;
+        out.combs.srCombOrg.EnsureHigh(k);
         out.combs.srCombOrg[k] = c;
+        out.sel.checked.EnsureHigh(k);
         out.sel.checked[k] = true;
     }
     out.combs.nSRcomb = k;

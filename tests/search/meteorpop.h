@@ -132,7 +132,7 @@ struct IdealEstimate {
 
 namespace ideal_detail {
 
-/// Residuals over (dE, dN km at the point's height, phi, dip, v, t0[, decel[, b]]).
+/// Residuals over (dE, dN km at the point's height, phi, dip, v, t0[, decel]).
 struct IdealFunctor {
     const EarthEvent& truth;
     const EarthSimData& sim;
@@ -157,7 +157,6 @@ struct IdealFunctor {
         ev.dipDeg = x[3];
         ev.velKms = x[4];
         if (nParams > 6) ev.decelKms2 = x[6];
-        if (nParams > 7) ev.lagPerSec = x[7];
         ev.stepSec = 0.01;
         return ev;
     }
@@ -216,13 +215,13 @@ inline IdealEstimate IdealFit(const EarthEvent& truth, const EarthSimData& sim) 
     }
     f.sigma = std::sqrt(truth.noiseSec * truth.noiseSec +
                         truth.resolutionSec * truth.resolutionSec / 12.0);
-    f.nParams = truth.motion == SimMotion::Constant ? 6 : (truth.motion == SimMotion::Drag ? 7 : 8);
+    // The lag's b (like the drag's scale height) is the true model's shape, known to it.
+    f.nParams = truth.motion == SimMotion::Constant ? 6 : 7;
     IdealEstimate out;
     if (static_cast<int>(f.times.size()) <= f.nParams) return out;
     Eigen::VectorXd x(f.nParams);
     x << 0.0, 0.0, truth.phiDeg, truth.dipDeg, truth.velKms, 3.0;
     if (f.nParams > 6) x[6] = truth.decelKms2;
-    if (f.nParams > 7) x[7] = truth.lagPerSec;
     struct Wrapped : IdealFunctor {
         using Scalar = double;
         using InputType = Eigen::VectorXd;
