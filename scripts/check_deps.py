@@ -5,11 +5,11 @@ Layers, lowest first (a file may include its own subsystem and any lower layer):
 
     common <- data <- model <- wavefront, search <- sky <- plot <- export <- app <- session
            <- draw (the map's drawings on Qt pictures, no widgets)
-           <- window (src/*/gui) and cli (src/cli)
+           <- window (src/window) and cli (src/cli)
 
 wavefront and search share a layer and must not include each other; window and cli are both
 on top and must not include each other. The window's pages (*page.h, *page.cpp) and the parts
-that see the main window through a host interface (HOSTED) include nothing of app/gui/, so
+that see the main window through a host interface (HOSTED) include nothing of window/app/, so
 that a change of the main window does not rebuild them; the main window's own handler files
 (tform1_*.cpp) are exempt. A subsystem folder that is not in LAYERS fails the
 check until it is given its place here. Usage: check_deps.py [SOURCE_ROOT] (default: the
@@ -32,22 +32,22 @@ LAYERS = {
     "app": 7,  # start-up settings and paths of a session
     "session": 8,
     "draw": 9,  # Qt pictures and painter only: the window and melvo-fit's map picture
-    "window": 10,  # every src/<subsystem>/gui folder
+    "window": 10,  # src/window: all of the window's code, a folder per page
     "cli": 10,
 }
 
 # Window parts that reach the main window only through a narrow interface
-# (export/gui/exporthost.h, sky/gui/knownmeteorhost.h).
-HOSTED = ("export/gui/", "sky/gui/tformryuseisetter.", "sky/gui/knownmeteorhost.h")
+# (window/export/exporthost.h, window/sky/knownmeteorhost.h).
+HOSTED = ("window/export/", "window/sky/tformryuseisetter.", "window/sky/knownmeteorhost.h")
 
 
 def hosted(rel):
-    """True for a window file that may not include the main window (app/gui/); the main
+    """True for a window file that may not include the main window (window/app/); the main
     window's own handler files (tform1_*) may."""
     name = rel.rsplit("/", 1)[-1]
-    if rel.startswith("app/gui/") or name.startswith("tform1_"):
+    if rel.startswith("window/app/") or name.startswith("tform1_"):
         return False
-    page = "/gui/" in rel and (name.endswith("page.h") or name.endswith("page.cpp"))
+    page = rel.startswith("window/") and (name.endswith("page.h") or name.endswith("page.cpp"))
     return page or rel.startswith(HOSTED)
 
 
@@ -56,13 +56,11 @@ SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")
 
 
 def unit_of(rel):
-    """The layer name of a path relative to src/ ("plot/fp.h" -> "plot", "sky/gui/x.h" ->
+    """The layer name of a path relative to src/ ("plot/fp.h" -> "plot", "window/sky/x.h" ->
     "window"), or None for a path outside any subsystem folder."""
     parts = rel.split("/")
     if len(parts) < 2:
         return None
-    if len(parts) >= 3 and parts[1] == "gui":
-        return "window"
     return parts[0]
 
 
@@ -94,7 +92,7 @@ def faults(root):
             if target not in known:
                 continue  # a system or library header, or a test's own
             graph.setdefault(rel, set()).add(target)
-            if target.startswith("app/gui/") and hosted(rel):
+            if target.startswith("window/app/") and hosted(rel):
                 found.append(f"src/{rel}:{number}: includes {target}: a page or hosted window "
                              "part reaches the main window through its interface only")
             tunit = unit_of(target)

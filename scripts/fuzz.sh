@@ -35,7 +35,7 @@ for t in tests/fuzz/fuzz_*.cpp; do
 done
 cp samples/[sSoO]*.txt "$seeds/fuzz_stations/"
 cp samples/MeteorList.txt "$seeds/fuzz_meteorlist/"
-cp samples/showers_established.psv "$seeds/fuzz_showers/"
+cp samples/showers_established.psv samples/showers_networks.psv "$seeds/fuzz_showers/"
 # The table target reads its station counts from the first byte: 113 = 3 sources, 10 observers.
 for tbl in samples/*.tbl; do
   { printf 'q'; cat "$tbl"; } > "$seeds/fuzz_table/$(basename "$tbl")"

@@ -13,6 +13,7 @@
 #include "search/autofit.h"
 #include "search/heightchooser.h"
 #include "search/scanpool.h"
+#include "sky/eventtime.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -113,15 +114,31 @@ bool IsNumber(const std::string& text) {
     return TryStrToFloat(text, v);
 }
 
-// "2005-11-18T05:00:00" -> fields; seconds may have a fraction.
+// "2005-11-18T05:00:00" -> fields; seconds may have a fraction, and an ISO 8601 UTC offset
+// ("Z", "+09:00", "-0330") may follow them: its hours go to offsetHours, offsetGiven true.
 template <class Options>
-void ParseTime(const std::string& text, Options& o) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    char secText[32] = {0};
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%31s", &y, &mo, &d, &h, &mi, secText) != 6)
+void ParseTime(const std::string& text, Options& o, double& offsetHours, bool& offsetGiven) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, used = 0;
+    // RFC 3339 lets a space stand for the "T".
+    std::string iso = text;
+    if (iso.size() > 10 && iso[10] == ' ') iso[10] = 'T';
+    if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d:%n", &y, &mo, &d, &h, &mi, &used) != 5 ||
+        used == 0)
         throw UsageError("--time: '" + text + "' is not YYYY-MM-DDTHH:MM:SS");
+    // The seconds and the offset: the rest of the text, nothing after them.
+    std::string seconds = iso.substr(static_cast<std::size_t>(used));
+    const std::size_t zone = seconds.find_first_of("Zz+-");
+    offsetGiven = zone != std::string::npos;
+    if (offsetGiven) {
+        if (!ParseUtcOffset(seconds.substr(zone), offsetHours))
+            throw UsageError("--time: '" + text +
+                             "' has a UTC offset that is not Z, +HH:MM or -HH:MM");
+        seconds = seconds.substr(0, zone);
+    }
     double s = 0;
-    if (!TryStrToFloat(secText, s)) throw UsageError("--time: '" + text + "' has bad seconds");
+    if (!TryStrToFloat(seconds, s))
+        throw UsageError("--time: '" + text +
+                         "' has bad seconds (or a UTC offset that is not Z, +HH:MM or -HH:MM)");
     if (!UcelestialNew::IsCalendarDate(y, mo, d) || h < 0 || h > 23 || mi < 0 || mi > 59 ||
         !(s >= 0 && s < 60))
         throw UsageError("--time: '" + text + "' is not a valid local time");
@@ -132,6 +149,14 @@ void ParseTime(const std::string& text, Options& o) {
     o.minute = mi;
     o.second = s;
     o.timeText = text;
+}
+
+/// Options of one value each that must be a number of at least 0 (a one-sigma error).
+double SigmaArg(const std::string& option, const std::string& text, double most) {
+    const double v = NumberArg(option, text);
+    if (!(v >= 0 && v <= most))
+        throw UsageError(option + ": must lie within 0.." + ValueText(most));
+    return v;
 }
 
 /// An option of one value whose text `check` turns into the option's setting; given twice,
@@ -398,8 +423,9 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
         o.lonDeg = LongitudeArg(t);
         lon = true;
     });
+    double offsetHours = 0.0;
     ValueOption(app, "--time", [&](const std::string& t) {
-        ParseTime(t, o);
+        ParseTime(t, o, offsetHours, o.timeOffsetGiven);
         time = true;
     });
     RadecOrDirection pair;
@@ -407,6 +433,17 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
     app.add_flag("--json", o.json);
     Parse(app, args);
     for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
+    if (o.timeOffsetGiven) {
+        // The conversion runs on the JST clock: the same instant there.
+        const EventTime jst = OnClock(
+            EventTime{o.year, o.month, o.day, o.hour, o.minute, o.second, offsetHours, 0.0}, 9.0);
+        o.year = jst.year;
+        o.month = jst.month;
+        o.day = jst.day;
+        o.hour = jst.hour;
+        o.minute = jst.minute;
+        o.second = jst.second;
+    }
 
     pair.CheckOnce();
     const bool conv = pair.Given();
@@ -438,12 +475,29 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
         o.heightKm = NumberArg("--height-km", t);
         height = true;
     });
+    double offsetHours = 0.0;
     ValueOption(app, "--time", [&](const std::string& t) {
-        ParseTime(t, o);
+        ParseTime(t, o, offsetHours, o.timeOffsetGiven);
         time = true;
     });
-    TimeZoneOption(app, o.tzHours);
+    double tzHours = kNoValue;
+    TimeZoneOption(app, tzHours);
     Dut1Option(app, o.dut1Sec);
+    std::vector<std::string> radiantSigma;
+    app.add_option("--radiant-sigma", radiantSigma)->expected(2)->allow_extra_args(false);
+    ValueOption(app, "--speed-sigma", [&](const std::string& t) {
+        o.errors.speedKms = SigmaArg("--speed-sigma", t, 100);
+    });
+    ValueOption(app, "--position-sigma", [&](const std::string& t) {
+        o.errors.positionKm = SigmaArg("--position-sigma", t, 1000);
+    });
+    ValueOption(app, "--time-sigma", [&](const std::string& t) {
+        o.errors.timeSec = SigmaArg("--time-sigma", t, 86400);
+    });
+    ValueOption(app, "--draws", [&](const std::string& t) {
+        o.draws = IntegerArg("--draws", t);
+        if (o.draws < 2 || o.draws > 100000) throw UsageError("--draws: must lie within 2..100000");
+    });
     ValueOption(app, "--speed", [&](const std::string& t) {
         o.speedKms = NumberArg("--speed", t);
         speed = true;
@@ -456,6 +510,16 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
     for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
 
     pair.CheckOnce();
+    if (!std::isnan(tzHours)) o.tzHours = tzHours;
+    if (o.timeOffsetGiven) {
+        if (!std::isnan(tzHours) && std::fabs(tzHours - offsetHours) > 1e-9)
+            throw UsageError("--tz disagrees with the UTC offset of --time: give one of them");
+        o.tzHours = offsetHours;
+    }
+    if (!radiantSigma.empty()) {
+        o.errors.aDeg = SigmaArg("--radiant-sigma", radiantSigma[0], 90);
+        o.errors.bDeg = SigmaArg("--radiant-sigma", radiantSigma[1], 90);
+    }
     if (!lat || !lon || !height || !time || !speed)
         throw UsageError("orbit needs --lat, --lon, --height-km, --time and --speed");
     if (!pair.Given())
@@ -588,10 +652,16 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --dut1 S             UT1 - UTC, s, for the orbit (default 0: UT1 taken as UTC)
   --showers FILE       compare with this shower table or IAU MDC list of all showers (the
                        '|'-separated 2007 or 2022 layouts) instead of the shipped
-                       showers_established.psv beside the program
-  --sol-window DEG     a member's solar longitude lies within DEG of the shower's (default 10)
-  --dispersion DEG     the showers' radiant dispersion, combined with the fit's two-sigma
-                       radiant spread into the membership radius (default 3)
+                       showers_networks.psv beside the program (the established showers as
+                       meteor networks associate them; showers_established.psv beside it
+                       is the IAU MDC's lowest-AdNo solutions)
+  --sol-window DEG     for a shower whose row gives no activity period: a member's solar
+                       longitude lies within DEG of its maximum (default 10); a given
+                       period is widened by 1 degree at each end
+  --dispersion DEG     the radiant dispersion of a shower whose row gives no radius,
+                       combined with two sigma of the meteor's radiant into the membership
+                       radius (default 3); V_g lies within sqrt((10 % of the shower's)^2 +
+                       (2 sigma)^2), and 2 km/s more below (deceleration)
 
 batch: the fit of fit, with the same options, on many tables side by side, one summary row
 per table in the order of the inputs, whatever finished first. A folder gives its .tbl files
@@ -637,7 +707,8 @@ radiant: converts a radiant into the direction of motion of its meteors, or back
 place and a local time.
   --lat DEG            latitude, degrees north
   --lon DEG            longitude, degrees east
-  --time T             local time (JST, UTC+9), YYYY-MM-DDTHH:MM:SS
+  --time T             local time (JST, UTC+9), YYYY-MM-DDTHH:MM:SS, or with an ISO 8601 UTC
+                       offset (Z, +02:00, -0330): that instant, converted to JST
   --radec RA DEC       radiant: right ascension (hours), declination (degrees) -> direction
   --direction H F      direction of motion: hoikaku (azimuth, degrees counter-clockwise from
                        east, east 0, north 90) and fukkaku (dip below the horizontal,
@@ -653,23 +724,38 @@ ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
   --lat DEG            geodetic latitude of the point, degrees north
   --lon DEG            longitude, degrees east
   --height-km KM       height above the WGS84 ellipsoid, km
-  --time T             local time YYYY-MM-DDTHH:MM:SS (--tz hours ahead of UTC, default 9)
+  --time T             local time YYYY-MM-DDTHH:MM:SS (--tz hours ahead of UTC, default 9),
+                       or with an ISO 8601 UTC offset instead of --tz: Z, +09:00, -03:30
   --dut1 S             UT1 - UTC, s (default 0: UT1 taken as UTC)
   --speed KMS          the meteor's speed, km/s (as measured: before any correction)
   --direction P T      the trail's azimuth phi (degrees counter-clockwise from east, the way
                        it travels) and dip theta (degrees below the horizontal)
   --radec RA_H DEC_DEG the apparent radiant of date, as seen from the ground: RA hours, Dec
                        degrees
+  --radiant-sigma A B  one-sigma errors of --radec (RA and Dec, degrees) or of --direction
+                       (phi and theta, degrees)
+  --speed-sigma KMS    one-sigma error of the speed
+  --position-sigma KM  of the point, east, north and up each
+  --time-sigma S       of the time; with any of these errors the inputs are drawn and each
+                       draw reduced: the spreads of the geocentric radiant, V_g and
+                       elements are reported, and the membership radius and V_g tolerance
+                       take them in
+  --draws N            the draws, 2..100000 (default 1000; seeded: the same on every run)
   (--tz, --dut1, --showers, --sol-window and --dispersion as for fit)
-  --json               one JSON object: {"inputs", "apparent": {"ra_deg", "dec_deg", "az_deg",
-                       "alt_deg", "speed_kms"}, "inertial": {"ra_deg", "dec_deg", "v_inf_kms"},
+  --json               one JSON object: {"inputs", "apparent": {"ra_deg", "dec_deg", "az_deg"
+                       (counter-clockwise from east, "az_convention" says so),
+                       "az_compass_deg" (from north through east), "alt_deg", "speed_kms"}, "inertial": {"ra_deg", "dec_deg", "v_inf_kms"},
                        "geocentric": {"ra_deg", "dec_deg", "vg_kms", "lambda_g_deg",
                        "beta_g_deg", "sol_lon_deg"}, "orbit": {"a_au", "e", "q_au", "Q_au",
                        "i_deg", "omega_deg", "node_deg", "tj"}, "geocentric_sigma" and
                        "orbit_sigma" with the same keys, "radiant_spread_deg" (the RMS
-                       arc of the draws' radiants; these three null: no draws), "shower": {"code", "iau_no",
-                       "radiant_dist_deg", "dvg_pct", "d_sh", "d_d", "d_h"} or null
-                       (sporadic), "shower_table", "nearest_showers": [...]}
+                       arc of the draws' radiants; these three null: no draws), "shower": {"code",
+                       "iau_no", "name", "radiant_dist_deg", "radius_deg", "radiant_frame",
+                       "dvg_kms", "dvg_pct", "dvg_allowed_kms", "d_sol_lon_deg",
+                       "outside_period_deg", "in_period", "radiant_ok", "vg_ok", "member",
+                       "reasons" (outside_period, radiant_too_far, vg_off), "why", "d_sh",
+                       "d_d", "d_h", "orbit_from_radiant"} or null (sporadic),
+                       "shower_table", "nearest_showers": [the same objects]}
 
   --help, -h           this text
 

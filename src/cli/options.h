@@ -9,7 +9,7 @@
 namespace melvo::cli {
 
 /// The shower comparison of the orbit reports: the table (empty: the shipped
-/// showers_established.psv beside the program) and the membership windows.
+/// showers_networks.psv beside the program) and the membership windows.
 struct ShowerOptions {
     std::string file;              ///< --showers: a shower table or an IAU MDC list
     AssociationSettings settings;  ///< --sol-window, --dispersion
@@ -81,7 +81,10 @@ struct RadiantOptions {
     double latDeg = 0, lonDeg = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
-    std::string timeText;      ///< --time as given
+    std::string timeText;  ///< --time as given
+    /// --time ended in a UTC offset ("Z", "+02:00"): the fields above are then the same instant
+    /// on the JST clock the conversion takes.
+    bool timeOffsetGiven = false;
     bool toDirection = false;  ///< --radec RA DEC given
     double a = 0, b = 0;       ///< RA (h), Dec (deg) or hoikaku, fukkaku (deg)
     bool json = false;
@@ -93,14 +96,19 @@ struct OrbitOptions {
     double latDeg = 0, lonDeg = 0, heightKm = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
-    std::string timeText;  ///< --time as given (local)
-    double tzHours = 9.0;  ///< --tz
-    double dut1Sec = 0.0;  ///< --dut1: UT1 - UTC, s
+    std::string timeText;          ///< --time as given (local)
+    double tzHours = 9.0;          ///< --tz, or the UTC offset --time ends in
+    bool timeOffsetGiven = false;  ///< --time ended in a UTC offset
+    double dut1Sec = 0.0;          ///< --dut1: UT1 - UTC, s
     double speedKms = 0;
     bool byRadec = false;  ///< --radec RA_H DEC_DEG given, else --direction PHI THETA
     double a = 0, b = 0;
     bool json = false;
     ShowerOptions showers;
+    /// --radiant-sigma (of --radec: RA and Dec of date, degrees; of --direction: phi and theta),
+    /// --speed-sigma, --position-sigma, --time-sigma: one-sigma errors of the inputs.
+    TypedErrors errors;
+    int draws = 1000;  ///< --draws: the draws of the inputs when errors are given
 };
 
 struct Command {

@@ -132,11 +132,27 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
         Json m;
         m["code"] = sh.code;
         m["iau_no"] = sh.iauNo;
+        m["name"] = sh.name;
         m["radiant_dist_deg"] = Number(c.radiantDistDeg);
+        m["radius_deg"] = Number(c.radiusDeg);
+        m["radiant_frame"] = c.sunCentred ? "sun_centred_ecliptic" : "drifted";
+        m["dvg_kms"] = Number(c.dvgKms);
         m["dvg_pct"] = Number(c.dvgPct);
-        m["d_sh"] = Number(c.dSH);  // null without a full shower orbit
+        m["dvg_allowed_kms"] = Json::array({Number(c.vgLowKms), Number(c.vgHighKms)});
+        m["d_sol_lon_deg"] = Number(c.dSolLonDeg);
+        m["outside_period_deg"] = Number(c.outsidePeriodDeg);
+        m["in_period"] = c.inSolLon;
+        m["radiant_ok"] = c.inRadiant;
+        m["vg_ok"] = c.inVg;
+        m["member"] = c.member;
+        m["reasons"] = ReasonKeys(c);
+        m["why"] = ReasonText(c);
+        // Null without a full shower orbit; a shower row without one gets that of its mean
+        // radiant ("orbit_from_radiant").
+        m["d_sh"] = Number(c.dSH);
         m["d_d"] = Number(c.dD);
         m["d_h"] = Number(c.dH);
+        m["orbit_from_radiant"] = sh.orbitFromRadiant;
         return m;
     };
     const ShowerCandidate* member = table ? f.Member() : nullptr;
@@ -432,10 +448,22 @@ RadiantResult RunRadiant(const RadiantOptions& o) {
     return r;
 }
 
+namespace {
+
+/// The JST clock time of the conversion, as --time writes it.
+std::string JstText(const RadiantOptions& o) {
+    std::string sec = Format("%6.3f", o.second);
+    if (sec[0] == ' ') sec[0] = '0';
+    return Format("%.4d-%.2d-%.2dT%.2d:%.2d:", o.year, o.month, o.day, o.hour, o.minute) + sec;
+}
+
+}  // namespace
+
 std::string RadiantText(const RadiantOptions& o, const RadiantResult& r) {
     std::string s;
     s += Format("place      lat=%12.7f lon=%12.7f\n", o.latDeg, o.lonDeg);
-    s += "time       " + o.timeText + " JST\n";
+    s += "time       " + o.timeText + (o.timeOffsetGiven ? " = " + JstText(o) : std::string()) +
+         " JST\n";
     s += Format("radiant    RA =%10.4f h    DEC    =%10.4f deg\n", r.raHours, r.decDeg);
     s += Format("direction  hoikaku=%10.4f deg  fukkaku=%10.4f deg\n", r.hoikakuDeg, r.fukkakuDeg);
     return s;
@@ -467,10 +495,17 @@ OrbitResult RunOrbit(const OrbitOptions& o, std::optional<ShowerTable> showers) 
     const MeteorOrbit orbit = o.byRadec
                                   ? OrbitFromRadec(site, o.a * 15.0, o.b, o.speedKms, t)
                                   : OrbitFromTrail(TrailSample{site, o.a, o.b, o.speedKms}, t);
+    // The inputs' errors carried through the reduction by draws, as the fit's are.
+    std::optional<OrbitSpread> spread;
+    if (orbit.ok && o.errors.Any()) {
+        const OrbitSpread sp = SpreadOfOrbits(OrbitsOfTypedDraws(
+            site, o.byRadec, o.byRadec ? o.a * 15.0 : o.a, o.b, o.speedKms, t, o.errors, o.draws));
+        if (sp.used >= 2) spread = sp;
+    }
     OrbitResult r;
     r.showers = std::move(showers);
-    r.fitted = CompareWithShowers(orbit, std::nullopt, r.showers ? &*r.showers : nullptr,
-                                  o.showers.settings);
+    r.fitted =
+        CompareWithShowers(orbit, spread, r.showers ? &*r.showers : nullptr, o.showers.settings);
     return r;
 }
 
@@ -503,11 +538,22 @@ std::string OrbitJson(const OrbitOptions& o, const OrbitResult& r) {
     in["given"] = o.byRadec ? "radec" : "direction";
     in[o.byRadec ? "ra_h" : "phi_deg"] = Number(o.a);
     in[o.byRadec ? "dec_deg" : "theta_deg"] = Number(o.b);
+    const TypedErrors& e = o.errors;
+    in["sigma"] = e.Any() ? Json{{o.byRadec ? "ra_deg" : "phi_deg", Number(e.aDeg)},
+                                 {o.byRadec ? "dec_deg" : "theta_deg", Number(e.bDeg)},
+                                 {"speed_kms", Number(e.speedKms)},
+                                 {"position_km", Number(e.positionKm)},
+                                 {"time_s", Number(e.timeSec)},
+                                 {"draws", o.draws}}
+                          : Json(nullptr);
     j["inputs"] = in;
     if (m.ok) {
         j["apparent"] = {{"ra_deg", Number(m.raDateDeg)},
                          {"dec_deg", Number(m.decDateDeg)},
                          {"az_deg", Number(m.azDeg)},
+                         {"az_convention", "counter-clockwise from east (east 0, north 90)"},
+                         // The compass azimuth of the same radiant: from north through east.
+                         {"az_compass_deg", Number(std::fmod(450.0 - m.azDeg, 360.0))},
                          {"alt_deg", Number(m.altDeg)},
                          {"speed_kms", Number(m.speedKms)}};
         j["inertial"] = {{"ra_deg", Number(m.raInfDateDeg)},
@@ -528,7 +574,7 @@ std::optional<ShowerTable> LoadShowers(const ShowerOptions& o, const std::string
         if (!ReadShowerTable(o.file, t, msg)) throw InputError("--showers: " + msg);
         return t;
     }
-    const std::string shipped = PathJoin(programFolder, kEstablishedShowersFile);
+    const std::string shipped = PathJoin(programFolder, kDefaultShowersFile);
     if (!FileExists(shipped)) return std::nullopt;
     if (!ReadShowerTable(shipped, t, msg)) throw InputError(msg);
     return t;

@@ -10,7 +10,7 @@ namespace melvo {
 /// the window starts). The narrowing state lives in these texts and is carried from scan to
 /// scan as text, written with fixed formats (search/scanstate.h) and read back, so every
 /// front end reproduces the same numbers by passing this record on. The window's control of
-/// each field is named in search/gui/fittextfields.h.
+/// each field is named in src/window/fitting/fittextfields.h.
 struct FitTexts : UryuseiNew::ModelTexts {
     // scan grid: centre (km, km, km, degrees), steps, half-counts of grid points
     std::string centreX = "0", centreY = "0", centreZ = "90", centrePhi = "edPhiTry";

@@ -59,4 +59,61 @@ bool TimeScalesOf(const EventTime& t, TimeScales& out, std::string& message) {
     return true;
 }
 
+bool ParseUtcOffset(const std::string& text, double& hours) {
+    if (text == "Z" || text == "z") {
+        hours = 0.0;
+        return true;
+    }
+    if (text.size() < 3 || (text[0] != '+' && text[0] != '-')) return false;
+    std::string digits;
+    for (std::size_t k = 1; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == ':' && k == 3) continue;
+        if (c < '0' || c > '9') return false;
+        digits += c;
+    }
+    // "+HH", "+HHMM" or "+HH:MM" (the colon only after the hours).
+    if (digits.size() != 2 && digits.size() != 4) return false;
+    if (text.find(':') != std::string::npos && digits.size() != 4) return false;
+    const int h = (digits[0] - '0') * 10 + (digits[1] - '0');
+    const int m = digits.size() == 4 ? (digits[2] - '0') * 10 + (digits[3] - '0') : 0;
+    if (h > 14 || m > 59 || (h == 14 && m > 0)) return false;
+    hours = (text[0] == '-' ? -1.0 : 1.0) * (h + m / 60.0);
+    return true;
+}
+
+EventTime ShiftedBy(const EventTime& t, double seconds) {
+    EventTime out = t;
+    double d1 = 0.0, d2 = 0.0;
+    if (eraCal2jd(t.year, t.month, t.day, &d1, &d2) != 0) return out;
+    // Whole days and the seconds of the day, from midnight of the given date.
+    const double inDay = t.hour * 3600.0 + t.minute * 60.0 + t.second + seconds;
+    const double days = std::floor(inDay / 86400.0);
+    double rest = inDay - days * 86400.0;
+    int iy = 0, im = 0, id = 0;
+    double fd = 0.0;
+    if (eraJd2cal(d1 + d2 + days, 0.5, &iy, &im, &id, &fd) != 0) return out;
+    (void)fd;
+    out.year = iy;
+    out.month = im;
+    out.day = id;
+    out.hour = static_cast<int>(std::floor(rest / 3600.0));
+    rest -= out.hour * 3600.0;
+    out.minute = static_cast<int>(std::floor(rest / 60.0));
+    out.second = rest - out.minute * 60.0;
+    // Round-off may leave 60 s at the top of a minute: a minute of 60 is carried by
+    // TimeScalesOf as any other.
+    if (out.second >= 60.0) {
+        out.second -= 60.0;
+        ++out.minute;
+    }
+    return out;
+}
+
+EventTime OnClock(const EventTime& t, double tzHours) {
+    EventTime out = ShiftedBy(t, (tzHours - t.tzHours) * 3600.0);
+    out.tzHours = tzHours;
+    return out;
+}
+
 }  // namespace melvo

@@ -32,4 +32,17 @@ struct TimeScales {
 /// month, a second outside 0..61); a dubious year is only a flag.
 bool TimeScalesOf(const EventTime& t, TimeScales& out, std::string& message);
 
+/// The hours of an ISO 8601 UTC offset: "Z" (or "z") is 0, "+09:00", "-03:30", "+0930" and
+/// "+09" are signed hours and minutes (hours at most 14, minutes below 60). False for any
+/// other text.
+bool ParseUtcOffset(const std::string& text, double& hours);
+
+/// The same instant as t on a clock tzHours ahead of UTC: the fields carried through the
+/// minutes, hours, days, months and years (leap seconds aside, as TimeScalesOf takes them).
+/// t's date must be a calendar date.
+EventTime OnClock(const EventTime& t, double tzHours);
+
+/// t moved by seconds (any sign, any size), on the same clock.
+EventTime ShiftedBy(const EventTime& t, double seconds);
+
 }  // namespace melvo

@@ -201,20 +201,21 @@ const std::string kIndent(10, ' ');
 
 std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const ShowerTable& table) {
     std::vector<std::string> lines;
+    lines.push_back("nearest showers of " + table.title + ":");
     if (a.nearest.empty()) {
-        lines.push_back("nearest showers of " + table.title + ":");
-        lines.push_back("  none within the solar longitude window");
+        lines.push_back("  none near its activity period");
         return lines;
     }
-    lines.push_back("nearest showers of " + table.title + ":");
-    lines.push_back(
-        Format("  J2000 radiants drifted, V_g; radius %.2f deg", a.nearest.front().radiusDeg));
+    lines.push_back("  J2000 radiant arc (drifted or Sun-centred), dV_g");
     for (const ShowerCandidate& c : a.nearest) {
         const Shower& s = table.showers[c.index];
         lines.push_back(Format("  %-4s%4d %-22.22s %6.2f deg  dVg %6.1f %%", s.code, s.iauNo,
                                s.name, c.radiantDistDeg, c.dvgPct));
-        lines.push_back(Format("%sD_SH %s  D_D %s  D_H %s%s", kIndent, DText(c.dSH), DText(c.dD),
-                               DText(c.dH), c.member ? "  member" : ""));
+        lines.push_back(
+            Format("%sD_SH %s  D_D %s  D_H %s", kIndent, DText(c.dSH), DText(c.dD), DText(c.dH)));
+        const std::vector<std::string> why =
+            Wrapped(kIndent, ReasonText(c) + (c.sunCentred ? "; Sun-centred" : ""));
+        lines.insert(lines.end(), why.begin(), why.end());
     }
     return lines;
 }

@@ -83,9 +83,9 @@ inline constexpr std::size_t kOrbitLineWidth = 60;
 /// results and melvo-fit's text report. showers is the table the association was made with.
 std::vector<std::string> FittedOrbitLines(const FittedOrbit& fitted, const ShowerTable* showers);
 
-/// The lines of the nearest showers alone, the table named first, two lines a shower
-/// ("code number name  dist deg  dVg %", then "D_SH  D_D  D_H", "member" for the member);
-/// "none within the solar longitude window" when there is none.
+/// The lines of the nearest showers alone, the table named first, three or more lines a
+/// shower ("code number name  dist deg  dVg %", "D_SH  D_D  D_H", then why it is or is not a
+/// member, see ReasonText); "none near its activity period" when there is none.
 std::vector<std::string> NearestShowerLines(const ShowerAssociation& a, const ShowerTable& table);
 
 }  // namespace melvo

@@ -3,8 +3,10 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "common/format.h"
 #include "sky/orbitelements.h"
@@ -202,6 +204,69 @@ MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventTime& t) {
     return out;
 }
 
+MeteorOrbit OrbitFromGeocentric(double raGeoDeg, double decGeoDeg, double vgKms, double solLonDeg,
+                                int year) {
+    MeteorOrbit out;
+    if (!(vgKms > 0.0) || !std::isfinite(vgKms) || !std::isfinite(solLonDeg)) {
+        out.message = "the geocentric speed must be a positive number of km/s";
+        return out;
+    }
+    double d1 = 0.0, d2 = 0.0;
+    // The March equinox is near day 80 of the year; the Sun then moves about 0.9856 deg a day.
+    if (eraCal2jd(year, 3, 20, &d1, &d2) != 0) {
+        out.message = Format("year %d refused", year);
+        return out;
+    }
+    double ecm[3][3];
+    eraEcm06(ERFA_DJ00, 0.0, ecm);
+    const double rate = 360.0 / 365.25636;
+    double tt2 = d2 + eraAnp(solLonDeg * ERFA_DD2R) * ERFA_DR2D / rate;
+    double pvh[2][3], pvb[2][3], earthPos[3], earthVel[3];
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        (void)eraEpv00(d1, tt2, pvh, pvb);
+        eraRxp(ecm, pvh[0], earthPos);
+        double sun[3] = {-earthPos[0], -earthPos[1], -earthPos[2]};
+        double lon = 0.0, lat = 0.0;
+        RaDecOf(sun, lon, lat);
+        const double miss = std::remainder(solLonDeg - lon, 360.0);
+        tt2 += miss / rate;
+        if (std::fabs(miss) < 1e-9) break;
+    }
+    (void)eraEpv00(d1, tt2, pvh, pvb);
+    eraRxp(ecm, pvh[0], earthPos);
+    eraRxp(ecm, pvh[1], earthVel);
+    out.time.tt1 = d1;
+    out.time.tt2 = tt2;
+    double sun[3] = {-earthPos[0], -earthPos[1], -earthPos[2]};
+    double sunLat = 0.0;
+    RaDecOf(sun, out.solLonDeg, sunLat);
+    out.raGeoDeg = eraAnp(raGeoDeg * ERFA_DD2R) * ERFA_DR2D;
+    out.decGeoDeg = decGeoDeg;
+    out.vgKms = vgKms;
+    double uJ2000[3], uEcl[3];
+    eraS2c(raGeoDeg * ERFA_DD2R, decGeoDeg * ERFA_DD2R, uJ2000);
+    eraRxp(ecm, uJ2000, uEcl);
+    RaDecOf(uEcl, out.lambdaGDeg, out.betaGDeg);
+    const double auKm = ERFA_DAU * kKmPerM;
+    double pos[3], vel[3];
+    for (int k = 0; k < 3; ++k) {
+        pos[k] = earthPos[k] * auKm;
+        vel[k] = -vgKms * uEcl[k] + earthVel[k] * auKm / ERFA_DAYSEC;
+    }
+    out.vhKms = eraPm(vel);
+    const OrbitElements el = ElementsOfState(pos, vel, kGmSunKm3s2);
+    out.aAu = el.aAu;
+    out.e = el.e;
+    out.qAu = el.qAu;
+    out.bigQAu = el.bigQAu;
+    out.iDeg = el.iDeg;
+    out.omegaDeg = el.omegaDeg;
+    out.nodeDeg = el.nodeDeg;
+    out.tj = TisserandOf(el, kJupiterAu);
+    out.ok = true;
+    return out;
+}
+
 namespace {
 
 /// Mean and standard deviation of values; angles unwrapped around the first value.
@@ -292,6 +357,34 @@ OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const Event
     orbits.reserve(samples.size());
     for (const TrailSample& s : samples) orbits.push_back(OrbitFromTrail(s, t));
     return SpreadOfOrbits(orbits);
+}
+
+std::vector<MeteorOrbit> OrbitsOfTypedDraws(const MeteorSite& site, bool byRadec, double aDeg,
+                                            double bDeg, double speedKms, const EventTime& t,
+                                            const TypedErrors& errors, int n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<MeteorOrbit> out;
+    out.reserve(static_cast<std::size_t>(std::max(0, n)));
+    // Degrees of latitude and longitude a km: the local radii of the WGS84 ellipsoid are
+    // not needed for a spread; the mean Earth radius is.
+    const double kmPerDegLat = 6371.0 * ERFA_DD2R;
+    const double kmPerDegLon = kmPerDegLat * std::max(1e-6, std::cos(site.latDeg * ERFA_DD2R));
+    for (int k = 0; k < n; ++k) {
+        double z[7];
+        for (double& v : z) v = normal(rng);
+        const double a = aDeg + errors.aDeg * z[0];
+        const double b = bDeg + errors.bDeg * z[1];
+        const double speed = speedKms + errors.speedKms * z[2];
+        MeteorSite at = site;
+        at.lonDeg += errors.positionKm * z[3] / kmPerDegLon;
+        at.latDeg += errors.positionKm * z[4] / kmPerDegLat;
+        at.heightKm += errors.positionKm * z[5];
+        const EventTime when = ShiftedBy(t, errors.timeSec * z[6]);
+        out.push_back(byRadec ? OrbitFromRadec(at, a, b, speed, when)
+                              : OrbitFromTrail(TrailSample{at, a, b, speed}, when));
+    }
+    return out;
 }
 
 }  // namespace melvo

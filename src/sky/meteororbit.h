@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,14 @@ MeteorOrbit OrbitFromRadec(const MeteorSite& site, double raDateDeg, double decD
 /// theta a radiant below the horizon, which is reduced all the same.
 MeteorOrbit OrbitFromTrail(const TrailSample& trail, const EventTime& t);
 
+/// The orbit of a meteoroid met at the Earth's centre with J2000 geocentric radiant raGeoDeg,
+/// decGeoDeg and speed vgKms when the Sun stands at solLonDeg (J2000 ecliptic) in the given
+/// year: the steps 4 and 5 of the reduction without a site (steps 1 to 3 left at zero; time
+/// holds TT only). A shower's mean orbit from its mean radiant and V_g; not ok for a V_g that
+/// is not positive or a year ERFA refuses.
+MeteorOrbit OrbitFromGeocentric(double raGeoDeg, double decGeoDeg, double vgKms, double solLonDeg,
+                                int year = 2020);
+
 /// One-sigma spreads of the reduction's quantities (same units; angles as arcs, with the
 /// wrap at 0/360 taken care of). radiantDeg is the RMS arc of the samples' geocentric J2000
 /// radiants from their mean direction, the one-sigma radius used for shower membership.
@@ -111,5 +120,27 @@ OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const Event
 
 /// The same for orbits already reduced (ok ones only).
 OrbitSpread SpreadOfOrbits(const std::vector<MeteorOrbit>& orbits);
+
+/// One-sigma errors of a typed meteor's inputs. aDeg, bDeg are those of the direction given:
+/// RA and Dec of date in degrees (of right ascension, not of arc) for a radiant, phi and theta
+/// for a trail direction.
+struct TypedErrors {
+    double aDeg = 0.0, bDeg = 0.0;
+    double speedKms = 0.0;
+    double positionKm = 0.0;  ///< of the point, east, north and up each
+    double timeSec = 0.0;
+    bool Any() const {
+        return aDeg > 0.0 || bDeg > 0.0 || speedKms > 0.0 || positionKm > 0.0 || timeSec > 0.0;
+    }
+};
+
+/// The typed meteor's draws: n sets of inputs, each quantity drawn about its value with its
+/// sigma (seven normal numbers a draw from seed, whatever sigmas are zero, so a draw is the
+/// same on every run), each reduced by OrbitFromRadec (byRadec: a, b the apparent RA and Dec of
+/// date, degrees) or OrbitFromTrail (a, b = phi, theta).
+std::vector<MeteorOrbit> OrbitsOfTypedDraws(const MeteorSite& site, bool byRadec, double aDeg,
+                                            double bDeg, double speedKms, const EventTime& t,
+                                            const TypedErrors& errors, int n,
+                                            std::uint64_t seed = 1);
 
 }  // namespace melvo

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/format.h"
+
 namespace melvo {
 
 OrbitElements ElementsOfMeteor(const MeteorOrbit& m) {
@@ -34,6 +36,51 @@ bool ElementsOfShower(const Shower& s, OrbitElements& out) {
     return true;
 }
 
+namespace {
+
+/// Degrees of solar longitude sol lies outside begin..end (both taken modulo 360, the
+/// period running forward from begin); 0 inside.
+double OutsideOf(double sol, double begin, double end) {
+    const double span = eraAnp((end - begin) * ERFA_DD2R) * ERFA_DR2D;
+    const double from = eraAnp((sol - begin) * ERFA_DD2R) * ERFA_DR2D;
+    if (from <= span) return 0.0;
+    return std::min(360.0 - from, from - span);
+}
+
+/// Sun-centred ecliptic longitude and latitude (J2000) of a J2000 radiant seen when the Sun
+/// stands at solLonDeg, degrees.
+void SunCentred(double ecm[3][3], double raDeg, double decDeg, double solLonDeg, double& lambdaDeg,
+                double& betaDeg) {
+    double u[3], v[3];
+    eraS2c(raDeg * ERFA_DD2R, decDeg * ERFA_DD2R, u);
+    eraRxp(ecm, u, v);
+    double lon = 0.0, lat = 0.0;
+    eraC2s(v, &lon, &lat);
+    lambdaDeg = eraAnp(lon - solLonDeg * ERFA_DD2R) * ERFA_DR2D;
+    betaDeg = lat * ERFA_DR2D;
+}
+
+double Arc(double lon1Deg, double lat1Deg, double lon2Deg, double lat2Deg) {
+    return eraSeps(lon1Deg * ERFA_DD2R, lat1Deg * ERFA_DD2R, lon2Deg * ERFA_DD2R,
+                   lat2Deg * ERFA_DD2R) *
+           ERFA_DR2D;
+}
+
+/// "+1.25", "-0.50": two decimals with the sign always written.
+std::string Signed(double v) {
+    return (v < 0.0 ? "-" : "+") + Format("%.2f", std::fabs(v));
+}
+
+/// How far from the shower's mean a member is, in units of its radius and V_g tolerance.
+double Score(const ShowerCandidate& c) {
+    const double r = c.radiantDistDeg / std::max(c.radiusDeg, 1e-9);
+    const double side = c.dvgKms < 0.0 ? -c.vgLowKms : c.vgHighKms;
+    const double v = c.dvgKms / std::max(side, 1e-9);
+    return r * r + v * v;
+}
+
+}  // namespace
+
 ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* spread,
                                   const ShowerTable& table, const AssociationSettings& settings,
                                   std::size_t maxListed) {
@@ -42,30 +89,62 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
     const bool haveSpread = spread != nullptr && spread->used >= 2;
     const double sigmaRad = haveSpread ? spread->radiantDeg : 0.0;
     const double sigmaVg = haveSpread ? spread->vgKms : 0.0;
-    const double radius =
-        std::sqrt(settings.dispersionDeg * settings.dispersionDeg + 4.0 * sigmaRad * sigmaRad);
     const OrbitElements me = ElementsOfMeteor(meteor);
+    double ecm[3][3];
+    eraEcm06(ERFA_DJ00, 0.0, ecm);
+    double meteorLambda = 0.0, meteorBeta = 0.0;
+    SunCentred(ecm, meteor.raGeoDeg, meteor.decGeoDeg, meteor.solLonDeg, meteorLambda, meteorBeta);
     std::vector<ShowerCandidate> all;
     for (std::size_t k = 0; k < table.showers.size(); ++k) {
         const Shower& s = table.showers[k];
         ShowerCandidate c;
         c.index = k;
         c.dSolLonDeg = std::remainder(meteor.solLonDeg - s.solLonDeg, 360.0);
-        c.inSolLon = std::fabs(c.dSolLonDeg) <= settings.solLonWindowDeg;
-        if (!c.inSolLon) continue;
-        c.raDriftedDeg =
-            eraAnp((s.raDeg + s.dRaPerDegSolLon * c.dSolLonDeg) * ERFA_DD2R) * ERFA_DR2D;
-        c.decDriftedDeg =
-            std::max(-90.0, std::min(90.0, s.decDeg + s.dDecPerDegSolLon * c.dSolLonDeg));
-        c.radiantDistDeg = eraSeps(meteor.raGeoDeg * ERFA_DD2R, meteor.decGeoDeg * ERFA_DD2R,
-                                   c.raDriftedDeg * ERFA_DD2R, c.decDriftedDeg * ERFA_DD2R) *
-                           ERFA_DR2D;
-        c.radiusDeg = radius;
-        c.inRadiant = c.radiantDistDeg <= radius;
-        c.dvgKms = meteor.vgKms - s.vgKms;
-        c.dvgPct = 100.0 * c.dvgKms / s.vgKms;
-        c.vgToleranceKms = std::max(settings.vgFraction * s.vgKms, 2.0 * sigmaVg);
-        c.inVg = std::fabs(c.dvgKms) <= c.vgToleranceKms;
+        const double begin = s.HasPeriod() ? s.solLonBeginDeg - settings.periodMarginDeg
+                                           : s.solLonDeg - settings.solLonWindowDeg;
+        const double end = s.HasPeriod() ? s.solLonEndDeg + settings.periodMarginDeg
+                                         : s.solLonDeg + settings.solLonWindowDeg;
+        c.periodBeginDeg = eraAnp(begin * ERFA_DD2R) * ERFA_DR2D;
+        c.periodEndDeg = eraAnp(end * ERFA_DD2R) * ERFA_DR2D;
+        c.outsidePeriodDeg =
+            s.HasPeriod() ? OutsideOf(meteor.solLonDeg, begin, end)
+                          : std::max(0.0, std::fabs(c.dSolLonDeg) - settings.solLonWindowDeg);
+        c.inSolLon = c.outsidePeriodDeg == 0.0;
+        if (c.outsidePeriodDeg > kListedBeyondPeriodDeg) continue;
+        c.sunCentred = !s.HasDrift();
+        if (c.sunCentred) {
+            // The radiant kept where it stands relative to the Sun: lambda - lambda_sun and
+            // beta of the maximum, at the meteor's solar longitude.
+            double lambda = 0.0, beta = 0.0;
+            SunCentred(ecm, s.raDeg, s.decDeg, s.solLonDeg, lambda, beta);
+            c.radiantDistDeg = Arc(meteorLambda, meteorBeta, lambda, beta);
+            double v[3], u[3];
+            eraS2c((lambda + meteor.solLonDeg) * ERFA_DD2R, beta * ERFA_DD2R, v);
+            eraTrxp(ecm, v, u);
+            double ra = 0.0, dec = 0.0;
+            eraC2s(u, &ra, &dec);
+            c.raDriftedDeg = eraAnp(ra) * ERFA_DR2D;
+            c.decDriftedDeg = dec * ERFA_DR2D;
+        } else {
+            c.raDriftedDeg =
+                eraAnp((s.raDeg + s.dRaPerDegSolLon * c.dSolLonDeg) * ERFA_DD2R) * ERFA_DR2D;
+            c.decDriftedDeg =
+                std::max(-90.0, std::min(90.0, s.decDeg + s.dDecPerDegSolLon * c.dSolLonDeg));
+            c.radiantDistDeg =
+                Arc(meteor.raGeoDeg, meteor.decGeoDeg, c.raDriftedDeg, c.decDriftedDeg);
+        }
+        const double dispersion = std::isnan(s.radiusDeg) ? settings.dispersionDeg : s.radiusDeg;
+        c.radiusDeg = std::sqrt(dispersion * dispersion + 4.0 * sigmaRad * sigmaRad);
+        c.inRadiant = c.radiantDistDeg <= c.radiusDeg;
+        c.vgShowerKms = std::max(0.0, s.vgKms + s.dVgPerDegSolLon * c.dSolLonDeg);
+        c.dvgKms = meteor.vgKms - c.vgShowerKms;
+        c.dvgPct = c.vgShowerKms > 0.0 ? 100.0 * c.dvgKms / c.vgShowerKms : 0.0;
+        const double vgSpread =
+            std::isnan(s.vgSpreadKms) ? settings.vgFraction * c.vgShowerKms : s.vgSpreadKms;
+        c.vgToleranceKms = std::sqrt(vgSpread * vgSpread + 4.0 * sigmaVg * sigmaVg);
+        c.vgLowKms = -c.vgToleranceKms - settings.vgDecelerationKms;
+        c.vgHighKms = c.vgToleranceKms;
+        c.inVg = c.dvgKms >= c.vgLowKms && c.dvgKms <= c.vgHighKms;
         c.member = c.inSolLon && c.inRadiant && c.inVg;
         OrbitElements se;
         if (ElementsOfShower(s, se)) {
@@ -79,14 +158,14 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
                      [](const ShowerCandidate& a, const ShowerCandidate& b) {
                          return a.radiantDistDeg < b.radiantDistDeg;
                      });
-    // The member may lie beyond the listed few only if nearer non-members fill them; it is
-    // kept in the list then, as its last entry.
+    // Of several members the one nearest in units of its own radius and tolerance.
     int member = -1;
     for (std::size_t k = 0; k < all.size(); ++k)
-        if (all[k].member) {
+        if (all[k].member &&
+            (member < 0 || Score(all[k]) < Score(all[static_cast<std::size_t>(member)])))
             member = static_cast<int>(k);
-            break;
-        }
+    // The member may lie beyond the listed few only if nearer non-members fill them; it is
+    // kept in the list then, as its last entry.
     maxListed = std::max<std::size_t>(1, maxListed);
     if (all.size() > maxListed) {
         if (member >= static_cast<int>(maxListed)) {
@@ -98,6 +177,30 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
     out.nearest = std::move(all);
     out.memberIndex = member;
     return out;
+}
+
+std::vector<std::string> ReasonKeys(const ShowerCandidate& c) {
+    std::vector<std::string> keys;
+    if (!c.inSolLon) keys.push_back("outside_period");
+    if (!c.inRadiant) keys.push_back("radiant_too_far");
+    if (!c.inVg) keys.push_back("vg_off");
+    return keys;
+}
+
+std::string ReasonText(const ShowerCandidate& c) {
+    if (c.member) return "member";
+    std::vector<std::string> parts;
+    if (!c.inSolLon)
+        parts.push_back(Format("outside its period %.1f-%.1f by %.2f deg", c.periodBeginDeg,
+                               c.periodEndDeg, c.outsidePeriodDeg));
+    if (!c.inRadiant)
+        parts.push_back(Format("radiant too far (%.2f > %.2f deg)", c.radiantDistDeg, c.radiusDeg));
+    if (!c.inVg)
+        parts.push_back("V_g off (" + Signed(c.dvgKms) + " km/s, allowed " + Signed(c.vgLowKms) +
+                        ".." + Signed(c.vgHighKms) + ")");
+    std::string text;
+    for (const std::string& p : parts) text += (text.empty() ? "" : "; ") + p;
+    return text;
 }
 
 }  // namespace melvo

@@ -9,6 +9,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/textfile.h"
+#include "sky/meteororbit.h"
 
 namespace melvo {
 
@@ -31,7 +32,13 @@ enum class Col {
     E,
     Peri,
     Node,
-    Inc
+    Inc,
+    SolLonBegin,
+    SolLonEnd,
+    DVg,
+    Radius,
+    VgSpread,
+    Reference
 };
 
 std::vector<std::string> SplitFields(const std::string& line) {
@@ -83,7 +90,16 @@ bool ColumnOf(const std::string& header, Col& col) {
                                                      {"e", Col::E},
                                                      {"peri", Col::Peri},
                                                      {"node", Col::Node},
-                                                     {"inc", Col::Inc}};
+                                                     {"inc", Col::Inc},
+                                                     {"lasunmax", Col::SolLon},
+                                                     {"lasunbegin", Col::SolLonBegin},
+                                                     {"lasunbeg", Col::SolLonBegin},
+                                                     {"lasunend", Col::SolLonEnd},
+                                                     {"dvg", Col::DVg},
+                                                     {"radius", Col::Radius},
+                                                     {"vgspread", Col::VgSpread},
+                                                     {"reference", Col::Reference},
+                                                     {"ref", Col::Reference}};
     const auto it = names.find(h);
     if (it == names.end()) return false;
     col = it->second;
@@ -143,7 +159,7 @@ class RowNumbers {
     }
 
   private:
-    static constexpr std::size_t kColumns = static_cast<std::size_t>(Col::Inc) + 1;
+    static constexpr std::size_t kColumns = static_cast<std::size_t>(Col::Reference) + 1;
     const std::vector<std::string>& fields_;
     const Layout& layout_;
     mutable std::array<double, kColumns> value_{};
@@ -173,6 +189,11 @@ constexpr ColumnRange kColumnRanges[] = {
     {Col::Peri, "peri", -360, 720, " deg"},
     {Col::Node, "node", -360, 720, " deg"},
     {Col::Inc, "inc", 0, 180, " deg"},
+    {Col::SolLonBegin, "LaSunBegin", -360, 720, " deg"},
+    {Col::SolLonEnd, "LaSunEnd", -360, 720, " deg"},
+    {Col::DVg, "dVg", -10, 10, " km/s per deg"},
+    {Col::Radius, "Radius", 0, 90, " deg"},
+    {Col::VgSpread, "VgSpread", 0, 100, " km/s"},
 };
 
 /// The first value of a row outside its column's range, as a message; "" when none is.
@@ -248,9 +269,15 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
         s.solLonDeg = number(Col::SolLon);
         s.raDeg = number(Col::Ra);
         s.decDeg = number(Col::Dec);
+        s.solLonBeginDeg = number(Col::SolLonBegin);
+        s.solLonEndDeg = number(Col::SolLonEnd);
         s.dRaPerDegSolLon = number(Col::DRa, 0.0);
         s.dDecPerDegSolLon = number(Col::DDec, 0.0);
         s.vgKms = number(Col::Vg);
+        s.dVgPerDegSolLon = number(Col::DVg, 0.0);
+        s.radiusDeg = number(Col::Radius);
+        s.vgSpreadKms = number(Col::VgSpread);
+        s.reference = Text(fields, layout, Col::Reference);
         s.aAu = number(Col::A);
         s.qAu = number(Col::Q);
         s.e = number(Col::E);
@@ -283,6 +310,23 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
     if (out.showers.empty()) {
         message = title + ": no shower rows (code, solar longitude, radiant and V_g)";
         return false;
+    }
+    // Lists of mean radiants without orbits (the networks' tables) still give the D criteria: the
+    // orbit of a meteoroid on the mean radiant at the maximum.
+    for (Shower& s : out.showers) {
+        // A row with part of an orbit keeps it as given (no D criteria then).
+        if (!std::isnan(s.aAu) || !std::isnan(s.qAu) || !std::isnan(s.e) || !std::isnan(s.iDeg) ||
+            !std::isnan(s.omegaDeg) || !std::isnan(s.nodeDeg))
+            continue;
+        const MeteorOrbit o = OrbitFromGeocentric(s.raDeg, s.decDeg, s.vgKms, s.solLonDeg);
+        if (!o.ok) continue;
+        s.aAu = o.aAu;
+        s.e = o.e;
+        s.qAu = o.qAu;
+        s.iDeg = o.iDeg;
+        s.omegaDeg = o.omegaDeg;
+        s.nodeDeg = o.nodeDeg;
+        s.orbitFromRadiant = true;
     }
     message = Format("%s: %d showers", title, static_cast<int>(out.showers.size()));
     table = std::move(out);

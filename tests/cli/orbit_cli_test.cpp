@@ -71,11 +71,42 @@ TEST(MelvoFitOrbit, PublishedOrionidFromTheCommandLine) {
     EXPECT_EQ(j["shower"]["code"], "ORI");
     EXPECT_EQ(j["shower"]["iau_no"], 8);
     EXPECT_LT(j["shower"]["radiant_dist_deg"].get<double>(), 1.0);
-    EXPECT_EQ(KeysOf(j["shower"]),
-              (std::vector<std::string>{"code", "d_d", "d_h", "d_sh", "dvg_pct", "iau_no",
-                                        "radiant_dist_deg"}));
+    EXPECT_EQ(KeysOf(j["shower"]), (std::vector<std::string>{"code",
+                                                             "d_d",
+                                                             "d_h",
+                                                             "d_sh",
+                                                             "d_sol_lon_deg",
+                                                             "dvg_allowed_kms",
+                                                             "dvg_kms",
+                                                             "dvg_pct",
+                                                             "iau_no",
+                                                             "in_period",
+                                                             "member",
+                                                             "name",
+                                                             "orbit_from_radiant",
+                                                             "outside_period_deg",
+                                                             "radiant_dist_deg",
+                                                             "radiant_frame",
+                                                             "radiant_ok",
+                                                             "radius_deg",
+                                                             "reasons",
+                                                             "vg_ok",
+                                                             "why"}));
+    EXPECT_EQ(j["shower"]["why"], "member");
+    EXPECT_TRUE(j["shower"]["reasons"].empty());
+    EXPECT_EQ(j["shower"]["radius_deg"], 3.0);  // no errors typed: the dispersion alone
+    // The other nearest showers say why they are none.
+    for (const json& c : j["nearest_showers"])
+        if (c["code"] != "ORI") {
+            EXPECT_FALSE(c["member"].get<bool>()) << c;
+            EXPECT_FALSE(c["reasons"].empty()) << c;
+        }
     EXPECT_TRUE(j.at("radiant_spread_deg").is_null());
-    EXPECT_EQ(j["shower_table"], "showers_established.psv");
+    EXPECT_EQ(j["shower_table"], "showers_networks.psv");
+    // The azimuth's convention is stated; the compass azimuth of the same radiant beside it.
+    EXPECT_EQ(j["apparent"]["az_convention"], "counter-clockwise from east (east 0, north 90)");
+    VvdDeg(Num(j, "apparent", "az_compass_deg"), 90.0 - Num(j, "apparent", "az_deg"), 1e-9, f,
+           "compass azimuth");
 
     // The same meteor as a trail direction (phi = radiant azimuth + 180, theta = altitude),
     // and at 18:12:25.355 JST with the default time zone.
@@ -106,7 +137,7 @@ TEST(MelvoFitOrbit, PublishedOrionidFromTheCommandLine) {
     // The text report names the shower and the table.
     const RunResult text = RunMelvoFit(Orionid({"--radec", kOrionidRaHours, "16.12378"}), d.path());
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("shower    ORI (8, Orionids) of showers_established.psv"),
+    EXPECT_NE(text.out.find("shower    ORI (8, Orionids) of showers_networks.psv"),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("V_g 66.437 km/s"), std::string::npos) << text.out;
@@ -206,4 +237,109 @@ TEST(MelvoFitOrbit, FitReportsCarryTheOrbitAndItsSpreads) {
     EXPECT_TRUE(s.at("orbit").is_object());
     EXPECT_TRUE(s.at("orbit_sigma").is_null());
     EXPECT_TRUE(s.at("geocentric_sigma").is_null());
+}
+
+// --time with an ISO 8601 UTC offset is that instant whatever --tz would say; JST without one.
+TEST(MelvoFitOrbit, TimeOffsetsAndTheCompassAzimuth) {
+    const TempDir d;
+    const auto run = [&](const std::string& time, std::vector<std::string> more) {
+        std::vector<std::string> a = {"orbit",       "--lat",       "35.0",   "--lon", "135.0",
+                                      "--height-km", "100",         "--time", time,    "--speed",
+                                      "40",          "--direction", "180",    "45",    "--json"};
+        a.insert(a.end(), more.begin(), more.end());
+        return RunMelvoFit(a, d.path());
+    };
+    const RunResult utc = run("2020-12-14T03:00:00", {"--tz", "0"});
+    ASSERT_EQ(utc.status, 0) << utc.err;
+    const json u = json::parse(utc.out);
+    const std::string f = "melvo-fit orbit --time";
+    for (const char* t :
+         {"2020-12-14T03:00:00Z", "2020-12-14T12:00:00+09:00", "2020-12-13T23:30:00-03:30",
+          "2020-12-14T04:00:00+0100", "2020-12-14 03:00:00.000Z", "2020-12-14T12:00:00"}) {
+        SCOPED_TRACE(t);
+        const RunResult r = run(t, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json j = json::parse(r.out);
+        VvdDeg(Num(j, "geocentric", "sol_lon_deg"), Num(u, "geocentric", "sol_lon_deg"), 1e-9, f,
+               "solar longitude of the same instant");
+        VvdDeg(Num(j, "apparent", "ra_deg"), Num(u, "apparent", "ra_deg"), 1e-9, f, "RA of date");
+    }
+    // Moving west: the radiant stands in the east, compass azimuth 90, 0 from east.
+    VvdDeg(Num(u, "apparent", "az_deg"), 0.0, 1e-9, f, "azimuth from east");
+    VvdDeg(Num(u, "apparent", "az_compass_deg"), 90.0, 1e-9, f, "compass azimuth");
+    // The same offset twice is no conflict; another one is, and a bad offset is refused.
+    EXPECT_EQ(run("2020-12-14T03:00:00Z", {"--tz", "0"}).status, 0);
+    struct Bad {
+        std::string time;
+        std::vector<std::string> more;
+        const char* inMessage;
+    };
+    const Bad bad[] = {{"2020-12-14T03:00:00Z", {"--tz", "9"}, "--tz disagrees"},
+                       {"2020-12-14T03:00:00+25:00", {}, "UTC offset"},
+                       {"2020-12-14T03:00:00+9", {}, "UTC offset"},
+                       {"2020-12-14T03:00:00 JST", {}, "UTC offset"}};
+    for (const Bad& b : bad) {
+        const RunResult r = run(b.time, b.more);
+        EXPECT_EQ(r.status, 2) << b.time;
+        EXPECT_NE(r.err.find(b.inMessage), std::string::npos) << b.time << ": " << r.err;
+    }
+    // radiant takes the offset too, converting to its JST clock.
+    const RunResult jst = RunMelvoFit({"radiant", "--lat", "35", "--lon", "135", "--time",
+                                       "2020-12-14T12:00:00", "--radec", "7.5", "32", "--json"},
+                                      d.path());
+    const RunResult z = RunMelvoFit({"radiant", "--lat", "35", "--lon", "135", "--time",
+                                     "2020-12-14T03:00:00Z", "--radec", "7.5", "32", "--json"},
+                                    d.path());
+    ASSERT_EQ(jst.status, 0) << jst.err;
+    ASSERT_EQ(z.status, 0) << z.err;
+    EXPECT_EQ(json::parse(jst.out)["direction"], json::parse(z.out)["direction"]);
+}
+
+// A typed meteor's errors are drawn through the reduction: the spreads follow the inputs',
+// are the same on every run, and widen the membership radius and V_g tolerance.
+TEST(MelvoFitOrbit, TypedErrorsGiveSpreadsAndWidenTheMembership) {
+    const TempDir d;
+    const std::vector<std::string> radec = {"--radec", kOrionidRaHours, "16.12378"};
+    std::vector<std::string> errors = radec;
+    errors.insert(errors.end(), {"--radiant-sigma", "0.5", "0.4", "--speed-sigma", "0.3",
+                                 "--position-sigma", "0.5", "--time-sigma", "1", "--json"});
+    const RunResult r = RunMelvoFit(Orionid(errors), d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    const std::string f = "melvo-fit orbit --radiant-sigma";
+    // RA of date 0.5 degree of RA at Dec 16 is 0.48 degree of arc; J2000 turns the axes but
+    // not the arc: the RMS arc is sqrt(0.48^2 + 0.4^2) = 0.625.
+    Vvd(j.at("radiant_spread_deg").get<double>(), 0.625, 0.04, f, "radiant spread");
+    Vvd(Num(j, "geocentric_sigma", "dec_deg"), 0.4, 0.03, f, "sigma Dec_g");
+    // V_g moves V_inf / V_g (about 1.014) times as much as the speed.
+    Vvd(Num(j, "geocentric_sigma", "vg_kms"), 0.3 * 67.356 / 66.437, 0.02, f, "sigma V_g");
+    EXPECT_GT(Num(j, "orbit_sigma", "q_au"), 0.0);
+    EXPECT_EQ(j["inputs"]["sigma"]["draws"], 1000);
+    EXPECT_EQ(j["inputs"]["sigma"]["ra_deg"], 0.5);
+    // The membership takes them in.
+    ASSERT_TRUE(j.at("shower").is_object()) << r.out;
+    const double radius = j["shower"]["radius_deg"].get<double>();
+    Vvd(radius, std::sqrt(9.0 + 4.0 * std::pow(j["radiant_spread_deg"].get<double>(), 2)), 1e-9, f,
+        "membership radius");
+    EXPECT_GT(j["shower"]["dvg_allowed_kms"][1].get<double>(), 0.1 * 65.5);
+    // Seeded: the same on every run.
+    const RunResult again = RunMelvoFit(Orionid(errors), d.path());
+    EXPECT_EQ(again.out, r.out);
+    // The text report shows the spreads.
+    errors.pop_back();
+    const RunResult text = RunMelvoFit(Orionid(errors), d.path());
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("radiant spread"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("V_g 66.437 +-"), std::string::npos) << text.out;
+    // Refusals.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--radiant-sigma", "-1", "0"},
+          std::vector<std::string>{"--speed-sigma", "x"},
+          std::vector<std::string>{"--draws", "1"}}) {
+        std::vector<std::string> a = radec;
+        a.insert(a.end(), bad.begin(), bad.end());
+        const RunResult b = RunMelvoFit(Orionid(a), d.path());
+        EXPECT_EQ(b.status, 2) << bad[0] << ": " << b.err;
+        EXPECT_NE(b.err.find(bad[0]), std::string::npos) << b.err;
+    }
 }

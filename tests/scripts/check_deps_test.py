@@ -30,11 +30,11 @@ CLEAN = {
     "search/xyscan.h": '#include "common/format.h"\n',
     "export/kml.h": '#include "sky/orbit.h"\n',
     "sky/orbit.h": '#include "search/xyscan.h"\n',
-    "plot/gui/map.cpp": '#include "session/session.h"\n#include "app/gui/tform1.h"\n'
+    "window/map/map.cpp": '#include "session/session.h"\n#include "window/app/tform1.h"\n'
                         '#include "draw/canvas.h"\n',
     "draw/canvas.h": '#include "sky/orbit.h"\n',
-    "app/gui/tform1.h": '#include "session/session.h"\n',
-    "export/gui/tform1_plots.cpp": '#include "app/gui/tform1.h"\n',
+    "window/app/tform1.h": '#include "session/session.h"\n',
+    "window/export/tform1_plots.cpp": '#include "window/app/tform1.h"\n',
     "cli/main.cpp": '#include "session/session.h"\n#include "missing/elsewhere.h"\n'
                     '#include "draw/canvas.h"\n',
 }
@@ -50,18 +50,18 @@ class CheckDeps(unittest.TestCase):
              "src/data/stations.h:1: data includes plot/fp.h"),
             ("sibling layers", {"wavefront/w.h": "", "search/s.cpp": '\n#include "wavefront/w.h"\n'},
              "src/search/s.cpp:2: search includes wavefront/w.h"),
-            ("core includes the window", {"app/gui/tform1.h": "", "session/s.cpp":
-                                          '#include "app/gui/tform1.h"\n'},
-             "src/session/s.cpp:1: session includes app/gui/tform1.h (window)"),
-            ("window and command line", {"cli/report.h": "", "sky/gui/w.cpp":
+            ("core includes the window", {"window/app/tform1.h": "", "session/s.cpp":
+                                          '#include "window/app/tform1.h"\n'},
+             "src/session/s.cpp:1: session includes window/app/tform1.h (window)"),
+            ("window and command line", {"cli/report.h": "", "window/sky/w.cpp":
                                          '#include "cli/report.h"\n'},
-             "src/sky/gui/w.cpp:1: window includes cli/report.h"),
+             "src/window/sky/w.cpp:1: window includes cli/report.h"),
             ("hosted part includes the main window",
-             {"export/gui/panel.cpp": '#include "app/gui/tform1.h"\n'},
-             "src/export/gui/panel.cpp:1: includes app/gui/tform1.h: a page or hosted"),
+             {"window/export/panel.cpp": '#include "window/app/tform1.h"\n'},
+             "src/window/export/panel.cpp:1: includes window/app/tform1.h: a page or hosted"),
             ("page includes the main window",
-             {"search/gui/fittingpage.h": '\n\n#include "app/gui/tform1.h"\n'},
-             "src/search/gui/fittingpage.h:3: includes app/gui/tform1.h"),
+             {"window/fitting/fittingpage.h": '\n\n#include "window/app/tform1.h"\n'},
+             "src/window/fitting/fittingpage.h:3: includes window/app/tform1.h"),
             ("header cycle", {"plot/a.h": '#include "plot/b.h"\n', "plot/b.h": '#include "plot/a.h"\n'},
              "include cycle: plot/a.h -> plot/b.h -> plot/a.h"),
             ("unknown subsystem", {"orbits/o.h": ""},

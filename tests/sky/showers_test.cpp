@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "sky/meteororbit.h"
 #include "sky/showermatch.h"
@@ -86,7 +87,10 @@ TEST(ShowerTable, MdcLayouts) {
             EXPECT_EQ(t.showers[0].code, "PER") << c.name;
             EXPECT_DOUBLE_EQ(t.showers[0].vgKms, 59.1) << c.name;
             EXPECT_DOUBLE_EQ(t.showers[0].decDeg, 58.0) << c.name;
-            EXPECT_TRUE(std::isnan(t.showers[0].qAu)) << c.name;
+            // No orbit in the row: that of its mean radiant, for the D criteria.
+            EXPECT_TRUE(t.showers[0].orbitFromRadiant) << c.name;
+            EXPECT_GT(t.showers[0].qAu, 0.9) << c.name;  // a Perseid's q is about 0.95 au
+            EXPECT_LT(t.showers[0].qAu, 1.0) << c.name;
             continue;
         }
         EXPECT_EQ(t.showers[0].code, "ORI") << c.name;
@@ -148,8 +152,8 @@ ShowerTable OneShower() {
     q.solLonDeg = 355.0;
     q.raDeg = 230.0;
     q.decDeg = 49.5;
-    q.dRaPerDegSolLon = 0.0;
-    q.dDecPerDegSolLon = 0.0;
+    q.dRaPerDegSolLon = 0.4;
+    q.dDecPerDegSolLon = -0.2;
     q.vgKms = 41.0;
     t.showers.push_back(q);
     return t;
@@ -157,50 +161,104 @@ ShowerTable OneShower() {
 
 }  // namespace
 
-// Inside and just outside each window: solar longitude, radiant radius (with and without the
-// fit's own spread), V_g (fraction, or two sigma when larger).
+// Inside and just outside each window: solar longitude (a row without a period: the window
+// about the maximum), radiant radius (with and without the fit's own spread), V_g (10 %
+// combined with two sigma, 2 km/s more below).
 TEST(ShowerMatch, InsideAndJustOutsideEachWindow) {
     const ShowerTable table = OneShower();
-    const AssociationSettings settings;  // +-10 deg, 3 deg, 10 %
+    const AssociationSettings settings;  // +-10 deg, 3 deg, 10 %, 2 km/s
     // Dec offsets from the drifted radiant at dSolLon = +5: RA 100.4, Dec 13.4.
     struct Case {
         const char* name;
         MeteorOrbit m;
         double sigmaRadDeg, sigmaVgKms;
-        bool listed, member;
+        bool member;
         const char* code;
+        std::vector<std::string> reasons;  ///< of the listed shower
     };
     const Case cases[] = {
-        {"on the drifted radiant", Meteor(213.6, 100.4, 13.4, 66.0), 0, 0, true, true, "ORI"},
-        {"solar longitude 9.9 after", Meteor(218.5, 105.3, 10.95, 66.0), 0, 0, true, true, "ORI"},
-        {"solar longitude 10.1 after", Meteor(218.7, 105.5, 10.85, 66.0), 0, 0, false, false, ""},
-        {"solar longitude 9.9 before", Meteor(198.7, 85.5, 20.85, 66.0), 0, 0, true, true, "ORI"},
-        {"radiant 2.9 deg off", Meteor(213.6, 100.4, 13.4 + 2.9, 66.0), 0, 0, true, true, "ORI"},
-        {"radiant 3.1 deg off", Meteor(213.6, 100.4, 13.4 + 3.1, 66.0), 0, 0, true, false, ""},
-        {"radiant 3.5 off, sigma 1: radius sqrt(13)", Meteor(213.6, 100.4, 16.9, 66.0), 1.0, 0,
-         true, true, "ORI"},
-        {"radiant 3.7 off, sigma 1", Meteor(213.6, 100.4, 17.1, 66.0), 1.0, 0, true, false, ""},
-        {"V_g 9.9 % high", Meteor(213.6, 100.4, 13.4, 66.0 * 1.099), 0, 0, true, true, "ORI"},
-        {"V_g 10.1 % low", Meteor(213.6, 100.4, 13.4, 66.0 * 0.899), 0, 0, true, false, ""},
-        {"V_g 12 % low, sigma 4 km/s", Meteor(213.6, 100.4, 13.4, 66.0 * 0.88), 0, 4.0, true, true,
-         "ORI"},
-        {"across 0/360: solar longitude 3", Meteor(3.0, 230.0, 49.5, 41.0), 0, 0, true, true,
-         "QQQ"},
-        {"across 0/360: solar longitude 5.1", Meteor(5.1, 230.0, 49.5, 41.0), 0, 0, false, false,
-         ""},
+        {"on the drifted radiant", Meteor(213.6, 100.4, 13.4, 66.0), 0, 0, true, "ORI", {}},
+        {"solar longitude 9.9 after", Meteor(218.5, 105.3, 10.95, 66.0), 0, 0, true, "ORI", {}},
+        {"solar longitude 10.1 after",
+         Meteor(218.7, 105.5, 10.85, 66.0),
+         0,
+         0,
+         false,
+         "",
+         {"outside_period"}},
+        {"solar longitude 9.9 before", Meteor(198.7, 85.5, 20.85, 66.0), 0, 0, true, "ORI", {}},
+        {"radiant 2.9 deg off", Meteor(213.6, 100.4, 13.4 + 2.9, 66.0), 0, 0, true, "ORI", {}},
+        {"radiant 3.1 deg off",
+         Meteor(213.6, 100.4, 13.4 + 3.1, 66.0),
+         0,
+         0,
+         false,
+         "",
+         {"radiant_too_far"}},
+        {"radiant 3.5 off, sigma 1: radius sqrt(13)",
+         Meteor(213.6, 100.4, 16.9, 66.0),
+         1.0,
+         0,
+         true,
+         "ORI",
+         {}},
+        {"radiant 3.7 off, sigma 1",
+         Meteor(213.6, 100.4, 17.1, 66.0),
+         1.0,
+         0,
+         false,
+         "",
+         {"radiant_too_far"}},
+        {"V_g 9.9 % high", Meteor(213.6, 100.4, 13.4, 66.0 * 1.099), 0, 0, true, "ORI", {}},
+        {"V_g 10.1 % high", Meteor(213.6, 100.4, 13.4, 66.0 * 1.101), 0, 0, false, "", {"vg_off"}},
+        {"V_g 8.5 km/s low: 6.6 and 2 of deceleration",
+         Meteor(213.6, 100.4, 13.4, 66.0 - 8.5),
+         0,
+         0,
+         true,
+         "ORI",
+         {}},
+        {"V_g 8.7 km/s low", Meteor(213.6, 100.4, 13.4, 66.0 - 8.7), 0, 0, false, "", {"vg_off"}},
+        // sqrt(6.6^2 + 8^2) = 10.37 km/s
+        {"V_g 10.3 km/s high, sigma 4 km/s",
+         Meteor(213.6, 100.4, 13.4, 76.3),
+         0,
+         4.0,
+         true,
+         "ORI",
+         {}},
+        {"V_g 10.5 km/s high, sigma 4 km/s",
+         Meteor(213.6, 100.4, 13.4, 76.5),
+         0,
+         4.0,
+         false,
+         "",
+         {"vg_off"}},
+        {"across 0/360: solar longitude 3", Meteor(3.0, 233.2, 47.9, 41.0), 0, 0, true, "QQQ", {}},
+        {"across 0/360: solar longitude 5.1",
+         Meteor(5.1, 234.04, 47.48, 41.0),
+         0,
+         0,
+         false,
+         "",
+         {"outside_period"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         OrbitSpread spread;
         spread.used = 100;
         spread.radiantDeg = c.sigmaRadDeg;
         spread.vgKms = c.sigmaVgKms;
         const ShowerAssociation a = AssociateShower(c.m, &spread, table, settings);
-        EXPECT_EQ(!a.nearest.empty(), c.listed) << c.name;
-        EXPECT_EQ(a.memberIndex >= 0, c.member) << c.name;
+        ASSERT_FALSE(a.nearest.empty());
+        EXPECT_EQ(a.memberIndex >= 0, c.member);
         if (c.member) {
             const ShowerCandidate& m = a.nearest[static_cast<std::size_t>(a.memberIndex)];
-            EXPECT_EQ(table.showers[m.index].code, c.code) << c.name;
-            EXPECT_LE(m.radiantDistDeg, m.radiusDeg) << c.name;
+            EXPECT_EQ(table.showers[m.index].code, c.code);
+            EXPECT_LE(m.radiantDistDeg, m.radiusDeg);
+            EXPECT_EQ(ReasonText(m), "member");
+        } else {
+            EXPECT_EQ(ReasonKeys(a.nearest[0]), c.reasons);
         }
     }
     // The drift moves the shower's radiant: exact distance 0 on it, 2.9 beside it.
@@ -211,14 +269,56 @@ TEST(ShowerMatch, InsideAndJustOutsideEachWindow) {
     Vvd(on.nearest[0].dSolLonDeg, 5.0, 1e-9, "AssociateShower", "solar longitude difference");
     Vvd(on.nearest[0].dSH, 0.0, 1e-9, "AssociateShower", "D_SH of the same orbit");
     Vvd(on.nearest[0].radiusDeg, 3.0, 1e-12, "AssociateShower", "radius without spread");
+    // Far outside the period a shower is not listed at all.
+    EXPECT_TRUE(AssociateShower(Meteor(250.0, 100.4, 13.4, 66.0), nullptr, table, settings)
+                    .nearest.empty());
+}
+
+// A row's own period, radius, V_g spread and V_g drift replace the defaults.
+TEST(ShowerMatch, RowsOwnPeriodRadiusAndVgSpread) {
+    ShowerTable table = OneShower();
+    Shower& s = table.showers[0];
+    s.solLonBeginDeg = 200.0;
+    s.solLonEndDeg = 212.0;  // the maximum at 208.6
+    s.radiusDeg = 1.5;
+    s.vgSpreadKms = 1.0;
+    s.dVgPerDegSolLon = 0.2;
+    const AssociationSettings settings;  // periods widened by 1 degree
+    struct Case {
+        const char* name;
+        double sol, ddec, vg;
+        std::vector<std::string> reasons;
+    };
+    // At solar longitude 212.6 (dSol 4): radiant 99.4 +13.9, V_g 66.8.
+    const Case cases[] = {
+        {"in the period's margin", 212.6, 0.0, 66.8, {}},
+        {"beyond the margin", 213.2, 0.0, 66.8 + 0.12, {"outside_period"}},
+        {"radius 1.5: 1.4 off", 212.6, 1.4, 66.8, {}},
+        {"radius 1.5: 1.6 off", 212.6, 1.6, 66.8, {"radiant_too_far"}},
+        {"V_g spread 1 km/s: 0.9 high", 212.6, 0.0, 67.7, {}},
+        {"V_g spread 1 km/s: 1.1 high", 212.6, 0.0, 67.9, {"vg_off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double d = c.sol - 208.6;
+        const ShowerAssociation a = AssociateShower(
+            Meteor(c.sol, 95.4 + d, 15.9 - 0.5 * d + c.ddec, c.vg), nullptr, table, settings);
+        ASSERT_FALSE(a.nearest.empty());
+        EXPECT_EQ(ReasonKeys(a.nearest[0]), c.reasons);
+        EXPECT_EQ(a.memberIndex == 0, c.reasons.empty());
+    }
 }
 
 TEST(ShowerMatch, SettingsNotReducedAndOrbitlessShowers) {
     ShowerTable table = OneShower();
     AssociationSettings narrow;
     narrow.solLonWindowDeg = 4.0;
-    EXPECT_TRUE(
-        AssociateShower(Meteor(213.6, 100.4, 13.4, 66.0), nullptr, table, narrow).nearest.empty());
+    const ShowerAssociation outside =
+        AssociateShower(Meteor(213.6, 100.4, 13.4, 66.0), nullptr, table, narrow);
+    ASSERT_EQ(outside.nearest.size(), 1u);
+    EXPECT_EQ(outside.memberIndex, -1);
+    Vvd(outside.nearest[0].outsidePeriodDeg, 1.0, 1e-9, "AssociateShower", "beyond the window");
+    EXPECT_EQ(ReasonText(outside.nearest[0]), "outside its period 204.6-212.6 by 1.00 deg");
 
     MeteorOrbit refused = Meteor(213.6, 100.4, 13.4, 66.0);
     refused.ok = false;
@@ -235,28 +335,30 @@ TEST(ShowerMatch, SettingsNotReducedAndOrbitlessShowers) {
     EXPECT_TRUE(std::isnan(a.nearest[0].dH));
 }
 
-// The published Orionid is an Orionid of the shipped table, and only that.
+// The published Orionid is an Orionid of both shipped tables, and only that.
 TEST(ShowerMatch, PublishedOrionidIsAnOrionid) {
-    ShowerTable t;
-    std::string msg;
-    ASSERT_TRUE(
-        ReadShowerTable(std::string(MELVO_BIN_DIR) + "/" + kEstablishedShowersFile, t, msg));
-    const MeteorOrbit o =
-        OrbitFromRadec(MeteorSite{-81.320617, 44.130722, 116.073}, 97.15351, 16.12378, 67.40533,
-                       EventTime{2019, 10, 23, 9, 12, 25.355, 0.0, 0.0});
-    ASSERT_TRUE(o.ok);
-    const ShowerAssociation a = AssociateShower(o, nullptr, t, AssociationSettings{});
-    ASSERT_EQ(a.memberIndex, 0);
-    const ShowerCandidate& c = a.nearest[0];
-    EXPECT_EQ(t.showers[c.index].code, "ORI");
-    EXPECT_LT(c.radiantDistDeg, 1.0);
-    EXPECT_LT(std::fabs(c.dvgPct), 1.0);
-    EXPECT_LT(c.dSH, 0.1);
-    EXPECT_LT(c.dH, 0.1);
-    EXPECT_LT(c.dD, 0.05);
-    for (std::size_t k = 1; k < a.nearest.size(); ++k) {
-        EXPECT_FALSE(a.nearest[k].member) << t.showers[a.nearest[k].index].code;
-        EXPECT_GE(a.nearest[k].radiantDistDeg, c.radiantDistDeg);
+    for (const char* file : {kDefaultShowersFile, kEstablishedShowersFile}) {
+        SCOPED_TRACE(file);
+        ShowerTable t;
+        std::string msg;
+        ASSERT_TRUE(ReadShowerTable(std::string(MELVO_BIN_DIR) + "/" + file, t, msg));
+        const MeteorOrbit o =
+            OrbitFromRadec(MeteorSite{-81.320617, 44.130722, 116.073}, 97.15351, 16.12378, 67.40533,
+                           EventTime{2019, 10, 23, 9, 12, 25.355, 0.0, 0.0});
+        ASSERT_TRUE(o.ok);
+        const ShowerAssociation a = AssociateShower(o, nullptr, t, AssociationSettings{});
+        ASSERT_EQ(a.memberIndex, 0);
+        const ShowerCandidate& c = a.nearest[0];
+        EXPECT_EQ(t.showers[c.index].code, "ORI");
+        EXPECT_LT(c.radiantDistDeg, 1.0);
+        EXPECT_LT(std::fabs(c.dvgPct), 2.0);  // 66.4 km/s against the networks' mean 65.5
+        EXPECT_LT(c.dSH, 0.1);
+        EXPECT_LT(c.dH, 0.1);
+        EXPECT_LT(c.dD, 0.05);
+        for (std::size_t k = 1; k < a.nearest.size(); ++k) {
+            EXPECT_FALSE(a.nearest[k].member) << t.showers[a.nearest[k].index].code;
+            EXPECT_GE(a.nearest[k].radiantDistDeg, c.radiantDistDeg);
+        }
     }
 }
 

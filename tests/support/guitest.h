@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/tform1.h"
-#include "common/gui/seams.h"
-#include "sky/gui/tformryuseisetter.h"
 #include "sky/ucelestialnew.h"
+#include "window/app/tform1.h"
+#include "window/sky/tformryuseisetter.h"
+#include "window/widgets/seams.h"
 
 namespace melvo::test {
 

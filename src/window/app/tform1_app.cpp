@@ -1,0 +1,112 @@
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "app/settings.h"
+#include "common/format.h"
+#include "common/paths.h"
+#include "window/app/tform1.h"
+#include "window/sky/tformryuseisetter.h"
+#include "window/widgets/edittext.h"
+
+void TForm1::FormCreate(QObject* Sender) {
+    using namespace melvo;
+    const AppContext& ctx = Context();
+
+    // 1. The run log and the settings. A log that cannot be created leaves the program
+    // without one: the start goes on and Memo1 says so once the stations are listed.
+    const std::string logPath = PathJoin(ctx.workingDir, kRunLogFileName);
+    const bool logOpen = runLog.Open(logPath);
+    const Settings settings =
+        ReadSettings(PathJoin(ctx.workingDir, kSettingsFileName), kSettingsFileName, runLog);
+    paths.sourceFileName = settings.sourceFileName;
+    paths.observerFileName = settings.observerFileName;
+
+    melvo::Show(fitPage.centreZ, Format("%8.1f", settings.zKm));
+    if (const auto pos = ZtryPosition(settings.zKm)) {
+        QScrollBar* s = fitPage.height;
+        // A change of position runs sbrZtryChange, as a user's move does.
+        s->setValue(static_cast<int>(std::clamp<std::int64_t>(*pos, s->minimum(), s->maximum())));
+    }
+    fitPage.heightCaption->setText(QString::fromStdString(ZtryCaption(settings.zKm)));
+    LogStationFileNames(settings, runLog);
+    if (const auto date = SplitStartDate(settings.dateText)) {
+        melvo::Show(stationsPage.month, date->year + date->month);
+        melvo::Show(echoPage.date[0], date->year);
+        melvo::Show(echoPage.date[1], date->month);
+        melvo::Show(echoPage.date[2], date->day);
+    }
+
+    // 2. Paths beside the program.
+    const std::string& folder = ctx.programFolder;
+    for (int k = 1; k <= 5; ++k)
+        paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
+    // The session's work files: SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl, the 1D scans'.
+    session.Files() = melvo::session::WorkFiles::In(folder);
+    for (int k = 1; k <= 5; ++k)
+        for (int j = 1; j <= 5; ++j)
+            gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    pictureFolder.clear();
+
+    // 3.-4. The station lists.
+    melvo::Show(stationsPage.sourceFile, PathJoin(folder, paths.sourceFileName));
+    melvo::Show(stationsPage.observerFile, PathJoin(folder, paths.observerFileName));
+    const auto noteLogOff = [&] {
+        if (!logOpen)
+            stationsPage.listing->Add(
+                Format("run log %s could not be created: going on without it", logPath));
+    };
+    try {
+        StationFilesNamed(Sender);
+    } catch (...) {
+        noteLogOff();
+        throw;
+    }
+    noteLogOff();
+
+    // 5.
+    mapReady = false;
+    session.Wavefront().combReady = false;
+    session.Wavefront().lsqReady = false;
+
+    // 6. Echo grid cells: five columns and twelve rows fill the grid.
+    TStringGrid* g = echoPage.times;
+    g->SetDefaultColWidth((g->width() - 30) / 5);
+    g->SetDefaultRowHeight((g->height() - 30) / 12);
+
+    // 7. The map with its station markers.
+    MapNeeded(Sender);
+
+    // 8.-9.
+    pageControl->setCurrentIndex(1);
+    fitPage.panes->setCurrentIndex(0);
+    mapPage.drawingPages->setCurrentIndex(0);
+    session.Wavefront().velSource = 1;
+    session.Store().scanCounter = 0;
+}
+
+void TForm1::btnGoFittingClick(QObject* /*Sender*/) {
+    QTabWidget* pc = pageControl;
+    pc->setCurrentIndex(3);
+    repaint();
+    pc->repaint();
+}
+
+void TForm1::btnClearLogClick(QObject* /*Sender*/) {
+    logPage.log->Clear();
+}
+
+void TForm1::AddLogLine(const std::string& line) {
+    logPage.log->Add(line);
+}
+
+std::string TForm1::ObserverName() const {
+    return melvo::TextOf(logPage.observerName);
+}
+
+void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {
+    if (!FormRyuseiSetter) throw std::logic_error("the known-meteor window has not been created");
+    const std::array<std::string, 6> shown = mapPage.DateTexts();
+    const std::string date[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
+    FormRyuseiSetter->ShowForEvent(date);
+}

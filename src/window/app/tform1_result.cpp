@@ -1,0 +1,101 @@
+// The result panel's lines: the current fit as the window's fields and the last auto fit
+// hold it, marked when it belongs to earlier data.
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "common/angles.h"
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "plot/trailgeometry.h"
+#include "sky/fittedorbit.h"
+#include "sky/trailradiant.h"
+#include "window/app/resultpanel.h"
+#include "window/app/tform1.h"
+#include "window/export/exportpanel.h"
+#include "window/widgets/edittext.h"
+
+using melvo::Format;
+
+void TForm1::SetupResultPanel() {
+    resultPanel = new ResultPanel(this);
+    auto* b = new QPushButton("result", statusBar1);
+    b->setObjectName("btnResult");
+    b->setToolTip("The current fit whole: trail, radiant, spreads and flags");
+    statusBar1->addPermanentWidget(b);
+    resultPanel->SetExportAction([this] {
+        if (exportPanel) exportPanel->exportButton->click();
+    });
+    connect(b, &QPushButton::clicked, this, [this] {
+        RefreshResult();
+        resultPanel->show();
+        resultPanel->raise();
+    });
+}
+
+std::vector<std::string> TForm1::ResultLines() {
+    std::vector<std::string> out;
+    const std::string title = windowTitle().toStdString();
+    const std::string table =
+        title.rfind("Form1: ", 0) == 0 ? melvo::ExtractFileName(title.substr(7)) : "";
+    out.push_back(table.empty() ? "table    none loaded"
+                                : "table    " + table + " (" +
+                                      melvo::Trim(melvo::TextOf(echoPage.eventName)) + ")");
+
+    // The drawn trail x, y, z, phi, theta, V as shown, blanks trimmed.
+    std::string shown[6];
+    for (int k = 0; k < 6; ++k) shown[k] = melvo::TextOf(mapPage.trail[k]);
+    double x = 0, y = 0, z = 0, phi = 0, theta = 0, vel = 0;
+    if (!trailWritten || !melvo::TryStrToFloat(shown[0], x) || !melvo::TryStrToFloat(shown[1], y) ||
+        !melvo::TryStrToFloat(shown[2], z) || !melvo::TryStrToFloat(shown[3], phi) ||
+        !melvo::TryStrToFloat(shown[4], theta) || !melvo::TryStrToFloat(shown[5], vel)) {
+        out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
+        return out;
+    }
+    for (std::string& t : shown) t = melvo::Trim(t);
+    const std::string mark = trailStaleWhy.empty() ? "" : "   (" + trailStaleWhy + ")";
+    out.push_back(Format("trail    x %s  y %s  z %s km", shown[0], shown[1], shown[2]) + mark);
+    out.push_back(Format("         phi %s  theta %s deg  V %s km/s  zansa %s", shown[3], shown[4],
+                         shown[5], melvo::Trim(mapPage.trailResidual->text().toStdString())));
+
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0;
+    const std::array<std::string, 6> date = mapPage.DateTexts();
+    if (melvo::TryStrToInt(date[0], year) && melvo::TryStrToInt(date[1], month) &&
+        melvo::TryStrToInt(date[2], day) && melvo::TryStrToInt(date[3], hour) &&
+        melvo::TryStrToInt(date[4], minute) && melvo::TryStrToFloat(date[5], second) &&
+        session.Stations().nSource > 0) {
+        // As "draw hiseki" gives it: seen from the ground under M at the observation time.
+        const melvo::TrailRadiant r = melvo::RadiantOfTrail(
+            x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
+            session.Stations().sourceList[1], year, month, day, hour, minute, second);
+        out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
+                             r.raHours, r.decDeg, r.lonDeg, r.latDeg));
+    }
+    // The geocentric radiant, V_g, orbit and shower of the same trail, as the orbit page gives
+    // them (with the auto fit's spreads while the trail is its best one).
+    if (trailStaleWhy.empty()) {
+        std::string why;
+        try {
+            const std::optional<melvo::FittedOrbit> f = FittedMeteor(why);
+            if (f) {
+                for (const std::string& l : melvo::FittedOrbitLines(*f, Showers()))
+                    out.push_back(l);
+            } else {
+                out.push_back(why);
+            }
+        } catch (const std::exception& e) {
+            out.push_back(std::string("orbit: ") + e.what());
+        }
+    }
+    if (!lastAutoFitLines.empty() && lastAutoFitTrail == TrailTexts()) {
+        for (const std::string& l : lastAutoFitLines) out.push_back(l);
+    } else {
+        out.push_back("auto fit not run on this trail: no spreads or flags");
+    }
+    return out;
+}
+
+void TForm1::RefreshResult() {
+    if (resultPanel) resultPanel->SetLines(ResultLines());
+}

@@ -1,0 +1,95 @@
+// The stations page's handlers: each reads the page, does its work through the session (or a
+// converter of the core), shows the result on the page, and announces to the window what
+// other pages must follow.
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "data/stations.h"
+#include "data/ulonlat.h"
+#include "window/app/tform1.h"
+#include "window/fitting/windowsink.h"
+#include "window/widgets/edittext.h"
+
+void TForm1::btnReadSOClick(QObject* /*Sender*/) {
+    using namespace melvo;
+    StationsPage& page = stationsPage;
+    // The tables (inUse false everywhere, counts 0) are rebuilt by ReadStationFiles.
+    StationsCleared();
+    paths.sourceFileName = TextOf(page.sourceFile);
+    paths.observerFileName = TextOf(page.observerFile);
+    runLog.WriteLine(
+        Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
+
+    melvo::WindowSink sink(*this);
+    session.ReadStations(paths.sourceFileName, paths.observerFileName, sink);
+
+    StationsRead();
+}
+
+void TForm1::btnChangeSOClick(QObject* Sender) {
+    using namespace melvo;
+    StationsPage& page = stationsPage;
+    const std::string month = TextOf(page.month);
+    std::string folder = ExtractFileDir(TextOf(page.sourceFile));
+    OpenDialog1.initialDir = folder;
+    Ulonlat::MonthStationFiles files = Ulonlat::FindMonthStationFiles(folder, month);
+    std::string s = files.source;
+    std::string o = files.observer;
+    if (!(FileExists(s) && FileExists(o))) {
+        TMemo* m = page.listing;
+        if (!Seams().ExecuteDialog(OpenDialog1)) {
+            m->Add("no change in S/O files");
+            return;
+        }
+        // Only the folder of the chosen file counts: the month names the files.
+        folder = ExtractFileDir(OpenDialog1.fileName);
+        files = Ulonlat::FindMonthStationFiles(folder, month);
+        s = files.source;
+        o = files.observer;
+        if (!(FileExists(s) && FileExists(o))) {
+            m->Add("S/O files not found!");
+            return;
+        }
+    }
+    Show(page.sourceFile, s);
+    Show(page.observerFile, o);
+    btnReadSOClick(Sender);
+}
+
+void TForm1::btn2DegClick(QObject* /*Sender*/) {
+    StationsPage& page = stationsPage;
+    for (const auto& [dms, deg] :
+         {std::pair{page.lonDms, page.lonDeg}, std::pair{page.latDms, page.latDeg}}) {
+        const std::string text = melvo::TextOf(dms);
+        if (Ulonlat::IsDoFunByo(text)) melvo::Show(deg, Ulonlat::DoFunByo2Deg(text));
+    }
+}
+
+void TForm1::btn2DoFunByoClick(QObject* /*Sender*/) {
+    StationsPage& page = stationsPage;
+    // A text that is not a number raises the conversion error; a longitude converted before
+    // a failing latitude stays converted.
+    for (const auto& [dms, deg] :
+         {std::pair{page.lonDms, page.lonDeg}, std::pair{page.latDms, page.latDeg}}) {
+        const std::string text = melvo::TextOf(deg);
+        if (!Ulonlat::IsDoFunByo(text)) melvo::Show(dms, Ulonlat::Deg2DoFunByo(text));
+    }
+}
+
+void TForm1::btnLonLat2xyClick(QObject* Sender) {
+    using namespace melvo;
+    StationsPage& page = stationsPage;
+    double a = 0, b = 0;
+    if (Sender == page.lonLatToKm) {
+        if (!TryStrToFloat(TextOf(page.lonDeg), a) || !TryStrToFloat(TextOf(page.latDeg), b))
+            return;
+        const Ulonlat::Tgeopos p = session.KmOfLonLat(a, b);
+        Show(page.xKm, Format("%12.7f", p.x));
+        Show(page.yKm, Format("%12.7f", p.y));
+    } else {
+        if (!TryStrToFloat(TextOf(page.xKm), a) || !TryStrToFloat(TextOf(page.yKm), b)) return;
+        const Ulonlat::Tgeopos p = session.LonLatOfKm(a, b);
+        Show(page.lonDeg, Format("%12.7f", p.lon));
+        Show(page.latDeg, Format("%12.7f", p.lat));
+    }
+}

@@ -1,0 +1,169 @@
+#include <memory>
+
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "search/fitrun.h"
+#include "search/fittexts.h"
+#include "search/scanpool.h"
+#include "search/xyscan.h"
+#include "window/app/tform1.h"
+#include "window/export/plotwindow.h"
+#include "window/fitting/fittextsio.h"
+#include "window/fitting/longwork.h"
+#include "window/fitting/windowsink.h"
+#include "window/widgets/edittext.h"
+
+namespace {
+
+/// What a scan job works on: a snapshot of the window's session as the controls left it, so
+/// that the window may go on meanwhile. The scans run in the snapshot's store; kept holds the
+/// store as the last whole scan left it, and that is the store the window's session adopts.
+struct ScanJobData {
+    melvo::session::Session s;
+    std::unique_ptr<melvo::ScanStore> kept;
+
+    explicit ScanJobData(TForm1& f)
+        : s((f.SessionFromControls(), f.session.Snapshot())),
+          kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
+    /// The last scan in the snapshot is whole: it stands.
+    void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
+    /// The outcome back to the window: the fields (when they stand) into the session and its
+    /// controls, the tables into the session (the stations are only read).
+    void GiveBack(TForm1& f, bool fieldsStand) {
+        if (fieldsStand) {
+            f.session.Fields() = s.Fields();
+            f.FieldsFromSession();
+        }
+        f.session.AdoptWork(std::move(s), std::move(*kept));
+    }
+};
+
+}  // namespace
+
+void TForm1::btnScanXYClick(QObject* Sender) {
+    const melvo::ScanRole role =
+        Sender == fitPage.contour ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
+    auto d = std::make_shared<ScanJobData>(*this);
+    auto o = std::make_shared<melvo::ScanOutcome>();
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->work = [d, o, role](melvo::FitSink& sink, const melvo::WorkControl* c) {
+        try {
+            *o = d->s.Scan(role, sink, c);
+        } catch (...) {
+            d->KeepScan();  // a table that could not be written: the scan itself is whole
+            throw;
+        }
+        if (o->stopped) return false;
+        d->KeepScan();
+        return true;
+    };
+    job->finish = [this, d, o, role](bool ok) {
+        // A scan cut short changed nothing; one that failed shows its fields as it left them.
+        if (o->stopped && ok) return;
+        d->GiveBack(*this, true);
+        if (ok && role == melvo::ScanRole::Contour && o->ran) ContourDataReady();
+    };
+    job->stoppedLine = [this, Sender, o] {
+        return o->stopped ? ActionCaption(Sender) + ": stopped, nothing changed" : std::string();
+    };
+    StartLongWork(job);
+}
+
+void TForm1::btnResetXYClick(QObject* /*Sender*/) {
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    session.ResetXY(sink);
+    FieldsFromSession();
+}
+
+void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
+    SessionFromControls();
+    session.ResetSteps();
+    FieldsFromSession();
+}
+
+void TForm1::btnClear8Click(QObject* /*Sender*/) {
+    fitPage.scanPoints->Clear();
+    fitPage.scanBest->Clear();
+}
+
+void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
+    const bool on = fitPage.successiveScan->isChecked();
+    fitPage.narrowFactorCaption->setVisible(on);
+    fitPage.narrowFactor->setVisible(on);
+}
+
+void TForm1::sbrZtryChange(QObject* /*Sender*/) {
+    SessionFromControls();
+    melvo::WindowSink sink(*this);
+    const std::string height = session.ChangeHeight(fitPage.height->value(), sink);
+    FieldsFromSession();
+    fitPage.heightCaption->setText(QString::fromStdString(height));
+}
+
+void TForm1::bntTestRangeClick(QObject* /*Sender*/) {}
+
+void TForm1::btn1DscanClick(QObject* Sender) {
+    const int index = fitPage.scan1D->ItemIndex();
+    if (index < 0 || index > 3) return;
+    auto d = std::make_shared<ScanJobData>(*this);
+    auto o = std::make_shared<melvo::Scan1DOutcome>();
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->work = [d, o, index](melvo::FitSink& sink, const melvo::WorkControl* c) {
+        *o = d->s.Run1DScan(static_cast<melvo::Scan1DParam>(index), sink, c);
+        return true;
+    };
+    job->finish = [this, d, o](bool ok) {
+        if (d->s.Switches().silentMode) fitPage.silentMode->setChecked(true);
+        if (ok) Plots().SetScan1D(*o);
+        d->GiveBack(*this, ok);
+    };
+    job->stoppedLine = [o]() -> std::string {
+        if (!o->stopped) return {};
+        return melvo::Format("1D scan: stopped after %d values; %s lists them", o->values,
+                             melvo::ExtractFileName(o->fileName));
+    };
+    StartLongWork(job);
+}
+
+void TForm1::rg1DscanClick(QObject* /*Sender*/) {
+    const int index = fitPage.scan1D->ItemIndex();
+    if (index < 0 || index > 3) return;
+    melvo::Show(fitPage.scan1DMin, melvo::kScan1DChoices[index].minText);
+    melvo::Show(fitPage.scan1DMax, melvo::kScan1DChoices[index].maxText);
+}
+
+void TForm1::btn3scansClick(QObject* Sender) {
+    auto d = std::make_shared<ScanJobData>(*this);
+    auto o = std::make_shared<melvo::BatchOutcome>();
+    auto job = std::make_shared<LongWorkJob>();
+    job->sender = Sender;
+    job->batchProgress = true;
+    job->onUnit = [d](bool finished) {
+        if (finished) d->KeepScan();
+    };
+    job->work = [d, o](melvo::FitSink& sink, const melvo::WorkControl* c) {
+        *o = d->s.RunBatch(sink, c);
+        return true;
+    };
+    job->finish = [this, d, o](bool ok) {
+        // Stopped before its first scan ended, the batch changed nothing.
+        if (ok && o->stopped && o->scans == 0) return;
+        d->GiveBack(*this, ok);
+        if (ok) Plots().AddBatch(*o, !searchSinceReset);
+        if (o->ran && !o->stopped) {
+            QProgressBar* bar = fitPage.progress;
+            bar->setValue(bar->maximum());
+        }
+    };
+    job->stoppedLine = [this, o]() -> std::string {
+        if (!o->stopped) return {};
+        return melvo::Format("1. N scans: stopped after %d of %s scans; zansa %s", o->scans,
+                             melvo::Trim(melvo::TextOf(fitPage.batchScans)),
+                             melvo::Trim(melvo::TextOf(fitPage.bestResidual)));
+    };
+    StartLongWork(job);
+}

@@ -1,0 +1,121 @@
+// Map page: the map picture and its georeference, station markers, the coordinate readout,
+// the graph buffers g1..g5 and the "gsave"/"gload" picture files.
+#include <QPalette>
+
+#include "common/format.h"
+#include "common/parse.h"
+#include "common/paths.h"
+#include "draw/mapdrawing.h"
+#include "plot/maptable.h"
+#include "window/app/tform1.h"
+#include "window/widgets/edittext.h"
+
+void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
+    const std::string folder = Context().programFolder;
+    const melvo::MapTableRow& map = melvo::MapTableEntry(mapPage.mapChoice->ItemIndex());
+    mapReady = true;
+    melvo::SetMapGeoref(map, session.Stations().sourceList[1], georef);
+    // Loading replaces the picture and so clears every drawing; a picture that cannot be
+    // read raises here, with the new georeference already in force.
+    Image1()->LoadFromFile(melvo::PathJoin(folder, map.pictureFile));
+    if (mapPage.showSources->isChecked()) btnShowSourceClick(mapPage.showSource);
+    if (mapPage.showObservers->isChecked()) btnShowSourceClick(mapPage.showObserver);
+}
+
+void TForm1::rgImageChoiceClick(QObject* Sender) {
+    btnLoadImageClick(Sender);
+}
+
+void TForm1::btnShowXYClick(QObject* /*Sender*/) {
+    if (!mapReady) return;
+    double xKm = 0.0, yKm = 0.0;
+    int size = 0;
+    if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.markerX), xKm) ||
+        !melvo::TryStrToFloat(melvo::TextOf(mapPage.markerY), yKm) ||
+        !melvo::TryStrToInt(melvo::TextOf(mapPage.markerSize), size))
+        return;
+    melvo::TImage* image = Image1();
+    melvo::DrawMarker(image->Canvas(), georef, {image->width(), image->height()}, xKm, yKm, size,
+                      melvo::MarkerColour(mapPage.markerColour->ItemIndex()));
+}
+
+void TForm1::btnShowSourceClick(QObject* Sender) {
+    if (!mapReady) return;
+    melvo::Show(mapPage.markerSize, std::to_string(melvo::kStationMarkerSizePx));
+    const bool sources = Sender == mapPage.showSource;
+    mapPage.markerColour->SetItemIndex(sources ? melvo::kSourceMarkerColourItem
+                                               : melvo::kObserverMarkerColourItem);
+    const auto& list = sources ? session.Stations().sourceList : session.Stations().observerList;
+    const int count = sources ? session.Stations().nSource : session.Stations().nObserver;
+    // The position goes through the edits and is therefore rounded to 0.1 km.
+    for (int k = 1; k <= count; ++k) {
+        melvo::Show(mapPage.markerX, melvo::Format("%8.1f", list[k].x));
+        melvo::Show(mapPage.markerY, melvo::Format("%8.1f", list[k].y));
+        btnShowXYClick(Sender);
+    }
+}
+
+void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton /*Button*/,
+                             Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
+    if (!mapReady) return;
+    Ulonlat::Tgeopos p;
+    georef.Pixel2XY(X, Y, p, session.Stations().sourceList[1]);
+    int cx = 0, cy = 0;
+    georef.XY2Pixel(p, cx, cy);
+    const std::string latText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lat));
+    const std::string lonText = Ulonlat::Deg2DoFunByo(melvo::Format("%9.5f", p.lon));
+    mapPage.yPos->setText(QString::fromStdString(
+        melvo::Format("Y %.3d(->%.3d) %8.2f (%12.7f %s)", Y, cy, p.y, p.lat, latText)));
+    mapPage.xPos->setText(QString::fromStdString(
+        melvo::Format("X %.3d(->%.3d) %8.2f (%12.7f %s)", X, cx, p.x, p.lon, lonText)));
+}
+
+// ---------------------------------------------------------------- graph buffers and files
+
+int TForm1::GraphBufferNumber(QObject* Sender, const std::array<QPushButton*, 5>& buttons) {
+    for (int k = 1; k <= 5; ++k)
+        if (Sender == buttons[k - 1]) return k;
+    return 0;
+}
+
+void TForm1::SetBufferButtonColours(const std::array<QPushButton*, 5>& buttons, int k) {
+    for (int j = 1; j <= 5; ++j) {
+        QPushButton* b = buttons[j - 1];
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText, gbufferButtonColours[k][j]);
+        b->setPalette(pal);
+    }
+}
+
+void TForm1::btnSaveG1Click(QObject* Sender) {
+    const int k = GraphBufferNumber(Sender, mapPage.saveBuffer);
+    if (k == 0) return;
+    Image1()->SaveToFile(paths.gbufferPath[k]);
+    SetBufferButtonColours(mapPage.saveBuffer, k);
+}
+
+void TForm1::btnShowG1Click(QObject* Sender) {
+    const int k = GraphBufferNumber(Sender, mapPage.showBuffer);
+    if (k == 0 || !melvo::FileExists(paths.gbufferPath[k])) return;
+    Image1()->LoadFromFile(paths.gbufferPath[k]);
+    SetBufferButtonColours(mapPage.showBuffer, k);
+}
+
+void TForm1::btnGsaveClick(QObject* /*Sender*/) {
+    const std::string proposed =
+        melvo::Format("%s_%.3d.png", melvo::TextOf(echoPage.eventName), pictureNumber);
+    // Before any table was loaded or saved there is no folder to propose; the program's
+    // folder (where the graph buffers lie) is a place a save can use.
+    const std::string folder = pictureFolder.empty() ? Context().programFolder : pictureFolder;
+    SaveDialog3.fileName = melvo::PathJoin(folder, proposed);
+    if (!Seams().ExecuteDialog(SaveDialog3)) return;
+    const std::string chosen = SaveDialog3.fileName;
+    if (melvo::ExtractFileName(chosen) == proposed) ++pictureNumber;
+    pictureFolder = melvo::ExtractFileDir(chosen);
+    Image1()->SaveToFile(chosen);
+}
+
+void TForm1::btnGloadClick(QObject* /*Sender*/) {
+    if (!Seams().ExecuteDialog(OpenDialog3)) return;
+    Image1()->LoadFromFile(OpenDialog3.fileName);
+}
