@@ -1136,10 +1136,9 @@ double Describe(const Run& run, const Problem& p, const Settled& st, bool conver
     return f;
 }
 
-}  // namespace
-
-EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& settings,
-                           autofit::AutoFitControl* control) {
+/// The result before any fit: counts, degrees of freedom of the constant-speed motion, and
+/// the timing error as given.
+EarthFitResult Counted(const EarthFitInput& input, const EarthFitSettings& settings) {
     EarthFitResult res;
     res.geometry = settings.geometry;
     res.nEchoes = static_cast<int>(input.echoes.size());
@@ -1151,6 +1150,28 @@ EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& s
     res.dof = res.nEchoes + res.nRanged + (prior ? 1 : 0) - res.nParameters;
     res.sigmaSec = EffectiveSigmaSec(input, settings);
     res.sigmaSource = settings.sigmaSec > 0 ? SigmaSource::Stated : SigmaSource::Estimated;
+    return res;
+}
+
+/// The outlier test on the settled answer; a failing echo is left out (unless kept) and the
+/// answer settled again without it, the fit with it kept in res.withOutlier.
+void OutlierStage(const Run& run, Problem& p, Settled& st, bool& converged, EarthFitResult& res) {
+    res.outlier = FindOutlier(run, p, st.best, run.stated ? res.sigmaSec : st.sigma.weightSec);
+    if (StopAsked(run.control) || !res.outlier.found) return;
+    res.flags.push_back(EarthFitFlag::OutlierEcho);
+    if (run.s.keepOutliers) return;
+    res.outlierRemoved = true;
+    res.withOutlier = st.best;
+    p.echoes[static_cast<std::size_t>(res.outlier.echo)].w = 0.0;
+    st = Settle(run, p, res.outlier.without);
+    converged = converged && st.converged;
+}
+
+}  // namespace
+
+EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& settings,
+                           autofit::AutoFitControl* control) {
+    EarthFitResult res = Counted(input, settings);
     if (res.nEchoes < 2 || input.sources.empty() || input.observers.empty()) {
         res.message = "auto fit needs at least two checked combinations";
         return res;
@@ -1197,20 +1218,10 @@ EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& s
     Settled st = Settle(run, p, minima.front().trail);
     bool converged = minima.front().converged && st.converged;
 
-    if (outliers) {
-        res.outlier = FindOutlier(run, p, st.best, run.stated ? res.sigmaSec : st.sigma.weightSec);
-        if (StopAsked(control)) {
-            res.stopped = true;
-            return res;
-        }
-        if (res.outlier.found) res.flags.push_back(EarthFitFlag::OutlierEcho);
-        if (res.outlier.found && !settings.keepOutliers) {
-            res.outlierRemoved = true;
-            res.withOutlier = st.best;
-            p.echoes[static_cast<std::size_t>(res.outlier.echo)].w = 0.0;
-            st = Settle(run, p, res.outlier.without);
-            converged = converged && st.converged;
-        }
+    if (outliers) OutlierStage(run, p, st, converged, res);
+    if (StopAsked(control)) {
+        res.stopped = true;
+        return res;
     }
     const double widened = Describe(run, p, st, converged, res);
     // Distinct from the answer by the data's own spreads (the widening is for the interval).

@@ -105,6 +105,8 @@ inline std::vector<PopEvent> RealisticPopulation(EventKind kind, int count, std:
         ev.noiseSeed = seed * 100000 + static_cast<std::uint64_t>(attempt);
         if (kind == EventKind::ExpLag || kind == EventKind::Drag) {
             ev.motion = kind == EventKind::ExpLag ? SimMotion::ExpLag : SimMotion::Drag;
+            // At the trail's point drawn (85-110 km); the mirror point may lie above or
+            // below it, where the air is thinner or thicker.
             ev.decelKms2 = uniform(0.5, 3.0);
             ev.lagPerSec = uniform(4.0, 15.0);
             ev.scaleHeightKm = uniform(6.0, 8.0);

@@ -113,6 +113,7 @@ struct FitTally {
 struct KindFigures {
     EventKind kind;
     FitTally noSigma, withSigma;
+    FitTally old;  ///< constant speed, the written resolution as sigma, every echo kept
     int idealN = 0, idealRecovered = 0;
     std::vector<double> idealPos;
 };
@@ -121,7 +122,7 @@ struct KindFigures {
 /// when asked), threads as given.
 inline KindFigures EvaluateKind(EventKind kind, const std::vector<PopEvent>& events, bool ideal,
                                 int threads, int draws) {
-    KindFigures f{kind, {}, {}, 0, 0, {}};
+    KindFigures f{kind, {}, {}, {}, 0, 0, {}};
     for (const PopEvent& pe : events) {
         const EarthSimData sim = SimulateEarth(pe.ev);
         earthfit::EarthFitSettings s;
@@ -141,6 +142,10 @@ inline KindFigures EvaluateKind(EventKind kind, const std::vector<PopEvent>& eve
             earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s);
         f.withSigma.Add(
             b, sim, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
+        s.sigmaSec = pe.ev.resolutionSec / std::sqrt(12.0);
+        s.deceleration = false;
+        s.keepOutliers = true;
+        f.old.Add(earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s), sim, 0.0);
         if (ideal) {
             const IdealEstimate e = IdealFit(pe.ev, sim);
             ++f.idealN;
@@ -184,6 +189,9 @@ inline void PrintFigures(const KindFigures& f) {
     };
     row("no sigma", f.noSigma);
     row("sigma stated", f.withSigma);
+    std::printf(
+        "  %-14s recovered %3d/%-3d  pos med %6.2f km (constant speed, 0.29 ms, outliers kept)\n",
+        "old fit", f.old.recovered, f.old.n, Quantile(f.old.pos, 0.5));
     if (f.idealN > 0)
         std::printf("  %-14s recovered %3d/%-3d  pos med %6.2f km\n", "ideal", f.idealRecovered,
                     f.idealN, Quantile(f.idealPos, 0.5));
