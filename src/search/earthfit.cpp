@@ -1156,7 +1156,11 @@ EarthFitResult Counted(const EarthFitInput& input, const EarthFitSettings& setti
 /// The outlier test on the settled answer; a failing echo is left out (unless kept) and the
 /// answer settled again without it, the fit with it kept in res.withOutlier.
 void OutlierStage(const Run& run, Problem& p, Settled& st, bool& converged, EarthFitResult& res) {
-    res.outlier = FindOutlier(run, p, st.best, run.stated ? res.sigmaSec : st.sigma.weightSec);
+    // Tested in the decelerating motion where it was fitted (it holds constant speed too):
+    // a decelerating meteor's late echoes must not pass for outliers, nor an outlier hide
+    // behind a deceleration it masks.
+    const Trail& base = st.drag.valid ? st.drag : st.best;
+    res.outlier = FindOutlier(run, p, base, run.stated ? res.sigmaSec : st.sigma.weightSec);
     if (StopAsked(run.control) || !res.outlier.found) return;
     res.flags.push_back(EarthFitFlag::OutlierEcho);
     if (run.s.keepOutliers) return;

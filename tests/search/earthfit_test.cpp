@@ -400,7 +400,10 @@ TEST(EarthFit, NamesAndRemovesAnOutlierEcho) {
         ASSERT_TRUE(kept.outlier.found);
         EXPECT_FALSE(kept.outlierRemoved);
         EXPECT_EQ(kept.outlier.label, sim.outlierLabel);
-        EXPECT_EQ(kept.outlier.dofWithout, kept.dof - 1);
+        // The test runs in the decelerating motion where it was fitted: one parameter more.
+        const int extra =
+            (kept.outlier.without.dragC != 0.0 ? 1 : 0) - (kept.best.dragC != 0.0 ? 1 : 0);
+        EXPECT_EQ(kept.outlier.dofWithout, kept.dof - 1 - extra);
         EXPECT_LT(kept.outlier.without.chi2, kept.chi2);
         EXPECT_LT(ErrorsOf(kept.outlier.without, sim).posKm, ErrorsOf(kept.best, sim).posKm);
         EXPECT_GT(kept.echoes[static_cast<std::size_t>(kept.outlier.echo)].sigmaSec, 0.0);
@@ -500,27 +503,46 @@ TEST(EarthFit, TimingWorseThanStatedIsFlagged) {
 
 // Threads share the work only: every figure is the same on one thread and on four.
 TEST(EarthFit, SameResultOnAnyNumberOfThreads) {
-    const EarthSimData sim = melvo::test::SimulateEarth(RichEvent());
-    EarthFitSettings s = SettingsFor(sim.zKm);
-    s.sigmaSec = 0.002;
-    s.draws = 16;
-    s.threads = 1;
-    const EarthFitResult a = Fit(sim, s);
-    s.threads = 4;
-    const EarthFitResult b = Fit(sim, s);
-    ASSERT_TRUE(a.found && b.found);
-    EXPECT_EQ(a.best.lonDeg, b.best.lonDeg);
-    EXPECT_EQ(a.best.latDeg, b.best.latDeg);
-    EXPECT_EQ(a.best.zKm, b.best.zKm);
-    EXPECT_EQ(a.best.phiDeg, b.best.phiDeg);
-    EXPECT_EQ(a.best.velKms, b.best.velKms);
-    EXPECT_EQ(a.chi2, b.chi2);
-    EXPECT_EQ(a.covariance.matrix, b.covariance.matrix);
-    EXPECT_EQ(a.monteCarlo.radiantDeg, b.monteCarlo.radiantDeg);
-    ASSERT_EQ(a.draws.size(), b.draws.size());
-    for (std::size_t i = 0; i < a.draws.size(); ++i)
-        EXPECT_EQ(a.draws[i].phiDeg, b.draws[i].phiDeg);
-    EXPECT_EQ(a.flags, b.flags);
+    // A stated sigma; an estimated one on a decelerating meteor with an outlier (the
+    // deceleration and outlier stages run too).
+    EarthEvent slow = RichEvent();
+    slow.motion = melvo::test::SimMotion::Drag;
+    slow.decelKms2 = 2.0;
+    slow.outlierEcho = 3;
+    slow.outlierSec = 0.2;
+    for (const auto& [ev, sigma] : {std::pair{RichEvent(), 0.002}, std::pair{slow, 0.0}}) {
+        SCOPED_TRACE(sigma);
+        const EarthSimData sim = melvo::test::SimulateEarth(ev);
+        EarthFitSettings s = SettingsFor(sim.zKm);
+        s.sigmaSec = sigma;
+        s.draws = 16;
+        s.threads = 1;
+        const EarthFitResult a = Fit(sim, s);
+        s.threads = 4;
+        const EarthFitResult b = Fit(sim, s);
+        ASSERT_TRUE(a.found && b.found);
+        EXPECT_EQ(a.best.lonDeg, b.best.lonDeg);
+        EXPECT_EQ(a.best.latDeg, b.best.latDeg);
+        EXPECT_EQ(a.best.zKm, b.best.zKm);
+        EXPECT_EQ(a.best.phiDeg, b.best.phiDeg);
+        EXPECT_EQ(a.best.velKms, b.best.velKms);
+        EXPECT_EQ(a.best.dragC, b.best.dragC);
+        EXPECT_EQ(a.chi2, b.chi2);
+        EXPECT_EQ(a.sigmaSec, b.sigmaSec);
+        EXPECT_EQ(a.kinematics.decelSigmaKms2, b.kinematics.decelSigmaKms2);
+        EXPECT_EQ(a.outlier.label, b.outlier.label);
+        EXPECT_EQ(a.outlierRemoved, b.outlierRemoved);
+        EXPECT_EQ(a.covariance.matrix, b.covariance.matrix);
+        EXPECT_EQ(a.monteCarlo.radiantDeg, b.monteCarlo.radiantDeg);
+        ASSERT_EQ(a.draws.size(), b.draws.size());
+        for (std::size_t i = 0; i < a.draws.size(); ++i)
+            EXPECT_EQ(a.draws[i].phiDeg, b.draws[i].phiDeg);
+        EXPECT_EQ(a.flags, b.flags);
+        if (sigma == 0.0) {
+            EXPECT_EQ(a.kinematics.model, melvo::earthfit::KinematicModel::Decelerating);
+            EXPECT_TRUE(a.outlierRemoved);
+        }
+    }
 }
 
 // A refinement starved of evaluations says so instead of passing its trail off as the fit.
