@@ -13,13 +13,15 @@ cd "$(dirname "$0")/.."
 # CLI11 for melvo-fit's command line; GeographicLib and Eigen for the automatic fit on the
 # WGS84 Earth; Python 3 for the dependency check (scripts/check_deps.py) and numpy for the
 # comparison script bench/numpy_batch.py; clang with its
-# libFuzzer runtime for scripts/fuzz.sh.
+# libFuzzer runtime for scripts/fuzz.sh; for the packaging checks desktop-file-utils,
+# appstream, man-db and file, and GNU Parallel for the shard tests (scripts/melvo-parallel.sh).
 PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl1-mesa-dev
           libgtest-dev libbenchmark-dev fonts-noto-cjk xvfb xauth
           nlohmann-json3-dev libtinyxml2-dev qt6-svg-dev qt6-charts-dev
           libqt6opengl6-dev liberfa-dev libcli11-dev
           libgeographiclib-dev libeigen3-dev python3 python3-numpy
-          clang libclang-rt-14-dev locales)
+          clang libclang-rt-14-dev locales
+          desktop-file-utils appstream man-db file parallel)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
+#include "app/version.h"
 #include "cli/fitfiles.h"
 #include "cli/report.h"
 #include "cli/workdir.h"
@@ -91,7 +93,7 @@ std::string OneLine(std::string message) {
 struct TableFiles {
     std::string workDir;  ///< created for the table; removed afterwards unless kept
     bool keepWorkDir = false;
-    std::string kml, geojson, mapPng;  ///< empty: not written
+    std::string kml, geojson, mapPng, kmz;  ///< empty: not written
 };
 
 /// Draws the map pictures one at a time: the painter's font engine is not shared safely
@@ -102,8 +104,9 @@ std::mutex& MapPictureLock() {
 }
 
 BatchRow FitOne(const BatchOptions& b, const BatchInput& input, const TableFiles& files,
-                const std::optional<ShowerTable>& showers) {
+                const std::optional<ShowerTable>& showers, int place) {
     BatchRow row;
+    row.place = place;
     row.table = input.table;
     row.options = b.fit;
     row.options.table = input.table;
@@ -142,12 +145,14 @@ BatchRow FitOne(const BatchOptions& b, const BatchInput& input, const TableFiles
         FitOptions out = o;
         out.kmlPath = files.kml;
         out.geojsonPath = files.geojson;
+        out.kmzPath = files.kmz;
         out.mapPngPath.clear();
         WriteFitFiles(out, s, nullptr, &*row.report);
         if (!files.mapPng.empty()) {
             const std::lock_guard<std::mutex> lock(MapPictureLock());
             out.kmlPath.clear();
             out.geojsonPath.clear();
+            out.kmzPath.clear();
             out.mapPngPath = files.mapPng;
             WriteFitFiles(out, s, row.report->contourMap.get());
         }
@@ -303,7 +308,69 @@ std::string CsvRow(const BatchRow& row) {
     return line + "\r\n";
 }
 
+// ---------------------------------------------------------------- shards
+
+/// FNV-1a of a text, 16 hex digits.
+std::string Fingerprint(const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char buf[17];
+    for (int k = 15; k >= 0; --k, h >>= 4) buf[k] = "0123456789abcdef"[h & 15u];
+    return std::string(buf, 16);
+}
+
+std::string ListText(const std::vector<BatchInput>& tables) {
+    std::string s;
+    for (const BatchInput& t : tables) s += t.table + '\t' + t.error + '\n';
+    return s;
+}
+
+/// Every option the rows depend on. Not the output folders, --jobs and --threads: the rows do
+/// not depend on them, and each machine may write its files elsewhere.
+std::string SettingsText(const FitOptions& o) {
+    std::string s;
+    const auto add = [&](const char* name, const std::string& v) {
+        s += std::string(name) + '=' + v + '\n';
+    };
+    // The shortest text that reads back, whatever the locale.
+    const auto num = [](double v) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, res.ptr);
+    };
+    add("sources", o.sources);
+    add("observers", o.observers);
+    add("height", Format("%d %d", o.heightKm, o.heightGiven ? 1 : 0));
+    add("scans", Format("%d %d %d", o.scans, o.batches, o.batchesGiven ? 1 : 0));
+    std::string exclude;
+    for (const int k : o.exclude) exclude += Format("%d,", k);
+    add("exclude", exclude);
+    add("start", o.startGiven ? o.startX + " " + o.startY + " " + o.startPhi.value_or("-") : "");
+    add("contour", o.contourFirst ? "1" : "0");
+    add("auto", Format("%d %s %d %d %d %s %s %d", o.autoFit ? 1 : 0, num(o.sigmaSec), o.draws,
+                       o.freeHeight ? 1 : 0, o.fixedHeight ? 1 : 0, num(o.heightSigmaKm),
+                       num(o.rangeSigmaKm), o.flatGeometry ? 1 : 0));
+    add("workdir", o.workDir);
+    add("time", num(o.tzHours) + " " + num(o.dut1Sec));
+    add("showers", o.showers.file + " " + num(o.showers.settings.solLonWindowDeg) + " " +
+                       num(o.showers.settings.dispersionDeg) + " " +
+                       num(o.showers.settings.vgFraction));
+    return s;
+}
+
+std::string ShardLine(const BatchShard& h) {
+    return Format("# melvo-fit shard %d/%d tables=%d list=%s settings=%s version=%s", h.shard,
+                  h.shards, h.tables, h.list, h.settings, h.version);
+}
+
 }  // namespace
+
+bool InShard(int place, int shard, int shards) {
+    return shards < 1 || (place - 1) % shards == shard - 1;
+}
 
 std::vector<BatchInput> BatchTables(const std::vector<std::string>& inputs) {
     std::vector<BatchInput> out;
@@ -323,13 +390,25 @@ std::vector<BatchInput> BatchTables(const std::vector<std::string>& inputs) {
 
 std::vector<BatchRow> RunBatchCommand(const BatchOptions& b,
                                       const std::optional<ShowerTable>& showers,
-                                      BatchProgress* progress) {
+                                      BatchProgress* progress, BatchShard* shard) {
     const std::vector<BatchInput> tables = BatchTables(b.inputs);
-    const int n = static_cast<int>(tables.size());
+    if (shard)
+        *shard = {b.shard,
+                  b.shards,
+                  static_cast<int>(tables.size()),
+                  Fingerprint(ListText(tables)),
+                  Fingerprint(SettingsText(b.fit)),
+                  MelvoVersion()};
+    // The places this run fits, from 0: all of them, or the shard's.
+    std::vector<std::size_t> mine;
+    for (std::size_t k = 0; k < tables.size(); ++k)
+        if (InShard(static_cast<int>(k) + 1, b.shard, b.shards)) mine.push_back(k);
+    const int n = static_cast<int>(mine.size());
     MakeFolder("--workdir", b.fit.workDir);
     MakeFolder("--kml", b.kmlDir);
     MakeFolder("--geojson", b.geojsonDir);
     MakeFolder("--map-png", b.mapPngDir);
+    MakeFolder("--kmz", b.kmzDir);
     // One temporary folder for the whole batch, so that Ctrl-C removes every table's work
     // files at once, also of a table whose folder is being made.
     std::unique_ptr<TempWorkDir> temp;
@@ -345,16 +424,18 @@ std::vector<BatchRow> RunBatchCommand(const BatchOptions& b,
         if (!b.kmlDir.empty()) f.kml = PathJoin(b.kmlDir, names[k] + ".kml");
         if (!b.geojsonDir.empty()) f.geojson = PathJoin(b.geojsonDir, names[k] + ".geojson");
         if (!b.mapPngDir.empty()) f.mapPng = PathJoin(b.mapPngDir, names[k] + ".png");
+        if (!b.kmzDir.empty()) f.kmz = PathJoin(b.kmzDir, names[k] + ".kmz");
     }
     if (!b.mapPngDir.empty()) PrepareMapPictures();
 
-    std::vector<BatchRow> rows(tables.size());
+    std::vector<BatchRow> rows(mine.size());
     std::mutex progressLock;
     int done = 0;
     const std::atomic<bool> never{false};
     autofit::ParallelFor(n, autofit::ResolveThreads(b.jobs), never, [&](int i) {
-        const auto k = static_cast<std::size_t>(i);
-        rows[k] = FitOne(b, tables[k], files[k], showers);
+        const std::size_t k = mine[static_cast<std::size_t>(i)];
+        rows[static_cast<std::size_t>(i)] =
+            FitOne(b, tables[k], files[k], showers, static_cast<int>(k) + 1);
         const std::lock_guard<std::mutex> lock(progressLock);
         ++done;
         if (progress) progress->Done(done, n);
@@ -368,14 +449,41 @@ std::string BatchCsv(const std::vector<BatchRow>& rows) {
     return s;
 }
 
+namespace {
+
+std::string JsonlLine(const BatchRow& r) {
+    std::string line =
+        r.report ? FitJsonLine(r.options, *r.report) : FitErrorJsonLine(r.options, r.error);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
 std::string BatchJsonl(const std::vector<BatchRow>& rows) {
     std::string s;
-    for (const BatchRow& r : rows) {
-        std::string line =
-            r.report ? FitJsonLine(r.options, *r.report) : FitErrorJsonLine(r.options, r.error);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        s += line + "\r\n";
-    }
+    for (const BatchRow& r : rows) s += JsonlLine(r) + "\r\n";
+    return s;
+}
+
+std::string BatchShardCsv(const BatchShard& shard, const std::vector<BatchRow>& rows) {
+    std::string s = ShardLine(shard) + "\r\nplace," + kCsvHeader + "\r\n";
+    for (const BatchRow& r : rows) s += Format("%d,", r.place) + CsvRow(r);
+    return s;
+}
+
+std::string BatchShardJsonl(const BatchShard& shard, const std::vector<BatchRow>& rows) {
+    const nlohmann::json h = {{"melvo_fit_shard",
+                               {{"shard", shard.shard},
+                                {"shards", shard.shards},
+                                {"tables", shard.tables},
+                                {"list", shard.list},
+                                {"settings", shard.settings},
+                                {"version", shard.version}}}};
+    std::string s = h.dump() + "\r\n";
+    // The place as the object's first key: the row's own text follows unchanged.
+    for (const BatchRow& r : rows)
+        s += Format("{\"place\":%d,", r.place) + JsonlLine(r).substr(1) + "\r\n";
     return s;
 }
 

@@ -29,6 +29,9 @@ void WriteFitFiles(const FitOptions& options, session::Session& s, const ScanSto
 /// once; EPictureError naming the plugin when it is missing or cannot be loaded.
 void RequireMapPictures();
 
+/// The version of Qt the map plugin runs on ("6.4.2"); "" when the plugin cannot be loaded.
+std::string MapPluginQtVersion();
+
 /// Makes ready for WriteFitMapPng on threads other than the caller's: the plugin is loaded
 /// and the painting application is made here, on the calling thread (main's), when none
 /// exists.

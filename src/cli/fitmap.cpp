@@ -18,7 +18,10 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "data/coastline.h"
+#include "draw/areamap.h"
 #include "draw/mapdrawing.h"
+#include "plot/areamap.h"
 #include "plot/contour.h"
 #include "plot/maptable.h"
 #include "plot/trailgeometry.h"
@@ -139,8 +142,17 @@ void WriteFitMapPng(const std::string& path, session::Session& s, const ScanStor
     const Ulonlat::Stations& st = s.Stations();
     const MapTableRow& map = MapTableEntry(kMapChoiceAtStart);
     MapGeoref georef;
-    SetMapGeoref(map, st.sourceList[1], georef);
-    QImage picture = LoadMap(PathJoin(programFolder, map.pictureFile));
+    QImage picture;
+    if (PictureShowsStations(map, st)) {
+        SetMapGeoref(map, st.sourceList[1], georef);
+        picture = LoadMap(PathJoin(programFolder, map.pictureFile));
+    } else {
+        // As the window: the map of the network's own area.
+        const AreaFrame frame = FitAreaFrame(st);
+        georef = frame.georef;
+        picture =
+            DrawAreaMap(frame, st.sourceList[1], PathJoin(programFolder, kCoastFileName)).picture;
+    }
     TCanvas canvas(picture, QGuiApplication::font());
     const MapBounds bounds{kMapPicturePixels, kMapPicturePixels};
     DrawStationMarkers(canvas, georef, bounds, st.sourceList, st.nSource, true);

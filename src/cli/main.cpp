@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "cli/batchcommand.h"
 #include "cli/fitcommand.h"
 #include "cli/fitfiles.h"
+#include "cli/mergecommand.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/workdir.h"
@@ -18,6 +20,8 @@
 #include "common/filesave.h"
 #include "common/format.h"
 #include "common/interruptcleanup.h"
+#include "common/paths.h"
+#include "sky/showertable.h"
 
 namespace {
 
@@ -45,12 +49,14 @@ class TerminalProgress : public FitProgress {
     bool shown_ = false;
 };
 
-/// The folder the program lies in, where the shipped shower table is.
+/// The folder the shipped shower table lies in: beside the program, else the installed data.
 std::string ProgramFolder(const char* argv0) {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return self.parent_path().string();
-    return fs::absolute(fs::path(argv0), ec).parent_path().string();
+    std::string folder = melvo::RunningProgramFolder();
+    if (folder.empty()) {
+        std::error_code ec;
+        folder = fs::absolute(fs::path(argv0), ec).parent_path().string();
+    }
+    return melvo::DataFolderHolding(folder, melvo::kDefaultShowersFile);
 }
 
 int RunFit(const FitOptions& o, const std::string& programFolder) {
@@ -111,10 +117,12 @@ void WriteSummary(const std::string& path, const std::string& text) {
 int RunBatch(const BatchOptions& o, const std::string& programFolder) {
     TerminalBatchProgress terminal;
     BatchProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
+    BatchShard shard;
     const std::vector<BatchRow> rows =
-        RunBatchCommand(o, LoadShowers(o.fit.showers, programFolder), progress);
-    WriteSummary(o.csvPath, BatchCsv(rows));
-    WriteSummary(o.jsonlPath, BatchJsonl(rows));
+        RunBatchCommand(o, LoadShowers(o.fit.showers, programFolder), progress, &shard);
+    const bool part = o.shards > 0;
+    WriteSummary(o.csvPath, part ? BatchShardCsv(shard, rows) : BatchCsv(rows));
+    WriteSummary(o.jsonlPath, part ? BatchShardJsonl(shard, rows) : BatchJsonl(rows));
     int failed = 0;
     for (const BatchRow& r : rows)
         if (!r.Ok()) {
@@ -156,6 +164,16 @@ int main(int argc, char** argv) {
         switch (cmd.kind) {
             case Command::Kind::Help:
                 std::cout << HelpText();
+                return kExitOk;
+            case Command::Kind::Version: {
+                const std::string qt = MapPluginQtVersion();
+                std::cout << melvo::VersionText(
+                    "melvo-fit",
+                    qt.empty() ? "(the map plugin cannot be loaded)" : qt + " (in the map plugin)");
+                return kExitOk;
+            }
+            case Command::Kind::Merge:
+                RunMergeCommand(cmd.merge);
                 return kExitOk;
             case Command::Kind::Fit:
                 return RunFit(cmd.fit, ProgramFolder(argv[0]));

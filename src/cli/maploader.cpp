@@ -7,29 +7,39 @@
 #include "cli/fitfiles.h"
 #include "cli/mapplugin.h"
 #include "common/errors.h"
+#include "common/paths.h"
 
 namespace melvo::cli {
 
 namespace {
 
-/// The plugin's path beside the running program; never from the working folder or the
-/// command line.
+/// The plugin's path: beside the running program (a build tree), else in the private
+/// library folder of its prefix (<prefix>/lib/melvo); never from the working folder or the
+/// command line. The path beside the program when neither holds it, for the message.
 std::string PluginPath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        throw EPictureError(std::string("cannot draw the map picture: the program's folder is "
-                                        "unknown (/proc/self/exe: ") +
-                            ec.message() + ")");
-    return (exe.parent_path() / kMapPluginFile).string();
+    const std::string folder = RunningProgramFolder();
+    if (folder.empty())
+        throw EPictureError(
+            "cannot draw the map picture: the program's folder is unknown "
+            "(/proc/self/exe cannot be read)");
+    const std::string beside = PathJoin(folder, kMapPluginFile);
+    if (FileExists(beside)) return beside;
+    const std::string installed =
+        PathJoin(PathJoin(folder, kInstalledPluginFolder), kMapPluginFile);
+    if (FileExists(installed)) return std::filesystem::path(installed).lexically_normal().string();
+    return beside;
 }
+
+/// The loaded plugin's handle (nullptr until LoadPlugin has loaded it).
+void* pluginHandle = nullptr;
 
 const MapPluginCalls& LoadPlugin() {
     const std::string path = PluginPath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         throw EPictureError("cannot draw the map picture: " + path +
-                            " is missing (it is built and installed beside melvo-fit)");
+                            " is missing (it is built beside melvo-fit and installed in "
+                            "lib/melvo of its prefix)");
     // Kept loaded for the program's lifetime.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -37,6 +47,7 @@ const MapPluginCalls& LoadPlugin() {
         throw EPictureError("cannot draw the map picture: cannot load " + path + ": " +
                             (why ? why : "unknown error"));
     }
+    pluginHandle = handle;
     void* entry = dlsym(handle, kMapPluginEntry);
     const MapPluginCalls* calls = entry ? reinterpret_cast<MapPluginEntry>(entry)() : nullptr;
     if (!calls || calls->version != kMapPluginVersion ||
@@ -54,6 +65,18 @@ const MapPluginCalls& Plugin() {
 }
 
 }  // namespace
+
+std::string MapPluginQtVersion() {
+    try {
+        Plugin();
+    } catch (const std::exception&) {
+        return "";
+    }
+    using QtVersionCall = const char* (*)();
+    void* call = pluginHandle ? dlsym(pluginHandle, "qVersion") : nullptr;
+    const char* v = call ? reinterpret_cast<QtVersionCall>(call)() : nullptr;
+    return v ? v : "";
+}
 
 void RequireMapPictures() {
     Plugin();

@@ -313,6 +313,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
     });
     ValueOption(app, "--workdir", [&](const std::string& t) { o.workDir = t; });
     ValueOption(app, "--kml", [&](const std::string& t) { o.kmlPath = t; });
+    ValueOption(app, "--kmz", [&](const std::string& t) { o.kmzPath = t; });
     ValueOption(app, "--geojson", [&](const std::string& t) { o.geojsonPath = t; });
     ValueOption(app, "--map-png", [&](const std::string& t) { o.mapPngPath = t; });
     TimeZoneOption(app, o.tzHours);
@@ -391,6 +392,15 @@ BatchOptions ParseBatch(const std::vector<std::string>& given) {
         if (b.jobs < 1 || b.jobs > kMaxJobs)
             throw UsageError(Format("--jobs: must lie within 1..%d", kMaxJobs));
     });
+    ValueOption(app, "--shard", [&](const std::string& t) {
+        const auto slash = t.find('/');
+        int k = 0, n = 0;
+        if (slash == std::string::npos || !TryStrToInt(t.substr(0, slash), k) ||
+            !TryStrToInt(t.substr(slash + 1), n) || n < 1 || k < 1 || k > n)
+            throw UsageError("--shard: '" + t + "' is not K/N with 1 <= K <= N");
+        b.shard = k;
+        b.shards = n;
+    });
     Parse(app, args);
     for (const std::string& p : FitPositionals(app, b.fit, start)) {
         if (p == "@") throw UsageError("@ needs a list file name");
@@ -402,11 +412,27 @@ BatchOptions ParseBatch(const std::vector<std::string>& given) {
     b.kmlDir = std::exchange(b.fit.kmlPath, "");
     b.geojsonDir = std::exchange(b.fit.geojsonPath, "");
     b.mapPngDir = std::exchange(b.fit.mapPngPath, "");
+    b.kmzDir = std::exchange(b.fit.kmzPath, "");
     if (b.inputs.empty()) throw UsageError("batch needs tables, folders or list files");
     if (b.csvPath.empty() && b.jsonlPath.empty()) b.csvPath = "-";
     if (b.csvPath == "-" && b.jsonlPath == "-")
         throw UsageError("only one of --csv and --jsonl can go to standard output");
     return b;
+}
+
+MergeOptions ParseMerge(const std::vector<std::string>& args) {
+    MergeOptions m;
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    ValueOption(app, "--csv", [&](const std::string& t) { m.csvPath = t; });
+    ValueOption(app, "--jsonl", [&](const std::string& t) { m.jsonlPath = t; });
+    Parse(app, args);
+    m.files = Positionals(app);
+    if (m.files.empty()) throw UsageError("merge needs the shards' files");
+    if (m.csvPath == "-" && m.jsonlPath == "-")
+        throw UsageError("only one of --csv and --jsonl can go to standard output");
+    return m;
 }
 
 RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
@@ -541,6 +567,11 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
 Command ParseCommandLine(const std::vector<std::string>& args) {
     Command cmd;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return cmd;
+    if (args[0] == "--version") {
+        if (args.size() > 1) throw UsageError("--version takes nothing more");
+        cmd.kind = Command::Kind::Version;
+        return cmd;
+    }
     for (const auto& a : args)
         if (a == "--help" || a == "-h") return cmd;
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -550,6 +581,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     } else if (args[0] == "batch") {
         cmd.kind = Command::Kind::Batch;
         cmd.batch = ParseBatch(rest);
+    } else if (args[0] == "merge") {
+        cmd.kind = Command::Kind::Merge;
+        cmd.merge = ParseMerge(rest);
     } else if (args[0] == "radiant") {
         cmd.kind = Command::Kind::Radiant;
         cmd.radiant = ParseRadiant(rest);
@@ -558,7 +592,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         cmd.orbit = ParseOrbit(rest);
     } else {
         throw UsageError("unknown command " + args[0] +
-                         " (use fit, batch, radiant or orbit; --help)");
+                         " (use fit, batch, merge, radiant or orbit; --help)");
     }
     return cmd;
 }
@@ -569,13 +603,14 @@ std::string HelpText() {
 Usage:
   melvo-fit fit --sources FILE --observers FILE [options] TABLE.tbl
   melvo-fit batch [--sources FILE] [--observers FILE] [--csv FILE] [--jsonl FILE]
-                  [--kml DIR] [--geojson DIR] [--map-png DIR] [--jobs N] [fit options]
-                  (TABLE.tbl | FOLDER | @LIST | --list LIST)...
+                  [--kml DIR] [--kmz DIR] [--geojson DIR] [--map-png DIR] [--jobs N]
+                  [--shard K/N] [fit options] (TABLE.tbl | FOLDER | @LIST | --list LIST)...
+  melvo-fit merge [--csv FILE] [--jsonl FILE] SHARD_FILE...
   melvo-fit radiant --lat DEG --lon DEG --time YYYY-MM-DDTHH:MM:SS
                     (--radec RA DEC | --direction HOIKAKU FUKKAKU) [--json]
   melvo-fit orbit --lat DEG --lon DEG --height-km KM --time YYYY-MM-DDTHH:MM:SS
                   --speed KMS (--direction PHI THETA | --radec RA_H DEC_DEG) [options]
-  melvo-fit --help
+  melvo-fit --help | --version
 
 fit: does what a user does in the window after start-up with default settings: reads the
 station lists, loads the echo table (its combination file SRcomb.txt is written and read
@@ -624,7 +659,9 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --kml FILE           also write the fitted trail as KML 2.2 (Google Earth, Marble): the
                        stations, the trail over its specular points with its ends, each
                        echo's specular point and path, the ground track, the one-sigma
-                       ellipse of --auto, and the summary
+                       ellipse of --auto, and the summary; each point style's icon is
+                       written beside it (files/melvo-*.png)
+  --kmz FILE           the same KML as a KMZ archive: doc.kml and its icons in one file
   --geojson FILE       the same features as GeoJSON (RFC 7946, lon/lat, heights in metres)
   --map-png FILE       the map picture as the window draws it after "draw hiseki" (and
                        "draw contour" with --contour-first): stations, contours, the trail
@@ -652,8 +689,9 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --dut1 S             UT1 - UTC, s, for the orbit (default 0: UT1 taken as UTC)
   --showers FILE       compare with this shower table or IAU MDC list of all showers (the
                        '|'-separated 2007 or 2022 layouts) instead of the shipped
-                       showers_networks.psv beside the program (the established showers as
-                       meteor networks associate them; showers_established.psv beside it
+                       showers_networks.psv beside the program or installed (the
+                       established showers as meteor networks associate them;
+                       showers_established.psv beside it
                        is the IAU MDC's lowest-AdNo solutions)
   --sol-window DEG     for a shower whose row gives no activity period: a member's solar
                        longitude lies within DEG of its maximum (default 10); a given
@@ -690,18 +728,37 @@ the tables done, the rate and the time left; otherwise it gets only the failed t
   --jsonl FILE         the summary as JSON Lines: per table the object fit --json prints,
                        on one line; a table that failed gets the same keys, null, with
                        "inputs" and "error" (the message)
-  --kml DIR, --geojson DIR, --map-png DIR
+  --kml DIR, --geojson DIR, --map-png DIR, --kmz DIR
                        also write each fitted table's files as fit does, into DIR (created
                        when missing), named after the table: NAME.kml, NAME.geojson,
-                       NAME.png; NNNN_NAME when two tables of the batch share a name
+                       NAME.png, NAME.kmz; NNNN_NAME when two tables of the batch share a
+                       name
   --jobs N             tables fitted at once, 1..1024 (default: every core); the rows and
                        files do not depend on it
   --threads N          as for fit, but for each table (default 1 in a batch, where the
                        tables themselves run side by side)
+  --shard K/N          fit only the K-th of N parts of the expanded input list: the tables
+                       at places K, K+N, K+2N, ... (counted from 1), for spreading one batch
+                       over several runs or machines (GNU Parallel, a Slurm job array). Its
+                       --csv and --jsonl files are shard files: a first line naming the
+                       shard, the number of tables and fingerprints of the list and the
+                       settings ("# melvo-fit shard ..." in the CSV, {"melvo_fit_shard": ...}
+                       in the JSON Lines), and each row's place in the whole list (a first
+                       column "place", a first key "place"); merge joins them. The per-table
+                       files and work folders are named as the whole batch names them
   --json is for fit only.
   Exit status: 0 every table fitted; 1 one or more tables failed (their rows say status
   error with the message, also printed on standard error); 2 a command line that cannot be
   understood.
+
+merge: joins the CSV and JSON Lines files of the shards of one batch (batch --shard) into
+exactly the files the batch writes without --shard. The files are told apart by their
+contents and may come in any order. Refused, writing nothing: shards of different input
+lists, settings or versions, a shard given twice or cut short, a part missing (named, as
+"shard 3/7"), shards of a kind the options do not ask for.
+  --csv FILE           the joined CSV ("-" standard output)
+  --jsonl FILE         the joined JSON Lines ("-" standard output); without both, the one
+                       kind of shards given goes to standard output
 
 radiant: converts a radiant into the direction of motion of its meteors, or back, for a
 place and a local time.
@@ -758,6 +815,8 @@ ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
                        "shower_table", "nearest_showers": [the same objects]}
 
   --help, -h           this text
+  --version            the version of melvo-fit and of the libraries it runs on (Qt through
+                       the map plugin, ERFA, GeographicLib, Eigen)
 
 Long runs show their progress on standard error when it is a terminal.
 Exit status: 0 success; 1 bad input (a missing file, a number that cannot be read, more

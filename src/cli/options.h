@@ -55,8 +55,9 @@ struct FitOptions {
     double dut1Sec = 0.0;  ///< --dut1: UT1 - UTC, s
     ShowerOptions showers;
     /// Files of the fitted trail written after the report (empty: not written): KML 2.2,
-    /// GeoJSON and the map picture (PNG) as the window draws it.
-    std::string kmlPath, geojsonPath, mapPngPath;
+    /// GeoJSON and the map picture (PNG) as the window draws it; the KML as a KMZ with its
+    /// icons inside.
+    std::string kmlPath, geojsonPath, mapPngPath, kmzPath;
     /// --threads: threads of the scans and the automatic fit; 0: every core. `batch` makes 0
     /// one, as it runs its tables side by side instead.
     int threads = 0;
@@ -71,9 +72,18 @@ struct BatchOptions {
     std::vector<std::string> inputs;
     std::string csvPath;    ///< --csv: "-" standard output; empty: not written
     std::string jsonlPath;  ///< --jsonl, the same
-    /// --kml, --geojson, --map-png: folders that get one file per table (empty: none).
-    std::string kmlDir, geojsonDir, mapPngDir;
+    /// --kml, --geojson, --map-png, --kmz: folders that get one file per table (empty: none).
+    std::string kmlDir, geojsonDir, mapPngDir, kmzDir;
     int jobs = 0;  ///< --jobs: tables fitted at once; 0: every core
+    /// --shard K/N: only the K-th (1..N) of N parts of the expanded input list; 0/0: all.
+    int shard = 0, shards = 0;
+};
+
+/// `melvo-fit merge ...`: the shards of one batch back into the files the batch writes.
+struct MergeOptions {
+    std::string csvPath;             ///< --csv: "-" standard output; empty: not written
+    std::string jsonlPath;           ///< --jsonl, the same
+    std::vector<std::string> files;  ///< the shards' CSV and JSON Lines files, any order
 };
 
 /// `melvo-fit radiant ...`: one conversion between a radiant and a direction of motion.
@@ -112,9 +122,10 @@ struct OrbitOptions {
 };
 
 struct Command {
-    enum class Kind { Help, Fit, Batch, Radiant, Orbit } kind = Kind::Help;
+    enum class Kind { Help, Version, Fit, Batch, Merge, Radiant, Orbit } kind = Kind::Help;
     FitOptions fit;
     BatchOptions batch;
+    MergeOptions merge;
     RadiantOptions radiant;
     OrbitOptions orbit;
 };

@@ -1,9 +1,12 @@
 #include "export/kml.h"
 
+#include <filesystem>
 #include <vector>
 
+#include "common/filesave.h"
 #include "common/format.h"
 #include "common/textfile.h"
+#include "export/kmzfiles.h"
 #include "export/summary.h"
 
 namespace melvo::exporter {
@@ -96,9 +99,13 @@ class KmlOut {
     std::vector<std::string> lines_;
 };
 
-std::string IconStyle(const char* colour, const char* scale) {
-    return std::string("<IconStyle><color>") + colour + "</color><scale>" + scale +
-           "</scale></IconStyle>";
+/// A point style's icon: the picture (kmzfiles.h), tinted by colour. The reference starts
+/// with "./": Marble resolves "files/x.png" elsewhere and then draws no placemark, while every
+/// viewer reads "./files/x.png" against the document (or inside the KMZ). No <scale>: Marble
+/// shrinks a scaled icon to a few pixels, so the icons' sizes are drawn into the pictures.
+std::string IconStyle(const char* colour, const char* icon) {
+    return std::string("<IconStyle><color>") + colour + "</color><Icon><href>./" + icon +
+           "</href></Icon></IconStyle>";
 }
 
 std::string LineStyle(const char* colour, int width) {
@@ -127,13 +134,13 @@ std::string KmlText(const Scene& scene) {
     const std::string summary = Balloon(SummaryLines(scene));
     k.Element(2, "description", summary);
 
-    k.Style("source", {IconStyle(kKmlSourceColour, "1.2"),
+    k.Style("source", {IconStyle(kKmlSourceColour, kKmlSourceIcon),
                        "<LabelStyle><color>ff0000ff</color></LabelStyle>"});
-    k.Style("observer", {IconStyle(kKmlObserverColour, "1.0"),
+    k.Style("observer", {IconStyle(kKmlObserverColour, kKmlObserverIcon),
                          "<LabelStyle><color>ffff0000</color></LabelStyle>"});
     k.Style("trail", {LineStyle(kKmlTrailColour, 4)});
-    k.Style("trailEnd", {IconStyle(kKmlTrailColour, "0.8")});
-    k.Style("specular", {IconStyle(kKmlSpecularColour, "0.6")});
+    k.Style("trailEnd", {IconStyle(kKmlTrailColour, kKmlTrailEndIcon)});
+    k.Style("specular", {IconStyle(kKmlSpecularColour, kKmlSpecularIcon)});
     k.Style("echoPath", {LineStyle("80ffffff", 1)});
     k.Style("groundTrack", {LineStyle("ff808080", 2)});
     k.Style("ellipse",
@@ -206,16 +213,47 @@ std::string KmlText(const Scene& scene) {
     return text;
 }
 
-void WriteKml(const std::string& path, const Scene& scene) {
-    std::vector<std::string> lines;
+namespace {
+
+/// KmlText with CR LF line ends, as the program writes its text files.
+std::string KmlFileText(const Scene& scene) {
     const std::string text = KmlText(scene);
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t nl = text.find('\n', at);
-        lines.push_back(text.substr(at, nl - at));
-        at = nl + 1;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
     }
-    WriteTextFileAtomic(path, lines);
+    return out;
+}
+
+}  // namespace
+
+void WriteKml(const std::string& path, const Scene& scene) {
+    std::vector<FileContents> files{{path, KmlFileText(scene)}};
+    // The icons beside it, in a folder made only where the KML's own folder exists: a KML
+    // that cannot be written leaves nothing behind.
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        for (const ArchiveEntry& icon : KmlIcons()) {
+            const std::filesystem::path p = folder / icon.name;
+            std::filesystem::create_directories(p.parent_path(), ec);
+            files.push_back({p.string(), icon.bytes});
+        }
+    }
+    WriteFilesAtomic(files);
+}
+
+std::string KmzBytes(const Scene& scene) {
+    std::vector<ArchiveEntry> entries{{"doc.kml", KmlFileText(scene)}};
+    for (const ArchiveEntry& icon : KmlIcons()) entries.push_back(icon);
+    return ZipStored(entries);
+}
+
+void WriteKmz(const std::string& path, const Scene& scene) {
+    WriteFileAtomic(path, KmzBytes(scene));
 }
 
 }  // namespace melvo::exporter

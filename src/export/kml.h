@@ -23,10 +23,21 @@ inline constexpr const char* kKmlSpecularColour = "ff00ff00";  ///< specular poi
 /// (each named by its pair, with its echo times), "Echo paths" (transmitter -> specular point ->
 /// receiver, one folder that can be hidden), "Ground track" (the trail's shadow, clamped to the
 /// ground), "Uncertainty" (the mirror point's one-sigma ellipse, when there is one) and
-/// "Alternatives" (when there are any, each flagged in its name and description).
+/// "Alternatives" (when there are any, each flagged in its name and description). The point
+/// styles name their icons relative to the document (./files/melvo-*.png, kmzfiles.h),
+/// since viewers such as Marble draw no point placemark whose style has no icon.
 std::string KmlText(const Scene& scene);
 
-/// Writes KmlText to path whole or not at all (EInOutError naming the file and the reason).
+/// Writes KmlText to path (CR LF line ends) and the icons into files/ beside it, all whole or
+/// none (EInOutError naming the file and the reason). Several KML files of one folder share
+/// the icons.
 void WriteKml(const std::string& path, const Scene& scene);
+
+/// The KMZ of the scene: a ZIP archive of doc.kml (KmlText, CR LF) and the icons under
+/// files/, all stored.
+std::string KmzBytes(const Scene& scene);
+
+/// Writes KmzBytes to path whole or not at all.
+void WriteKmz(const std::string& path, const Scene& scene);
 
 }  // namespace melvo::exporter

@@ -285,8 +285,14 @@ TEST(MelvoFitBatch, WritesEachTablesFilesAsFitDoes) {
         for (const auto& e : fs::directory_iterator(d / "out" / folder))
             names.push_back(e.path().stem().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"0001_t01", "0003_t01", "t02"})) << folder;
+        // The KML files share the icons of their styles, in files/ beside them.
+        std::vector<std::string> expected{"0001_t01", "0003_t01", "t02"};
+        if (std::string(folder) == "kml") expected.insert(expected.begin() + 2, "files");
+        EXPECT_EQ(names, expected) << folder;
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(d / "out" / "kml" / "files"),
+                            fs::directory_iterator()),
+              4);
 }
 
 TEST(MelvoFitBatch, UsageAndOutputErrorsAndNothingLeftInTheTemporaryFolder) {

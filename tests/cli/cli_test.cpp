@@ -336,6 +336,8 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"fit", "--threads"},       {"orbit", "--radiant-sigma"},
         {"orbit", "--speed-sigma"}, {"orbit", "--position-sigma"},
         {"orbit", "--time-sigma"},  {"orbit", "--draws"},
+        {"batch", "--shard"},       {"fit", "--kmz"},
+        {"merge", "--csv"},         {"merge", "--jsonl"},
         {"fit", "--keep-outliers"},
     };
     for (const auto& [command, option] : options) {
@@ -350,7 +352,7 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         const std::string option = r.out.substr(p + 3, r.out.find(' ', p + 3) - p - 3);
         const bool known = std::any_of(options.begin(), options.end(),
                                        [&](const auto& o) { return o.second == option; });
-        EXPECT_TRUE(known || option == "--help,") << option;
+        EXPECT_TRUE(known || option == "--help," || option == "--version") << option;
     }
 }
 

@@ -5,7 +5,10 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "data/coastline.h"
+#include "draw/areamap.h"
 #include "draw/mapdrawing.h"
+#include "plot/areamap.h"
 #include "plot/maptable.h"
 #include "window/app/tform1.h"
 #include "window/widgets/edittext.h"
@@ -13,11 +16,21 @@
 void TForm1::btnLoadImageClick(QObject* /*Sender*/) {
     const std::string folder = Context().programFolder;
     const melvo::MapTableRow& map = melvo::MapTableEntry(mapPage.mapChoice->ItemIndex());
+    const Ulonlat::Stations& stations = session.Stations();
     mapReady = true;
-    melvo::SetMapGeoref(map, session.Stations().sourceList[1], georef);
-    // Loading replaces the picture and so clears every drawing; a picture that cannot be
-    // read raises here, with the new georeference already in force.
-    Image1()->LoadFromFile(melvo::PathJoin(folder, map.pictureFile));
+    if (melvo::PictureShowsStations(map, stations)) {
+        melvo::SetMapGeoref(map, stations.sourceList[1], georef);
+        // Loading replaces the picture and so clears every drawing; a picture that cannot be
+        // read raises here, with the new georeference already in force.
+        Image1()->LoadFromFile(melvo::PathJoin(folder, map.pictureFile));
+    } else {
+        // A network that neither picture shows gets the map of its own area.
+        const melvo::AreaFrame frame = melvo::FitAreaFrame(stations);
+        georef = frame.georef;
+        Image1()->SetPicture(melvo::DrawAreaMap(frame, stations.sourceList[1],
+                                                melvo::PathJoin(folder, melvo::kCoastFileName))
+                                 .picture);
+    }
     if (mapPage.showSources->isChecked()) btnShowSourceClick(mapPage.showSource);
     if (mapPage.showObservers->isChecked()) btnShowSourceClick(mapPage.showObserver);
 }
