@@ -145,6 +145,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
         settings.heightSigmaKm = o.heightSigmaKm;
         settings.rangeSigmaKm = o.rangeSigmaKm;
         settings.threads = o.threads;
+        settings.keepOutliers = o.keepOutliers;
         rep.autoFitSettings = settings;
         rep.autoFit = s.RunEarthFit(settings);
         for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))

@@ -312,6 +312,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
     });
     app.add_flag("--free-height", o.freeHeight);
     app.add_flag("--fixed-height", o.fixedHeight);
+    app.add_flag("--keep-outliers", o.keepOutliers);
     ValueOption(app, "--height-sigma", [&](const std::string& t) {
         o.heightSigmaKm = NumberArg("--height-sigma", t);
         if (!(o.heightSigmaKm >= kMinSigmaKm && o.heightSigmaKm <= kMaxHeightSigmaKm))
@@ -667,12 +668,15 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        is typed where an accepted scan writes its best point and its lines
                        go to Memo9. Batches of scans follow only when --batches is given
   --geometry G         earth (default) or flat: the km frame of the scans, for comparison
+  --keep-outliers      keep an echo that fails the outlier test in the answer (by default
+                       it is left out and the fit with it is reported beside)
   --fixed-height       hold the height at the search height instead of fitting it
   --free-height        accepted for old scripts: the height is free by default
   --height-sigma KM    sigma of the height prior around the search height, 0.001..100
                        (default 5)
-  --sigma S            echo-time error, s, 0.000001..10 (default: the table's
-                       written resolution / sqrt(12), 1 ms written giving 0.29 ms)
+  --sigma S            echo-time error, s, 0.000001..10 (default: estimated from the
+                       residuals, at least the table's written resolution / sqrt(12),
+                       with a weak prior around 3 ms)
   --range-sigma KM     echo range error, km, 0.001..1000 (default 1)
   --draws N            Monte Carlo draws, 1..10000 (default 200)
   --threads N          threads the scans and the automatic fit run on, 1..64 (default:
@@ -701,7 +705,12 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "covariance": {"names", "matrix"}, "auto_fit": {"geometry",
                        "lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg",
                        "vel_kms", "t0_s", "chi2", "dof", "sigma_s", "sigma_posterior_s",
-                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier"} and
+                       "sigma_source" (stated, estimated or prior), "sigma_sigma_s",
+                       "kinematics": {"model" (constant or decelerating), "v_mirror_kms",
+                       "v_initial_kms", "v_inf_kms", "decel_kms2", each with its
+                       "..._sigma_..." sibling, "delta_chi2"}, "outlier_removed",
+                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier" (with
+                       "removed" and "with", the fit keeping it)} and
                        "flags": [...]; then the orbit objects (see orbit below), their
                        "..._sigma" siblings from the fit's draws with --auto (null
                        otherwise) and "shower"

@@ -81,6 +81,7 @@ Json FitInputs(const FitOptions& o) {
         j["height_sigma_km"] = Number(o.heightSigmaKm);
         j["range_sigma_km"] = Number(o.rangeSigmaKm);
         j["geometry"] = o.flatGeometry ? "flat" : "earth";
+        j["keep_outliers"] = o.keepOutliers;
     }
     j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(DisplayUtf8(o.workDir));
     return j;
@@ -184,6 +185,38 @@ Json TrailJson(const earthfit::Trail& t) {
     return j;
 }
 
+const char* SigmaSourceName(earthfit::SigmaSource s) {
+    switch (s) {
+        case earthfit::SigmaSource::Stated:
+            return "stated";
+        case earthfit::SigmaSource::Estimated:
+            return "estimated";
+        case earthfit::SigmaSource::Prior:
+            return "prior";
+    }
+    return "";
+}
+
+/// The automatic fit's motion, timing error and removed outlier in the text report.
+void AutoFitLines(const earthfit::EarthFitResult& a, std::string& s) {
+    const earthfit::Kinematics& k = a.kinematics;
+    const bool decel = k.model == earthfit::KinematicModel::Decelerating;
+    s += Format("auto fit  motion %s (delta chi2 %.2f)\n",
+                decel ? "decelerating" : "constant speed", k.deltaChi2);
+    s += Format("  v_mirror  = %8.2f +- %.2f km/s\n", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms);
+    s += Format("  v_initial = %8.2f +- %.2f km/s\n", k.initialSpeedKms, k.initialSpeedSigmaKms);
+    s += Format("  v_inf     = %8.2f +- %.2f km/s\n", k.infinitySpeedKms, k.infinitySpeedSigmaKms);
+    s += Format("  decel     = %8.3f +- %.3f km/s2\n", k.decelKms2, k.decelSigmaKms2);
+    if (a.sigmaSource == earthfit::SigmaSource::Stated)
+        s += Format("  sigma     = %.4f s (stated)\n", a.sigmaSec);
+    else
+        s += Format("  sigma     = %.4f +- %.4f s (%s)\n", a.sigmaSec, a.sigmaSigmaSec,
+                    SigmaSourceName(a.sigmaSource));
+    if (a.outlierRemoved)
+        s += Format("  outlier   %s left out (delta chi2 %.1f; --keep-outliers keeps it)\n",
+                    a.outlier.label, a.outlier.deltaChi2);
+}
+
 Json AutoFitJson(const earthfit::EarthFitResult& a) {
     Json j;
     j["geometry"] = a.geometry == earthfit::Geometry::Earth ? "earth" : "flat";
@@ -193,6 +226,23 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
     j["dof"] = a.dof;
     j["sigma_s"] = Number(a.sigmaSec);
     j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
+    j["sigma_source"] = SigmaSourceName(a.sigmaSource);
+    j["sigma_sigma_s"] =
+        a.sigmaSource == earthfit::SigmaSource::Stated ? Json(nullptr) : Number(a.sigmaSigmaSec);
+    const earthfit::Kinematics& k = a.kinematics;
+    Json kin;
+    kin["model"] = k.model == earthfit::KinematicModel::Decelerating ? "decelerating" : "constant";
+    kin["v_mirror_kms"] = Number(k.mirrorSpeedKms);
+    kin["v_mirror_sigma_kms"] = Number(k.mirrorSpeedSigmaKms);
+    kin["v_initial_kms"] = Number(k.initialSpeedKms);
+    kin["v_initial_sigma_kms"] = Number(k.initialSpeedSigmaKms);
+    kin["v_inf_kms"] = Number(k.infinitySpeedKms);
+    kin["v_inf_sigma_kms"] = Number(k.infinitySpeedSigmaKms);
+    kin["decel_kms2"] = Number(k.decelKms2);
+    kin["decel_sigma_kms2"] = Number(k.decelSigmaKms2);
+    kin["delta_chi2"] = Number(k.deltaChi2);
+    j["kinematics"] = kin;
+    j["outlier_removed"] = a.outlierRemoved;
     j["n_echoes"] = a.nEchoes;
     j["n_ranged"] = a.nRanged;
     Json echoes = Json::array();
@@ -226,6 +276,8 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
         out["delta_chi2"] = Number(a.outlier.deltaChi2);
         out["without"] = TrailJson(a.outlier.without);
         out["dof_without"] = a.outlier.dofWithout;
+        out["removed"] = a.outlierRemoved;
+        out["with"] = a.outlierRemoved ? TrailJson(a.withOutlier) : Json(nullptr);
         j["outlier"] = out;
     } else {
         j["outlier"] = nullptr;
@@ -256,6 +308,7 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
             Format("underdetermined: %d checked combinations for the %d unknowns of a trail "
                    "(x, y, phi, time, speed): other trails fit them as well",
                    r.checkedCombinations, kTrailUnknowns));
+    if (r.autoFit && r.autoFit->found) AutoFitLines(*r.autoFit, s);
     line("best trail:");
     if (!r.trail) {
         line("  none: the model fields hold no trail");

@@ -429,6 +429,7 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"orbit", "--time-sigma"},  {"orbit", "--draws"},
         {"batch", "--shard"},       {"fit", "--kmz"},
         {"merge", "--csv"},         {"merge", "--jsonl"},
+        {"fit", "--keep-outliers"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -556,11 +557,16 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     EXPECT_NEAR(JsonNumber(r.out, "x_km", "auto_fit"), JsonNumber(r.out, "x_km", "trail"), 1e-3);
     EXPECT_GT(JsonNumber(r.out, "lon_deg", "auto_fit"), 136.0);
     EXPECT_EQ(JsonNumber(r.out, "n_echoes", "auto_fit"), 16.0);
-    // The spreads are there (the times carry 1 ms rounding: sigma 0.29 ms), with their
-    // covariance and names.
+    // The spreads are there, with their covariance and names. No --sigma: the timing error
+    // is estimated from the residuals, at least the 1 ms writing's 0.29 ms.
     EXPECT_NE(r.out.find("\"uncertainty\": {"), std::string::npos) << r.out;
     EXPECT_GT(JsonNumber(r.out, "radiant_deg", "uncertainty"), 0.0);
-    EXPECT_NEAR(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0), 1e-9);
+    EXPECT_NE(r.out.find("\"sigma_source\": \"estimated\""), std::string::npos) << r.out;
+    EXPECT_GE(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0));
+    EXPECT_LT(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.005);
+    EXPECT_GT(JsonNumber(r.out, "sigma_sigma_s", "auto_fit"), 0.0);
+    EXPECT_NEAR(JsonNumber(r.out, "v_mirror_kms", "kinematics"),
+                JsonNumber(r.out, "vel_kms", "auto_fit"), 1e-9);
     EXPECT_NE(r.out.find("\"names\": [\n      \"lon_deg\""), std::string::npos) << r.out;
 
     // Without --batches no scan batch follows: the summary line and its indented block.

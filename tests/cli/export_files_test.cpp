@@ -178,10 +178,10 @@ TEST(MelvoFitExport, TheReasonIsEnglishInAGermanSession) {
 TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
     const TempDir dir;
     CopySamples(dir.path());
-    const RunResult r =
-        RunMelvoFit({"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt",
-                     "--auto", "--json", "--kml", "auto.kml", "echo_20060801_2108_23.tbl"},
-                    dir.path());
+    const RunResult r = RunMelvoFit(
+        {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",
+         "--sigma", "0.0001", "--json", "--kml", "auto.kml", "echo_20060801_2108_23.tbl"},
+        dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     tinyxml2::XMLDocument kml;
     ASSERT_EQ(kml.Parse(ReadText(dir / "auto.kml").c_str()), tinyxml2::XML_SUCCESS);
@@ -210,7 +210,8 @@ TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
     EXPECT_NEAR(lon, report["trail"]["lon_deg"].get<double>(), 1e-4);
     EXPECT_NEAR(lat, report["trail"]["lat_deg"].get<double>(), 1e-4);
     const std::string balloon = doc->FirstChildElement("description")->GetText();
-    ASSERT_FALSE(report["flags"].empty());  // the sample's echoes are written to 1 ms
+    // The sample's echoes are written to 1 ms: 0.1 ms stated is too small.
+    ASSERT_FALSE(report["flags"].empty());
     for (const json& flag : report["flags"])
         EXPECT_NE(balloon.find(flag.get<std::string>()), std::string::npos) << flag;
 }
