@@ -91,9 +91,29 @@ bool Cp932ToUtf8(std::string_view in, std::string& out, std::size_t* badOffset) 
     return true;
 }
 
+namespace {
+
+/// Throws when text holds a control byte no text file has (anything below 0x20 but tab, line
+/// feed, form feed and carriage return): a picture or another binary file read by mistake would
+/// otherwise pass as Shift-JIS, whose pairs cover most bytes. The file's first bytes, escaped,
+/// tell what it is.
+void RefuseBinary(std::string_view text, const std::string& name) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
+        throw EInOutError(Format("%s, line %d: not a text file (byte %s): '%s'", DisplayUtf8(name),
+                                 LineOf(text, k), Hex(c), MessageQuote(text, 24)));
+    }
+}
+
+}  // namespace
+
 std::string FileTextToUtf8(std::string text, const std::string& name) {
     // The mark says UTF-8, but an editor may have put it before text of another encoding.
     if (text.rfind(kByteOrderMark, 0) == 0) text.erase(0, kByteOrderMark.size());
+    // Old DOS editors end a file with Ctrl-Z.
+    if (!text.empty() && text.back() == '\x1a') text.pop_back();
+    RefuseBinary(text, name);
     const std::size_t valid = Utf8ValidPrefix(text);
     if (valid == text.size()) return text;
     std::string converted;
