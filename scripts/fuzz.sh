@@ -41,6 +41,24 @@ for tbl in samples/*.tbl; do
   { printf 'q'; cat "$tbl"; } > "$seeds/fuzz_table/$(basename "$tbl")"
 done
 
+# The whole fit on raw files: the sample's lists and table with NUL between them, as they are
+# and with names in Shift-JIS; the last byte '1' asks for the automatic fit.
+sjis() { LC_ALL=C sed "s/FUKUI/$(printf '\x95\x9f\x88\xe4')/; s/TOKYO/$(printf '\x93\x8c\x8b\x9e')/" "$1"; }
+for variant in plain sjis; do
+  conv=cat; [ "$variant" = sjis ] && conv=sjis
+  { $conv samples/source200608.txt; printf '\0'; $conv samples/observer200608.txt; printf '\0'
+    $conv samples/echo_20060801_2108_23.tbl; } > "$seeds/fuzz_fit_files/$variant"
+  { cat "$seeds/fuzz_fit_files/$variant"; printf '\0'; printf '1'; } > "$seeds/fuzz_fit_files/$variant-auto"
+done
+# Command lines, their arguments separated by NUL.
+args() { local out=$seeds/fuzz_cli_options/$1; shift; printf '%s\0' "$@" | head -c -1 > "$out"; }
+args fit fit --sources s.txt --observers o.txt --auto --sigma 0.001 --exclude 3,4 x.tbl
+args start fit --start 10 -20 x.tbl --height 95 --scans 9 --batches 2 --sources=s --observers o
+args batch batch --csv - --jsonl n.jsonl --jobs 2 @list --list l2 night --kml k
+args radiant radiant --lat 35 --lon 139 --time 2006-08-01T21:08:23.5 --radec 20 -50 --json
+args orbit orbit --lat 35 --lon 139 --height-km 95 --time 2006-08-01T21:08:23 --speed 60 \
+  --direction 10 30 --tz 0
+
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for t in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$t" .cpp)"); done

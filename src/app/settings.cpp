@@ -23,7 +23,8 @@ Settings ReadSettingsFile(const std::string& path) {
     Settings s;
     if (!FileExists(path)) return s;
     s.found = true;
-    TextFileReader in(path);
+    // The file names stay the bytes they were written as, whatever their encoding.
+    TextFileReader in = TextFileReader::FromText(ReadWholeFile(path), path);
     s.sourceFileName = in.ReadLine();
     s.observerFileName = in.ReadLine();
     // A file that ends before its height gives no height: the height keeps its default

@@ -16,9 +16,11 @@
 #include "cli/report.h"
 #include "cli/workdir.h"
 #include "common/angles.h"
+#include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "common/textencoding.h"
 #include "common/textfile.h"
 #include "data/stations.h"
 #include "search/fitcontrol.h"
@@ -48,7 +50,8 @@ void AddTableOrFolder(const std::string& path, std::vector<BatchInput>& out) {
         if (IsTableName(e.path()) && !e.is_directory(ec))
             names.push_back(e.path().filename().string());
     if (ec) {
-        out.push_back({path, "cannot read the folder " + path + ": " + ec.message()});
+        out.push_back(
+            {path, "cannot read the folder " + path + ": " + SystemErrorText(ec.value())});
         return;
     }
     if (names.empty()) {
@@ -60,8 +63,9 @@ void AddTableOrFolder(const std::string& path, std::vector<BatchInput>& out) {
 }
 
 void AddList(const std::string& listPath, std::vector<BatchInput>& out) {
-    if (!FileExists(listPath) || fs::is_directory(listPath)) {
-        out.push_back({"@" + listPath, "cannot open the list " + listPath + ": no such file"});
+    if (const std::string problem = InputFileProblem(listPath); !problem.empty()) {
+        out.push_back({"@" + listPath,
+                       "cannot open the list " + MessageQuote(listPath, 300) + ": " + problem});
         return;
     }
     const std::string folder = ExtractFileDir(listPath);
@@ -76,7 +80,8 @@ void AddList(const std::string& listPath, std::vector<BatchInput>& out) {
 
 /// "200608": the year and month of a table's header (its local date).
 std::string TableMonth(const std::string& table) {
-    if (!FileExists(table)) throw InputError("cannot open table " + table + ": no such file");
+    if (const std::string problem = InputFileProblem(table); !problem.empty())
+        throw InputError("cannot open table " + MessageQuote(table, 300) + ": " + problem);
     TextFileReader in(table);
     const int year = in.ReadInteger();
     const int month = in.ReadInteger();
@@ -246,12 +251,12 @@ constexpr const char* kCsvHeader =
 
 std::string CsvRow(const BatchRow& row) {
     std::vector<std::string> f;
-    f.push_back(row.table);
+    f.push_back(DisplayUtf8(row.table));
     if (!row.report) {
         f.push_back("");
         f.push_back("error");
         for (int k = 0; k < 21; ++k) f.push_back("");
-        f.push_back(row.error);
+        f.push_back(DisplayUtf8(row.error));
     } else {
         const FitReport& r = *row.report;
         const FitOptions& o = row.options;
@@ -292,8 +297,17 @@ std::string CsvRow(const BatchRow& row) {
             f.push_back(Plain(t, t ? r.fields->figures.zansa : 0));
         }
         std::string flags;
+        bool fewEchoes = false;
         if (a)
-            for (const std::string& fl : a->flags) flags += (flags.empty() ? "" : ";") + fl;
+            for (const std::string& fl : a->flags) {
+                flags += (flags.empty() ? "" : ";") + fl;
+                fewEchoes =
+                    fewEchoes || fl == earthfit::FlagName(earthfit::EarthFitFlag::FewEchoes);
+            }
+        // The scans' trail of too few combinations carries the automatic fit's flag for it.
+        if (r.underdetermined && !fewEchoes)
+            flags += (flags.empty() ? "" : ";") +
+                     std::string(earthfit::FlagName(earthfit::EarthFitFlag::FewEchoes));
         f.push_back(flags);
         f.push_back(Plain(rad, rad ? r.radiant->raHours : 0));
         f.push_back(Plain(rad, rad ? r.radiant->decDeg : 0));

@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "common/textencoding.h"
 #include "search/heightchooser.h"
 #include "wavefront/wavefrontdefaults.h"
 
@@ -31,11 +32,14 @@ class CommandSink : public FitSink {
     int maximum_ = 0;
 };
 
+/// Characters of a file name a message shows: every real one whole, a line of garbage read as a
+/// name (a list file's) shortened.
+constexpr std::size_t kPathChars = 300;
+
 void RequireFile(const std::string& path, const char* what) {
-    if (!FileExists(path))
-        throw InputError(std::string("cannot open ") + what + " " + path + ": no such file");
-    if (std::filesystem::is_directory(path))
-        throw InputError(std::string("cannot open ") + what + " " + path + ": it is a folder");
+    if (const std::string problem = InputFileProblem(path); !problem.empty())
+        throw InputError(std::string("cannot open ") + what + " " + MessageQuote(path, kPathChars) +
+                         ": " + problem);
 }
 
 void RequireStations(const std::string& path, const char* kind,
@@ -110,6 +114,10 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
             throw InputError(Format("--exclude: combination %d does not exist (%s gives %d)", k,
                                     rep.tablePath, combinations.count));
     if (s.CheckedCount() == 0) throw InputError("--exclude leaves no combination to fit");
+    rep.checkedCombinations = s.CheckedCount();
+    // One echo time fits every trail through its specular point "perfectly" (zansa 0 at the
+    // scans' lowest speed, 1 km/s): the trail found is flagged, not taken for a measurement.
+    rep.underdetermined = rep.checkedCombinations < kTrailUnknowns;
 
     FitTexts& fields = s.Fields();
     if (o.startGiven) {
@@ -138,6 +146,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
         settings.heightSigmaKm = o.heightSigmaKm;
         settings.rangeSigmaKm = o.rangeSigmaKm;
         settings.threads = o.threads;
+        settings.keepOutliers = o.keepOutliers;
         const earthfit::EarthFitResult result = s.RunEarthFit(settings);
         for (const std::string& l : s.AcceptEarthFit(result, settings, false, sink))
             rep.memo9.push_back(l);
@@ -164,6 +173,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     rep.answer = s.Answer();
     rep.fields = s.FieldsTrail();
     rep.radiant = s.Radiant();
+    if (!rep.trail || !rep.radiant)
+        throw InputError(rep.tablePath + ": nothing fitted: no scan was accepted");
     rep.texts = s.Fields();
     rep.showers = std::move(showers);
     rep.orbit =

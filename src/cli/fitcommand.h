@@ -20,12 +20,20 @@ class InputError : public std::runtime_error {
 
 using session::TrailReport;
 
+/// The unknowns of a trail at the search height: the mirror point x and y, the azimuth phi,
+/// the time at the mirror point and the speed (the dip follows from the mirror condition).
+/// Fewer checked combinations than these leave the trail underdetermined: other trails fit
+/// the echo times as well.
+inline constexpr int kTrailUnknowns = 5;
+
 /// What `melvo-fit fit` did, for the text and JSON reports.
 struct FitReport {
     std::string tablePath;  ///< as loaded (absolute)
     EventDate date;         ///< the table's local date and time
     int nSource = 0, nObserver = 0, nSRcomb = 0;
     std::vector<std::string> combinationLines;   ///< the sorted listing
+    int checkedCombinations = 0;                 ///< those fitted (not --exclude'd)
+    bool underdetermined = false;                ///< checkedCombinations < kTrailUnknowns
     std::string seedPhiText;                     ///< the azimuth "calculate" seeded
     std::optional<std::string> contourBestLine;  ///< best x, y typed after "2. contour"
     std::vector<std::string> memo9;              ///< one summary line per batch / auto fit
@@ -62,7 +70,10 @@ class FitProgress {
 /// station lists, load the table (its combination file written and read back in workDir),
 /// "calculate" with "auto draw" to seed the azimuth, the height chooser, the excluded
 /// combinations, the start point or "2. contour", the automatic fit, then the batches of
-/// "1. N scans". workDir must exist; nothing else is written. Raises InputError, EInOutError
+/// "1. N scans". workDir must exist; nothing else is written. A run that leaves no trail (no
+/// accepted scan, no automatic fit) raises InputError, as nothing was fitted; one of fewer
+/// checked combinations than kTrailUnknowns is marked underdetermined. Raises InputError,
+/// EInOutError
 /// (a number that cannot be read, naming file and line) or EConvertError.
 FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
                         FitProgress* progress = nullptr,

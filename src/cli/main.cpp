@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "cli/mergecommand.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "cli/stdoutput.h"
 #include "cli/workdir.h"
 #include "common/errors.h"
 #include "common/filesave.h"
@@ -59,7 +61,13 @@ std::string ProgramFolder(const char* argv0) {
     return melvo::DataFolderHolding(folder, melvo::kDefaultShowersFile);
 }
 
+/// A report that cannot reach standard output fails the command before its work, not after it.
+void RequireStandardOutput() {
+    if (StandardOutputClosed()) WriteStandardOutput("");
+}
+
 int RunFit(const FitOptions& o, const std::string& programFolder) {
+    RequireStandardOutput();
     // A missing map plugin fails the command before the fit, not after it.
     if (!o.mapPngPath.empty()) RequireMapPictures();
     std::string workDir = o.workDir;
@@ -78,8 +86,7 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
     melvo::session::Session session(melvo::session::WorkFiles::In(workDir));
     const FitReport report =
         RunFitCommand(o, session, progress, LoadShowers(o.showers, programFolder));
-    std::cout << (o.json ? FitJson(o, report) : FitText(o, report));
-    std::cout.flush();
+    WriteStandardOutput(o.json ? FitJson(o, report) : FitText(o, report));
     WriteFitFiles(o, session, report.contourMap.get(), &report);
     return kExitOk;
 }
@@ -103,26 +110,34 @@ class TerminalBatchProgress : public BatchProgress {
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-/// The summary to path, whole or not at all; "-" standard output.
-void WriteSummary(const std::string& path, const std::string& text) {
-    if (path.empty()) return;
-    if (path == "-") {
-        std::cout << text;
-        std::cout.flush();
-    } else {
-        melvo::WriteFileAtomic(path, text);
+/// The summary to path, whole or not at all; "-" standard output. The message of a summary
+/// that could not be written, so that the other one is still tried.
+std::optional<std::string> WriteSummary(const std::string& path, const std::string& text) {
+    if (path.empty()) return std::nullopt;
+    try {
+        if (path == "-")
+            WriteStandardOutput(text);
+        else
+            melvo::WriteFileAtomic(path, text);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
     }
+    return std::nullopt;
 }
 
 int RunBatch(const BatchOptions& o, const std::string& programFolder) {
+    if (o.csvPath == "-" || o.jsonlPath == "-") RequireStandardOutput();
     TerminalBatchProgress terminal;
     BatchProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
     BatchShard shard;
     const std::vector<BatchRow> rows =
         RunBatchCommand(o, LoadShowers(o.fit.showers, programFolder), progress, &shard);
     const bool part = o.shards > 0;
-    WriteSummary(o.csvPath, part ? BatchShardCsv(shard, rows) : BatchCsv(rows));
-    WriteSummary(o.jsonlPath, part ? BatchShardJsonl(shard, rows) : BatchJsonl(rows));
+    std::vector<std::string> unwritten;
+    for (const auto& [path, text] :
+         {std::pair{o.csvPath, part ? BatchShardCsv(shard, rows) : BatchCsv(rows)},
+          std::pair{o.jsonlPath, part ? BatchShardJsonl(shard, rows) : BatchJsonl(rows)}})
+        if (auto message = WriteSummary(path, text)) unwritten.push_back(std::move(*message));
     int failed = 0;
     for (const BatchRow& r : rows)
         if (!r.Ok()) {
@@ -132,25 +147,62 @@ int RunBatch(const BatchOptions& o, const std::string& programFolder) {
     if (failed > 0 && progress)
         std::cerr << melvo::Format("melvo-fit: %d of %d tables failed\n", failed,
                                    static_cast<int>(rows.size()));
-    return failed > 0 ? kExitBadInput : kExitOk;
+    for (const std::string& m : unwritten) std::cerr << "melvo-fit: " << m << "\n";
+    return failed > 0 || !unwritten.empty() ? kExitBadInput : kExitOk;
 }
 
 int RunRadiantCommand(const RadiantOptions& o) {
+    RequireStandardOutput();
     const RadiantResult r = RunRadiant(o);
-    std::cout << (o.json ? RadiantJson(o, r) : RadiantText(o, r));
+    WriteStandardOutput(o.json ? RadiantJson(o, r) : RadiantText(o, r));
     return kExitOk;
 }
 
 int RunOrbitCommand(const OrbitOptions& o, const std::string& programFolder) {
+    RequireStandardOutput();
     const OrbitResult r = RunOrbit(o, LoadShowers(o.showers, programFolder));
     if (!r.fitted.orbit.ok) throw InputError(r.fitted.orbit.message);
-    std::cout << (o.json ? OrbitJson(o, r) : OrbitText(o, r));
+    WriteStandardOutput(o.json ? OrbitJson(o, r) : OrbitText(o, r));
+    return kExitOk;
+}
+
+/// The command's work, its errors one line on standard error.
+int Run(const Command& cmd, const char* argv0) {
+    try {
+        switch (cmd.kind) {
+            case Command::Kind::Help:
+                WriteStandardOutput(HelpText());
+                return kExitOk;
+            case Command::Kind::Version: {
+                const std::string qt = MapPluginQtVersion();
+                WriteStandardOutput(
+                    melvo::VersionText("melvo-fit", qt.empty() ? "(the map plugin cannot be loaded)"
+                                                               : qt + " (in the map plugin)"));
+                return kExitOk;
+            }
+            case Command::Kind::Merge:
+                RunMergeCommand(cmd.merge);
+                return kExitOk;
+            case Command::Kind::Fit:
+                return RunFit(cmd.fit, ProgramFolder(argv0));
+            case Command::Kind::Batch:
+                return RunBatch(cmd.batch, ProgramFolder(argv0));
+            case Command::Kind::Orbit:
+                return RunOrbitCommand(cmd.orbit, ProgramFolder(argv0));
+            case Command::Kind::Radiant:
+                return RunRadiantCommand(cmd.radiant);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "melvo-fit: " << e.what() << "\n";
+        return kExitBadInput;
+    }
     return kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
     melvo::InstallInterruptCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
     Command cmd;
@@ -160,33 +212,12 @@ int main(int argc, char** argv) {
         std::cerr << "melvo-fit: " << e.what() << " (melvo-fit --help)\n";
         return kExitUsage;
     }
+    int status = Run(cmd, argv[0]);
     try {
-        switch (cmd.kind) {
-            case Command::Kind::Help:
-                std::cout << HelpText();
-                return kExitOk;
-            case Command::Kind::Version: {
-                const std::string qt = MapPluginQtVersion();
-                std::cout << melvo::VersionText(
-                    "melvo-fit",
-                    qt.empty() ? "(the map plugin cannot be loaded)" : qt + " (in the map plugin)");
-                return kExitOk;
-            }
-            case Command::Kind::Merge:
-                RunMergeCommand(cmd.merge);
-                return kExitOk;
-            case Command::Kind::Fit:
-                return RunFit(cmd.fit, ProgramFolder(argv[0]));
-            case Command::Kind::Batch:
-                return RunBatch(cmd.batch, ProgramFolder(argv[0]));
-            case Command::Kind::Orbit:
-                return RunOrbitCommand(cmd.orbit, ProgramFolder(argv[0]));
-            case Command::Kind::Radiant:
-                return RunRadiantCommand(cmd.radiant);
-        }
+        FinishStandardOutput();
     } catch (const std::exception& e) {
         std::cerr << "melvo-fit: " << e.what() << "\n";
-        return kExitBadInput;
+        status = kExitBadInput;
     }
-    return kExitOk;
+    return status;
 }

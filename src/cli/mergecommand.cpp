@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "cli/batchcommand.h"
 #include "cli/fitcommand.h"
+#include "cli/stdoutput.h"
 #include "common/filesave.h"
 #include "common/format.h"
 #include "common/paths.h"
@@ -265,9 +265,8 @@ void RunMergeCommand(const MergeOptions& o) {
     if (!csv.empty() && csv != "-") files.push_back({csv, m.csv});
     if (!jsonl.empty() && jsonl != "-") files.push_back({jsonl, m.jsonl});
     WriteFilesAtomic(files);
-    if (csv == "-") std::cout << m.csv;
-    if (jsonl == "-") std::cout << m.jsonl;
-    std::cout.flush();
+    if (csv == "-") WriteStandardOutput(m.csv);
+    if (jsonl == "-") WriteStandardOutput(m.jsonl);
 }
 
 }  // namespace melvo::cli

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "common/format.h"
 #include "common/parse.h"
+#include "common/textencoding.h"
 #include "data/stations.h"
 #include "model/inputlimits.h"
 #include "search/earthfit.h"
@@ -34,13 +36,15 @@ constexpr int kMaxJobs = 1024;  ///< --jobs
 
 double NumberArg(const std::string& option, const std::string& text) {
     double v = 0;
-    if (!TryStrToFloat(text, v)) throw UsageError(option + ": '" + text + "' is not a number");
+    if (!TryStrToFloat(text, v))
+        throw UsageError(option + ": '" + MessageQuote(text) + "' is not a number");
     return v;
 }
 
 int IntegerArg(const std::string& option, const std::string& text) {
     int v = 0;
-    if (!TryStrToInt(text, v)) throw UsageError(option + ": '" + text + "' is not an integer");
+    if (!TryStrToInt(text, v))
+        throw UsageError(option + ": '" + MessageQuote(text) + "' is not an integer");
     return v;
 }
 
@@ -48,7 +52,7 @@ int IntegerArg(const std::string& option, const std::string& text) {
 std::string FieldArg(const std::string& option, const std::string& text) {
     double v = 0;
     if (!UryuseiNew::ReadBounded(text, v))
-        throw UsageError(option + ": '" + text + "' is not a number within +-1e6");
+        throw UsageError(option + ": '" + MessageQuote(text) + "' is not a number within +-1e6");
     return text;
 }
 
@@ -75,11 +79,12 @@ struct RadecOrDirection {
     std::vector<std::string> radec, direction;
 
     void AddTo(CLI::App& app) {
-        for (auto [name, values] :
+        // The pointer is copied out of the pair: clang before 16 cannot capture a binding.
+        for (const auto& option :
              {std::pair{"--radec", &radec}, std::pair{"--direction", &direction}})
             app.add_option_function<std::vector<std::string>>(
-                   name,
-                   [values](const std::vector<std::string>& v) {
+                   option.first,
+                   [values = option.second](const std::vector<std::string>& v) {
                        values->insert(values->end(), v.begin(), v.end());
                    })
                 ->expected(1, 2)
@@ -113,6 +118,20 @@ bool IsNumber(const std::string& text) {
     return TryStrToFloat(text, v);
 }
 
+/// The fixed fields YYYY-MM-DDTHH:MM:SS at the start of t, each its own digits (sscanf alone
+/// takes signs, blanks and short fields), then nothing or a fraction of the second ("."
+/// digits) before the UTC offset the caller has cut off.
+bool HasTimeShape(const std::string& t) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (t.size() < kShape.size()) return false;
+    for (std::size_t k = 0; k < kShape.size(); ++k)
+        if (kShape[k] == 'd' ? !digit(t[k]) : t[k] != kShape[k]) return false;
+    if (t.size() == kShape.size()) return true;
+    if (t[kShape.size()] != '.' || t.size() == kShape.size() + 1) return false;
+    return std::all_of(t.begin() + static_cast<std::ptrdiff_t>(kShape.size()) + 1, t.end(), digit);
+}
+
 // "2005-11-18T05:00:00" -> fields; seconds may have a fraction, and an ISO 8601 UTC offset
 // ("Z", "+09:00", "-0330") may follow them: its hours go to offsetHours, offsetGiven true.
 template <class Options>
@@ -123,24 +142,26 @@ void ParseTime(const std::string& text, Options& o, double& offsetHours, bool& o
     if (iso.size() > 10 && iso[10] == ' ') iso[10] = 'T';
     if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d:%n", &y, &mo, &d, &h, &mi, &used) != 5 ||
         used == 0)
-        throw UsageError("--time: '" + text + "' is not YYYY-MM-DDTHH:MM:SS");
+        throw UsageError("--time: '" + MessageQuote(text) + "' is not YYYY-MM-DDTHH:MM:SS");
     // The seconds and the offset: the rest of the text, nothing after them.
     std::string seconds = iso.substr(static_cast<std::size_t>(used));
     const std::size_t zone = seconds.find_first_of("Zz+-");
     offsetGiven = zone != std::string::npos;
     if (offsetGiven) {
         if (!ParseUtcOffset(seconds.substr(zone), offsetHours))
-            throw UsageError("--time: '" + text +
+            throw UsageError("--time: '" + MessageQuote(text) +
                              "' has a UTC offset that is not Z, +HH:MM or -HH:MM");
         seconds = seconds.substr(0, zone);
     }
     double s = 0;
     if (!TryStrToFloat(seconds, s))
-        throw UsageError("--time: '" + text +
+        throw UsageError("--time: '" + MessageQuote(text) +
                          "' has bad seconds (or a UTC offset that is not Z, +HH:MM or -HH:MM)");
+    if (!HasTimeShape(iso.substr(0, static_cast<std::size_t>(used)) + seconds))
+        throw UsageError("--time: '" + MessageQuote(text) + "' is not YYYY-MM-DDTHH:MM:SS");
     if (!UcelestialNew::IsCalendarDate(y, mo, d) || h < 0 || h > 23 || mi < 0 || mi > 59 ||
         !(s >= 0 && s < 60))
-        throw UsageError("--time: '" + text + "' is not a valid local time");
+        throw UsageError("--time: '" + MessageQuote(text) + "' is not a valid local time");
     o.year = y;
     o.month = mo;
     o.day = d;
@@ -171,7 +192,7 @@ void ValueOption(CLI::App& app, const std::string& name,
 std::vector<std::string> Positionals(const CLI::App& app) {
     std::vector<std::string> rest;
     for (const std::string& a : app.remaining()) {
-        if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+        if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + MessageQuote(a));
         rest.push_back(a);
     }
     return rest;
@@ -185,9 +206,9 @@ void Parse(CLI::App& app, const std::vector<std::string>& args) {
     } catch (const CLI::ArgumentMismatch& e) {
         // "--sources: 1 required TEXT missing": the option's name comes first.
         const std::string what = e.what();
-        throw UsageError(what.substr(0, what.find(':')) + " needs a value");
+        throw UsageError(MessageQuote(what.substr(0, what.find(':')), 200) + " needs a value");
     } catch (const CLI::ParseError& e) {
-        throw UsageError(e.what());
+        throw UsageError(MessageQuote(e.what(), 200));
     }
 }
 
@@ -251,7 +272,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         // The chooser moves in 5 km steps; a height between them is refused rather than
         // moved to a step the user did not ask for.
         if (h < kHeightMinKm || h > kHeightMaxKm || h % kHeightStepKm != 0)
-            throw UsageError("--height: " + t + " is not one of 30, 35, ..., 200 km");
+            throw UsageError("--height: " + MessageQuote(t) + " is not one of 30, 35, ..., 200 km");
         o.heightKm = h;
         o.heightGiven = true;
     });
@@ -305,6 +326,7 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
     });
     app.add_flag("--free-height", o.freeHeight);
     app.add_flag("--fixed-height", o.fixedHeight);
+    app.add_flag("--keep-outliers", o.keepOutliers);
     ValueOption(app, "--height-sigma", [&](const std::string& t) {
         o.heightSigmaKm = NumberArg("--height-sigma", t);
         RequireValidFitSettings(o);
@@ -368,7 +390,7 @@ FitOptions ParseFit(const std::vector<std::string>& args) {
     AddFitOptions(app, o, start);
     Parse(app, args);
     for (const std::string& p : FitPositionals(app, o, start)) {
-        if (!o.table.empty()) throw UsageError("more than one table file: " + p);
+        if (!o.table.empty()) throw UsageError("more than one table file: " + MessageQuote(p));
         o.table = p;
     }
     if (o.sources.empty()) throw UsageError("fit needs --sources FILE");
@@ -470,7 +492,8 @@ RadiantOptions ParseRadiant(const std::vector<std::string>& args) {
     pair.AddTo(app);
     app.add_flag("--json", o.json);
     Parse(app, args);
-    for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
+    for (const std::string& a : Positionals(app))
+        throw UsageError("unknown option " + MessageQuote(a));
     if (o.timeOffsetGiven) {
         // The conversion runs on the JST clock: the same instant there.
         const EventTime jst = OnClock(
@@ -545,7 +568,8 @@ OrbitOptions ParseOrbit(const std::vector<std::string>& args) {
     app.add_flag("--json", o.json);
     ShowerOptionsOf(app, o.showers);
     Parse(app, args);
-    for (const std::string& a : Positionals(app)) throw UsageError("unknown option " + a);
+    for (const std::string& a : Positionals(app))
+        throw UsageError("unknown option " + MessageQuote(a));
 
     pair.CheckOnce();
     if (!std::isnan(tzHours)) o.tzHours = tzHours;
@@ -603,7 +627,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         cmd.kind = Command::Kind::Orbit;
         cmd.orbit = ParseOrbit(rest);
     } else {
-        throw UsageError("unknown command " + args[0] +
+        throw UsageError("unknown command " + MessageQuote(args[0]) +
                          " (use fit, batch, merge, radiant or orbit; --help)");
     }
     return cmd;
@@ -654,12 +678,16 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        is typed where an accepted scan writes its best point and its lines
                        go to Memo9. Batches of scans follow only when --batches is given
   --geometry G         earth (default) or flat: the km frame of the scans, for comparison
+  --keep-outliers      keep an echo that fails the outlier test in the answer (by default
+                       it is left out and the fit with it is reported beside)
   --fixed-height       hold the height at the search height instead of fitting it
   --free-height        accepted for old scripts: the height is free by default
-  --height-sigma KM    sigma of the height prior around the search height (default 5)
-  --sigma S            echo-time error, s, 0..10 (0 or not given: the table's
-                       written resolution / sqrt(12), 1 ms written giving 0.29 ms)
-  --range-sigma KM     echo range error, km (default 1)
+  --height-sigma KM    sigma of the height prior around the search height, 0.001..100
+                       (default 5)
+  --sigma S            echo-time error, s, 0.000001..10 (default, and 0: estimated from the
+                       residuals, at least the table's written resolution / sqrt(12),
+                       with a weak prior around 3 ms)
+  --range-sigma KM     echo range error, km, 0.001..1000 (default 1)
   --draws N            Monte Carlo draws, 0..10000 (default 200; 0: no Monte Carlo check)
   --threads N          threads the scans and the automatic fit run on, 1..64 (default:
                        every core); 1 runs them in turn; the results are the same for any N
@@ -678,22 +706,29 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --json               print one JSON object instead of the text report:
                        {"inputs": {...}, "memo9": [...], "trail": {"x_km", "y_km", "z_km",
                        "lon_deg", "lat_deg", "phi_deg", "theta_deg", "zansa", "vel_kms",
-                       "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"}}; a value
-                       that does not exist (1/bLsq when bLsq <= 0) is null. "trail" is the
-                       answer: the scans' best point, or when the automatic fit's trail is
-                       what the fields hold (--auto, no batches after it) the fit's own
-                       numbers (vlsq_kms, inv_blsq_kms null) with "model" ("earth",
-                       "flat"), "sigma" (the keys of "uncertainty") and "kinematics":
-                       {"model", "mirror_speed_kms", "initial_speed_kms", "v_inf_kms",
-                       "decel_kms2", each with its "..._sigma_..."}; "fields" then holds
-                       the flat frame's evaluation of the fields, with the keys the scans'
-                       "trail" has (the scans go on from it); with --auto
+                       "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"},
+                       "underdetermined": fewer checked combinations than the trail's five
+                       unknowns}; a value that does not exist (1/bLsq when bLsq <= 0) is
+                       null. "trail" is the answer: the scans' best point, or when the
+                       automatic fit's trail is what the fields hold (--auto, no batches
+                       after it) the fit's own numbers (vlsq_kms, inv_blsq_kms null) with
+                       "model" ("earth", "flat"), "sigma" (the keys of "uncertainty") and
+                       "kinematics" (those of "auto_fit": {"model", "v_mirror_kms",
+                       "v_initial_kms", "v_inf_kms", "decel_kms2", each with its
+                       "..._sigma_...", "delta_chi2"}); "fields" then holds the flat
+                       frame's evaluation of the fields, with the keys the scans' "trail"
+                       has (the scans go on from it); with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
                        "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
                        "covariance": {"names", "matrix"}, "auto_fit": {"geometry",
                        "lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg",
                        "vel_kms", "t0_s", "chi2", "dof", "sigma_s", "sigma_posterior_s",
-                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier"} and
+                       "sigma_source" (stated, estimated or prior), "sigma_sigma_s",
+                       "kinematics": {"model" (constant or decelerating), "v_mirror_kms",
+                       "v_initial_kms", "v_inf_kms", "decel_kms2", each with its
+                       "..._sigma_..." sibling, "delta_chi2"}, "outlier_removed",
+                       "n_echoes", "n_ranged", "echoes", "alternatives", "outlier" (with
+                       "removed" and "with", the fit keeping it)} and
                        "flags": [...]; then the orbit objects (see orbit below), their
                        "..._sigma" siblings from the fit's draws with --auto (null
                        otherwise) and "shower"
@@ -833,8 +868,11 @@ ephemeris). A speed below the escape speed there gives no orbit (exit status 1).
 Long runs show their progress on standard error when it is a terminal.
 Exit status: 0 success; 1 bad input (a missing file, a number that cannot be read, more
 stations than the tables hold, an echo table without echoes, an excluded combination that
-does not exist); 2 a command line that cannot be understood. Errors are one line on
-standard error, naming the file and line where there is one.
+does not exist, a run that fits nothing) or a report that cannot be written whole to
+standard output; 2 a command line that cannot be understood. Errors are one line on
+standard error, naming the file and line where there is one. Files are read as UTF-8 or
+Shift-JIS (CP932) and reported in UTF-8; a trail of fewer checked combinations than its five
+unknowns is marked "underdetermined".
 )";
 }
 

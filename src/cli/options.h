@@ -48,6 +48,7 @@ struct FitOptions {
     double heightSigmaKm = 5.0;  ///< --height-sigma: the height prior's sigma, km
     double rangeSigmaKm = 1.0;   ///< --range-sigma: echo range error, km
     bool flatGeometry = false;   ///< --geometry flat: the km frame instead of the Earth
+    bool keepOutliers = false;   ///< --keep-outliers: keep a failing echo in the answer
     bool json = false;
     std::string workDir;   ///< empty: a temporary folder of the command's own
     double tzHours = 9.0;  ///< --tz: hours the table's local time is ahead of UTC

@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "common/textencoding.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
@@ -34,8 +35,10 @@ Json Number(bool have, double v) {
     return have ? Number(v) : Json(nullptr);
 }
 
-std::string Dump(const Json& j) {
-    return j.dump(2) + "\n";
+/// The texts in a report are UTF-8 (files are converted where they are read, file names by
+/// DisplayUtf8); should one not be, it is replaced, never the report lost.
+std::string Dump(const Json& j, int indent = 2) {
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace) + (indent >= 0 ? "\n" : "");
 }
 
 std::string DateText(const EventDate& d) {
@@ -52,9 +55,9 @@ double NumberOf(const std::string& text) {
 Json FitInputs(const FitOptions& o) {
     Json j;
     j["command"] = "fit";
-    j["sources"] = o.sources;
-    j["observers"] = o.observers;
-    j["table"] = o.table;
+    j["sources"] = DisplayUtf8(o.sources);
+    j["observers"] = DisplayUtf8(o.observers);
+    j["table"] = DisplayUtf8(o.table);
     j["height_km"] = o.heightKm;
     j["scans"] = o.scans;
     j["batches"] = o.batches;
@@ -78,8 +81,9 @@ Json FitInputs(const FitOptions& o) {
         j["height_sigma_km"] = Number(o.heightSigmaKm);
         j["range_sigma_km"] = Number(o.rangeSigmaKm);
         j["geometry"] = o.flatGeometry ? "flat" : "earth";
+        j["keep_outliers"] = o.keepOutliers;
     }
-    j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(o.workDir);
+    j["workdir"] = o.workDir.empty() ? Json(nullptr) : Json(DisplayUtf8(o.workDir));
     return j;
 }
 
@@ -181,6 +185,41 @@ Json TrailJson(const fit::Trail& t) {
     return j;
 }
 
+/// The speeds of the fit's motion, each with its one-sigma, and the test between the models.
+Json KinematicsJson(const fit::Kinematics& k) {
+    Json kin;
+    kin["model"] = k.decelerating ? "decelerating" : "constant";
+    kin["v_mirror_kms"] = Number(k.mirrorSpeedKms);
+    kin["v_mirror_sigma_kms"] = Number(k.mirrorSpeedSigmaKms);
+    kin["v_initial_kms"] = Number(k.initialSpeedKms);
+    kin["v_initial_sigma_kms"] = Number(k.initialSpeedSigmaKms);
+    kin["v_inf_kms"] = Number(k.infinitySpeedKms);
+    kin["v_inf_sigma_kms"] = Number(k.infinitySpeedSigmaKms);
+    kin["decel_kms2"] = Number(k.decelKms2);
+    kin["decel_sigma_kms2"] = Number(k.decelSigmaKms2);
+    kin["delta_chi2"] = Number(k.deltaChi2);
+    return kin;
+}
+
+/// The automatic fit's motion, timing error and removed outlier in the text report.
+void AutoFitLines(const fit::FitOutcome& a, std::string& s) {
+    const fit::Kinematics& k = a.kinematics;
+    s += Format("auto fit  motion %s (delta chi2 %.2f)\n",
+                k.decelerating ? "decelerating" : "constant speed", k.deltaChi2);
+    s += Format("  v_mirror  = %8.2f +- %.2f km/s\n", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms);
+    s += Format("  v_initial = %8.2f +- %.2f km/s\n", k.initialSpeedKms, k.initialSpeedSigmaKms);
+    s += Format("  v_inf     = %8.2f +- %.2f km/s\n", k.infinitySpeedKms, k.infinitySpeedSigmaKms);
+    s += Format("  decel     = %8.3f +- %.3f km/s2\n", k.decelKms2, k.decelSigmaKms2);
+    if (a.sigmaSource == "stated")
+        s += Format("  sigma     = %.4f s (stated)\n", a.sigmaSec);
+    else
+        s += Format("  sigma     = %.4f +- %.4f s (%s)\n", a.sigmaSec, a.sigmaSigmaSec,
+                    a.sigmaSource);
+    if (a.outlier && a.outlier->removed)
+        s += Format("  outlier   %s left out (delta chi2 %.1f; --keep-outliers keeps it)\n",
+                    a.outlier->label, a.outlier->deltaChi2);
+}
+
 Json AutoFitJson(const fit::FitOutcome& a) {
     Json j;
     j["geometry"] = a.OnEarth() ? "earth" : "flat";
@@ -190,6 +229,10 @@ Json AutoFitJson(const fit::FitOutcome& a) {
     j["dof"] = a.dof;
     j["sigma_s"] = Number(a.sigmaSec);
     j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
+    j["sigma_source"] = a.sigmaSource;
+    j["sigma_sigma_s"] = a.sigmaSource == "stated" ? Json(nullptr) : Number(a.sigmaSigmaSec);
+    j["kinematics"] = KinematicsJson(a.kinematics);
+    j["outlier_removed"] = a.outlier.has_value() && a.outlier->removed;
     j["n_echoes"] = a.nEchoes;
     j["n_ranged"] = a.nRanged;
     Json echoes = Json::array();
@@ -223,6 +266,8 @@ Json AutoFitJson(const fit::FitOutcome& a) {
         out["delta_chi2"] = Number(a.outlier->deltaChi2);
         out["without"] = TrailJson(a.outlier->without);
         out["dof_without"] = a.outlier->dofWithout;
+        out["removed"] = a.outlier->removed;
+        out["with"] = a.outlier->removed ? TrailJson(a.outlier->withIt) : Json(nullptr);
         j["outlier"] = out;
     } else {
         j["outlier"] = nullptr;
@@ -244,21 +289,6 @@ Json SpreadsJson(const fit::FitOutcome& a) {
     spread["vel_kms"] = Number(u.velKms);
     spread["radiant_deg"] = Number(u.radiantDeg);
     return spread;
-}
-
-/// The speeds of the fit's motion, each with its one-sigma.
-Json KinematicsJson(const fit::Kinematics& k) {
-    Json j;
-    j["model"] = k.decelerating ? "decelerating" : "constant_speed";
-    j["mirror_speed_kms"] = Number(k.mirrorSpeedKms);
-    j["mirror_speed_sigma_kms"] = Number(k.mirrorSpeedSigmaKms);
-    j["initial_speed_kms"] = Number(k.initialSpeedKms);
-    j["initial_speed_sigma_kms"] = Number(k.initialSpeedSigmaKms);
-    j["v_inf_kms"] = Number(k.infinitySpeedKms);
-    j["v_inf_sigma_kms"] = Number(k.infinitySpeedSigmaKms);
-    j["decel_kms2"] = Number(k.decelKms2);
-    j["decel_sigma_kms2"] = Number(k.decelSigmaKms2);
-    return j;
 }
 
 /// The fields' block: the trail fields and "cal Techo"'s figures there, the place under the
@@ -374,7 +404,7 @@ std::string FitAnswerText(const fit::FitOutcome& a) {
 std::string FitText(const FitOptions& o, const FitReport& r) {
     std::string s;
     const auto line = [&s](const std::string& l) { s += l + "\n"; };
-    line(Format("table     %s (%s JST)", o.table, DateText(r.date)));
+    line(Format("table     %s (%s JST)", DisplayUtf8(o.table), DateText(r.date)));
     line(Format("stations  %d sources, %d observers; %d combinations", r.nSource, r.nObserver,
                 r.nSRcomb));
     line("combinations in echo-time order (--exclude takes these numbers):");
@@ -387,6 +417,12 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
     if (!o.autoFit && r.memo9.size() < static_cast<std::size_t>(o.batches))
         line(Format("(%d of %d batches gave no summary line)",
                     o.batches - static_cast<int>(r.memo9.size()), o.batches));
+    if (r.underdetermined)
+        line(
+            Format("underdetermined: %d checked combinations for the %d unknowns of a trail "
+                   "(x, y, phi, time, speed): other trails fit them as well",
+                   r.checkedCombinations, kTrailUnknowns));
+    if (r.autoFit) AutoFitLines(*r.autoFit, s);
     if (r.answer && r.answer->FromFit()) {
         // The fit's own answer, then the fields the scans would go on from.
         s += FitAnswerText(*r.answer);
@@ -427,6 +463,8 @@ Json FitJsonObject(const FitOptions& o, const FitReport& r) {
     radiant["ra_h"] = Number(rad, rad ? r.radiant->raHours : 0);
     radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
     j["radiant"] = radiant;
+    // Fewer checked combinations than a trail has unknowns (few_echoes of the flags).
+    j["underdetermined"] = r.underdetermined;
     if (o.autoFit) {
         const fit::FitOutcome* a = r.autoFit ? &*r.autoFit : nullptr;
         j["uncertainty"] = a ? SpreadsJson(*a) : Json(nullptr);
@@ -465,7 +503,7 @@ std::string FitJson(const FitOptions& o, const FitReport& r) {
 }
 
 std::string FitJsonLine(const FitOptions& o, const FitReport& r) {
-    return FitJsonObject(o, r).dump() + "\n";
+    return Dump(FitJsonObject(o, r), -1) + "\n";
 }
 
 std::string FitErrorJsonLine(const FitOptions& o, const std::string& message) {
@@ -476,8 +514,8 @@ std::string FitErrorJsonLine(const FitOptions& o, const std::string& message) {
     if (o.autoFit)
         for (const char* key : {"uncertainty", "covariance", "auto_fit", "flags"}) j[key] = nullptr;
     for (const char* key : {"shower_table", "nearest_showers"}) j[key] = nullptr;
-    j["error"] = message;
-    return j.dump() + "\n";
+    j["error"] = DisplayUtf8(message);
+    return Dump(j, -1) + "\n";
 }
 
 RadiantResult RunRadiant(const RadiantOptions& o) {

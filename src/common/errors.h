@@ -18,6 +18,11 @@ class EInOutError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// The system's reason for error number err ("No space left on device"), in English whatever
+/// language the process runs in: melvo's messages are English, and a reason in another
+/// language inside them would read as two programs talking.
+std::string SystemErrorText(int err);
+
 /// A picture that cannot be loaded or saved.
 class EPictureError : public std::runtime_error {
   public:

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinkHops = 40;
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
-    throw EInOutError(std::string(what) + " \"" + path + "\": " + std::strerror(err));
+    throw EInOutError(std::string(what) + " \"" + path + "\": " + SystemErrorText(err));
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& path, const std::string& why) {
@@ -40,7 +40,7 @@ fs::path ResolveLinks(const std::string& path) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
         const fs::path next = fs::read_symlink(p, ec);
-        if (ec) Fail("Cannot create file", path, ec.message());
+        if (ec) Fail("Cannot create file", path, ec.value());
         p = next.is_absolute() ? next : p.parent_path() / next;
     }
     Fail("Cannot create file", path, ELOOP);

@@ -12,6 +12,16 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+std::string InputFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = path.empty() ? fs::file_status{} : fs::status(path, ec);
+    if (fs::is_regular_file(st)) return "";
+    if (fs::is_directory(st)) return "it is a folder";
+    if (fs::exists(st)) return "it is not a regular file (a FIFO, device or socket)";
+    return "no such file";
+}
+
 std::string ExtractFileDir(const std::string& path) {
     const auto p = path.find_last_of(kPathSep == '/' ? "/" : "\\/:");
     if (p == std::string::npos) return "";

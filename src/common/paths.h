@@ -14,6 +14,10 @@ inline constexpr char kPathSep = '/';
 
 /// True when path names an existing regular file (false for a folder, "" or no access).
 bool FileExists(const std::string& path);
+/// Why path cannot be read as an input file: "" for a regular file, else "no such file",
+/// "it is a folder" or "it is not a regular file (a FIFO, device or socket)"; a FIFO is never
+/// opened, so that naming one does not hang the program.
+std::string InputFileProblem(const std::string& path);
 /// Folder part of a path, without a trailing separator ("" for a bare name).
 std::string ExtractFileDir(const std::string& path);
 /// Name part of a path (after the last separator).

@@ -1,17 +1,25 @@
 #include "common/textfile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "common/errors.h"
 #include "common/filesave.h"
 #include "common/parse.h"
+#include "common/paths.h"
+#include "common/textencoding.h"
 
 namespace melvo {
 
 std::string ReadWholeFile(const std::string& path) {
+    // Asked before opening: a FIFO would hang the open, a folder opens and reads as nothing.
+    const std::string problem = InputFileProblem(path);
+    if (problem == "no such file")
+        throw EInOutError("Cannot open file \"" + path + "\". File not found");
+    if (!problem.empty()) throw EInOutError("Cannot open file \"" + path + "\": " + problem);
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw EInOutError("Cannot open file \"" + path + "\". File not found");
+    if (!in) throw EInOutError("Cannot open file \"" + path + "\": " + SystemErrorText(errno));
     // The size is asked before anything is read, so an absurd file costs no memory.
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -33,7 +41,11 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
-TextFileReader::TextFileReader(const std::string& path) : name_(path), text_(ReadWholeFile(path)) {}
+std::string ReadTextFile(const std::string& path) {
+    return FileTextToUtf8(ReadWholeFile(path), path);
+}
+
+TextFileReader::TextFileReader(const std::string& path) : name_(path), text_(ReadTextFile(path)) {}
 
 TextFileReader TextFileReader::FromText(std::string text, std::string name) {
     TextFileReader r;
@@ -62,7 +74,7 @@ double TextFileReader::ReadReal() {
     double v = 0;
     if (!TryStrToFloat(tok, v))
         throw EInOutError("Invalid numeric input (" + name_ + ", line " + std::to_string(line) +
-                          ": '" + tok + "')");
+                          ": '" + MessageQuote(tok) + "')");
     return v;
 }
 
@@ -73,7 +85,7 @@ int TextFileReader::ReadInteger() {
     int v = 0;
     if (!TryStrToInt(tok, v))
         throw EInOutError("Invalid numeric input (" + name_ + ", line " + std::to_string(line) +
-                          ": '" + tok + "')");
+                          ": '" + MessageQuote(tok) + "')");
     return v;
 }
 

@@ -20,8 +20,8 @@ inline constexpr std::uintmax_t kMaxInputFileBytes = 64ull * 1024 * 1024;
 /// EInOutError ("Invalid numeric input").
 class TextFileReader {
   public:
-    /// Opens and reads the whole file; EInOutError when it cannot be opened or is larger
-    /// than kMaxInputFileBytes.
+    /// Opens and reads the whole file as ReadTextFile does; EInOutError when it cannot be
+    /// opened, is larger than kMaxInputFileBytes or is neither UTF-8 nor CP932.
     explicit TextFileReader(const std::string& path);
     /// Reads from a text held in memory (tests, conversions already done).
     static TextFileReader FromText(std::string text, std::string name = "text");
@@ -64,6 +64,10 @@ void WriteTextFileAtomic(const std::string& path, const std::vector<std::string>
 /// Text of a file that exists (binary-exact); EInOutError when it cannot be read or is larger
 /// than kMaxInputFileBytes (refused before reading).
 std::string ReadWholeFile(const std::string& path);
+
+/// Text of a user's file as UTF-8 (FileTextToUtf8: a byte-order mark dropped, CP932
+/// converted); EInOutError as ReadWholeFile, and naming the line of bytes that are neither.
+std::string ReadTextFile(const std::string& path);
 
 /// An append-only log opened once, flushed line by line so nothing is lost if the
 /// program dies. Writing to a log that could not be opened does nothing.

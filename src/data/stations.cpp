@@ -102,7 +102,7 @@ StationFileResult ReadStationList(std::string text, const std::string& name, Sta
 
 StationFileResult ReadStationFile(const std::string& path, StationTable& list) {
     if (!melvo::FileExists(path)) return {};
-    return ReadStationList(melvo::ReadWholeFile(path), path, list);
+    return ReadStationList(melvo::ReadTextFile(path), path, list);
 }
 
 StationsReading ReadStationFiles(Stations& stations, const std::string& sourcePath,

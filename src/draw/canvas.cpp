@@ -76,7 +76,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         font.setStyleStrategy(QFont::NoAntialias);
         p.setFont(font);
         p.setPen(fontColor_);
-        const QFontMetrics fm(font);
+        const QFontMetrics fm(font, picture_);
         p.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text));
     }
     Changed();
@@ -85,13 +85,15 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 int TCanvas::TextWidth(const std::string& text) const {
     QFont font = font_();
     font.setStyleStrategy(QFont::NoAntialias);
-    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+    // Measured on the picture itself: the screen's resolution (the default device) may
+    // differ from the picture's, and text measured there runs past where it was wrapped.
+    return QFontMetrics(font, picture_).horizontalAdvance(QString::fromStdString(text));
 }
 
 int TCanvas::TextHeight() const {
     QFont font = font_();
     font.setStyleStrategy(QFont::NoAntialias);
-    return QFontMetrics(font).height();
+    return QFontMetrics(font, picture_).height();
 }
 
 void TCanvas::FillRect(const QRect& r, QColor c) {

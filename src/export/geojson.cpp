@@ -108,7 +108,7 @@ std::string GeoJsonText(const Scene& scene) {
     }
 
     const json doc = {{"type", "FeatureCollection"}, {"features", std::move(features)}};
-    return doc.dump(2) + "\n";
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 void WriteGeoJson(const std::string& path, const Scene& scene) {

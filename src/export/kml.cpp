@@ -5,6 +5,7 @@
 
 #include "common/filesave.h"
 #include "common/format.h"
+#include "common/textencoding.h"
 #include "common/textfile.h"
 #include "export/kmzfiles.h"
 #include "export/summary.h"
@@ -13,9 +14,17 @@ namespace melvo::exporter {
 
 namespace {
 
+/// Text as XML character data: the markup characters escaped, and what XML 1.0 cannot hold
+/// at all (bytes that are not UTF-8, control characters) written as visible "\xNN".
 std::string Xml(const std::string& s) {
     std::string r;
-    for (const char c : s) {
+    for (const char c : DisplayUtf8(s)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            static constexpr const char* kDigits = "0123456789abcdef";
+            r += std::string("\\x") + kDigits[u >> 4] + kDigits[u & 15];
+            continue;
+        }
         switch (c) {
             case '&':
                 r += "&amp;";

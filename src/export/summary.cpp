@@ -87,7 +87,7 @@ std::string SummaryJson(const Scene& scene) {
         {"echoes", echoes},
         {"alternatives", alternatives},
         {"lines", s.lines}};
-    return doc.dump(2) + "\n";
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 void WriteSummaryPair(const std::string& jsonPath, const std::string& jsonText,

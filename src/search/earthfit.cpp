@@ -13,6 +13,7 @@
 #include "search/autofit_random.h"
 #include "search/earthfit_grid.h"
 #include "search/earthfit_model.h"
+#include "search/earthfit_stats.h"
 #include "search/gridminima.h"
 
 namespace melvo::earthfit {
@@ -65,37 +66,55 @@ Base MakeBase(const Problem& p, double a0, double b0) {
     return base;
 }
 
-/// Parameters of one refinement: da, db km, phi degrees, and h km when free.
+/// Parameters of one refinement: da, db km, phi degrees, h km when free, and the drag
+/// parameter c when the motion decelerates.
 struct Params {
-    double da = 0.0, db = 0.0, phi = 0.0, h = 0.0;
+    double da = 0.0, db = 0.0, phi = 0.0, h = 0.0, c = 0.0;
 };
 
 Frame FrameAt(const Problem& p, const Base& base, const Params& x) {
     return detail::MakeFrame(p, base.a0 + x.da / base.kmPerA, base.b0 + x.db / base.kmPerB, x.h);
 }
 
-/// The residual vector over (da, db, phi[, h]) with t0 and 1/V profiled out, for Eigen's
-/// Levenberg-Marquardt; the Jacobian by central differences.
+/// Which parameters a refinement moves: the layout of its vector is da, db, phi, [h], [c].
+struct Layout {
+    bool height = true, drag = false;
+    int Geo() const { return height ? 4 : 3; }
+    int N() const { return Geo() + (drag ? 1 : 0); }
+    Params Unpack(const Eigen::VectorXd& x, double hFixed) const {
+        Params q{x[0], x[1], x[2], height ? x[3] : hFixed, 0.0};
+        if (drag) q.c = x[Geo()];
+        return q;
+    }
+};
+
+constexpr double kStepC = 1e-6;
+
+/// The residual vector over (da, db, phi[, h][, c]) with t0 and 1/V_M profiled out, for
+/// Eigen's Levenberg-Marquardt; the Jacobian by central differences.
 struct LmFunctor : Eigen::DenseFunctor<double> {
-    LmFunctor(const Problem& pr, const Base& b, double hFixed, int n)
-        : Eigen::DenseFunctor<double>(n, pr.NResiduals()), p(pr), base(b), hKm(hFixed) {}
+    LmFunctor(const Problem& pr, const Base& b, double hFixed, Layout l)
+        : Eigen::DenseFunctor<double>(l.N(), pr.NResiduals()),
+          p(pr),
+          base(b),
+          hKm(hFixed),
+          layout(l) {}
     const Problem& p;
     Base base;
     double hKm;
+    Layout layout;
 
-    Params Unpack(const Eigen::VectorXd& x) const {
-        return {x[0], x[1], x[2], inputs() > 3 ? x[3] : hKm};
-    }
+    Params Unpack(const Eigen::VectorXd& x) const { return layout.Unpack(x, hKm); }
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& fvec) const {
         const Params q = Unpack(x);
-        detail::Evaluate(p, FrameAt(p, base, q), q.phi, fvec.data(), nullptr);
+        detail::EvaluateMotion(p, FrameAt(p, base, q), q.phi, q.c, fvec.data(), nullptr);
         return 0;
     }
     int df(const Eigen::VectorXd& x, Eigen::MatrixXd& fjac) const {
-        static constexpr double kSteps[4] = {kStepKm, kStepKm, kStepDeg, kStepKm};
         Eigen::VectorXd xp = x, fp(values()), fm(values());
         for (int j = 0; j < inputs(); ++j) {
-            const double h = kSteps[j];
+            const double h =
+                j == 2 ? kStepDeg : (layout.drag && j == layout.Geo() ? kStepC : kStepKm);
             xp[j] = x[j] + h;
             (*this)(xp, fp);
             xp[j] = x[j] - h;
@@ -107,35 +126,39 @@ struct LmFunctor : Eigen::DenseFunctor<double> {
     }
 };
 
+/// A starting point or a refined trail in the problem's geometry.
+struct Point {
+    double a = 0.0, b = 0.0, h = 0.0, phi = 0.0, c = 0.0;
+};
+
 struct Refined {
     bool ok = false;         ///< a finite trail with a defined dip
     bool converged = false;  ///< the optimiser stopped on a tolerance
-    double a = 0.0, b = 0.0, h = 0.0, phi = 0.0;
+    Point at;
     double obj = std::numeric_limits<double>::infinity();
 };
 
-Refined Refine(const Problem& p, double a0, double b0, double h0, double phi0, int maxEvals) {
-    const Base base = MakeBase(p, a0, b0);
-    const int n = p.freeHeight ? 4 : 3;
-    LmFunctor f(p, base, h0, n);
+/// Levenberg-Marquardt from x0; the drag parameter moves when drag is set (else it stays 0).
+Refined Refine(const Problem& p, const Point& x0, bool drag, int maxEvals) {
+    const Base base = MakeBase(p, x0.a, x0.b);
+    const Layout layout{p.freeHeight, drag};
+    LmFunctor f(p, base, x0.h, layout);
     Eigen::LevenbergMarquardt<LmFunctor> lm(f);
     lm.setMaxfev(std::max(maxEvals, 1));
     lm.setXtol(1e-12);
     lm.setFtol(1e-14);
-    Eigen::VectorXd x(n);
-    x[0] = 0.0;
-    x[1] = 0.0;
-    x[2] = phi0;
-    if (n > 3) x[3] = h0;
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(layout.N());
+    x[2] = x0.phi;
+    if (layout.height) x[3] = x0.h;
+    if (drag) x[layout.Geo()] = x0.c;
     const auto status = lm.minimize(x);
     Refined r;
     const Params q = f.Unpack(x);
-    r.a = base.a0 + q.da / base.kmPerA;
-    r.b = base.b0 + q.db / base.kmPerB;
-    r.h = q.h;
-    r.phi = autofit::FoldAzimuth(q.phi);
+    r.at = {base.a0 + q.da / base.kmPerA, base.b0 + q.db / base.kmPerB, q.h,
+            autofit::FoldAzimuth(q.phi), drag ? q.c : 0.0};
     EvalDetail d;
-    r.obj = detail::Evaluate(p, detail::MakeFrame(p, r.a, r.b, r.h), r.phi, nullptr, &d);
+    r.obj = detail::EvaluateMotion(p, detail::MakeFrame(p, r.at.a, r.at.b, r.at.h), r.at.phi,
+                                   r.at.c, nullptr, &d);
     r.ok = d.ok && std::isfinite(r.obj);
     using S = Eigen::LevenbergMarquardtSpace::Status;
     r.converged = status == S::RelativeReductionTooSmall || status == S::RelativeErrorTooSmall ||
@@ -164,17 +187,19 @@ void FramePosition(const Problem& p, double a, double b, double& lon, double& la
     y = g.y;
 }
 
-Trail MakeTrail(const Problem& p, double a, double b, double h, double phi) {
+Trail MakeTrail(const Problem& p, const Point& x) {
     Trail t;
     EvalDetail d;
-    t.chi2 = detail::Evaluate(p, detail::MakeFrame(p, a, b, h), phi, nullptr, &d);
+    t.chi2 =
+        detail::EvaluateMotion(p, detail::MakeFrame(p, x.a, x.b, x.h), x.phi, x.c, nullptr, &d);
     t.valid = d.ok && std::isfinite(t.chi2);
-    FramePosition(p, a, b, t.lonDeg, t.latDeg, t.xKm, t.yKm);
-    t.zKm = h;
-    t.phiDeg = autofit::FoldAzimuth(phi);
+    FramePosition(p, x.a, x.b, t.lonDeg, t.latDeg, t.xKm, t.yKm);
+    t.zKm = x.h;
+    t.phiDeg = autofit::FoldAzimuth(x.phi);
     t.thetaDeg = d.theta;
     t.velKms = d.s > 0 ? 1.0 / d.s : 0.0;
     t.t0Sec = d.t0;
+    t.dragC = x.c;
     return t;
 }
 
@@ -184,6 +209,9 @@ double TrailA(const Problem& p, const Trail& t) {
 }
 double TrailB(const Problem& p, const Trail& t) {
     return p.geometry == Geometry::Flat ? t.yKm : t.latDeg;
+}
+Point TrailPoint(const Problem& p, const Trail& t) {
+    return {TrailA(p, t), TrailB(p, t), t.zKm, t.phiDeg, t.dragC};
 }
 
 void Direction(double phiDeg, double thetaDeg, double e[3]) {
@@ -206,26 +234,6 @@ double AngleDeg(const Trail& a, const Trail& b) {
 
 double DistanceKm(const Trail& a, const Trail& b) {
     return std::hypot(a.xKm - b.xKm, a.yKm - b.yKm, a.zKm - b.zKm);
-}
-
-/// The upper quantile of the standard normal for a tail probability (bisection on erfc).
-double NormalUpper(double tail) {
-    double lo = 0.0, hi = 40.0;
-    for (int i = 0; i < 200; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        if (0.5 * std::erfc(mid / std::numbers::sqrt2) > tail)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return 0.5 * (lo + hi);
-}
-
-/// The chi-square quantile exceeded with probability tail (Wilson-Hilferty).
-double Chi2Upper(double tail, int dof) {
-    const double k = dof, z = NormalUpper(tail);
-    const double c = 1.0 - 2.0 / (9.0 * k) + z * std::sqrt(2.0 / (9.0 * k));
-    return k * c * c * c;
 }
 
 void Tick(autofit::AutoFitControl* control) {
@@ -336,43 +344,56 @@ std::vector<Cell> CoarseMinima(const Grid& g, const std::vector<double>& z, int 
 
 // ---------------------------------------------------------------- covariance
 
-/// Full parameters at the solution: da, db, phi, [h], t0, 1/V.
+/// Full parameters at the solution: da, db, phi, [h], [c], t0, 1/V_M.
 struct FullModel {
     const Problem& p;
     Base base;
     double hFixed;
-    int nGeo;  ///< 3 or 4
-    int N() const { return nGeo + 2; }
+    Layout layout;
+    double qFirst;  ///< km along the trail of the first echo
+    int N() const { return layout.N() + 2; }
     Params Geo(const std::vector<double>& x) const {
-        return {x[0], x[1], x[2], nGeo > 3 ? x[3] : hFixed};
+        Eigen::VectorXd v(layout.N());
+        for (int j = 0; j < layout.N(); ++j) v[j] = x[static_cast<std::size_t>(j)];
+        return layout.Unpack(v, hFixed);
+    }
+    double T0(const std::vector<double>& x) const {
+        return x[static_cast<std::size_t>(layout.N())];
+    }
+    double S(const std::vector<double>& x) const {
+        return x[static_cast<std::size_t>(layout.N() + 1)];
     }
     void Residuals(const std::vector<double>& x, Eigen::VectorXd& r) const {
         const Params q = Geo(x);
-        const double ts[2] = {x[static_cast<std::size_t>(nGeo)],
-                              x[static_cast<std::size_t>(nGeo + 1)]};
-        detail::Evaluate(p, FrameAt(p, base, q), q.phi, r.data(), nullptr, ts);
+        const double ts[2] = {T0(x), S(x)};
+        detail::EvaluateMotion(p, FrameAt(p, base, q), q.phi, q.c, r.data(), nullptr, ts);
     }
-    /// lon lat z phi theta vel t0 x y of the parameters.
-    std::array<double, 9> Derived(const std::vector<double>& x) const {
+    static constexpr int kDerived = 12;
+    /// lon lat z phi theta vel t0 x y, then v_initial, v_inf, deceleration at M.
+    std::array<double, kDerived> Derived(const std::vector<double>& x) const {
         const Params q = Geo(x);
         const double a = base.a0 + q.da / base.kmPerA, b = base.b0 + q.db / base.kmPerB;
         EvalDetail d;
-        detail::Evaluate(p, detail::MakeFrame(p, a, b, q.h), q.phi, nullptr, &d);
-        std::array<double, 9> g{};
+        detail::EvaluateMotion(p, detail::MakeFrame(p, a, b, q.h), q.phi, q.c, nullptr, &d);
+        std::array<double, kDerived> g{};
         FramePosition(p, a, b, g[0], g[1], g[7], g[8]);
         g[2] = q.h;
         g[3] = q.phi;
         g[4] = d.theta;
-        const double s = x[static_cast<std::size_t>(nGeo + 1)];
-        g[5] = s > 0 ? 1.0 / s : 0.0;
-        g[6] = x[static_cast<std::size_t>(nGeo)];
+        const double s = S(x);
+        const double v = s > 0 ? 1.0 / s : 0.0;
+        g[5] = v;
+        g[6] = T0(x);
+        g[9] = v * detail::DragSpeedRatio(qFirst, q.c, d.k);
+        g[10] = v * std::exp(q.c);
+        g[11] = q.c * d.k * v * v;
         return g;
     }
     double Step(int j) const {
-        if (j < 2) return kStepKm;
         if (j == 2) return kStepDeg;
-        if (j < nGeo) return kStepKm;
-        return j == nGeo ? kStepT0 : kStepS;
+        if (j < layout.Geo()) return kStepKm;
+        if (j < layout.N()) return kStepC;
+        return j == layout.N() ? kStepT0 : kStepS;
     }
 };
 
@@ -380,22 +401,16 @@ struct CovOut {
     bool ok = false;
     Covariance cov;  ///< the seven named quantities
     Spreads sigma;
+    double vInitial = 0.0, vInf = 0.0, decel = 0.0;  ///< one-sigmas of the kinematics
 };
 
-CovOut ComputeCovariance(const Problem& p, const Trail& best) {
-    CovOut out;
-    const Base base = MakeBase(p, TrailA(p, best), TrailB(p, best));
-    FullModel m{p, base, best.zKm, p.freeHeight ? 4 : 3};
-    const int n = m.N(), nr = p.NResiduals();
-    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-    x[2] = best.phiDeg;
-    if (m.nGeo > 3) x[3] = best.zKm;
-    x[static_cast<std::size_t>(m.nGeo)] = best.t0Sec;
-    x[static_cast<std::size_t>(m.nGeo + 1)] = best.velKms > 0 ? 1.0 / best.velKms : 0.0;
-
-    Eigen::MatrixXd J(nr, n);
+/// The Jacobian of the residuals (J) and of the derived quantities (G) at x.
+void Jacobians(const FullModel& m, const std::vector<double>& x, Eigen::MatrixXd& J,
+               Eigen::MatrixXd& G) {
+    const int n = m.N(), nr = m.p.NResiduals();
+    J.resize(nr, n);
+    G.resize(FullModel::kDerived, n);
     Eigen::VectorXd rp(nr), rm(nr);
-    Eigen::MatrixXd G(9, n);
     for (int j = 0; j < n; ++j) {
         const double h = m.Step(j);
         std::vector<double> xp = x, xm = x;
@@ -405,12 +420,50 @@ CovOut ComputeCovariance(const Problem& p, const Trail& best) {
         m.Residuals(xm, rm);
         J.col(j) = (rp - rm) / (2 * h);
         const auto gp = m.Derived(xp), gm = m.Derived(xm);
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < FullModel::kDerived; ++i) {
             double dg = gp[static_cast<std::size_t>(i)] - gm[static_cast<std::size_t>(i)];
             if (i == 3) dg = autofit::FoldAzimuth(dg);
             G(i, j) = dg / (2 * h);
         }
     }
+}
+
+/// The km along the trail of the first echo taking part at trail t.
+double FirstEchoKm(const Problem& p, const Trail& t) {
+    EvalDetail d;
+    detail::EvaluateMotion(p, detail::MakeFrame(p, TrailA(p, t), TrailB(p, t), t.zKm), t.phiDeg,
+                           t.dragC, nullptr, &d);
+    double first = 0.0;
+    bool any = false;
+    for (std::size_t i = 0; i < p.echoes.size() && i < d.q.size(); ++i) {
+        if (!(p.echoes[i].w > 0)) continue;
+        first = any ? std::min(first, d.q[i]) : d.q[i];
+        any = true;
+    }
+    return first;
+}
+
+/// The covariance at best; with drag, of the decelerating motion (c free) even where best
+/// has c at its wall 0, so that a constant-speed answer can say how much deceleration the
+/// data leave room for.
+CovOut ComputeCovariance(const Problem& p, const Trail& at, bool drag) {
+    CovOut out;
+    Trail best = at;
+    // Off the wall by more than the derivative's step, where the wall is flat.
+    if (drag) best.dragC = std::max(best.dragC, 2 * kStepC);
+    const Base base = MakeBase(p, TrailA(p, best), TrailB(p, best));
+    const Layout layout{p.freeHeight, drag};
+    FullModel m{p, base, best.zKm, layout, FirstEchoKm(p, best)};
+    const int n = m.N();
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    x[2] = best.phiDeg;
+    if (layout.height) x[3] = best.zKm;
+    if (layout.drag) x[static_cast<std::size_t>(layout.Geo())] = best.dragC;
+    x[static_cast<std::size_t>(layout.N())] = best.t0Sec;
+    x[static_cast<std::size_t>(layout.N() + 1)] = best.velKms > 0 ? 1.0 / best.velKms : 0.0;
+
+    Eigen::MatrixXd J, G;
+    Jacobians(m, x, J, G);
     const Eigen::MatrixXd F = J.transpose() * J;
     // The parameters' units differ by many orders (km, degrees, s, s/km): judge and invert
     // the Fisher matrix in its correlation form.
@@ -437,6 +490,9 @@ CovOut ComputeCovariance(const Problem& p, const Trail& best) {
     s.t0Sec = sd(6);
     s.xKm = sd(7);
     s.yKm = sd(8);
+    out.vInitial = sd(9);
+    out.vInf = sd(10);
+    out.decel = sd(11);
     const double ct = std::cos(best.thetaDeg * kDegToRad);
     s.radiantDeg = std::sqrt(std::max(D(4, 4) + ct * ct * D(3, 3), 0.0));
     out.ok = true;
@@ -506,7 +562,7 @@ std::vector<EchoFit> EchoTable(const EarthFitInput& in, const Problem& p, const 
     std::vector<EchoFit> rows;
     EvalDetail d;
     const Frame f = detail::MakeFrame(p, TrailA(p, t), TrailB(p, t), t.zKm);
-    detail::Evaluate(p, f, t.phiDeg, nullptr, &d);
+    detail::EvaluateMotion(p, f, t.phiDeg, t.dragC, nullptr, &d);
     if (!d.ok) return rows;
     for (std::size_t i = 0; i < p.echoes.size(); ++i) {
         const Problem::Echo& ec = p.echoes[i];
@@ -515,7 +571,7 @@ std::vector<EchoFit> EchoTable(const EarthFitInput& in, const Problem& p, const 
         r.comb = in.echoes[i].comb;
         r.observedSec = ec.t;
         r.alongKm = d.q[i];
-        r.modelSec = d.t0 + d.q[i] * d.s;
+        r.modelSec = d.t0 + d.g[i] * d.s;
         r.residualSec = ec.t - r.modelSec;
         r.sigmaSec = ec.w > 0 ? 1.0 / ec.w : 0.0;
         const detail::Vec3 P{f.M[0] + d.q[i] * d.e[0], f.M[1] + d.q[i] * d.e[1],
@@ -686,11 +742,409 @@ EarthFitInput BuildEarthFitInput(const Ulonlat::Stations& stations,
 Trail EvaluateEarthTrail(const EarthFitInput& input, const EarthFitSettings& settings,
                          double lonDegOrXKm, double latDegOrYKm, double zKm, double phiDeg) {
     const Problem p = detail::MakeProblem(input, settings);
-    return MakeTrail(p, lonDegOrXKm, latDegOrYKm, zKm, phiDeg);
+    return MakeTrail(p, {lonDegOrXKm, latDegOrYKm, zKm, phiDeg, 0.0});
 }
 
-EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& settings,
-                           autofit::AutoFitControl* control) {
+namespace {
+
+// ---------------------------------------------------------------- stages
+
+/// What every stage of one run reads.
+struct Run {
+    const EarthFitInput& in;
+    const EarthFitSettings& s;
+    int threads;
+    const std::atomic<bool>& stop;
+    autofit::AutoFitControl* control;
+    bool stated;      ///< the timing error is given, not estimated
+    double floorSec;  ///< the written resolution / sqrt(12): the least timing error
+};
+
+/// The coarse minima of the constant-speed grid as starting points.
+std::vector<Point> CoarseStarts(const Run& run, const Problem& p, const Grid& g) {
+    const std::vector<double> z = ScanGrid(p, g, run.threads, run.stop, run.control);
+    std::vector<Point> starts;
+    if (StopAsked(run.control)) return starts;
+    for (const Cell& c : CoarseMinima(g, z, std::max(run.s.candidates, 1))) {
+        Point x;
+        GridPoint(p, g.x0 + c.ix * g.stepX, g.y0 + c.iy * g.stepY, x.a, x.b);
+        x.h = g.hKm;
+        x.phi = g.phi0 + c.ip * g.stepPhi;
+        starts.push_back(x);
+    }
+    return starts;
+}
+
+/// The refinement of every start at constant speed, in parallel.
+std::vector<Refined> RefineStarts(const Run& run, const Problem& p,
+                                  const std::vector<Point>& starts) {
+    std::vector<Refined> out(starts.size());
+    autofit::ParallelFor(static_cast<int>(starts.size()), run.threads, run.stop, [&](int i) {
+        out[static_cast<std::size_t>(i)] =
+            Refine(p, starts[static_cast<std::size_t>(i)], false, run.s.maxEvaluations);
+        Tick(run.control);
+    });
+    return out;
+}
+
+struct Minimum {
+    Trail trail;
+    bool converged = false;
+};
+
+/// The distinct refined minima, best first; equal objectives keep the coarse order, so the
+/// threads change nothing.
+std::vector<Minimum> DistinctMinima(const Problem& p, const std::vector<Refined>& refined) {
+    std::vector<std::size_t> order(refined.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Refined &ra = refined[a], &rb = refined[b];
+        if (ra.ok != rb.ok) return ra.ok;
+        return ra.obj < rb.obj;
+    });
+    std::vector<Minimum> minima;
+    for (const std::size_t i : order) {
+        const Refined& r = refined[i];
+        if (!r.ok) continue;
+        const Trail t = MakeTrail(p, r.at);
+        bool same = false;
+        for (const Minimum& k : minima)
+            same = same || (DistanceKm(t, k.trail) < kSameKm && AngleDeg(t, k.trail) < kSameDeg);
+        if (!same) minima.push_back({t, r.converged});
+    }
+    return minima;
+}
+
+/// Degrees of freedom of the data taking part: times, ranges and the height prior less the
+/// parameters (mirror point, azimuth, height when free, t0, 1/V_M, and c when decelerating).
+int DataDof(const Problem& p, bool drag) {
+    int n = 0;
+    for (const Problem::Echo& e : p.echoes)
+        if (e.w > 0) n += e.ranged ? 2 : 1;
+    const bool prior = p.freeHeight && p.priorW > 0;
+    return n + (prior ? 1 : 0) - (p.freeHeight ? 6 : 5) - (drag ? 1 : 0);
+}
+
+/// Sum of the squared time residuals of the echoes taking part, s^2.
+double TimeRss(const Problem& p, const Trail& t) {
+    EvalDetail d;
+    detail::EvaluateMotion(p, detail::MakeFrame(p, TrailA(p, t), TrailB(p, t), t.zKm), t.phiDeg,
+                           t.dragC, nullptr, &d);
+    if (!d.ok) return std::numeric_limits<double>::infinity();
+    double rss = 0;
+    for (std::size_t i = 0; i < p.echoes.size(); ++i) {
+        const Problem::Echo& e = p.echoes[i];
+        if (!(e.w > 0)) continue;
+        const double r = e.t - d.t0 - d.g[i] * d.s;
+        rss += r * r;
+    }
+    return rss;
+}
+
+/// The timing error a trail's residuals give, with its floor and prior.
+stats::SigmaEstimate SigmaAt(const Run& run, const Problem& p, const Trail& t) {
+    return stats::EstimateSigma(TimeRss(p, t), DataDof(p, t.dragC != 0.0), run.floorSec);
+}
+
+/// One refinement from t in p's present weights; t itself when it does not improve.
+Trail Polish(const Run& run, const Problem& p, const Trail& t, bool& converged) {
+    const Trail here = MakeTrail(p, TrailPoint(p, t));
+    const Refined r = Refine(p, TrailPoint(p, t), t.dragC != 0.0, run.s.maxEvaluations);
+    converged = r.converged;
+    return r.ok && r.obj <= here.chi2 ? MakeTrail(p, r.at) : here;
+}
+
+/// The answer of one set of echoes: the constant-speed fit, the timing error estimated
+/// from its residuals (unless stated) with the weights of p set to it, and the decelerating
+/// fit when the likelihood-ratio test prefers it.
+struct Settled {
+    Trail constant, best;
+    Trail drag;  ///< the decelerating fit, whether chosen or not (invalid when not tried)
+    bool converged = true;
+    double deltaChi2 = 0.0;  ///< constant minus decelerating, in the final weights
+    stats::SigmaEstimate sigma;
+};
+
+/// The likelihood-ratio test of deceleration: one more parameter, so the drop in chi2 is
+/// chi2(1) under constant speed (F(1, nu) with an estimated sigma, i.e. a squared Student-t);
+/// with c held at 0 by its wall half the constant-speed events give no drop at all, so the
+/// two-sided 1 % point makes a 0.5 % false alarm.
+constexpr double kDecelFalseAlarm = 0.01;
+constexpr double kDragStartsC[] = {1e-3, 1e-2};
+
+Settled Settle(const Run& run, Problem& p, const Trail& start) {
+    Settled out;
+    Trail c = start;
+    c.dragC = 0.0;
+    // A stated timing error keeps the weights of the search; an estimated one is settled
+    // in two rounds (the weights move the minimum only through the prior, walls and ranges).
+    for (int pass = 0; pass < (run.stated ? 0 : 2); ++pass) {
+        out.sigma = SigmaAt(run, p, c);
+        detail::SetTimeSigma(p, out.sigma.weightSec);
+        bool conv = true;
+        c = Polish(run, p, c, conv);
+        out.converged = conv;
+    }
+    out.constant = out.best = c;
+    if (!run.s.deceleration || DataDof(p, true) < 1) return out;
+    // Two starts of the drag parameter, a gentle and a strong deceleration (about 0.1 and
+    // 1 km/s^2 at 40 km/s and a 45 degree dip), the better kept.
+    bool conv = true;
+    Trail d;
+    for (const double c0 : kDragStartsC) {
+        Trail d0 = c;
+        d0.dragC = c0;
+        bool ci = true;
+        const Trail di = Polish(run, p, d0, ci);
+        if (di.valid && di.dragC != 0.0 && (!d.valid || di.chi2 < d.chi2)) {
+            d = di;
+            conv = ci;
+        }
+    }
+    if (!d.valid) return out;
+    out.drag = d;
+    out.deltaChi2 = c.chi2 - d.chi2;
+    double stat = out.deltaChi2, nu = 0.0;
+    stats::SigmaEstimate sd;
+    if (!run.stated) {
+        sd = SigmaAt(run, p, d);
+        const double ratio = out.sigma.weightSec / sd.sigmaSec;
+        stat *= ratio * ratio;
+        nu = sd.nu;
+    }
+    const double z = stats::StudentUpper(0.5 * kDecelFalseAlarm, nu);
+    if (!(stat > z * z)) return out;
+    if (!run.stated) {
+        detail::SetTimeSigma(p, sd.weightSec);
+        out.sigma = sd;
+        out.constant = MakeTrail(p, TrailPoint(p, c));
+        d = Polish(run, p, d, conv);
+        out.deltaChi2 = out.constant.chi2 - d.chi2;
+        out.drag = d;
+    }
+    out.best = d;
+    out.converged = conv;
+    return out;
+}
+
+/// The outlier test: the refit without each echo in turn (the largest residuals first in a
+/// large network), the drop of chi2 externally studentised (sigma estimated without the
+/// echo) and judged at a family-wise false alarm rate over every echo of the event.
+constexpr int kOutlierRefits = 16;
+
+Outlier FindOutlier(const Run& run, const Problem& p, const Trail& best, double sigmaSec) {
+    Outlier o;
+    std::vector<int> tried;
+    std::vector<double> size;
+    {
+        EvalDetail d;
+        detail::EvaluateMotion(p, detail::MakeFrame(p, TrailA(p, best), TrailB(p, best), best.zKm),
+                               best.phiDeg, best.dragC, nullptr, &d);
+        if (!d.ok) return o;
+        for (std::size_t i = 0; i < p.echoes.size(); ++i) {
+            if (!(p.echoes[i].w > 0)) continue;
+            tried.push_back(static_cast<int>(i));
+            size.push_back(std::fabs(p.echoes[i].t - d.t0 - d.g[i] * d.s));
+        }
+    }
+    const int nUsed = static_cast<int>(tried.size());
+    if (nUsed > kOutlierRefits) {
+        std::vector<int> idx(tried.size());
+        for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+            return size[static_cast<std::size_t>(a)] > size[static_cast<std::size_t>(b)];
+        });
+        std::vector<int> top;
+        for (int k = 0; k < kOutlierRefits; ++k)
+            top.push_back(tried[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)])]);
+        std::sort(top.begin(), top.end());
+        tried = top;
+    }
+    std::vector<Trail> without(tried.size());
+    autofit::ParallelFor(static_cast<int>(tried.size()), run.threads, run.stop, [&](int k) {
+        Problem q = p;
+        q.echoes[static_cast<std::size_t>(tried[static_cast<std::size_t>(k)])].w = 0.0;
+        bool conv = true;
+        without[static_cast<std::size_t>(k)] = Polish(run, q, best, conv);
+        Tick(run.control);
+    });
+    const double tail = 0.5 * kOutlierFalseAlarm / nUsed;
+    double worstExcess = 0.0;
+    for (std::size_t k = 0; k < tried.size(); ++k) {
+        const Trail& t = without[k];
+        if (!t.valid) continue;
+        const double drop = best.chi2 - t.chi2;
+        double stat = drop, nu = 0.0;
+        Problem q = p;
+        q.echoes[static_cast<std::size_t>(tried[k])].w = 0.0;
+        if (!run.stated) {
+            const stats::SigmaEstimate e = SigmaAt(run, q, t);
+            stat *= (sigmaSec / e.sigmaSec) * (sigmaSec / e.sigmaSec);
+            nu = e.nu;
+        }
+        const double z = stats::StudentUpper(tail, nu);
+        if (stat > z * z && stat / (z * z) > worstExcess) {
+            worstExcess = stat / (z * z);
+            o.found = true;
+            o.echo = tried[k];
+            o.label = run.in.echoes[static_cast<std::size_t>(tried[k])].label;
+            o.deltaChi2 = drop;
+            o.without = t;
+            o.dofWithout = DataDof(q, t.dragC != 0.0);
+        }
+    }
+    return o;
+}
+
+/// Other distinct minima that fit about as well, judged in the final weights.
+std::vector<Alternative> FindAlternatives(const Problem& p, const std::vector<Minimum>& minima,
+                                          const Trail& best, const Spreads& sigma) {
+    std::vector<Trail> again;
+    for (const Minimum& m : minima) {
+        Point x = TrailPoint(p, m.trail);
+        x.c = 0.0;
+        again.push_back(MakeTrail(p, x));
+    }
+    std::stable_sort(again.begin(), again.end(),
+                     [](const Trail& a, const Trail& b) { return a.chi2 < b.chi2; });
+    std::vector<Alternative> out;
+    const double posSigma = std::hypot(sigma.xKm, sigma.yKm, sigma.zKm);
+    for (std::size_t i = 1; i < again.size(); ++i) {
+        const double dchi = again[i].chi2 - again.front().chi2;
+        if (!(dchi < kAlternativeDeltaChi2)) break;
+        const bool apart = DistanceKm(again[i], best) > std::max(kDistinctKm, 3 * posSigma) ||
+                           AngleDeg(again[i], best) > std::max(kDistinctDeg, 3 * sigma.radiantDeg);
+        if (!apart) continue;
+        out.push_back({again[i], dchi});
+        if (static_cast<int>(out.size()) >= kMaxAlternatives) break;
+    }
+    return out;
+}
+
+/// The Monte Carlo with the errors the fit reports (the estimated timing error when it is
+/// estimated), as a check of the covariance.
+void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
+    const int draws = std::max(run.s.draws, 0);
+    if (draws == 0) return;
+    Problem p = fitted;
+    if (!run.stated) detail::SetTimeSigma(p, res.sigmaSec);
+    res.draws.assign(static_cast<std::size_t>(draws), Trail{});
+    const Trail best = res.best;
+    autofit::ParallelFor(draws, run.threads, run.stop, [&](int i) {
+        Problem q = p;
+        autofit::DrawRandom rng(run.s.seed, static_cast<std::uint64_t>(i));
+        for (Problem::Echo& e : q.echoes) {
+            const double n = rng.Normal();
+            if (e.w > 0) e.t += n / e.w;
+            if (e.ranged) e.range += rng.Normal() / q.rangeW;
+        }
+        if (q.freeHeight && q.priorW > 0) q.priorHeightKm += rng.Normal() / q.priorW;
+        const Refined r = Refine(q, TrailPoint(p, best), best.dragC != 0.0, run.s.maxEvaluations);
+        if (r.ok) res.draws[static_cast<std::size_t>(i)] = MakeTrail(q, r.at);
+        Tick(run.control);
+    });
+    int ok = 0;
+    res.monteCarlo = DrawSpreads(res.draws, res.best, ok);
+    res.drawsFailed = draws - ok;
+}
+
+/// The kinematics of the answer with one-sigmas (already widened by f).
+Kinematics MakeKinematics(const Problem& p, const Trail& best, const CovOut& cov, bool hasCov,
+                          double f, double deltaChi2) {
+    Kinematics k;
+    k.deltaChi2 = deltaChi2;
+    const double v = best.velKms, sv = hasCov ? cov.sigma.velKms : 0.0;
+    k.mirrorSpeedKms = k.initialSpeedKms = k.infinitySpeedKms = v;
+    k.mirrorSpeedSigmaKms = k.initialSpeedSigmaKms = k.infinitySpeedSigmaKms = sv;
+    if (best.dragC == 0.0) return k;
+    k.model = KinematicModel::Decelerating;
+    const double kAir = std::sin(best.thetaDeg * kDegToRad) / detail::kScaleHeightKm;
+    k.initialSpeedKms = v * detail::DragSpeedRatio(FirstEchoKm(p, best), best.dragC, kAir);
+    k.infinitySpeedKms = v * std::exp(best.dragC);
+    k.decelKms2 = best.dragC * kAir * v * v;
+    if (hasCov) {
+        k.initialSpeedSigmaKms = cov.vInitial * f;
+        k.infinitySpeedSigmaKms = cov.vInf * f;
+        k.decelSigmaKms2 = cov.decel * f;
+    }
+    return k;
+}
+
+/// Flags, echo table, chi2, timing error, covariance and kinematics of the answer.
+/// Returns the factor the spreads were widened by.
+double Describe(const Run& run, const Problem& p, const Settled& st, bool converged,
+                EarthFitResult& res) {
+    res.best = st.best;
+    res.chi2 = res.best.chi2;
+    const bool drag = res.best.dragC != 0.0;
+    res.nParameters = (p.freeHeight ? 6 : 5) + (drag ? 1 : 0);
+    res.dof = DataDof(p, drag);
+    if (!converged) res.flags.push_back(EarthFitFlag::RefinementFailed);
+    if (res.dof < 0) res.flags.push_back(EarthFitFlag::FewEchoes);
+    if (res.best.thetaDeg < kDipEdgeDeg) res.flags.push_back(EarthFitFlag::DipZeroEdge);
+    EvalDetail d;
+    detail::EvaluateMotion(
+        p, detail::MakeFrame(p, TrailA(p, res.best), TrailB(p, res.best), res.best.zKm),
+        res.best.phiDeg, res.best.dragC, nullptr, &d);
+    if (d.clipped) res.flags.push_back(EarthFitFlag::SpeedAtLimit);
+    if (d.wallActive) res.flags.push_back(EarthFitFlag::WallActive);
+    res.echoes = EchoTable(run.in, p, res.best);
+    res.chi2Data = 0.0;
+    for (const EchoFit& e : res.echoes) {
+        if (e.sigmaSec > 0)
+            res.chi2Data += (e.residualSec / e.sigmaSec) * (e.residualSec / e.sigmaSec);
+        if (e.ranged && e.sigmaSec > 0)
+            res.chi2Data += std::pow((e.rangeKm - e.modelRangeKm) * p.rangeW, 2);
+    }
+    double f = 1.0;
+    if (run.stated) {
+        res.sigmaSource = SigmaSource::Stated;
+        res.sigmaSigmaSec = 0.0;
+    } else {
+        res.sigmaSec = st.sigma.sigmaSec;
+        res.sigmaSigmaSec = st.sigma.sigmaSigmaSec;
+        res.sigmaSource = res.dof > 0 ? SigmaSource::Estimated : SigmaSource::Prior;
+        // The covariance is at the weights' sigma: scaled to the posterior's, widened as a
+        // Student-t.
+        f = stats::StudentWidening(st.sigma.nu) * st.sigma.sigmaSec / st.sigma.weightSec;
+    }
+    if (res.dof > 0) {
+        const double weight = run.stated ? res.sigmaSec : st.sigma.weightSec;
+        res.sigmaPosteriorSec = weight * std::sqrt(res.chi2Data / res.dof);
+        if (run.stated && res.chi2Data > stats::Chi2Upper(0.01, res.dof))
+            res.flags.push_back(EarthFitFlag::TimingWorseThanStated);
+    }
+    const CovOut cov = ComputeCovariance(p, res.best, res.best.dragC != 0.0);
+    res.hasCovariance = cov.ok;
+    if (cov.ok) {
+        res.covariance = cov.cov;
+        for (double& v : res.covariance.matrix) v *= f * f;
+        res.sigma = cov.sigma;
+        for (double* v : {&res.sigma.lonDeg, &res.sigma.latDeg, &res.sigma.zKm, &res.sigma.xKm,
+                          &res.sigma.yKm, &res.sigma.phiDeg, &res.sigma.thetaDeg, &res.sigma.velKms,
+                          &res.sigma.t0Sec, &res.sigma.radiantDeg})
+            *v *= f;
+    }
+    CovOut widened = cov;
+    widened.sigma = res.sigma;
+    res.kinematics = MakeKinematics(p, res.best, widened, cov.ok, f, st.deltaChi2);
+    // At constant speed the decelerating fit's covariance says how much deceleration (and
+    // how much faster an entry) the data leave room for.
+    if (res.kinematics.model == KinematicModel::ConstantSpeed && st.drag.valid) {
+        const CovOut dc = ComputeCovariance(p, MakeTrail(p, TrailPoint(p, st.drag)), true);
+        Kinematics& k = res.kinematics;
+        if (dc.ok) {
+            k.decelSigmaKms2 = dc.decel * f;
+            k.infinitySpeedSigmaKms = std::max(k.infinitySpeedSigmaKms, dc.vInf * f);
+            k.initialSpeedSigmaKms = std::max(k.initialSpeedSigmaKms, dc.vInitial * f);
+        }
+    }
+    return f;
+}
+
+/// The result before any fit: counts, degrees of freedom of the constant-speed motion, and
+/// the timing error as given.
+EarthFitResult Counted(const EarthFitInput& input, const EarthFitSettings& settings) {
     EarthFitResult res;
     res.geometry = settings.geometry;
     res.nEchoes = static_cast<int>(input.echoes.size());
@@ -701,184 +1155,98 @@ EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& s
     res.nParameters = free ? 6 : 5;
     res.dof = res.nEchoes + res.nRanged + (prior ? 1 : 0) - res.nParameters;
     res.sigmaSec = EffectiveSigmaSec(input, settings);
+    res.sigmaSource = settings.sigmaSec > 0 ? SigmaSource::Stated : SigmaSource::Estimated;
+    return res;
+}
+
+/// The outlier test on the settled answer; a failing echo is left out (unless kept) and the
+/// answer settled again without it, the fit with it kept in res.withOutlier.
+void OutlierStage(const Run& run, Problem& p, Settled& st, bool& converged, EarthFitResult& res) {
+    // Tested in the decelerating motion where it was fitted (it holds constant speed too):
+    // a decelerating meteor's late echoes must not pass for outliers, nor an outlier hide
+    // behind a deceleration it masks.
+    const Trail& base = st.drag.valid ? st.drag : st.best;
+    res.outlier = FindOutlier(run, p, base, run.stated ? res.sigmaSec : st.sigma.weightSec);
+    if (StopAsked(run.control) || !res.outlier.found) return;
+    res.flags.push_back(EarthFitFlag::OutlierEcho);
+    if (run.s.keepOutliers) return;
+    res.outlierRemoved = true;
+    res.withOutlier = st.best;
+    p.echoes[static_cast<std::size_t>(res.outlier.echo)].w = 0.0;
+    st = Settle(run, p, res.outlier.without);
+    converged = converged && st.converged;
+}
+
+}  // namespace
+
+EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& settings,
+                           autofit::AutoFitControl* control) {
+    EarthFitResult res = Counted(input, settings);
     if (res.nEchoes < 2 || input.sources.empty() || input.observers.empty()) {
         res.message = "auto fit needs at least two checked combinations";
         return res;
     }
-    const Problem p = detail::MakeProblem(input, settings);
-    const int threads = autofit::ResolveThreads(settings.threads);
+    Problem p = detail::MakeProblem(input, settings);
     const std::atomic<bool> never{false};
-    const std::atomic<bool>& stop = control ? control->stop : never;
+    const Run run{input,
+                  settings,
+                  autofit::ResolveThreads(settings.threads),
+                  control ? control->stop : never,
+                  control,
+                  settings.sigmaSec > 0,
+                  EffectiveSigmaSec(input, settings)};
 
     const Grid g = MakeGrid(input, settings);
     const int nCand = std::max(settings.candidates, 1);
-    const int draws = std::max(settings.draws, 0);
     const bool outliers = settings.outlierSearch && res.dof >= 2;
     if (control) {
         control->done.store(0);
-        control->total.store(g.nx + nCand + (outliers ? res.nEchoes : 0) + draws);
+        control->total.store(g.nx + nCand + (outliers ? std::min(res.nEchoes, kOutlierRefits) : 0) +
+                             std::max(settings.draws, 0));
     }
-    const std::vector<double> z = ScanGrid(p, g, threads, stop, control);
+    const std::vector<Point> starts = CoarseStarts(run, p, g);
     if (StopAsked(control)) {
         res.stopped = true;
         return res;
     }
-    const std::vector<Cell> starts = CoarseMinima(g, z, nCand);
     if (starts.empty()) {
         res.message = "auto fit found no descending trail in the search area";
         return res;
     }
-    std::vector<Refined> refined(starts.size());
-    autofit::ParallelFor(static_cast<int>(starts.size()), threads, stop, [&](int i) {
-        const Cell& c = starts[static_cast<std::size_t>(i)];
-        double a = 0, b = 0;
-        GridPoint(p, g.x0 + c.ix * g.stepX, g.y0 + c.iy * g.stepY, a, b);
-        refined[static_cast<std::size_t>(i)] =
-            Refine(p, a, b, g.hKm, g.phi0 + c.ip * g.stepPhi, settings.maxEvaluations);
-        Tick(control);
-    });
+    const std::vector<Refined> refined = RefineStarts(run, p, starts);
     if (StopAsked(control)) {
         res.stopped = true;
         return res;
     }
-    // Best first; equal objectives keep the coarse order, so the threads change nothing.
-    std::vector<std::size_t> order(refined.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Refined &ra = refined[a], &rb = refined[b];
-        if (ra.ok != rb.ok) return ra.ok;
-        return ra.obj < rb.obj;
-    });
-    std::vector<Trail> minima;
-    std::vector<bool> minimaConverged;
-    for (const std::size_t i : order) {
-        const Refined& r = refined[i];
-        if (!r.ok) continue;
-        const Trail t = MakeTrail(p, r.a, r.b, r.h, r.phi);
-        bool same = false;
-        for (const Trail& k : minima)
-            same = same || (DistanceKm(t, k) < kSameKm && AngleDeg(t, k) < kSameDeg);
-        if (same) continue;
-        minima.push_back(t);
-        minimaConverged.push_back(r.converged);
-    }
+    const std::vector<Minimum> minima = DistinctMinima(p, refined);
     if (minima.empty()) {
         res.message = "auto fit: no refinement gave a trail";
         res.flags.push_back(EarthFitFlag::RefinementFailed);
         return res;
     }
     res.found = true;
-    res.best = minima.front();
-    res.chi2 = res.best.chi2;
-    if (!minimaConverged.front()) res.flags.push_back(EarthFitFlag::RefinementFailed);
-    if (res.dof < 0) res.flags.push_back(EarthFitFlag::FewEchoes);
-    if (res.best.thetaDeg < kDipEdgeDeg) res.flags.push_back(EarthFitFlag::DipZeroEdge);
-    {
-        EvalDetail d;
-        detail::Evaluate(
-            p, detail::MakeFrame(p, TrailA(p, res.best), TrailB(p, res.best), res.best.zKm),
-            res.best.phiDeg, nullptr, &d);
-        if (d.clipped) res.flags.push_back(EarthFitFlag::SpeedAtLimit);
-        if (d.wallActive) res.flags.push_back(EarthFitFlag::WallActive);
-    }
-    res.echoes = EchoTable(input, p, res.best);
-    for (const EchoFit& e : res.echoes) {
-        if (e.sigmaSec > 0)
-            res.chi2Data += (e.residualSec / e.sigmaSec) * (e.residualSec / e.sigmaSec);
-        if (e.ranged) res.chi2Data += std::pow((e.rangeKm - e.modelRangeKm) * p.rangeW, 2);
-    }
-    if (res.dof > 0) {
-        res.sigmaPosteriorSec = res.sigmaSec * std::sqrt(res.chi2Data / res.dof);
-        if (res.chi2Data > Chi2Upper(0.01, res.dof))
-            res.flags.push_back(EarthFitFlag::TimingWorseThanStated);
-    }
+    Settled st = Settle(run, p, minima.front().trail);
+    bool converged = minima.front().converged && st.converged;
 
-    const CovOut cov = ComputeCovariance(p, res.best);
-    res.hasCovariance = cov.ok;
-    if (cov.ok) {
-        res.covariance = cov.cov;
-        res.sigma = cov.sigma;
+    if (outliers) OutlierStage(run, p, st, converged, res);
+    if (StopAsked(control)) {
+        res.stopped = true;
+        return res;
     }
-
-    // Other distinct minima that fit about as well.
-    const double posSigma = std::hypot(res.sigma.xKm, res.sigma.yKm, res.sigma.zKm);
-    for (std::size_t i = 1; i < minima.size(); ++i) {
-        const double dchi = minima[i].chi2 - res.best.chi2;
-        if (!(dchi < kAlternativeDeltaChi2)) break;
-        const bool apart =
-            DistanceKm(minima[i], res.best) > std::max(kDistinctKm, 3 * posSigma) ||
-            AngleDeg(minima[i], res.best) > std::max(kDistinctDeg, 3 * res.sigma.radiantDeg);
-        if (!apart) continue;
-        res.alternatives.push_back({minima[i], dchi});
-        if (static_cast<int>(res.alternatives.size()) >= kMaxAlternatives) break;
-    }
+    const double widened = Describe(run, p, st, converged, res);
+    // Distinct from the answer by the data's own spreads (the widening is for the interval).
+    Spreads apart = res.sigma;
+    apart.xKm /= widened;
+    apart.yKm /= widened;
+    apart.zKm /= widened;
+    apart.radiantDeg /= widened;
+    res.alternatives = FindAlternatives(p, minima, res.best, apart);
     if (!res.alternatives.empty()) res.flags.push_back(EarthFitFlag::Ambiguous);
-
-    // One echo that does not fit: the refit without each echo in turn.
-    if (outliers) {
-        std::vector<Refined> without(static_cast<std::size_t>(res.nEchoes));
-        autofit::ParallelFor(res.nEchoes, threads, stop, [&](int i) {
-            Problem q = p;
-            q.echoes[static_cast<std::size_t>(i)].w = 0.0;
-            without[static_cast<std::size_t>(i)] =
-                Refine(q, TrailA(p, res.best), TrailB(p, res.best), res.best.zKm, res.best.phiDeg,
-                       settings.maxEvaluations);
-            Tick(control);
-        });
-        if (StopAsked(control)) {
-            res.stopped = true;
-            return res;
-        }
-        int worst = -1;
-        double drop = 0;
-        for (int i = 0; i < res.nEchoes; ++i) {
-            const Refined& r = without[static_cast<std::size_t>(i)];
-            if (r.ok && res.chi2 - r.obj > drop) {
-                drop = res.chi2 - r.obj;
-                worst = i;
-            }
-        }
-        const double z1 = NormalUpper(0.5 * kOutlierFalseAlarm / res.nEchoes);
-        if (worst >= 0 && drop > z1 * z1) {
-            Outlier& o = res.outlier;
-            o.found = true;
-            o.echo = worst;
-            o.label = input.echoes[static_cast<std::size_t>(worst)].label;
-            o.deltaChi2 = drop;
-            const Refined& r = without[static_cast<std::size_t>(worst)];
-            Problem q = p;
-            q.echoes[static_cast<std::size_t>(worst)].w = 0.0;
-            o.without = MakeTrail(q, r.a, r.b, r.h, r.phi);
-            o.dofWithout = res.dof - 1;
-            res.flags.push_back(EarthFitFlag::OutlierEcho);
-        }
+    MonteCarlo(run, p, res);
+    if (StopAsked(control)) {
+        res.stopped = true;
+        return res;
     }
-
-    // The Monte Carlo with the same errors, as a check of the covariance.
-    if (draws > 0) {
-        res.draws.assign(static_cast<std::size_t>(draws), Trail{});
-        autofit::ParallelFor(draws, threads, stop, [&](int i) {
-            Problem q = p;
-            autofit::DrawRandom rng(settings.seed, static_cast<std::uint64_t>(i));
-            for (Problem::Echo& e : q.echoes) {
-                e.t += rng.Normal() / e.w;
-                if (e.ranged) e.range += rng.Normal() / q.rangeW;
-            }
-            if (q.freeHeight && q.priorW > 0) q.priorHeightKm += rng.Normal() / q.priorW;
-            const Refined r = Refine(q, TrailA(p, res.best), TrailB(p, res.best), res.best.zKm,
-                                     res.best.phiDeg, settings.maxEvaluations);
-            if (r.ok) res.draws[static_cast<std::size_t>(i)] = MakeTrail(q, r.a, r.b, r.h, r.phi);
-            Tick(control);
-        });
-        if (StopAsked(control)) {
-            res.stopped = true;
-            return res;
-        }
-        int ok = 0;
-        res.monteCarlo = DrawSpreads(res.draws, res.best, ok);
-        res.drawsFailed = draws - ok;
-    }
-
     const Spreads& s = res.sigma;
     const bool ill = !res.hasCovariance || s.radiantDeg > kIllRadiantDeg ||
                      std::hypot(s.xKm, s.yKm) > kIllPositionKm ||

@@ -39,7 +39,7 @@ struct EarthFitSettings {
     double heightKm = 90.0;      ///< the chooser's height: centre of the prior, or held
     bool fixedHeight = false;    ///< hold the mirror point's height at heightKm
     double heightSigmaKm = 5.0;  ///< one-sigma of the Gaussian height prior, km (<= 0: none)
-    double sigmaSec = 0.0;       ///< echo time error, s; <= 0: resolution / sqrt(12)
+    double sigmaSec = 0.0;       ///< echo time error, s; <= 0: estimated from the residuals
     double rangeSigmaKm = 1.0;   ///< echo range error, km
     double silentWeight = 1.0;   ///< weight of the penalty on pairs that did not echo (0: off)
     int draws = 200;             ///< Monte Carlo draws as a check of the covariance (0: none)
@@ -100,8 +100,9 @@ EarthFitInput BuildEarthFitInput(const Ulonlat::Stations& stations,
 /// table was written with. An empty list gives 0.
 double InferTimeResolution(const std::vector<double>& timesSec);
 
-/// The echo time error the fit uses: settings.sigmaSec when positive, else the written
-/// resolution / sqrt(12) (a uniform rounding error), kDefaultResolutionSec when not known.
+/// The echo time error the search starts with: settings.sigmaSec when positive, else the
+/// written resolution / sqrt(12) (a uniform rounding error; kDefaultResolutionSec when not
+/// known), which is also the least timing error an estimate may give.
 double EffectiveSigmaSec(const EarthFitInput& in, const EarthFitSettings& s);
 
 /// One trail.
@@ -114,6 +115,9 @@ struct Trail {
     double velKms = 0.0;
     double t0Sec = 0.0;  ///< time at the mirror point, on the echo times' clock
     double chi2 = 0.0;   ///< the whole objective: times, ranges, height prior and walls
+    /// Drag parameter of the motion, v(q) = velKms e^(-c (e^(q sin(theta) / H) - 1)) with
+    /// H = 7 km; 0 at constant speed.
+    double dragC = 0.0;
 };
 
 /// One echo at the fitted trail.
@@ -202,7 +206,9 @@ struct EarthFitResult {
     std::string message;  ///< why nothing was found, empty otherwise
     Geometry geometry = Geometry::Earth;
     Trail best;
-    Spreads sigma;  ///< from the covariance
+    /// From the covariance; with an estimated sigma at its posterior scale and widened as a
+    /// Student-t interval (the covariance matrix likewise).
+    Spreads sigma;
     Covariance covariance;
     bool hasCovariance = false;
     Spreads monteCarlo;        ///< the check; zeros without draws
@@ -211,9 +217,11 @@ struct EarthFitResult {
     double chi2 = 0.0;      ///< the whole objective at the best trail (best.chi2)
     double chi2Data = 0.0;  ///< its times and ranges alone
     int dof = 0;            ///< times + ranges (+ 1 for the height prior) - parameters
-    double sigmaSec = 0.0;  ///< the stated (or implied) echo time error
-    /// sigma * sqrt(chi2Data / dof); 0 when dof <= 0. timing_worse_than_stated is set when
-    /// chi2Data exceeds its 99 % point for dof.
+    /// The echo time error: the stated one, or the estimate (posterior scale; the echoes are
+    /// weighted with the residuals' own rms, EchoFit::sigmaSec).
+    double sigmaSec = 0.0;
+    /// The weights' sigma * sqrt(chi2Data / dof); 0 when dof <= 0. With a stated sigma,
+    /// timing_worse_than_stated is set when chi2Data exceeds its 99 % point for dof.
     double sigmaPosteriorSec = 0.0;
     std::vector<EarthFitFlag> flags;
     std::vector<Alternative> alternatives;  ///< best first, at most five
@@ -224,7 +232,7 @@ struct EarthFitResult {
     Trail withOutlier;
     Kinematics kinematics;
     SigmaSource sigmaSource = SigmaSource::Stated;
-    double sigmaSigmaSec = 0.0;  ///< one-sigma of the estimated timing error (0 when stated)
+    double sigmaSigmaSec = 0.0;   ///< one-sigma of the estimated timing error (0 when stated)
     std::vector<EchoFit> echoes;  ///< input order
     int nEchoes = 0, nRanged = 0, nParameters = 0, nLeftOut = 0;
     bool HasFlag(EarthFitFlag f) const;
@@ -233,7 +241,9 @@ struct EarthFitResult {
 /// The fit from a cold start: a coarse grid over every azimuth and the stations' area widened
 /// by marginKm at the chooser's height; the distinct coarse minima refined by Levenberg-
 /// Marquardt (Eigen) over mirror point, azimuth and (unless held) height, t0 and 1/V in
-/// closed form; the best kept; then covariance, alternatives, outlier and Monte Carlo. Fewer
+/// closed form; the best kept; the timing error estimated unless stated; the decelerating
+/// motion tried and kept when a likelihood-ratio test prefers it; an outlier test that leaves a
+/// failing echo out (unless keepOutliers); then covariance, alternatives and Monte Carlo. Fewer
 /// than two echoes or no trail anywhere give found = false with a message. The result does
 /// not depend on settings.threads.
 EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& settings,

@@ -14,6 +14,12 @@ namespace melvo::earthfit::detail {
 
 using Vec3 = std::array<double, 3>;
 
+/// Scale height of the air at meteor heights, km: the density the drag acts through grows as
+/// e^(-h / H) downwards. About 7 km between 80 and 110 km (standard atmospheres).
+inline constexpr double kScaleHeightKm = 7.0;
+/// Largest drag parameter c the fit allows (v_inf = v_M e^c): beyond it a wall.
+inline constexpr double kMaxDragC = 1.0;
+
 inline double Dot(const Vec3& a, const Vec3& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
@@ -49,12 +55,12 @@ struct Problem {
     Vec3 centre{};
     double areaKm = 1e9;
 
-    /// Residual slots: times, ranges, prior, height walls, span, descending, area, silent
-    /// pairs.
+    /// Residual slots: times, ranges, prior, height walls, span, descending, area, drag
+    /// limits, silent pairs.
     int NResiduals() const {
         int nr = 0;
         for (const Echo& e : echoes) nr += e.ranged ? 1 : 0;
-        return static_cast<int>(2 * echoes.size()) + nr + 4 + static_cast<int>(silent.size());
+        return static_cast<int>(2 * echoes.size()) + nr + 5 + static_cast<int>(silent.size());
     }
 };
 
@@ -82,16 +88,37 @@ struct EvalDetail {
     bool wallActive = false;
     Vec3 e{};
     std::vector<double> q;  ///< per echo, km
+    std::vector<double> g;  ///< per echo, km: the time from the mirror point times V_M
+    double k = 0.0;         ///< sin(theta) / H, 1 / km: how fast the air thickens along
 };
 
 inline constexpr double kInvalidResidual = 1e4;
 
+/// Single-body drag in an exponential atmosphere along a straight trail: dv/dt = -K rho v^2
+/// with rho growing as e^(k q) along it (k = sin(theta) / H) gives v(q) = v_M e^(-c (e^(k q)
+/// - 1)), c = K rho_M / k >= 0, and the time from the mirror point t(q) = DragPath(q) / v_M
+/// with DragPath(q) = integral over [0, q] of e^(c (e^(k q') - 1)) dq' (= q for c = 0), summed
+/// from its exponential-integral series. Past the point where the meteor has lost all but
+/// e^-50 of its speed the path continues linearly, so that the value stays finite.
+double DragPath(double q, double c, double k);
+/// v(q) / v_M of the same motion.
+double DragSpeedRatio(double q, double c, double k);
+
 /// Fills r (NResiduals slots; may be null) for the trail through f.M with azimuth phiDeg and
-/// the dip the reference pair gives, and returns the sum of squares. fixedT0S (t0 s, 1/V s/km)
-/// replaces the closed form when given. An undefined dip fills every slot with
-/// kInvalidResidual and returns infinity.
-double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, EvalDetail* d,
-                const double* fixedT0S = nullptr);
+/// the dip the reference pair gives, moving with drag parameter c (0: constant speed), and
+/// returns the sum of squares. fixedT0S (t0 s, 1/V_M s/km) replaces the closed form when
+/// given. An undefined dip fills every slot with kInvalidResidual and returns infinity.
+double EvaluateMotion(const Problem& p, const Frame& f, double phiDeg, double c, double* r,
+                      EvalDetail* d, const double* fixedT0S = nullptr);
+
+/// The same at constant speed.
+inline double Evaluate(const Problem& p, const Frame& f, double phiDeg, double* r, EvalDetail* d,
+                       const double* fixedT0S = nullptr) {
+    return EvaluateMotion(p, f, phiDeg, 0.0, r, d, fixedT0S);
+}
+
+/// Sets the time weight of every echo taking part (w > 0) to 1 / sigmaSec.
+void SetTimeSigma(Problem& p, double sigmaSec);
 
 /// The problem from the input and settings.
 Problem MakeProblem(const EarthFitInput& in, const EarthFitSettings& s);

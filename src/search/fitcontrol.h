@@ -20,6 +20,10 @@ namespace melvo::fit {
 /// echo-time error, s (far beyond any real timing error; the refits then mean nothing).
 inline constexpr int kMaxDraws = 10000;
 inline constexpr double kMaxSigmaSec = 10.0;
+/// The smallest stated echo-time error, s: a microsecond, a thousandth of the millisecond the
+/// tables are written in. Below it the weights 1/sigma^2 overflow (1e-320 gives infinity) and
+/// the fit would blame the table for a typing slip.
+inline constexpr double kMinSigmaSec = 1e-6;
 
 /// Progress and stop request shared with a caller on another thread. done counts finished
 /// work units out of total (coarse azimuths, candidate refinements, draws).

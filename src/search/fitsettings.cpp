@@ -23,22 +23,22 @@ bool Refuse(std::string* why, const std::string& text) {
 
 bool EarthFitSettings::IsValid(std::string* why) const {
     // A time error of 0 (an empty field, no --sigma) is estimated from the residuals.
-    if (!(sigmaSec >= 0.0 && sigmaSec <= fit::kMaxSigmaSec))
-        return Refuse(why, Format("sigma: must lie within 0..%.0f s (0: estimated from the "
+    if (!(sigmaSec == 0.0 || (sigmaSec >= fit::kMinSigmaSec && sigmaSec <= fit::kMaxSigmaSec)))
+        return Refuse(why, Format("sigma: must lie within %s..%s s (0: estimated from the "
                                   "residuals)",
-                                  fit::kMaxSigmaSec));
+                                  ValueText(fit::kMinSigmaSec), ValueText(fit::kMaxSigmaSec)));
     if (draws < 0 || draws > fit::kMaxDraws)
         return Refuse(
             why, Format("draws: must lie within 0..%d (0: no Monte Carlo check)", fit::kMaxDraws));
     // The height chooser's range.
     if (!(heightKm >= kZtryMinKm && heightKm <= kZtryMaxKm))
         return Refuse(why, Format("height: must lie within %d..%d km", kZtryMinKm, kZtryMaxKm));
-    if (!(heightSigmaKm > 0.0 && heightSigmaKm <= fit::kMaxHeightSigmaKm))
-        return Refuse(why, Format("height-sigma: must lie above 0 and at most %.0f km",
-                                  fit::kMaxHeightSigmaKm));
-    if (!(rangeSigmaKm > 0.0 && rangeSigmaKm <= fit::kMaxRangeSigmaKm))
-        return Refuse(why, Format("range-sigma: must lie above 0 and at most %.0f km",
-                                  fit::kMaxRangeSigmaKm));
+    if (!(heightSigmaKm >= fit::kMinSigmaKm && heightSigmaKm <= fit::kMaxHeightSigmaKm))
+        return Refuse(why, Format("height-sigma: must lie within %s..%s km",
+                                  ValueText(fit::kMinSigmaKm), ValueText(fit::kMaxHeightSigmaKm)));
+    if (!(rangeSigmaKm >= fit::kMinSigmaKm && rangeSigmaKm <= fit::kMaxRangeSigmaKm))
+        return Refuse(why, Format("range-sigma: must lie within %s..%s km",
+                                  ValueText(fit::kMinSigmaKm), ValueText(fit::kMaxRangeSigmaKm)));
     if (!(silentWeight >= 0.0 && std::isfinite(silentWeight)))
         return Refuse(why, "silent-weight: must be 0 or more");
     if (threads < 0 || threads > kMaxScanThreads)

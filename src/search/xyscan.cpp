@@ -312,6 +312,33 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, bool 
 
 }  // namespace
 
+std::string ScanGridProblem(int halfXY, int halfZ, int halfPhi) {
+    const auto bound = [](const char* what, int n, int most) {
+        return n > most ? Format("%s half-width %d: must be at most %d", what, n, most)
+                        : std::string();
+    };
+    // A negative half-width is an empty scan, as it has always been.
+    for (const std::string& p :
+         {bound("x/y", halfXY, kMaxScanXYHalfWidth), bound("height", halfZ, kMaxScanZHalfWidth)})
+        if (!p.empty()) return p;
+    const ScanGrid g{std::max(0, std::min(halfPhi, kMaxScanPhiHalfWidth)),
+                     std::max(0, halfZ),
+                     std::max(0, halfXY),
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0};
+    if (g.Points() > kMaxScanPoints)
+        return Format(
+            "half-widths x/y %d, height %d, azimuth %d give %d points: at most %d in "
+            "one scan",
+            halfXY, halfZ, std::min(halfPhi, kMaxScanPhiHalfWidth), g.Points(), kMaxScanPoints);
+    return "";
+}
+
 ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
                     ScanStore& store, FitSink& sink, const ScanTablePaths* paths,
                     const WorkControl* control) {

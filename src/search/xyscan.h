@@ -36,6 +36,18 @@ struct ScanOutcome {
 
 /// The largest azimuth half-width the residual map can hold (layers -15..15).
 inline constexpr int kMaxScanPhiHalfWidth = kScanPhiLayers;
+/// The largest x/y and height half-widths a scan takes, and the most points of one scan: a
+/// point costs about a quarter of a microsecond, so the largest scan allowed takes under a
+/// minute on one thread, where a mistyped half-width would take days or overflow the count.
+inline constexpr int kMaxScanXYHalfWidth = 1000;
+inline constexpr int kMaxScanZHalfWidth = 100;
+inline constexpr long long kMaxScanPoints = 100000000;
+
+/// Why a scan of these half-widths (the texts' own numbers, before the azimuth is limited to
+/// kMaxScanPhiHalfWidth) is refused: one beyond its limit or more points than kMaxScanPoints,
+/// as one line naming the field; "" when it may run (a negative half-width scans nothing).
+/// The front ends ask before RunScan, which itself scans any grid it is given.
+std::string ScanGridProblem(int halfXY, int halfZ, int halfPhi);
 
 /// One XY scan over the grid given by the texts (centreX .. bestResidual, and in the
 /// contour role the contour fields). Visits every point in the order azimuth, height, x, y;

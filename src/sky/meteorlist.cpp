@@ -1,12 +1,9 @@
 #include "sky/meteorlist.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-
 #include "common/errors.h"
 #include "common/parse.h"
 #include "common/paths.h"
+#include "common/textencoding.h"
 #include "common/textfile.h"
 
 namespace UcelestialNew {
@@ -15,62 +12,6 @@ namespace {
 
 bool ContainsUpper(const std::string& line, const char* word) {
     return melvo::UpperCase(line).find(word) != std::string::npos;
-}
-
-/// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const std::string& s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned lo = 0x80;
-        unsigned hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        if (p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (std::size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-        i += len;
-    }
-    return true;
-}
-
-/// CP932 to UTF-8 with glibc's iconv; false on any byte sequence that is not CP932.
-bool Cp932ToUtf8(const std::string& in, std::string& out) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string src = in;
-    // One CP932 byte gives at most three UTF-8 bytes (half-width katakana).
-    std::string dst(src.size() * 3 + 4, '\0');
-    char* inPtr = src.data();
-    std::size_t inLeft = src.size();
-    char* outPtr = dst.data();
-    std::size_t outLeft = dst.size();
-    const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    const bool ok = r != static_cast<std::size_t>(-1) && inLeft == 0;
-    iconv_close(cd);
-    if (!ok) return false;
-    dst.resize(dst.size() - outLeft);
-    out = std::move(dst);
-    return true;
 }
 
 }  // namespace
@@ -89,13 +30,11 @@ MeteorTable BuiltInMeteorList(int& builtInCount) {
 }
 
 bool MeteorTextToUtf8(std::string& text) {
-    if (IsValidUtf8(text)) {
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-        return true;
+    try {
+        text = melvo::FileTextToUtf8(text, "");
+    } catch (const melvo::EInOutError&) {
+        return false;
     }
-    std::string converted;
-    if (!Cp932ToUtf8(text, converted)) return false;
-    text = std::move(converted);
     return true;
 }
 

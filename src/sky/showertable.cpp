@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "sky/meteororbit.h"
 
@@ -336,9 +337,9 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
 bool ReadShowerTable(const std::string& path, ShowerTable& table, std::string& message) {
     std::string text;
     try {
-        text = ReadWholeFile(path);
-    } catch (const EInOutError&) {
-        message = path + " not opened";
+        text = ReadTextFile(path);
+    } catch (const EInOutError& e) {
+        message = FileExists(path) ? e.what() : path + " not opened";
         return false;
     }
     std::string title = path;

@@ -423,9 +423,12 @@ TEST(MelvoFitBatch, AutomaticFitRowsRecoverTheSimulatedEvents) {
     const TempDir d;
     const int n = 5, broken = 2;
     const std::vector<SynthEvent> events = WriteSynthBatch(d.path(), n, 17, broken);
-    const RunResult r = RunMelvoFit({"batch", "--list", "night.lst", "--auto", "--draws", "40",
-                                     "--jobs", "3", "--csv", "out.csv", "--jsonl", "out.jsonl"},
-                                    d.path());
+    // The search height near the events' 88-102 km: the height prior around it then holds
+    // the trails no more than their times do.
+    const RunResult r =
+        RunMelvoFit({"batch", "--list", "night.lst", "--auto", "--draws", "40", "--height", "95",
+                     "--jobs", "3", "--csv", "out.csv", "--jsonl", "out.jsonl"},
+                    d.path());
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("bad.tbl"), std::string::npos) << r.err;
     const std::vector<std::string> csv = Lines(ReadText(d / "out.csv"));
@@ -519,8 +522,9 @@ TEST(MelvoFitBatch, AutomaticFitRowsRecoverTheSimulatedEvents) {
     }
     // One ok row against melvo-fit fit --json for the same table and options.
     const RunResult one = RunMelvoFit(
-        {"fit", "ev0/echo_0.tbl", "--json", "--auto", "--draws", "40", "--sources",
-         "ev0/Source" + Format("%.4d%.2d", events[0].year, events[0].month) + ".txt", "--observers",
+        {"fit", "ev0/echo_0.tbl", "--json", "--auto", "--draws", "40", "--height", "95",
+         "--sources", "ev0/Source" + Format("%.4d%.2d", events[0].year, events[0].month) + ".txt",
+         "--observers",
          "ev0/observer" + Format("%.4d%.2d", events[0].year, events[0].month) + ".txt"},
         d.path());
     ASSERT_EQ(one.status, 0) << one.err;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -95,6 +96,41 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          },
          1,
          {"echo_20060801_2108_23.tbl", "line 5", "23,971", "source 1, observer 2"}},
+        {"a folder given as the table",
+         With(kSampleFit, {"night.tbl"}),
+         [](const fs::path& d) { fs::create_directory(d / "night.tbl"); },
+         1,
+         {"night.tbl", "it is a folder"}},
+        {"a FIFO given as the table (never opened, so nothing hangs)",
+         With(kSampleFit, {"pipe.tbl"}),
+         [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "pipe.tbl").c_str(), 0600), 0); },
+         1,
+         {"pipe.tbl", "not a regular file"}},
+        {"a FIFO given as the observer list",
+         {"fit", "--sources", "source200608.txt", "--observers", "obs.fifo",
+          "echo_20060801_2108_23.tbl"},
+         [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "obs.fifo").c_str(), 0600), 0); },
+         1,
+         {"obs.fifo", "not a regular file"}},
+        {"a huge token in the table is quoted shortened",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) {
+             std::string t = ReadText(d / "echo_20060801_2108_23.tbl");
+             t.replace(0, 4, std::string(1 << 20, '2') + "x");
+             Write(d / "echo_20060801_2108_23.tbl", t);
+         },
+         1,
+         {"line 1", "'2222222222", "... (1048577 bytes)'"}},
+        {"a table that is neither UTF-8 nor Shift-JIS",
+         With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
+         [](const fs::path& d) {
+             std::string t = ReadText(d / "echo_20060801_2108_23.tbl");
+             const auto at = t.find("FUKUI-YOKOHAMA");
+             t.replace(at, 5, "FUKU\x80");
+             Write(d / "echo_20060801_2108_23.tbl", t);
+         },
+         1,
+         {"echo_20060801_2108_23.tbl", "line 4", "neither UTF-8 nor Shift-JIS"}},
         {"too many observers",
          With(kSampleFit, {"echo_20060801_2108_23.tbl"}),
          [](const fs::path& d) { Write(d / "observer200608.txt", StationLines(1002, 35.0)); },
@@ -168,6 +204,31 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          none,
          2,
          {"--sigma"}},
+        {"sigma too small to weigh (subnormal)",
+         With(kSampleFit, {"--sigma", "1e-320", "x.tbl"}),
+         none,
+         2,
+         {"--sigma", "1e-06..10 s"}},
+        {"height sigma too small to weigh",
+         With(kSampleFit, {"--height-sigma", "1e-300", "x.tbl"}),
+         none,
+         2,
+         {"--height-sigma", "0.001..100 km"}},
+        {"range sigma too small to weigh",
+         With(kSampleFit, {"--range-sigma", "4e-320", "x.tbl"}),
+         none,
+         2,
+         {"--range-sigma", "0.001..1000 km"}},
+        {"a huge option value is quoted shortened",
+         With(kSampleFit, {"--scans", std::string(100000, '9') + "x", "x.tbl"}),
+         none,
+         2,
+         {"--scans", "'9999999999", "... (100001 bytes)'"}},
+        {"a value with a line end stays on one line",
+         With(kSampleFit, {"--height", "\n0", "x.tbl"}),
+         none,
+         2,
+         {"--height: \\x0a0 is not one of"}},
         {"height far outside the chooser",
          With(kSampleFit, {"--height", "100000", "x.tbl"}),
          none,
@@ -245,6 +306,30 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
          none,
          2,
          {"--radec", "0..24"}},
+        {"radiant time with text after it",
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-08-01T21:08:23 junk", "--radec",
+          "1", "2"},
+         none,
+         2,
+         {"--time", "2006-08-01T21:08:23 junk"}},
+        {"radiant time in month 13",
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-13-01T21:08:23", "--radec", "1",
+          "2"},
+         none,
+         2,
+         {"--time", "2006-13-01T21:08:23"}},
+        {"radiant time with short fields and signs",
+         {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-+8-1T21:8:23", "--radec", "1",
+          "2"},
+         none,
+         2,
+         {"--time", "2006-+8-1T21:8:23"}},
+        {"orbit time with a second field",
+         {"orbit", "--lat", "35", "--lon", "139", "--height-km", "95", "--time",
+          "2006-08-01T21:08:23\t2007", "--speed", "60", "--direction", "10", "30"},
+         none,
+         2,
+         {"--time", "2006-08-01T21:08:23\\x092007"}},
         {"radiant time not a date",
          {"radiant", "--lat", "35", "--lon", "139", "--time", "2006-02-30T10:00:00", "--radec", "1",
           "2"},
@@ -261,14 +346,16 @@ TEST(MelvoFitBadInput, EveryKindGivesOneLineNamingFileAndLineAndAStatus) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LT(r.err.size(), 500u) << "a value quoted whole";
         EXPECT_EQ(r.err.rfind("melvo-fit: ", 0), 0u) << r.err;
         for (const auto& part : c.inMessage)
             EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
     }
 }
 
-// The first combination counts like any other: a table with a single echo, or --exclude leaving
-// only the first combination, is fitted; and a start point may be followed by the table.
+// The first combination counts like any other: --exclude leaving only the first combination
+// is fitted (and flagged: one echo time fixes no trail), a table with a single echo is read with
+// its one combination; and a start point may be followed by the table.
 TEST(MelvoFitAccepted, TheFirstCombinationAloneIsFitted) {
     struct Accepted {
         const char* name;
@@ -277,11 +364,6 @@ TEST(MelvoFitAccepted, TheFirstCombinationAloneIsFitted) {
     };
     const auto none = [](const fs::path&) {};
     const std::vector<Accepted> cases = {
-        {"a table with one echo", With(kSampleFit, {"--scans", "3", "one.tbl"}),
-         [](const fs::path& d) {
-             Write(d / "one.tbl",
-                   "2006 08 01 21 08 23\n1 5 FUKUI-UTSUNOMIYA\n23.400\n-900  -900 INPUT END\n");
-         }},
         {"every combination but the first excluded",
          With(kSampleFit, {"--scans", "3", "--exclude", "2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
                            "echo_20060801_2108_23.tbl"}),
@@ -299,6 +381,15 @@ TEST(MelvoFitAccepted, TheFirstCombinationAloneIsFitted) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("best trail:"), std::string::npos) << r.out;
     }
+    // Without a second echo "calculate" seeds no azimuth, so no scan runs: nothing is fitted,
+    // which is an error, and the message is not that the table holds no echo.
+    const TempDir d;
+    CopySamples(d.path());
+    Write(d / "one.tbl",
+          "2006 08 01 21 08 23\n1 5 FUKUI-UTSUNOMIYA\n23.400\n-900  -900 INPUT END\n");
+    const RunResult one = RunMelvoFit(With(kSampleFit, {"--scans", "3", "one.tbl"}), d.path());
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err.find("one.tbl: nothing fitted"), std::string::npos) << one.err;
 }
 
 TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
@@ -336,6 +427,7 @@ TEST(MelvoFitHelp, DocumentsEveryOptionTheCommandAccepts) {
         {"orbit", "--time-sigma"},  {"orbit", "--draws"},
         {"batch", "--shard"},       {"fit", "--kmz"},
         {"merge", "--csv"},         {"merge", "--jsonl"},
+        {"fit", "--keep-outliers"},
     };
     for (const auto& [command, option] : options) {
         SCOPED_TRACE(option);
@@ -382,17 +474,26 @@ TEST(MelvoFitFiles, NothingIsWrittenBesideTheUsersFilesAndTheWorkFolderGoes) {
 }
 
 TEST(MelvoFitReport, JsonCarriesTheBatchesAndAFullTableOfPairsIsAccepted) {
-    // Ten sources and ten observers fill the combination table exactly (100 pairs).
+    // Ten sources and ten observers fill the combination table exactly (100 pairs), with the
+    // echoes of a simulated meteor so that the scans have a trail to find.
+    using namespace melvo::test;
+    const SimEvent ev{
+        "full_table",
+        {kFukui, kTokyo, kKanazawa, kToyama, kGifu, kMatsumoto, kMaebashi, kUtsunomiya, kMito,
+         kChiba},
+        {kYokohama, kShizuoka, kHamamatsu, kNagano, kKofu, kTsu, kNagoya, kNiigata, kNumazu, kOtsu},
+        160,
+        -20,
+        95,
+        110,
+        40,
+        45};
+    const SimData sim = Simulate(ev);
+    ASSERT_EQ(sim.combs.nSRcomb, 100);
     const TempDir d;
-    Write(d / "s.txt", StationLines(10, 36.0));
-    Write(d / "o.txt", StationLines(10, 35.0));
-    std::string t = "2006 08 01 21 08 23\n";
-    for (int i = 1; i <= 10; ++i)
-        for (int j = 1; j <= 10; ++j)
-            t += std::to_string(i) + " " + std::to_string(j) + " P\n" +
-                 std::to_string(10.0 + 0.01 * (i + 3 * j)) + "\n";
-    t += "-900  -900 INPUT END\n";
-    Write(d / "full.tbl", t);
+    Write(d / "s.txt", StationListText(ev.sources));
+    Write(d / "o.txt", StationListText(ev.observers));
+    Write(d / "full.tbl", EchoTableText(sim, "2006 08 01 21 08 23"));
     const RunResult r = RunMelvoFit({"fit", "--sources", "s.txt", "--observers", "o.txt", "--scans",
                                      "2", "--batches", "3", "--json", "full.tbl"},
                                     d.path());
@@ -454,11 +555,16 @@ TEST(MelvoFitAuto, ColdStartRecoversTheSampleTrailWithItsSpreads) {
     EXPECT_NEAR(JsonNumber(r.out, "x_km", "auto_fit"), JsonNumber(r.out, "x_km", "trail"), 1e-3);
     EXPECT_GT(JsonNumber(r.out, "lon_deg", "auto_fit"), 136.0);
     EXPECT_EQ(JsonNumber(r.out, "n_echoes", "auto_fit"), 16.0);
-    // The spreads are there (the times carry 1 ms rounding: sigma 0.29 ms), with their
-    // covariance and names.
+    // The spreads are there, with their covariance and names. No --sigma: the timing error
+    // is estimated from the residuals, at least the 1 ms writing's 0.29 ms.
     EXPECT_NE(r.out.find("\"uncertainty\": {"), std::string::npos) << r.out;
     EXPECT_GT(JsonNumber(r.out, "radiant_deg", "uncertainty"), 0.0);
-    EXPECT_NEAR(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0), 1e-9);
+    EXPECT_NE(r.out.find("\"sigma_source\": \"estimated\""), std::string::npos) << r.out;
+    EXPECT_GE(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.001 / std::sqrt(12.0));
+    EXPECT_LT(JsonNumber(r.out, "sigma_s", "auto_fit"), 0.005);
+    EXPECT_GT(JsonNumber(r.out, "sigma_sigma_s", "auto_fit"), 0.0);
+    EXPECT_NEAR(JsonNumber(r.out, "v_mirror_kms", "kinematics"),
+                JsonNumber(r.out, "vel_kms", "auto_fit"), 1e-9);
     EXPECT_NE(r.out.find("\"names\": [\n      \"lon_deg\""), std::string::npos) << r.out;
 
     // Without --batches no scan batch follows: the summary line and its indented block.

@@ -7,6 +7,7 @@
 
 #include "cli/runfit.h"
 #include "common/format.h"
+#include "support/commalocale.h"
 
 using namespace melvo::clitest;
 using nlohmann::json;
@@ -157,13 +158,31 @@ TEST(MelvoFitExport, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
     }
 }
 
+// The map picture makes Qt's application object, which takes the language from the
+// environment: the reason of a failed save stays English in a German session all the same.
+TEST(MelvoFitExport, TheReasonIsEnglishInAGermanSession) {
+    const std::string& locales = melvo::testing::CommaLocaleFolder();
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot build " << melvo::testing::kCommaLocale;
+    const TempDir dir;
+    CopySamples(dir.path());
+    const std::string german = "LOCPATH=" + ShellQuote(locales) +
+                               " LANG=" + melvo::testing::kCommaLocale +
+                               " LC_ALL=" + melvo::testing::kCommaLocale;
+    const RunResult r =
+        RunMelvoFit(With(kFit, {"--map-png", "missing/fit.png", "echo_20060801_2108_23.tbl"}),
+                    dir.path(), german);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing/fit.png\": No such file or directory"), std::string::npos)
+        << r.err;
+}
+
 TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
     const TempDir dir;
     CopySamples(dir.path());
-    const RunResult r =
-        RunMelvoFit({"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt",
-                     "--auto", "--json", "--kml", "auto.kml", "echo_20060801_2108_23.tbl"},
-                    dir.path());
+    const RunResult r = RunMelvoFit(
+        {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",
+         "--sigma", "0.0001", "--json", "--kml", "auto.kml", "echo_20060801_2108_23.tbl"},
+        dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     tinyxml2::XMLDocument kml;
     ASSERT_EQ(kml.Parse(ReadText(dir / "auto.kml").c_str()), tinyxml2::XML_SUCCESS);
@@ -192,7 +211,8 @@ TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
     EXPECT_NEAR(lon, report["trail"]["lon_deg"].get<double>(), 1e-4);
     EXPECT_NEAR(lat, report["trail"]["lat_deg"].get<double>(), 1e-4);
     const std::string balloon = doc->FirstChildElement("description")->GetText();
-    ASSERT_FALSE(report["flags"].empty());  // the sample's echoes are written to 1 ms
+    // The sample's echoes are written to 1 ms: 0.1 ms stated is too small.
+    ASSERT_FALSE(report["flags"].empty());
     for (const json& flag : report["flags"])
         EXPECT_NE(balloon.find(flag.get<std::string>()), std::string::npos) << flag;
 }
@@ -220,7 +240,7 @@ TEST(MelvoFitAnswer, AfterTheAutomaticFitEveryOutputIsTheFitsOwnTrail) {
          {"lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg", "vel_kms"})
         EXPECT_EQ(t[key], a[key]) << key;
     EXPECT_EQ(t["sigma"], j["uncertainty"]);
-    EXPECT_EQ(t["kinematics"]["mirror_speed_kms"], a["vel_kms"]);
+    EXPECT_EQ(t["kinematics"]["v_mirror_kms"], a["vel_kms"]);
     EXPECT_TRUE(t["vlsq_kms"].is_null()) << "a figure of the fields, not of the fit";
     ASSERT_TRUE(j["fields"].is_object());
     EXPECT_GT(std::abs(j["fields"]["theta_deg"].get<double>() - a["theta_deg"].get<double>()), 0.1)

@@ -366,33 +366,59 @@ TEST(EarthFit, MonteCarloAgreesWithTheCovariance) {
     EXPECT_LT(ErrorsOf(r.best, sim).posKm, 3 * std::hypot(r.sigma.xKm, r.sigma.yKm, r.sigma.zKm));
 }
 
-// One echo 40 ms late is named, and the fit without it is closer to the truth.
-TEST(EarthFit, NamesAnOutlierEcho) {
+// One echo 40 ms late is named and left out of the answer, which is then closer to the
+// truth than the fit with it; --keep-outliers keeps it in.
+TEST(EarthFit, NamesAndRemovesAnOutlierEcho) {
     EarthEvent ev = RichEvent();
     ev.outlierEcho = 4;
     ev.outlierSec = 0.040;
     const EarthSimData sim = melvo::test::SimulateEarth(ev);
     EarthFitSettings s = SettingsFor(sim.zKm);
-    s.sigmaSec = 0.002;
-    const EarthFitResult r = Fit(sim, s);
-    ASSERT_TRUE(r.found);
-    EXPECT_TRUE(r.HasFlag(EarthFitFlag::OutlierEcho));
-    ASSERT_TRUE(r.outlier.found);
-    EXPECT_EQ(r.outlier.label, sim.outlierLabel);
-    EXPECT_EQ(r.echoes[static_cast<std::size_t>(r.outlier.echo)].label, sim.outlierLabel);
-    EXPECT_GT(r.outlier.deltaChi2, 100.0);
-    EXPECT_EQ(r.outlier.dofWithout, r.dof - 1);
-    EXPECT_LT(r.outlier.without.chi2, r.chi2);
-    EXPECT_LT(ErrorsOf(r.outlier.without, sim).posKm, ErrorsOf(r.best, sim).posKm);
-    EXPECT_TRUE(Recovered(ErrorsOf(r.outlier.without, sim)));
-    // Nothing is removed silently: the echo stays in the fit and in its table.
-    EXPECT_EQ(static_cast<int>(r.echoes.size()), r.nEchoes);
+    for (const double sigma : {0.002, 0.0}) {
+        SCOPED_TRACE(sigma);
+        s.sigmaSec = sigma;
+        s.keepOutliers = false;
+        const EarthFitResult r = Fit(sim, s);
+        ASSERT_TRUE(r.found);
+        EXPECT_TRUE(r.HasFlag(EarthFitFlag::OutlierEcho));
+        ASSERT_TRUE(r.outlier.found);
+        ASSERT_TRUE(r.outlierRemoved);
+        EXPECT_EQ(r.outlier.label, sim.outlierLabel);
+        const auto& row = r.echoes[static_cast<std::size_t>(r.outlier.echo)];
+        EXPECT_EQ(row.label, sim.outlierLabel);
+        EXPECT_EQ(row.sigmaSec, 0.0);  // in the table, not in the fit
+        EXPECT_NEAR(row.residualSec, 0.040, 0.01);
+        // In the units of the fit with it: an estimated sigma is itself inflated by the echo.
+        EXPECT_GT(r.outlier.deltaChi2, sigma > 0 ? 100.0 : 5.0);
+        EXPECT_LT(r.best.chi2, r.withOutlier.chi2);
+        EXPECT_LT(ErrorsOf(r.best, sim).posKm, ErrorsOf(r.withOutlier, sim).posKm);
+        EXPECT_TRUE(Recovered(ErrorsOf(r.best, sim)));
+        EXPECT_EQ(static_cast<int>(r.echoes.size()), r.nEchoes);
+
+        s.keepOutliers = true;
+        const EarthFitResult kept = Fit(sim, s);
+        ASSERT_TRUE(kept.outlier.found);
+        EXPECT_FALSE(kept.outlierRemoved);
+        EXPECT_EQ(kept.outlier.label, sim.outlierLabel);
+        // The test runs in the decelerating motion where it was fitted: one parameter more.
+        const int extra =
+            (kept.outlier.without.dragC != 0.0 ? 1 : 0) - (kept.best.dragC != 0.0 ? 1 : 0);
+        EXPECT_EQ(kept.outlier.dofWithout, kept.dof - 1 - extra);
+        EXPECT_LT(kept.outlier.without.chi2, kept.chi2);
+        EXPECT_LT(ErrorsOf(kept.outlier.without, sim).posKm, ErrorsOf(kept.best, sim).posKm);
+        EXPECT_GT(kept.echoes[static_cast<std::size_t>(kept.outlier.echo)].sigmaSec, 0.0);
+    }
 
     // The same event without the late echo names none.
     ev.outlierEcho = -1;
-    const EarthFitResult clean = Fit(melvo::test::SimulateEarth(ev), s);
-    EXPECT_FALSE(clean.outlier.found);
-    EXPECT_FALSE(clean.HasFlag(EarthFitFlag::OutlierEcho));
+    s.keepOutliers = false;
+    for (const double sigma : {0.002, 0.0}) {
+        s.sigmaSec = sigma;
+        const EarthFitResult clean = Fit(melvo::test::SimulateEarth(ev), s);
+        EXPECT_FALSE(clean.outlier.found);
+        EXPECT_FALSE(clean.outlierRemoved);
+        EXPECT_FALSE(clean.HasFlag(EarthFitFlag::OutlierEcho));
+    }
 }
 
 // Five echoes with the height held: as many data as parameters, and two distinct trails
@@ -438,7 +464,7 @@ TEST(EarthFit, RangesDetermineTheHeight) {
         ASSERT_TRUE(a.found && b.found);
         EXPECT_EQ(a.nRanged, 0);
         EXPECT_EQ(b.nRanged, (ranged.nEchoes + 2) / 3);
-        EXPECT_EQ(b.dof, a.dof + b.nRanged);
+        EXPECT_EQ(b.dof + b.nParameters, a.dof + a.nParameters + b.nRanged);
         int flagged = 0;
         for (const auto& row : b.echoes) {
             flagged += row.ranged ? 1 : 0;
@@ -477,27 +503,46 @@ TEST(EarthFit, TimingWorseThanStatedIsFlagged) {
 
 // Threads share the work only: every figure is the same on one thread and on four.
 TEST(EarthFit, SameResultOnAnyNumberOfThreads) {
-    const EarthSimData sim = melvo::test::SimulateEarth(RichEvent());
-    EarthFitSettings s = SettingsFor(sim.zKm);
-    s.sigmaSec = 0.002;
-    s.draws = 16;
-    s.threads = 1;
-    const EarthFitResult a = Fit(sim, s);
-    s.threads = 4;
-    const EarthFitResult b = Fit(sim, s);
-    ASSERT_TRUE(a.found && b.found);
-    EXPECT_EQ(a.best.lonDeg, b.best.lonDeg);
-    EXPECT_EQ(a.best.latDeg, b.best.latDeg);
-    EXPECT_EQ(a.best.zKm, b.best.zKm);
-    EXPECT_EQ(a.best.phiDeg, b.best.phiDeg);
-    EXPECT_EQ(a.best.velKms, b.best.velKms);
-    EXPECT_EQ(a.chi2, b.chi2);
-    EXPECT_EQ(a.covariance.matrix, b.covariance.matrix);
-    EXPECT_EQ(a.monteCarlo.radiantDeg, b.monteCarlo.radiantDeg);
-    ASSERT_EQ(a.draws.size(), b.draws.size());
-    for (std::size_t i = 0; i < a.draws.size(); ++i)
-        EXPECT_EQ(a.draws[i].phiDeg, b.draws[i].phiDeg);
-    EXPECT_EQ(a.flags, b.flags);
+    // A stated sigma; an estimated one on a decelerating meteor with an outlier (the
+    // deceleration and outlier stages run too).
+    EarthEvent slow = RichEvent();
+    slow.motion = melvo::test::SimMotion::Drag;
+    slow.decelKms2 = 2.0;
+    slow.outlierEcho = 3;
+    slow.outlierSec = 0.2;
+    for (const auto& [ev, sigma] : {std::pair{RichEvent(), 0.002}, std::pair{slow, 0.0}}) {
+        SCOPED_TRACE(sigma);
+        const EarthSimData sim = melvo::test::SimulateEarth(ev);
+        EarthFitSettings s = SettingsFor(sim.zKm);
+        s.sigmaSec = sigma;
+        s.draws = 16;
+        s.threads = 1;
+        const EarthFitResult a = Fit(sim, s);
+        s.threads = 4;
+        const EarthFitResult b = Fit(sim, s);
+        ASSERT_TRUE(a.found && b.found);
+        EXPECT_EQ(a.best.lonDeg, b.best.lonDeg);
+        EXPECT_EQ(a.best.latDeg, b.best.latDeg);
+        EXPECT_EQ(a.best.zKm, b.best.zKm);
+        EXPECT_EQ(a.best.phiDeg, b.best.phiDeg);
+        EXPECT_EQ(a.best.velKms, b.best.velKms);
+        EXPECT_EQ(a.best.dragC, b.best.dragC);
+        EXPECT_EQ(a.chi2, b.chi2);
+        EXPECT_EQ(a.sigmaSec, b.sigmaSec);
+        EXPECT_EQ(a.kinematics.decelSigmaKms2, b.kinematics.decelSigmaKms2);
+        EXPECT_EQ(a.outlier.label, b.outlier.label);
+        EXPECT_EQ(a.outlierRemoved, b.outlierRemoved);
+        EXPECT_EQ(a.covariance.matrix, b.covariance.matrix);
+        EXPECT_EQ(a.monteCarlo.radiantDeg, b.monteCarlo.radiantDeg);
+        ASSERT_EQ(a.draws.size(), b.draws.size());
+        for (std::size_t i = 0; i < a.draws.size(); ++i)
+            EXPECT_EQ(a.draws[i].phiDeg, b.draws[i].phiDeg);
+        EXPECT_EQ(a.flags, b.flags);
+        if (sigma == 0.0) {
+            EXPECT_EQ(a.kinematics.model, melvo::earthfit::KinematicModel::Decelerating);
+            EXPECT_TRUE(a.outlierRemoved);
+        }
+    }
 }
 
 // A refinement starved of evaluations says so instead of passing its trail off as the fit.

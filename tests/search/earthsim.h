@@ -23,7 +23,15 @@
 
 namespace melvo::test {
 
+/// How the meteor moves along its straight trail.
+enum class SimMotion {
+    Constant,  ///< velKms throughout
+    ExpLag,    ///< s(t) = v_inf t - a (e^(b t) - 1) (Jacchia, Whipple), s, t from the point
+    Drag,      ///< dv/dt = -K rho(h) v^2, rho = e^(-h / H), integrated numerically (RK4)
+};
+
 /// One meteor on the Earth: a point of its trail, direction in that point's horizon, speed.
+/// A decelerating meteor has velKms and decelKms2 at that point.
 struct EarthEvent {
     std::string name;
     std::vector<Place> sources;
@@ -40,6 +48,15 @@ struct EarthEvent {
     double rangeNoiseKm = 0.0;
     int outlierEcho = -1;  ///< this echo (time order) is shifted by outlierSec
     double outlierSec = 0.0;
+    SimMotion motion = SimMotion::Constant;
+    double decelKms2 = 0.0;      ///< deceleration at the point, km/s^2
+    double lagPerSec = 8.0;      ///< b of the exponential lag, 1/s
+    double scaleHeightKm = 7.0;  ///< H of the drag's atmosphere
+    /// Echoes end where the meteor has slowed below this fraction of its speed at the point
+    /// (it has ablated away by then).
+    double endSpeedFraction = 0.7;
+    double stepSec = 0.002;     ///< time step of the drag's integration
+    double maxAlongKm = 500.0;  ///< the drag is integrated this far from the point
 };
 
 /// The tables and the truth at the reference pair's specular point (the mirror point).
@@ -49,6 +66,9 @@ struct EarthSimData {
     UryuseiNew::CombSelection sel;
     double lonDeg = 0, latDeg = 0, zKm = 0, xKm = 0, yKm = 0;
     double phiDeg = 0, thetaDeg = 0, velKms = 0;
+    /// Speed at the first echo, before the atmosphere, and the deceleration at the mirror
+    /// point (velKms is the speed there).
+    double initialSpeedKms = 0, infinitySpeedKms = 0, decelKms2 = 0;
     int nEchoes = 0;
     std::string outlierLabel;
 };
@@ -89,6 +109,159 @@ inline void Geodetic(V3 p, double& lat, double& lon, double& hKm) {
     hKm = h / 1000.0;
 }
 
+/// The motion of one meteor along its line P0 + s e: time, speed and deceleration at s km
+/// from P0 (t = 0 there). Drag is integrated with RK4 in 2 ms steps on the true heights
+/// above the ellipsoid and looked up by interpolation.
+class Motion {
+  public:
+    Motion(const EarthEvent& ev, V3 P0, V3 e) : ev_(ev), P0_(P0), e_(e) {
+        if (ev.motion == SimMotion::ExpLag) {
+            const double b = ev.lagPerSec;
+            a_ = ev.decelKms2 / (b * b);
+            vInf_ = ev.velKms + ev.decelKms2 / b;
+        }
+        if (ev.motion == SimMotion::Drag) Integrate();
+    }
+    /// False beyond the point where the meteor ends (or stops).
+    bool Reaches(double s) const { return Speed(s) >= ev_.endSpeedFraction * ev_.velKms; }
+    double Time(double s) const {
+        switch (ev_.motion) {
+            case SimMotion::Constant:
+                return s / ev_.velKms;
+            case SimMotion::ExpLag: {
+                double lo = -20.0, hi = a_ > 0 ? StopTime() : 20.0;
+                for (int i = 0; i < 200; ++i) {
+                    const double mid = 0.5 * (lo + hi);
+                    (Along(mid) < s ? lo : hi) = mid;
+                }
+                return 0.5 * (lo + hi);
+            }
+            case SimMotion::Drag:
+                return Lookup(s, 0);
+        }
+        return 0.0;
+    }
+    double Speed(double s) const {
+        switch (ev_.motion) {
+            case SimMotion::Constant:
+                return ev_.velKms;
+            case SimMotion::ExpLag: {
+                if (a_ > 0 && s > Along(StopTime())) return 0.0;
+                const double t = Time(s);
+                return vInf_ - a_ * ev_.lagPerSec * std::exp(ev_.lagPerSec * t);
+            }
+            case SimMotion::Drag:
+                return s > s_.back() ? 0.0 : Lookup(s, 1);
+        }
+        return 0.0;
+    }
+    double Decel(double s) const {
+        switch (ev_.motion) {
+            case SimMotion::Constant:
+                return 0.0;
+            case SimMotion::ExpLag:
+                return a_ * ev_.lagPerSec * ev_.lagPerSec * std::exp(ev_.lagPerSec * Time(s));
+            case SimMotion::Drag: {
+                const double v = Speed(s);
+                return K() * Density(s) * v * v;
+            }
+        }
+        return 0.0;
+    }
+    /// The speed before the atmosphere: v_inf of the lag, or the drag integrated back in
+    /// distance until the air is e^-12 of its density at the point.
+    double InfinitySpeed() const {
+        if (ev_.motion == SimMotion::ExpLag) return vInf_;
+        if (ev_.motion == SimMotion::Constant) return ev_.velKms;
+        double lnv = std::log(ev_.velKms), s = 0.0;
+        const double ds = 0.05;
+        for (int i = 0; i < 400000 && Density(s) > 1e-12; ++i) {
+            lnv += ds * K() * 0.5 * (Density(s) + Density(s - ds));
+            s -= ds;
+        }
+        return std::exp(lnv);
+    }
+
+  private:
+    double Along(double t) const { return vInf_ * t - a_ * std::expm1(ev_.lagPerSec * t); }
+    double StopTime() const { return std::log(vInf_ / (a_ * ev_.lagPerSec)) / ev_.lagPerSec; }
+    double K() const { return ev_.decelKms2 / (ev_.velKms * ev_.velKms); }
+    double Height(double s) const {
+        double lat = 0, lon = 0, h = 0;
+        Geodetic(Add(P0_, Scale(e_, s)), lat, lon, h);
+        return h;
+    }
+    double Density(double s) const {
+        return std::exp(-(Height(s) - ev_.heightKm) / ev_.scaleHeightKm);
+    }
+    void Integrate() {
+        // Backwards and forwards from t = 0 in time steps; state (s, v).
+        const double dt = ev_.stepSec;
+        auto deriv = [&](double s, double v, double& ds, double& dv) {
+            ds = v;
+            dv = -K() * Density(s) * v * v;
+        };
+        for (const double dir : {-1.0, 1.0}) {
+            double s = 0, v = ev_.velKms, t = 0;
+            std::vector<double> ts{0.0}, ss{0.0}, vs{v};
+            for (int i = 0; i < 20000 && v > 0.3 * ev_.velKms && std::fabs(s) < ev_.maxAlongKm;
+                 ++i) {
+                double k1s, k1v, k2s, k2v, k3s, k3v, k4s, k4v;
+                const double h = dir * dt;
+                deriv(s, v, k1s, k1v);
+                deriv(s + 0.5 * h * k1s, v + 0.5 * h * k1v, k2s, k2v);
+                deriv(s + 0.5 * h * k2s, v + 0.5 * h * k2v, k3s, k3v);
+                deriv(s + h * k3s, v + h * k3v, k4s, k4v);
+                s += h / 6 * (k1s + 2 * k2s + 2 * k3s + k4s);
+                v += h / 6 * (k1v + 2 * k2v + 2 * k3v + k4v);
+                t += h;
+                ts.push_back(t);
+                ss.push_back(s);
+                vs.push_back(v);
+            }
+            if (dir < 0) {
+                t_.assign(ts.rbegin(), ts.rend() - 1);
+                s_.assign(ss.rbegin(), ss.rend() - 1);
+                v_.assign(vs.rbegin(), vs.rend() - 1);
+            } else {
+                t_.insert(t_.end(), ts.begin(), ts.end());
+                s_.insert(s_.end(), ss.begin(), ss.end());
+                v_.insert(v_.end(), vs.begin(), vs.end());
+            }
+        }
+    }
+    /// Time (what 0) or speed (1) at s: cubic Hermite in time between the table's steps.
+    double Lookup(double s, int what) const {
+        if (s <= s_.front()) {
+            const double t = t_.front() + (s - s_.front()) / v_.front();
+            return what == 0 ? t : v_.front();
+        }
+        const std::size_t j =
+            static_cast<std::size_t>(std::lower_bound(s_.begin(), s_.end(), s) - s_.begin());
+        if (j >= s_.size()) return what == 0 ? t_.back() + (s - s_.back()) / v_.back() : 0.0;
+        const std::size_t i = j - 1;
+        // Newton on the Hermite cubic s(t) within the step.
+        const double h = t_[j] - t_[i];
+        double u = (s - s_[i]) / (s_[j] - s_[i]);
+        for (int it = 0; it < 20; ++it) {
+            const double h00 = 2 * u * u * u - 3 * u * u + 1, h10 = u * u * u - 2 * u * u + u;
+            const double h01 = -2 * u * u * u + 3 * u * u, h11 = u * u * u - u * u;
+            const double f = h00 * s_[i] + h10 * h * v_[i] + h01 * s_[j] + h11 * h * v_[j] - s;
+            const double d00 = 6 * u * u - 6 * u, d10 = 3 * u * u - 4 * u + 1;
+            const double d01 = -6 * u * u + 6 * u, d11 = 3 * u * u - 2 * u;
+            const double df = d00 * s_[i] + d10 * h * v_[i] + d01 * s_[j] + d11 * h * v_[j];
+            u -= f / df;
+        }
+        if (what == 0) return t_[i] + u * h;
+        return v_[i] + u * (v_[j] - v_[i]);
+    }
+
+    const EarthEvent& ev_;
+    V3 P0_, e_;
+    double a_ = 0.0, vInf_ = 0.0;
+    std::vector<double> t_, s_, v_;
+};
+
 }  // namespace earthsim_detail
 
 inline EarthSimData SimulateEarth(const EarthEvent& ev) {
@@ -98,6 +271,7 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
     origin.lon = ev.sources.front().lon;
     origin.lat = ev.sources.front().lat;
     auto fill = [&](const std::vector<Place>& places, Ulonlat::StationTable& list) {
+        list.EnsureHigh(static_cast<int>(places.size()));
         int k = 0;
         for (const Place& p : places) {
             Ulonlat::Tgeopos g;
@@ -121,6 +295,7 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
         Add(Add(Scale(E, ct * std::cos(ev.phiDeg * rad)), Scale(N, ct * std::sin(ev.phiDeg * rad))),
             Scale(U, -st));
 
+    const Motion motion(ev, P0, e);
     struct Echo {
         int src, obs;
         double s, t, range;
@@ -138,8 +313,8 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
             const double s = GoldenSectionMin(path, -3000.0, 3000.0, 1e-9);
             double lat = 0, lon = 0, h = 0;
             Geodetic(Add(P0, Scale(e, s)), lat, lon, h);
-            if (h < ev.bottomKm || h > ev.topKm) continue;
-            echoes.push_back({i, j, s, s / ev.velKms, path(s)});
+            if (h < ev.bottomKm || h > ev.topKm || !motion.Reaches(s)) continue;
+            echoes.push_back({i, j, s, motion.Time(s), path(s)});
         }
     }
     std::stable_sort(echoes.begin(), echoes.end(),
@@ -170,7 +345,9 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
         c.loaded = true;
         c.ID = out.stations.sourceList[ec.src].name + "-" + out.stations.observerList[ec.obs].name;
         if (static_cast<int>(n) == ev.outlierEcho) out.outlierLabel = c.ID;
+        out.combs.srCombOrg.EnsureHigh(k);
         out.combs.srCombOrg[k] = c;
+        out.sel.checked.EnsureHigh(k);
         out.sel.checked[k] = true;
     }
     out.combs.nSRcomb = k;
@@ -191,7 +368,10 @@ inline EarthSimData SimulateEarth(const EarthEvent& ev) {
     auto dot = [](V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
     out.phiDeg = std::atan2(dot(e, Nm), dot(e, Em)) / rad;
     out.thetaDeg = -std::asin(dot(e, Um)) / rad;
-    out.velKms = ev.velKms;
+    out.velKms = motion.Speed(sRef);
+    out.decelKms2 = motion.Decel(sRef);
+    out.initialSpeedKms = motion.Speed(echoes.front().s);
+    out.infinitySpeedKms = motion.InfinitySpeed();
     Ulonlat::Tgeopos g;
     g.lon = out.lonDeg;
     g.lat = out.latDeg;

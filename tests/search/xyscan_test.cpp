@@ -350,6 +350,44 @@ TEST(XYScan, AzimuthHalfWidthAboveFifteenIsLimited) {
     EXPECT_EQ(g.t.halfCountPhi, "5");
 }
 
+// A mistyped half-width (a thousand and one, or 2^31 - 1 whose point count would overflow) is
+// refused with a line naming it; the largest grids allowed pass, and a negative half-width
+// stays an empty scan.
+TEST(XYScan, GridHalfWidthsAreBounded) {
+    struct Case {
+        const char* name;
+        int xy, z, phi;
+        const char* message;  ///< part of the refusal; empty: allowed
+    };
+    const std::vector<Case> cases = {
+        {"x/y beyond its limit", 1001, 0, 0, "x/y half-width 1001: must be at most 1000"},
+        {"x/y at the integer limit", 2147483647, 0, 0, "at most 1000"},
+        {"height beyond its limit", 1, 101, 0, "height half-width 101: must be at most 100"},
+        {"too many points together", 1000, 100, 15, "at most 100000000 in one scan"},
+        {"azimuth beyond the map's layers counts as 15", 1000, 2, 1000, "at most 100000000"},
+        {"the largest x/y, with 23 azimuths", 1000, 0, 11, ""},
+        {"the largest height", 100, 100, 5, ""},
+        {"negative half-widths", -1, -5, -3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = ScanGridProblem(c.xy, c.z, c.phi);
+        if (*c.message == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
+        }
+    }
+    // What the bound allows is what a scan visits.
+    ScanFixture f;
+    NoneChecked(f);
+    f.t.centrePhi = "60";
+    f.t.halfCountXY = "1000";
+    f.t.halfCountPhi = "0";
+    ASSERT_EQ(ScanGridProblem(1000, 0, 0), "");
+    EXPECT_EQ(f.Run().points, 2001LL * 2001);
+}
+
 TEST(XYScan, MirrorHeightAtOrBelowTheGroundGivesNoResidual) {
     for (const char* z : {"0", "-30"}) {
         ScanFixture f;

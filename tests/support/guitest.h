@@ -29,6 +29,7 @@ class ScriptedSeams : public IUiSeams {
     /// Answers from confirmAnswers (yes when it is empty); every question is kept.
     ConfirmAnswer Confirm(const std::string& question) override {
         questions.push_back(question);
+        if (whileAsking) whileAsking();
         if (confirmAnswers.empty()) return {true, false};
         const ConfirmAnswer a = confirmAnswers.front();
         confirmAnswers.pop_front();
@@ -46,6 +47,9 @@ class ScriptedSeams : public IUiSeams {
     int waitedMs = 0;
     std::deque<ConfirmAnswer> confirmAnswers;
     std::vector<std::string> questions;
+    /// Runs while a question is open, before it is answered (a modal box runs the event
+    /// loop while the user reads it).
+    std::function<void()> whileAsking;
 };
 
 /// A temporary program folder and working directory, removed afterwards.

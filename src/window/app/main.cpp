@@ -76,6 +76,8 @@ int main(int argc, char* argv[]) {
     form1.SetRyuseiSetter(&setter);
     form1.RunHandler(&TForm1::FormCreate, &form1);
     setter.RunHandler(&TFormRyuseiSetter::FormCreate, &setter);
+    form1.FitToScreen();
     form1.show();
+    form1.FitToScreen();  // again with the window system's frame known
     return app.exec();
 }

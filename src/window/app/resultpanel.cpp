@@ -10,7 +10,9 @@ ResultPanel::ResultPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     text_ = new QPlainTextEdit(this);
     text_->setObjectName("MemoResult");
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (the automatic fit's) wrap at the panel's edge instead of running past it.
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

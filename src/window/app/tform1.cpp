@@ -8,6 +8,7 @@
 #include "window/export/exportpanel.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/longwork.h"
+#include "window/widgets/showntext.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ TForm1::~TForm1() {
         ShowWorkRunning(false);
     }
     if (autoFitJob) {
+        // The worker holds the job as well: it ends (and lets go of it) before the job goes.
+        AutoFitWaitForStop();
         autoFitJob.reset();
         ShowWorkRunning(false);
     }
@@ -80,7 +83,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     } catch (const std::exception& e) {
         AfterAction(sender, false);
         SetStatus(ActionCaption(sender) + ": " + e.what());
-        ctx_.seams->ShowErrorMessage(e.what());
+        ctx_.seams->ShowErrorMessage(melvo::ShownText(e.what()));
         return;
     }
     if (longWork && longWork->sender == sender) {

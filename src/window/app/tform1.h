@@ -233,6 +233,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     melvo::UserSettings userSettings;
     /// The status bar below the pages: the outcome of the last action in one line.
     QStatusBar* statusBar1 = nullptr;
+    /// Sizes the window to the designed size or the screen's room, whichever is smaller (the
+    /// pages scroll in a smaller window), and moves it onto the screen.
+    void FitToScreen();
     void SetStatus(const std::string& line);
     std::string StatusText() const;
     /// What a user calls the control that fired (its caption, else its name).
@@ -327,6 +330,13 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// itself is told by the progress poll).
     void AutoFitWaitForWorker();
     void AutoFitDeliver();
+    /// A stop while the orbit spreads are worked out: the window goes on at once.
+    void AutoFitAbandon();
+    /// Stops the running automatic fit and waits for its worker, showing nothing.
+    void AutoFitWaitForStop();
+    /// Called on the auto fit's worker when the fit has ended and the orbit spreads begin (a
+    /// test holds the worker there).
+    std::function<void()> autoFitOrbitHook;
 
     // ---- map (private helpers / extra state)
     /// What the export panel and the plots see of the window.
@@ -360,6 +370,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
     /// fit (src/window/app/tform1_result.cpp); none without a trail.
     std::optional<melvo::fit::FitOutcome> Answer() const;
+    /// The place FittedMeteor reduces the drawn trail at: the last Earth fit's own mirror point
+    /// while the fields show its best, else the km frame's point under M.
+    std::optional<melvo::MeteorSite> FittedSite() override;
     /// The orbit page's settings (edOrbitTz, edOrbitDut1, edSolWindow, edDispersion) as read
     /// from the user's settings at start-up.
     void RestoreOrbitSettings();
@@ -369,6 +382,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.
     bool LoadShowers(const std::string& path, std::string& message) override;
     std::optional<melvo::ShowerTable> showerTable;
+    /// The orbit FittedMeteor gave last and the texts and fit it was computed from.
+    std::optional<melvo::FittedOrbit> keptOrbit;
+    std::vector<std::string> keptOrbitKey;
 
   private:
     void BuildLayout();

@@ -2,8 +2,66 @@
 // names are in the pages' headers). A handler that serves several controls gets the control
 // that fired passed as Sender.
 #include <QAbstractButton>
+#include <QEvent>
+#include <QTimer>
 
+#include "app/settings.h"
+#include "search/heightchooser.h"
 #include "window/app/tform1.h"
+
+namespace {
+
+/// One move of the height chooser is one action, however many steps it takes: while a mouse
+/// button is held on it (an arrow's auto-repeat, the thumb dragged, the trough pressed) the
+/// steps only move the caption, and the change runs once when the button is let go. A
+/// question asked in the middle of the repeat would take the release and the repeat would
+/// never stop.
+class HeightMoveWatch : public QObject {
+  public:
+    HeightMoveWatch(QScrollBar* bar, QLabel* caption, std::function<void()> change)
+        : QObject(bar), bar_(bar), caption_(caption), change_(std::move(change)) {
+        bar->installEventFilter(this);
+        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { Moved(); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == bar_ && e->type() == QEvent::MouseButtonPress && !held_) {
+            held_ = true;
+            pressedAt_ = bar_->value();
+            captionBefore_ = caption_->text();
+        }
+        if (watched == bar_ && e->type() == QEvent::MouseButtonRelease && held_) {
+            held_ = false;
+            // After the scroll bar has taken the release (its repeat stops there).
+            QTimer::singleShot(0, this, [this] {
+                if (!moved_ || held_) return;
+                moved_ = false;
+                // The caption as it was: the change writes its own, a declined one none.
+                caption_->setText(captionBefore_);
+                if (bar_->value() != pressedAt_) change_();
+            });
+        }
+        return false;
+    }
+
+  private:
+    void Moved() {
+        if (!held_) return change_();
+        moved_ = true;
+        caption_->setText(
+            QString::fromStdString(melvo::ZtryCaption(bar_->value() * melvo::kZtryKmPerStep)));
+    }
+    QScrollBar* bar_;
+    QLabel* caption_;
+    std::function<void()> change_;
+    bool held_ = false;
+    bool moved_ = false;
+    int pressedAt_ = 0;
+    QString captionBefore_;
+};
+
+}  // namespace
 
 void TForm1::ConnectHandlers() {
     const auto onClick = [this](QAbstractButton* b, void (TForm1::*h)(QObject*)) {
@@ -59,8 +117,8 @@ void TForm1::ConnectHandlers() {
     onClick(orbitPage.run, &TForm1::btnOrbitClick);
     {
         auto* s = fitPage.height;
-        connect(s, &QScrollBar::valueChanged, this,
-                [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
+        new HeightMoveWatch(s, fitPage.heightCaption,
+                            [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
     }
 
     // map and pictures

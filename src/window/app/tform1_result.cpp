@@ -55,8 +55,16 @@ std::vector<std::string> TForm1::ResultLines() {
     for (std::string& t : shown) t = melvo::Trim(t);
     const std::string mark = trailStaleWhy.empty() ? "" : "   (" + trailStaleWhy + ")";
     out.push_back(Format("trail    x %s  y %s  z %s km", shown[0], shown[1], shown[2]) + mark);
+    // The zansa of the trail as shown: "cal Techo" at it, as Memo9's line of the trail gives
+    // it (the scan's ZansaMin is the residual at its own unrounded point).
+    std::string zansa = melvo::Trim(mapPage.trailResidual->text().toStdString());
+    if (const auto best = session.BestTrail();
+        best && melvo::Trim(best->xText) == shown[0] && melvo::Trim(best->yText) == shown[1] &&
+        melvo::Trim(best->zText) == shown[2] && melvo::Trim(best->phiText) == shown[3] &&
+        melvo::Trim(best->thetaText) == shown[4])
+        zansa = melvo::Trim(Format("%15.7e", best->figures.zansa));
     out.push_back(Format("         phi %s  theta %s deg  V %s km/s  zansa %s", shown[3], shown[4],
-                         shown[5], melvo::Trim(mapPage.trailResidual->text().toStdString())));
+                         shown[5], zansa));
 
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;

@@ -4,9 +4,13 @@
 // the line only names the field; where running it would show a failure as success (a batch
 // without a table or on a field that is not a number) the action is refused here.
 #include <QAbstractButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <array>
 #include <functional>
 #include <optional>
@@ -20,10 +24,13 @@
 #include "window/app/tform1.h"
 #include "window/data/gridhistory.h"
 #include "window/widgets/edittext.h"
+#include "window/widgets/showntext.h"
 
 namespace {
 
 constexpr int kStatusHeightPx = 22;
+constexpr int kMinWindowWidthPx = 320;
+constexpr int kMinWindowHeightPx = 200;
 
 /// One field an action reads: its edit, what the user calls it, how it is read. A line
 /// about it names the edit by its object name.
@@ -114,19 +121,55 @@ void TForm1::MarkTrailStale(const std::string& why) {
 }
 
 void TForm1::SetupStatusBar() {
-    // Below the pages, so that no specified control moves.
-    const int pagesHeight = height();
-    setFixedSize(width(), pagesHeight + kStatusHeightPx);
+    // The pages keep their designed size and place inside a scroll area, the status bar
+    // (with result and stop) below it always in view: on a screen smaller than the design
+    // the pages scroll, on a larger one the window may grow without moving a control.
+    const QSize pages = pageControl->size();
+    setMinimumSize(kMinWindowWidthPx, kMinWindowHeightPx);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("PagesScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    pageControl->setFixedSize(pages);
+    scroll->setWidget(pageControl);
     statusBar1 = new QStatusBar(this);
     statusBar1->setObjectName("StatusBar1");
     statusBar1->setSizeGripEnabled(false);
-    statusBar1->setGeometry(0, pagesHeight, width(), kStatusHeightPx);
+    statusBar1->setFixedHeight(kStatusHeightPx);
     statusBar1->setToolTip("The outcome of the last action");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scroll, 1);
+    column->addWidget(statusBar1);
+    resize(pages.width(), pages.height() + kStatusHeightPx);
+    // In place before the window is first shown (the layout keeps them so afterwards).
+    scroll->setGeometry(0, 0, pages.width(), pages.height());
+    statusBar1->setGeometry(0, pages.height(), pages.width(), kStatusHeightPx);
+}
+
+void TForm1::FitToScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    // The frame the window system adds is known once shown; before, none is assumed.
+    const QRect avail = screen->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    const QSize room = avail.size() - frame;
+    QSize want(pageControl->width(), pageControl->height() + kStatusHeightPx);
+    // A scroll bar one way takes room the other way: it is added, so that only the way
+    // the screen is too small scrolls.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (want.height() > room.height()) want.rwidth() += bar;
+    if (want.width() > room.width()) want.rheight() += bar;
+    resize(want.boundedTo(room).expandedTo(minimumSize()));
+    if (isVisible() && !avail.contains(frameGeometry())) move(avail.topLeft());
 }
 
 void TForm1::SetStatus(const std::string& line) {
     statusSet_ = true;
-    if (statusBar1) statusBar1->showMessage(QString::fromStdString(line));
+    if (statusBar1) statusBar1->showMessage(QString::fromStdString(melvo::ShownText(line)));
 }
 
 std::string TForm1::StatusText() const {
@@ -181,16 +224,29 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         out.line = std::move(line);
     };
     const auto noTable = [&] { refuse(caption + ": load an echo table first"); };
+    // The searches need what the load called enough to fit: with fewer echo times every
+    // trail fits them and a "perfect" one would be reported.
+    const auto tooFew = [&] {
+        // One combination a time of the table.
+        const int n = session.Combinations().nSRcomb;
+        if (n >= 2) return false;
+        refuse(melvo::Format("%s: the table has %d echo time%s, too few to fit", caption, n,
+                             n == 1 ? "" : "s"));
+        return true;
+    };
 
     if (name == "btn3scans") {
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         if (auto l = badField({{fitPage.batchScans, "N", Read::Int}})) return silent(l), out;
         if (auto l = badField(ScanFields(fitPage))) refuse(*l);
     } else if (name == "btnScanXY" || name == "btnMkTable") {
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         silent(badField(ScanFields(fitPage)));
     } else if (name == "btn1Dscan") {
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         silent(badField(MirrorFields(fitPage)));
         if (out.line.empty())
             silent(badField({{fitPage.scan1DMin, "min", Read::Bounded},
@@ -199,6 +255,7 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     } else if (name == "btnAutoFit") {
         if (autoFitJob) return out;  // the stop request
         if (!TableLoaded()) return noTable(), out;
+        if (tooFew()) return out;
         silent(badField({{fitPage.autoFitSigma, "sigma", Read::Float},
                          {fitPage.autoFitDraws, "draws", Read::Int}}));
     } else if (name == "btnCalTheta" || name == "BtnCalTecho") {
@@ -220,6 +277,12 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
                 silent(caption + ": nothing to draw: the LSQ line is not checked");
         }
     } else if (name == "btnAnimHamen") {
+        // The frames draw the LSQ wavefront only: without it the map would be wiped for
+        // nothing.
+        if (mapPage.solutions->Count() == 0)
+            return refuse(caption + ": nothing to draw: run calculate first"), out;
+        if (!mapPage.solutions->Checked(0) || !session.Wavefront().lsqReady)
+            return refuse(caption + ": nothing to draw: the LSQ line is not checked"), out;
         silent(badField({{mapPage.animationStart, "time1", Read::Float},
                          {mapPage.animationEnd, "time2", Read::Float},
                          {mapPage.animationStep, "dt", Read::Float}}));

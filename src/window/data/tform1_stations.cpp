@@ -37,8 +37,21 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
     std::string o = files.observer;
     if (!(FileExists(s) && FileExists(o))) {
         TMemo* m = page.listing;
-        if (!Seams().ExecuteDialog(OpenDialog1)) {
+        // What is missing comes first; the dialog then asks for the folder that holds them.
+        std::string missing;
+        for (const std::string& f : {s, o})
+            if (!FileExists(f)) missing += (missing.empty() ? "" : " and ") + ExtractFileName(f);
+        const std::string why = "no station files of " + Trim(month) + " in " +
+                                (folder.empty() ? std::string(".") : folder) + " (" + missing +
+                                " missing)";
+        m->Add(why + ": choose a file in the folder that holds them");
+        SetStatus("change S/O: " + why);
+        OpenDialog1.title = "Station files of " + Trim(month) + ": choose a file in their folder";
+        const bool chosen = Seams().ExecuteDialog(OpenDialog1);
+        OpenDialog1.title.clear();
+        if (!chosen) {
             m->Add("no change in S/O files");
+            SetStatus("change S/O: " + why + "; the stations are kept");
             return;
         }
         // Only the folder of the chosen file counts: the month names the files.
@@ -48,6 +61,8 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
         o = files.observer;
         if (!(FileExists(s) && FileExists(o))) {
             m->Add("S/O files not found!");
+            SetStatus("change S/O: no station files of " + Trim(month) + " in " + folder +
+                      " either; the stations are kept");
             return;
         }
     }

@@ -29,12 +29,13 @@ void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
     b.tip(autoFitSigma,
           "Echo-time error of the auto fit, s (0: the table's written resolution / sqrt 12)");
     b.label(p, "", "draws", 350, 8);
-    autoFitDraws = b.edit(p, "edAutoFitDraws", "200", 386, 6, 36);
+    // Wide enough for the largest number of draws (five digits), up to the check boxes.
+    autoFitDraws = b.edit(p, "edAutoFitDraws", "200", 379, 6, 48);
     b.tip(autoFitDraws, "Monte Carlo draws of the auto fit (0: none)");
-    autoFitFixedZ = b.check(p, "cbxAutoFitFixedZ", "fixed z", false, 426, 0);
+    autoFitFixedZ = b.check(p, "cbxAutoFitFixedZ", "fixed z", false, 430, 0);
     b.tip(autoFitFixedZ,
           "Hold the auto fit's height at the search height (else free, with a 5 km prior)");
-    autoFitFlat = b.check(p, "cbxAutoFitFlat", "flat", false, 426, 15);
+    autoFitFlat = b.check(p, "cbxAutoFitFlat", "flat", false, 430, 15);
     b.tip(autoFitFlat, "Fit in the flat km frame of the scans instead of on the WGS84 Earth");
     progress = b.place(new QProgressBar(p), "ProgressBar1", 490, 34, 486, 16);
     progress->setValue(0);

@@ -2,7 +2,9 @@
 // worker thread, its progress on ProgressBar1, its result written where an accepted scan
 // writes its best point and its readable block into Memo9.
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "common/format.h"
@@ -11,10 +13,12 @@
 #include "search/earthfit_texts.h"
 #include "search/fitcontrol.h"
 #include "search/heightchooser.h"
+#include "search/outcome_earth.h"
 #include "window/app/tform1.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/fittextsio.h"
 #include "window/fitting/longwork.h"
+#include "window/sky/orbitinputs.h"
 #include "window/widgets/edittext.h"
 
 using melvo::Format;
@@ -41,6 +45,15 @@ struct AutoFitJob {
     /// TForm1::fitInputsGeneration when the fit started: a result for other inputs is
     /// discarded instead of written into the fields of a table it does not belong to.
     int inputsGeneration = 0;
+    /// The orbit of the fitted trail with the spreads of its draws, worked out on the worker
+    /// after the fit (thousands of draws take seconds), from the orbit page's settings, the
+    /// date and the shower table as they were when the fit started.
+    std::optional<melvo::OrbitInputs> orbitIn;
+    std::vector<std::string> orbitTextsAtStart;
+    std::optional<melvo::ShowerTable> showers;
+    std::optional<melvo::FittedOrbit> orbit;
+    std::atomic<bool> orbitStage{false};
+    std::function<void()> orbitHook;
 
     ~AutoFitJob() {
         control.stop = true;
@@ -64,19 +77,29 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
     SessionFromControls();
-    const melvo::earthfit::EarthFitSettings settings = session.EarthFitSettingsAt(
+    melvo::earthfit::EarthFitSettings settings = session.EarthFitSettingsAt(
         fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
                                          : melvo::earthfit::Geometry::Earth,
         fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
     // The settings' own validator, as melvo-fit checks its options.
     std::string why;
     if (!settings.IsValid(&why)) {
-        fitPage.summary->Add("auto fit: " + why);
+        const std::string line = "auto fit: " + why;
+        fitPage.summary->Add(line);
+        SetStatus(line);
         return;
     }
     auto job = std::make_shared<AutoFitJob>(session.Snapshot());
     job->inputsGeneration = fitInputsGeneration;
     job->settings = settings;
+
+    std::string noOrbit;
+    if (const auto in = melvo::ReadOrbitInputs(*this, false, noOrbit)) {
+        job->orbitIn = *in;
+        job->orbitTextsAtStart = melvo::OrbitInputTexts(*this);
+        job->orbitHook = autoFitOrbitHook;
+        if (const melvo::ShowerTable* t = Showers()) job->showers = *t;
+    }
 
     fitPage.autoFit->setText(kStopCaption);
     QProgressBar* bar = fitPage.progress;
@@ -87,6 +110,13 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     connect(job->poll, &QTimer::timeout, this, [this, raw] {
         if (autoFitJob.get() != raw) return;
         QProgressBar* b = fitPage.progress;
+        if (raw->orbitStage && !raw->finished) {
+            // The orbit spreads give no count: the bar runs as busy, and a stop does not
+            // wait for them (the worker ends on its own copies).
+            b->setMaximum(0);
+            if (raw->control.stop) AutoFitAbandon();
+            return;
+        }
         b->setMaximum(std::max(raw->control.total.load(), 1));
         b->setValue(std::min(raw->control.done.load(), b->maximum()));
         if (!raw->finished) return;
@@ -99,9 +129,22 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     });
     autoFitJob = job;
     ShowWorkRunning(true);
-    job->worker = std::thread([raw] {
-        raw->result = raw->s.RunEarthFit(raw->settings, &raw->control);
-        raw->finished = true;
+    // The worker holds the job too: a stop during the orbit spreads leaves it running to
+    // its end on its own copies, without the window waiting.
+    job->worker = std::thread([job] {
+        job->result = job->s.RunEarthFit(job->settings, &job->control);
+        if (job->result.found && !job->control.stop && job->orbitIn) {
+            job->orbitStage = true;
+            if (job->orbitHook) job->orbitHook();
+            const melvo::earthfit::Trail& b = job->result.best;
+            const melvo::FlatTrail drawn{b.xKm, b.yKm, b.zKm, b.phiDeg, b.thetaDeg, b.velKms};
+            const std::optional<melvo::fit::FitOutcome> outcome =
+                melvo::fit::OutcomeOfEarthFit(job->result, job->settings, 0.0);
+            job->orbit = melvo::OrbitOfAnswer(
+                drawn, job->s.Stations().sourceList[1], outcome ? &*outcome : nullptr,
+                job->orbitIn->t, job->showers ? &*job->showers : nullptr, job->orbitIn->settings);
+        }
+        job->finished = true;
     });
     job->poll->start(kPollMs);
 }
@@ -110,6 +153,31 @@ void TForm1::AutoFitWaitForWorker() {
     if (!autoFitJob) return;
     melvo::JoinWorker(autoFitJob->worker);
     AutoFitDeliver();
+}
+
+void TForm1::AutoFitWaitForStop() {
+    if (!autoFitJob) return;
+    autoFitJob->control.stop = true;
+    melvo::JoinWorker(autoFitJob->worker);
+}
+
+void TForm1::AutoFitAbandon() {
+    const std::shared_ptr<AutoFitJob> job = std::move(autoFitJob);
+    autoFitJob.reset();
+    job->poll->stop();
+    job->poll->deleteLater();
+    job->poll = nullptr;
+    job->worker.detach();
+    ShowWorkRunning(false);
+    fitPage.autoFit->setText(kCaption);
+    QProgressBar* bar = fitPage.progress;
+    bar->setMaximum(1);
+    bar->setValue(0);
+    const std::string line =
+        "auto fit: stopped while the orbit spreads were worked out; nothing "
+        "changed";
+    fitPage.summary->Add(line);
+    SetStatus(line);
 }
 
 void TForm1::AutoFitDeliver() {
@@ -143,6 +211,20 @@ void TForm1::AutoFitDeliver() {
     session.Fields() = job->s.Fields();
     session.KeepFit(job->s.LastFit());
     FieldsFromSession();
+    // The orbit worked out on the worker is the fields' own while the orbit page and the
+    // date are as they were when the fit started.
+    if (job->orbit && !job->control.stop) {
+        std::vector<std::string> now = melvo::OrbitInputTexts(*this);
+        const std::size_t fixed = now.size() - mapPage.trail.size();
+        const melvo::ShowerTable* showers = Showers();
+        const bool sameShowers = (showers == nullptr) == !job->showers &&
+                                 (!showers || showers->title == job->showers->title);
+        if (sameShowers && std::equal(now.begin(), now.begin() + static_cast<long>(fixed),
+                                      job->orbitTextsAtStart.begin())) {
+            keptOrbit = job->orbit;
+            keptOrbitKey = melvo::OrbitKey(*this, showers);
+        }
+    }
     if (job->result.found && !job->control.stop) {
         searchSinceReset = true;
         trailWritten = true;

@@ -5,17 +5,22 @@
 // would change the work's inputs stop it first and every other action is refused in one
 // status line.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <algorithm>
+#include <map>
 
 #include "window/app/tform1.h"
-#include "window/fitting/longwork.h"
 #include "window/app/windowsink.h"
+#include "window/fitting/longwork.h"
+#include "window/widgets/showntext.h"
 
 namespace {
 
 constexpr int kPollMs = 40;
+constexpr int kMaxPollMs = 400;
 
 /// The worker's sink: a unit's reports are held until the unit ends, then passed to the
 /// window's queue (or dropped when a stop abandoned the unit). The progress goes at once.
@@ -76,14 +81,24 @@ void Replay(TForm1& f, LongWorkJob& job) {
                                    f.fitPage.summary};
     for (melvo::TMemo* m : panes) m->BeginUpdate();
     const melvo::FitTexts* texts = nullptr;
-    for (const melvo::SinkEvent& e : events) {
-        using K = melvo::SinkEvent::Kind;
+    // A pane cleared later in the batch shows only what follows its last clear: the lines
+    // before it (a scan's listing that the next scan clears) are not written to be wiped.
+    using K = melvo::SinkEvent::Kind;
+    std::map<melvo::ReportRole, std::size_t> lastClear;
+    for (std::size_t k = 0; k < events.size(); ++k)
+        if (events[k].kind == K::Clear) lastClear[events[k].role] = k;
+    const auto wiped = [&](std::size_t k) {
+        const auto c = lastClear.find(events[k].role);
+        return c != lastClear.end() && k < c->second;
+    };
+    for (std::size_t k = 0; k < events.size(); ++k) {
+        const melvo::SinkEvent& e = events[k];
         switch (e.kind) {
             case K::Clear:
-                sink.Clear(e.role);
+                if (!wiped(k)) sink.Clear(e.role);
                 break;
             case K::Add:
-                sink.Add(e.role, e.line);
+                if (!wiped(k)) sink.Add(e.role, e.line);
                 break;
             case K::BeginUpdate:
             case K::EndUpdate:
@@ -217,6 +232,8 @@ void TForm1::StartLongWork(const std::shared_ptr<LongWorkJob>& job) {
     job->poll = new QTimer(this);
     longWork = job;
     ShowWorkRunning(true);
+    // The bar starts at 0: a full bar of the work before would read as this one done.
+    fitPage.progress->setValue(0);
     auto sink = std::make_shared<QueueSink>(*job);
     LongWorkJob* raw = job.get();
     job->control.unitEnded = [raw, sink, hook = longWorkUnitHook](bool finished) {
@@ -231,7 +248,13 @@ void TForm1::StartLongWork(const std::shared_ptr<LongWorkJob>& job) {
     connect(job->poll, &QTimer::timeout, this, [this, raw] {
         if (longWork.get() != raw) return;
         const bool done = raw->finished.load(std::memory_order_acquire);
+        QElapsedTimer took;
+        took.start();
         Replay(*this, *raw);
+        // The replay takes at most about a third of the window's thread: after a long one
+        // the next waits longer and gathers more (the fields show the latest texts only).
+        raw->poll->setInterval(
+            static_cast<int>(std::clamp<qint64>(3 * took.elapsed(), kPollMs, kMaxPollMs)));
         if (done) FinishLongWork();
     });
     job->worker = std::thread([raw, sink] {
@@ -281,7 +304,7 @@ void TForm1::FinishLongWork() {
     } catch (const std::exception& e) {
         AfterAction(job->sender, false);
         SetStatus(job->caption + ": " + e.what());
-        Seams().ShowErrorMessage(e.what());
+        Seams().ShowErrorMessage(melvo::ShownText(e.what()));
         RefreshResult();
         return;
     }

@@ -63,6 +63,8 @@ void TForm1::btnScanXYClick(QObject* Sender) {
         // A scan cut short changed nothing; one that failed shows its fields as it left them.
         if (o->stopped && ok) return;
         d->GiveBack(*this, true);
+        // A scan that ran to its end leaves the bar full, whatever its last report was.
+        if (ok && o->ran) fitPage.progress->setValue(fitPage.progress->maximum());
         if (ok && role == melvo::ScanRole::Contour && o->ran) ContourDataReady();
     };
     job->stoppedLine = [this, Sender, o] {

@@ -38,12 +38,20 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 
     melvo::DrawContourLines(Image1()->Canvas(), georef, session.Store(), levels, ex.vmin);
 
-    if (mapPage.withTrail->isChecked()) btnDrawHisekiClick(Sender);
+    // The trail and its footprint come from the trail fields: fields of an earlier table or
+    // station set are not drawn over this table's contour (their pair table has no CAL or
+    // rngCal for this table).
+    const bool trailWanted = mapPage.withTrail->isChecked() || mapPage.withFootprint->isChecked();
+    const bool trailShown = trailStaleWhy.empty();
+    if (mapPage.withTrail->isChecked() && trailShown) btnDrawHisekiClick(Sender);
     if (mapPage.withArrows->isChecked()) LsqArrowsWanted(Sender);
-    if (mapPage.withFootprint->isChecked()) {
+    if (mapPage.withFootprint->isChecked() && trailShown) {
         btnFWDClick(mapPage.resetFootprint);
         btnDrawFPClick(mapPage.drawFootprint);
     }
+    if (trailWanted && !trailShown)
+        SetStatus("draw Contour: the contour is drawn, without the trail: the trail fields are " +
+                  trailStaleWhy + "; run \"1. N scans\" or \"auto fit\" first, or type a trail");
 }
 
 void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {

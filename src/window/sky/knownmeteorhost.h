@@ -25,6 +25,9 @@ class KnownMeteorHost {
         why = "no fitted trail here";
         return std::nullopt;
     }
+    /// Where the fitted trail's orbit was reduced: the point on the ground under its mirror
+    /// point (lon, lat in degrees); none without a fitted trail.
+    virtual std::optional<melvo::MeteorSite> FittedSite() { return std::nullopt; }
     /// The shower table in use (null when none can be read).
     virtual const melvo::ShowerTable* Showers() { return nullptr; }
     /// Reads a shower table or IAU MDC list to be used from now on; false with a message.

@@ -1,105 +1,154 @@
 // "orbit / shower": the geocentric radiant, V_g, heliocentric orbit and shower membership of
 // the drawn trail, and the shower table they are compared with.
+#include <cmath>
 #include <iterator>
 
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "window/app/tform1.h"
-#include "window/fitting/fittextsio.h"
+#include "window/sky/orbitinputs.h"
 #include "window/widgets/edittext.h"
 
 namespace {
 
-/// The orbit page's settings: field, the user's settings key, what it is, and the name its
-/// validator gives it (EventTime and AssociationSettings::IsValid, as melvo-fit's options).
+/// The orbit page's settings: field, the user's settings key and what it is. Their ranges
+/// are their structs' validators' (EventTime and AssociationSettings::IsValid), as melvo-fit's.
 struct OrbitSetting {
     QLineEdit* OrbitPage::*field;
     const char* key;
     const char* what;
-    const char* setting;
 };
 constexpr OrbitSetting kOrbitSettings[] = {
-    {&OrbitPage::timeZone, "orbitTzHours", "the time zone (hours ahead of UTC)", "tz"},
-    {&OrbitPage::dut1, "orbitDut1Sec", "DUT1 (UT1 - UTC, seconds)", "dut1"},
-    {&OrbitPage::solarWindow, "orbitSolLonWindowDeg", "the solar longitude window (degrees)",
-     "sol-window"},
-    {&OrbitPage::dispersion, "orbitDispersionDeg", "the radiant dispersion (degrees)",
-     "dispersion"},
+    {&OrbitPage::timeZone, "orbitTzHours", "the time zone (hours ahead of UTC)"},
+    {&OrbitPage::dut1, "orbitDut1Sec", "DUT1 (UT1 - UTC, seconds)"},
+    {&OrbitPage::solarWindow, "orbitSolLonWindowDeg", "the solar longitude window (degrees)"},
+    {&OrbitPage::dispersion, "orbitDispersionDeg", "the radiant dispersion (degrees)"},
 };
 
-/// The settings' values in kOrbitSettings order as the sky reduction takes them.
-void OrbitSettingsOf(const double (&v)[std::size(kOrbitSettings)], melvo::EventTime& t,
-                     melvo::AssociationSettings& a) {
-    t.tzHours = v[0];
-    t.dut1Sec = v[1];
-    a.solLonWindowDeg = v[2];
-    a.dispersionDeg = v[3];
-}
-
-/// The one-line reason why the settings cannot be used (naming the field), or "".
-std::string OrbitSettingsFault(const double (&v)[std::size(kOrbitSettings)],
-                               const OrbitPage& page) {
+/// Setting k at value v, the others at their defaults, through its validator: "" when it is
+/// good, else the reason.
+std::string SettingFault(std::size_t k, double v) {
     melvo::EventTime t;
     melvo::AssociationSettings a;
-    OrbitSettingsOf(v, t, a);
+    double* at[] = {&t.tzHours, &t.dut1Sec, &a.solLonWindowDeg, &a.dispersionDeg};
+    *at[k] = v;
     std::string why;
     if (t.IsValid(&why) && a.IsValid(&why)) return "";
-    for (const OrbitSetting& s : kOrbitSettings)
-        if (why.rfind(std::string(s.setting) + ":", 0) == 0)
-            return "orbit: " + why + " (" + (page.*s.field)->objectName().toStdString() + ")";
-    return "orbit: " + why;
+    return why;
 }
 
 }  // namespace
 
 void TForm1::RestoreOrbitSettings() {
-    for (const OrbitSetting& s : kOrbitSettings) {
+    for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
+        const OrbitSetting& s = kOrbitSettings[k];
         double v = 0.0;
         const std::string text = userSettings.Get(s.key);
-        if (!melvo::TryStrToFloat(text, v)) continue;
-        // The value is shown where it is good with the others as the page holds them.
-        double values[std::size(kOrbitSettings)] = {};
-        for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k)
-            melvo::TryStrToFloat(melvo::TextOf(orbitPage.*kOrbitSettings[k].field), values[k]);
-        values[static_cast<std::size_t>(&s - kOrbitSettings)] = v;
-        if (OrbitSettingsFault(values, orbitPage).empty()) melvo::Show(orbitPage.*s.field, text);
+        if (melvo::TryStrToFloat(text, v) && SettingFault(k, v).empty())
+            melvo::Show(orbitPage.*s.field, text);
     }
 }
 
-std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+namespace melvo {
+
+std::optional<OrbitInputs> ReadOrbitInputs(const TForm1& f, bool trail, std::string& why) {
     double values[std::size(kOrbitSettings)] = {};
     for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
         const OrbitSetting& s = kOrbitSettings[k];
-        const QLineEdit* field = orbitPage.*s.field;
-        if (!melvo::TryStrToFloat(melvo::TextOf(field), values[k])) {
-            why = melvo::Format("orbit: %s must be a number (%s)", s.what,
-                                field->objectName().toStdString());
+        const QLineEdit* field = f.orbitPage.*s.field;
+        if (!TryStrToFloat(TextOf(field), values[k])) {
+            why = Format("orbit: %s must be a number (%s)", s.what,
+                         field->objectName().toStdString());
+            return std::nullopt;
+        }
+        const std::string fault = SettingFault(k, values[k]);
+        if (!fault.empty()) {
+            why = "orbit: " + fault + " (" + field->objectName().toStdString() + ")";
             return std::nullopt;
         }
     }
-    why = OrbitSettingsFault(values, orbitPage);
-    if (!why.empty()) return std::nullopt;
-    melvo::EventTime t;
-    const auto date = mapPage.DateTexts();
-    const std::optional<melvo::FlatTrail> drawn =
-        melvo::session::DrawnTrailOf(melvo::ReadFitTexts(fitPage));
-    if (!drawn || !melvo::TryStrToInt(date[0], t.year) || !melvo::TryStrToInt(date[1], t.month) ||
-        !melvo::TryStrToInt(date[2], t.day) || !melvo::TryStrToInt(date[3], t.hour) ||
-        !melvo::TryStrToInt(date[4], t.minute) || !melvo::TryStrToFloat(date[5], t.second)) {
+    OrbitInputs in;
+    FlatTrail& drawn = in.drawn;
+    EventTime& t = in.t;
+    const auto& tr = f.mapPage.trail;
+    const auto date = f.mapPage.DateTexts();
+    const bool trailRead =
+        !trail ||
+        (TryStrToFloat(TextOf(tr[0]), drawn.xKm) && TryStrToFloat(TextOf(tr[1]), drawn.yKm) &&
+         TryStrToFloat(TextOf(tr[2]), drawn.zKm) && TryStrToFloat(TextOf(tr[3]), drawn.phiDeg) &&
+         TryStrToFloat(TextOf(tr[4]), drawn.thetaDeg) &&
+         TryStrToFloat(TextOf(tr[5]), drawn.velKms));
+    if (!trailRead || !TryStrToInt(date[0], t.year) || !TryStrToInt(date[1], t.month) ||
+        !TryStrToInt(date[2], t.day) || !TryStrToInt(date[3], t.hour) ||
+        !TryStrToInt(date[4], t.minute) || !TryStrToFloat(date[5], t.second)) {
         why = "orbit: no drawn trail (edXdraw .. edVelDraw) or no observation time";
         return std::nullopt;
     }
+    t.tzHours = values[0];
+    t.dut1Sec = values[1];
+    in.settings.solLonWindowDeg = values[2];
+    in.settings.dispersionDeg = values[3];
+    return in;
+}
+
+std::vector<std::string> OrbitInputTexts(const TForm1& f) {
+    std::vector<std::string> out;
+    for (const OrbitSetting& s : kOrbitSettings) out.push_back(TextOf(f.orbitPage.*s.field));
+    for (const std::string& d : f.mapPage.DateTexts()) out.push_back(d);
+    for (const QLineEdit* e : f.mapPage.trail) out.push_back(TextOf(e));
+    return out;
+}
+
+std::vector<std::string> OrbitKey(const TForm1& f, const ShowerTable* showers) {
+    std::vector<std::string> out = OrbitInputTexts(f);
+    out.push_back(showers ? showers->title + " " + std::to_string(showers->showers.size())
+                          : std::string("no showers"));
+    const std::optional<fit::FitOutcome> answer = f.Answer();
+    if (!answer || !answer->FromFit()) {
+        out.push_back("no fit");
+        return out;
+    }
+    const fit::Trail& b = answer->trail;
+    out.push_back(Format("%.17e %.17e %.17e %.17e %.17e %.17e %.17e %d %d", b.xKm, b.yKm, b.zKm,
+                         b.phiDeg, b.thetaDeg, b.velKms, answer->OrbitSpeedKms(),
+                         static_cast<int>(answer->draws.size()), static_cast<int>(answer->model)));
+    return out;
+}
+
+}  // namespace melvo
+
+std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (!in) return std::nullopt;
     // The settings are good: they are remembered for the next start.
     for (const OrbitSetting& s : kOrbitSettings) {
         const std::string text = melvo::Trim(melvo::TextOf(orbitPage.*s.field));
         if (userSettings.Get(s.key) != text) userSettings.Set(s.key, text);
     }
-    melvo::AssociationSettings settings;
-    OrbitSettingsOf(values, t, settings);
     const std::optional<melvo::fit::FitOutcome> answer = Answer();
-    return melvo::OrbitOfAnswer(*drawn, session.Stations().sourceList[1],
-                                answer ? &*answer : nullptr, t, Showers(), settings);
+    // The spreads of an automatic fit's draws take long: the orbit is kept while the fields,
+    // the fit and the shower table it came from stay (the auto fit works it out on its
+    // worker; the result panel asks after every action).
+    const melvo::ShowerTable* showers = Showers();
+    std::vector<std::string> key = melvo::OrbitKey(*this, showers);
+    if (keptOrbit && keptOrbitKey == key) return keptOrbit;
+    keptOrbit = melvo::OrbitOfAnswer(in->drawn, session.Stations().sourceList[1],
+                                     answer ? &*answer : nullptr, in->t, showers, in->settings);
+    keptOrbitKey = std::move(key);
+    return keptOrbit;
+}
+
+std::optional<melvo::MeteorSite> TForm1::FittedSite() {
+    std::string why;
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (!in) return std::nullopt;
+    const melvo::FlatTrail& d = in->drawn;
+    // As the orbit's reduction takes it: a fit's own point while it is the answer.
+    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    if (answer && answer->OnEarth())
+        return melvo::MeteorSite{answer->trail.lonDeg, answer->trail.latDeg, answer->trail.zKm};
+    return melvo::SampleOfFlatTrail(d, session.Stations().sourceList[1]).site;
 }
 
 const melvo::ShowerTable* TForm1::Showers() {
@@ -119,6 +168,7 @@ bool TForm1::LoadShowers(const std::string& path, std::string& message) {
     melvo::ShowerTable t;
     if (!melvo::ReadShowerTable(path, t, message)) return false;
     showerTable = std::move(t);
+    keptOrbit.reset();
     return true;
 }
 

@@ -325,6 +325,14 @@ void TFormRyuseiSetter::btnUseFittedRadiantClick(QObject* Sender) {
     // ground at the time (no zenith attraction taken out), with the trail's own speed, so
     // that the fitted trail's direction comes back at its place and time.
     const melvo::MeteorOrbit& o = f->orbit;
+    // The observing point becomes the place the trail's radiant was reduced at (the point
+    // under the mirror point), so that the conversion gives the fitted direction back there.
+    const std::optional<melvo::MeteorSite> site = host_.FittedSite();
+    if (site) {
+        melvo::Show(page.obsLon, Format("%9.5f", site->lonDeg));
+        melvo::Show(page.obsLat, Format("%9.5f", site->latDeg));
+        btnChangeObsClick(Sender);
+    }
     melvo::Show(page.meteorName, "fitted");
     melvo::Show(page.ra, Format("%9.5f", o.raDateDeg / 15.0));
     melvo::Show(page.dec, Format("%9.5f", o.decDateDeg));
@@ -335,6 +343,9 @@ void TFormRyuseiSetter::btnUseFittedRadiantClick(QObject* Sender) {
         Format("parameters: the fitted radiant, RA %.4f h  Dec %.4f deg (apparent, of "
                "date)  V %.2f km/s",
                o.raDateDeg / 15.0, o.decDateDeg, o.speedKms));
+    if (site)
+        m->Add(Format("observing point: under the mirror point, lon %.5f  lat %.5f deg",
+                      site->lonDeg, site->latDeg));
 }
 
 void TFormRyuseiSetter::btnLoadShowersClick(QObject* /*Sender*/) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "common/format.h"
 #include "common/parse.h"
@@ -85,10 +86,23 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     SessionFromControls();
     melvo::WindowSink sink(*this);
     const auto before = [&](int source) { choose->SetItemIndex(source - 1); };
+    // The state of this run's last good fit: a source that fails after it leaves that fit
+    // listed, drawn and used (its line stays on the map, so its legend and its column do).
+    std::optional<Ulonlat::WavefrontState> good;
     const auto after = [&](const melvo::session::SourceFit& f) {
+        if (!f.fit.ok && good) {
+            const std::string& name = session.Stations().sourceList[f.source].name;
+            unfittedSources.push_back(name);
+            page.lsqLog->Add("no LSQ fit for " + name +
+                             ": fewer than three observers with a time, or all on one line");
+            session.Wavefront() = *good;
+            choose->SetItemIndex(good->velSource - 1);
+            return;
+        }
         // Each good fit's azimuth is shown before the source's solutions are drawn.
         FieldsFromSession();
         const Ulonlat::WavefrontState& st = session.Wavefront();
+        if (f.fit.ok) good = st;
         list->ClearItems();
         for (int n = 0; n <= st.nComb; ++n)
             list->Add(QString::fromStdString(wf::SolutionListText(st.ryuseiList[n])), false);

@@ -1,8 +1,11 @@
 // The status line: refused actions name the missing step or the field, finished actions say
 // what they did, and a batch refused for its inputs leaves every result as it was.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 
 #include "common/parse.h"
@@ -15,6 +18,14 @@ namespace {
 
 std::vector<std::string> Lines(const TForm1& f, const char* memo) {
     return f.memo(memo)->Lines();
+}
+
+/// Each item of a check list: its text and check mark.
+std::vector<std::pair<std::string, bool>> Items(const melvo::TCheckListBox& list) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (int k = 0; k < list.Count(); ++k)
+        out.emplace_back(list.ItemText(k).toStdString(), list.Checked(k));
+    return out;
 }
 
 }  // namespace
@@ -135,21 +146,45 @@ TEST_F(SampleWindow, AnErrorIsOneMessageAndTheSameStatusLine) {
 }
 
 TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
-    // TSUKUBA has one echo in the sample: its fit fails, and FUKUI's solution kept from
-    // before must not be listed or drawn as TSUKUBA's.
+    // TSUKUBA has one echo in the sample: its fit fails after FUKUI's. FUKUI's line stays on
+    // the map, so its legend, its list and its column stay with it: the picture is the one
+    // of FUKUI fitted alone.
+    form->cbx("cbxSRCE2on")->setChecked(false);
+    Click("btnCalculate");
+    const QImage fukuiAlone = form->Image1()->Picture().copy();
+    const auto listAlone = Items(*form->clb("CheckListBox2"));
+    form->cbx("cbxSRCE2on")->setChecked(true);
     Click("btnCalculate");
     EXPECT_EQ(
         form->StatusText().rfind("calculate: no LSQ fit for TSUKUBA (nothing drawn for it)", 0), 0u)
         << form->StatusText();
+    EXPECT_EQ(form->Image1()->Picture(), fukuiAlone) << "FUKUI's legend is kept";
     const auto* list = form->clb("CheckListBox2");
     ASSERT_GE(list->Count(), 1);
-    EXPECT_FALSE(list->Checked(0));
-    EXPECT_NE(list->ItemText(0).toStdString().find("no LSQ fit for TSUKUBA"), std::string::npos);
+    EXPECT_EQ(Items(*list), listAlone);
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_EQ(form->rg("rgChooseSource")->ItemIndex(), 0) << "FUKUI's solutions are listed";
+    EXPECT_EQ(form->session.Wavefront().velSource, 1);
     const auto memo3 = Lines(*form, "Memo3");
     EXPECT_NE(std::find(memo3.begin(), memo3.end(),
                         "no LSQ fit for TSUKUBA: fewer than three observers with a time, or all "
                         "on one line"),
               memo3.end());
+    // The animation draws FUKUI's least-squares front on the fresh map.
+    Click("btnAnimHamen");
+    EXPECT_EQ(form->StatusText(), "animate: done");
+    Click("btnLoadImage");
+    const QImage map = form->Image1()->Picture().copy();
+    form->SetText("edTime1", "0");
+    form->SetText("edTime2", "0");
+    Click("btnAnimHamen");
+    int blue = 0;
+    const QImage frames = form->Image1()->Picture();
+    for (int y = 0; y < frames.height(); ++y)
+        for (int x = 0; x < frames.width(); ++x)
+            if (frames.pixel(x, y) != map.pixel(x, y) && frames.pixelColor(x, y) == Qt::blue)
+                ++blue;
+    EXPECT_GT(blue, 100) << "a front is drawn";
 
     // A table on which no source can be fitted leaves the freshly loaded map as it is: no
     // arrow or legend of the previous table.
@@ -171,6 +206,10 @@ TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
         }
     EXPECT_EQ(red, 0);
     EXPECT_EQ(legendRows, 0) << "no legend line below the heading";
+    // Nothing to animate: refused before the map is wiped.
+    Click("btnAnimHamen");
+    EXPECT_EQ(form->StatusText(), "animate: nothing to draw: the LSQ line is not checked");
+    EXPECT_EQ(form->Image1()->Picture(), after);
 }
 
 TEST_F(SampleWindow, ATrailOfThePreviousTableIsGreyAndNotDrawn) {
@@ -219,7 +258,13 @@ TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
     EXPECT_EQ(lines[1], "trail    x " + melvo::Trim(form->Text("edXdraw")) + "  y " +
                             melvo::Trim(form->Text("edYdraw")) + "  z " +
                             melvo::Trim(form->Text("edZdraw")) + " km");
-    EXPECT_NE(lines[2].find("zansa " + melvo::Trim(form->Text("lblZansaINFO"))), std::string::npos);
+    // One zansa for the trail: the one Memo9's line of it ends with ("cal Techo" at the trail
+    // shown), not the scan's ZansaMin at its unrounded point.
+    const std::string techo = melvo::Trim(form->Text("lblTechoKekka"));
+    const std::string trailZansa = techo.substr(0, techo.find(' '));
+    const std::string memo9Line = Lines(*form, "Memo9").back();
+    EXPECT_NE(memo9Line.find(" " + trailZansa + " "), std::string::npos) << memo9Line;
+    EXPECT_NE(lines[2].find("zansa " + trailZansa), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3].rfind("radiant  RA ", 0), 0u);
     EXPECT_EQ(lines.back(), "auto fit not run on this trail: no spreads or flags");
     // Between them the orbit page's reduction of the same trail: geocentric radiant, V_g,
@@ -251,4 +296,85 @@ TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
     form->findChild<QAbstractButton*>("btnResult")->click();
     EXPECT_TRUE(form->resultPanel->isVisible());
     EXPECT_EQ(form->resultPanel->Lines(), form->ResultLines());
+    // However narrow the panel, its long lines wrap inside it.
+    form->resultPanel->resize(320, 400);
+    QApplication::processEvents();
+    const auto* text = form->resultPanel->findChild<QPlainTextEdit*>("MemoResult");
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(SampleWindow, SearchesOnATableTooSmallToFitAreRefusedWithTheLoadsReason) {
+    const std::string one = ProgramFile("one.tbl");
+    folders.Write(one, "2006 08 01 21 08 23\r\n1 1 FUKUI-TOKYO\r\n23.821\r\n");
+    seams.Answer("OpenDialog2", one);
+    Click("btnLoad");
+    ASSERT_EQ(form->StatusText(), "loaded one.tbl: 1 echo time, too few to fit");
+    ASSERT_GT(form->session.Combinations().nSRcomb, 0) << "its combination is listed";
+    const auto memo9 = Lines(*form, "Memo9");
+    const std::string zansa = form->Text("edZansaMinPrevious"), x = form->Text("edXdraw");
+    const std::string theta = form->Text("edTheta");
+    for (const char* button : {"btn3scans", "btnScanXY", "btnMkTable", "btn1Dscan", "btnAutoFit"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        const std::string caption = form->btn(button)->text().toStdString();
+        EXPECT_EQ(form->StatusText(), caption + ": the table has 1 echo time, too few to fit");
+        EXPECT_EQ(Lines(*form, "Memo9"), memo9);
+        EXPECT_EQ(form->Text("edZansaMinPrevious"), zansa);
+        EXPECT_EQ(form->Text("edXdraw"), x);
+        EXPECT_EQ(form->Text("edTheta"), theta);
+    }
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(SampleWindow, AContourAfterANewLoadIsDrawnWithoutThePreviousTablesTrail) {
+    form->SetText("edNscans", "1");
+    Click("btn3scans");
+    seams.Answer("OpenDialog2", ProgramFile("echo_20060801_2108_23.tbl"));
+    Click("btnLoad");
+    ASSERT_FALSE(form->Checked("cbxContourDataReady")) << "the old contour data is outdated";
+    Click("btnMkTable");
+    ASSERT_TRUE(form->Checked("cbxContourDataReady"));
+    ASSERT_TRUE(form->Checked("cbxWithHiseki"));
+    ASSERT_TRUE(form->Checked("cbxWithFP"));
+    const auto memoFP = Lines(*form, "MemoFP");
+
+    Click("btnDrawContour");
+    EXPECT_EQ(form->StatusText(),
+              "draw Contour: the contour is drawn, without the trail: the trail fields are from "
+              "the previous table; run \"1. N scans\" or \"auto fit\" first, or type a trail");
+    const QImage drawn = form->Image1()->Picture().copy();
+    EXPECT_EQ(Lines(*form, "MemoFP"), memoFP) << "no footprint of the old trail";
+    form->cbx("cbxWithHiseki")->setChecked(false);
+    form->cbx("cbxWithFP")->setChecked(false);
+    Click("btnDrawContour");
+    EXPECT_EQ(form->Image1()->Picture(), drawn) << "the contour alone";
+    EXPECT_EQ(form->StatusText(), "draw Contour: done");
+
+    // A trail of this table is drawn with it again.
+    Click("btn3scans");
+    form->cbx("cbxWithHiseki")->setChecked(true);
+    Click("btnDrawContour");
+    EXPECT_EQ(form->StatusText(), "draw Contour: done");
+    EXPECT_NE(form->Image1()->Picture(), drawn);
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(SampleWindow, ALoadErrorOfABinaryFileShowsItsBytesEscapedOnOneShortLine) {
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    for (int k = 0; k < 2000; ++k) bytes += static_cast<char>(k % 7 == 0 ? 0x8f : 'A' + k % 26);
+    const std::string file = ProgramFile("picture.tbl");
+    folders.Write(file, bytes);
+    seams.Answer("OpenDialog2", file);
+    Click("btnLoad");
+    ASSERT_EQ(seams.messages.size(), 1u);
+    for (const std::string& shown : {form->StatusText(), seams.messages[0]}) {
+        SCOPED_TRACE(shown);
+        EXPECT_NE(shown.find("picture.tbl"), std::string::npos) << "the file is named";
+        EXPECT_NE(shown.find("\\x89PNG"), std::string::npos) << "the byte written out";
+        EXPECT_EQ(shown.find("\xef\xbf\xbd"), std::string::npos) << "no replacement characters";
+        EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80;
+        })) << "no control or raw bytes";
+        EXPECT_LE(shown.size(), 320u);
+    }
 }

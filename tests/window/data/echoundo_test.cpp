@@ -2,10 +2,14 @@
 // table dialogs and station files found where the user keeps them.
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <filesystem>
 
+#include "common/format.h"
 #include "common/usersettings.h"
 #include "window/data/gridhistory.h"
 #include "window/fitting/samplewindow.h"
@@ -214,4 +218,65 @@ TEST_F(GuiFixture, ChangeSOFindsTheMonthsFilesInAnyLetterCase) {
     form->SetText("edYYYYMM", "200608");
     Click("btnChangeSO");
     EXPECT_EQ(form->Text("edSourceF"), prog + "/source200608.txt");
+}
+
+namespace {
+
+/// The centre of the height chooser's right arrow, where the style draws it.
+QPoint RightArrow(QScrollBar* s) {
+    QStyleOptionSlider o;
+    o.initFrom(s);
+    o.orientation = s->orientation();
+    o.minimum = s->minimum();
+    o.maximum = s->maximum();
+    o.sliderPosition = s->sliderPosition();
+    o.sliderValue = s->value();
+    o.singleStep = s->singleStep();
+    o.pageStep = s->pageStep();
+    o.subControls = QStyle::SC_All;
+    return s->style()
+        ->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarAddLine, s)
+        .center();
+}
+
+}  // namespace
+
+TEST_F(SampleWindow, OneClickOnTheHeightArrowAfterASearchIsOneQuestion) {
+    form->SetText("edNscans", "1");
+    Click("btn3scans");
+    QScrollBar* s = form->sbr("sbrZtry");
+    const int pos = s->value();
+    const std::string x = form->Text("edXtry"), dxy = form->Text("edDxy");
+    const std::string caption = form->Text("lblZtry");
+    const QPoint arrow = RightArrow(s);
+    // A question stays open as long as a user reads it, the event loop running meanwhile:
+    // longer than the arrow's auto-repeat waits before it steps on its own.
+    seams.whileAsking = [] { QTest::qWait(800); };
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        const std::size_t asked = seams.questions.size();
+        seams.confirmAnswers.push_back({yes, false});
+        QTest::mousePress(s, Qt::LeftButton, {}, arrow);
+        EXPECT_EQ(s->value(), pos + 1) << "the press steps once";
+        EXPECT_EQ(seams.questions.size(), asked) << "nothing asked while the button is held";
+        QTest::mouseRelease(s, Qt::LeftButton, {}, arrow);
+        QTest::qWait(800);  // the release handled; a repeat that had not stopped steps on
+        ASSERT_EQ(seams.questions.size(), asked + 1) << "one question for one click";
+        EXPECT_NE(seams.questions.back().find(melvo::Format("%d km?", (pos + 1) * 5)),
+                  std::string::npos)
+            << seams.questions.back();
+        if (!yes) {
+            EXPECT_EQ(s->value(), pos);
+            EXPECT_EQ(form->Text("lblZtry"), caption);
+            EXPECT_EQ(form->Text("edXtry"), x);
+            EXPECT_EQ(form->Text("edDxy"), dxy);
+            EXPECT_EQ(form->StatusText(),
+                      "search height: kept at " + caption + " km and the search with it");
+        } else {
+            EXPECT_EQ(s->value(), pos + 1) << "one step, no more";
+            EXPECT_EQ(form->Text("lblZtry"), std::to_string((pos + 1) * 5));
+            EXPECT_NE(form->Text("edDxy"), dxy) << "the search starts again";
+        }
+    }
 }

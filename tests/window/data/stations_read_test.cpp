@@ -198,6 +198,16 @@ TEST_F(StationsTest, ChangeSOAsksForAFolderWhenTheMonthIsMissing) {
     EXPECT_EQ(seams.shown[0].filter, "S/O files|*.txt|all files|*.*");
     EXPECT_EQ(MemoLines("Memo1").back(), "no change in S/O files");
     EXPECT_EQ(form->Text("edSourceF"), src);
+    // What is missing is said before the dialog asks, and the dialog says what it asks for.
+    const auto memo1 = MemoLines("Memo1");
+    ASSERT_GE(memo1.size(), 2u);
+    const std::string why = "no station files of 209901 in " + prog + " (";
+    EXPECT_EQ(memo1[memo1.size() - 2].rfind(why, 0), 0u) << memo1[memo1.size() - 2];
+    EXPECT_NE(memo1[memo1.size() - 2].find("missing): choose a file in the folder"),
+              std::string::npos);
+    EXPECT_NE(seams.shown[0].title.find("209901"), std::string::npos) << seams.shown[0].title;
+    EXPECT_EQ(form->StatusText().rfind("change S/O: " + why, 0), 0u) << form->StatusText();
+    EXPECT_NE(form->StatusText().find("; the stations are kept"), std::string::npos);
 
     // a folder without the month's files
     seams.Answer("OpenDialog1", prog + "/source200608.txt");

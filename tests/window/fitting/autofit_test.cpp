@@ -2,9 +2,11 @@
 // window's tables. The Monte Carlo runs with 20 draws to keep the tests quick.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPushButton>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "common/parse.h"
 #include "search/autofit_events.h"
 #include "search/earthsim.h"
+#include "search/fitcontrol.h"
 #include "support/guitest.h"
 
 namespace {
@@ -203,6 +206,11 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
     Click("btnAutoFit");
     EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
     EXPECT_EQ(Memo9().size(), before.size() + 1);
+    // The reason is on the status line too (the summary is on another page).
+    form->SetText("edAutoFitDraws", std::to_string(melvo::fit::kMaxDraws + 1));
+    Click("btnAutoFit");
+    EXPECT_EQ(form->StatusText(), Memo9().back());
+    EXPECT_EQ(form->StatusText().rfind("auto fit: draws: must lie within 0..", 0), 0u);
 
     form->SetText("edAutoFitDraws", "20");
     melvo::TCheckListBox* list = form->clb("CheckListBox5");
@@ -232,4 +240,49 @@ TEST_F(AutoFitWindow, ShowsTheOrbitOfItsTrailWithSpreads) {
     // The event moves at 25 km/s, above escape speed: an orbit, with the draws' spreads.
     EXPECT_TRUE(spreads) << lines[0];
     EXPECT_TRUE(draws);
+}
+
+// The orbit spreads of the draws are worked out on the fit's worker: the window shows the
+// bar running meanwhile, a stop lets it go on at once, and the orbit that arrives is the one
+// the fields give, kept for the result panel and the orbit page while they stay.
+TEST_F(AutoFitWindow, TheOrbitSpreadsRunOnTheWorkerAndAStopDoesNotWaitForThem) {
+    std::atomic<bool> reached{false}, release{false};
+    // The held worker is let go whatever happens below (the window waits for it at its end).
+    const std::shared_ptr<void> letGo(nullptr, [&](void*) { release = true; });
+    form->autoFitOrbitHook = [&] {
+        reached = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    const std::string x = form->Text("edXdraw");
+    Press("btnAutoFit");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return reached.load(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form->progress("ProgressBar1")->maximum() == 0; }))
+        << "the bar runs while the spreads are worked out";
+    form->pages("PageControl1")->setCurrentIndex(0);  // the window answers meanwhile
+    EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 0);
+    form->findChild<QPushButton*>("btnStopWork")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form->Text("btnAutoFit") == "auto fit"; }))
+        << "the stop does not wait for the held worker";
+    EXPECT_EQ(form->StatusText(),
+              "auto fit: stopped while the orbit spreads were worked out; nothing changed");
+    EXPECT_EQ(form->Text("edXdraw"), x);
+    release = true;
+
+    // Run through: the orbit page shows the worker's orbit, and it is what the fields give.
+    reached = false;
+    Press("btnAutoFit");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return reached.load(); }));
+    form->AutoFitWaitForWorker();
+    ASSERT_TRUE(form->keptOrbit.has_value()) << "the orbit came with the fit";
+    const std::vector<std::string> shown = MemoLines("MemoOrbit");
+    form->keptOrbit.reset();  // worked out anew on the window's thread from the fields
+    std::string why;
+    const std::optional<melvo::FittedOrbit> fresh = form->FittedMeteor(why);
+    ASSERT_TRUE(fresh) << why;
+    EXPECT_EQ(melvo::FittedOrbitLines(*fresh, form->Showers()), shown);
+    EXPECT_TRUE(fresh->spread.has_value());
+    // Another time zone is another orbit: the kept one is not shown for it.
+    form->SetText("edOrbitTz", "0");
+    Click("btnOrbit");
+    EXPECT_NE(MemoLines("MemoOrbit"), shown);
 }

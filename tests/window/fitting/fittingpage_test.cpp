@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "search/fitcontrol.h"
 #include "window/fitting/fittextfields.h"
 #include "window/fitting/samplewindow.h"
 
@@ -119,4 +120,17 @@ TEST_F(SampleWindow, ContourScanShowsTheMapReadyToDraw) {
     EXPECT_TRUE(form->Checked("cbxContourDataReady"));
     EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 2);
     EXPECT_EQ(form->pages("PageControl3")->currentIndex(), 1);
+}
+
+using melvo::test::GuiFixture;
+
+TEST_F(GuiFixture, TheDrawsFieldShowsTheLargestNumberOfDraws) {
+    Start(false, false);
+    QLineEdit* draws = form->ed("edAutoFitDraws");
+    draws->setText(QString::number(melvo::fit::kMaxDraws));
+    const QWidget* fixedZ = form->cbx("cbxAutoFitFixedZ");
+    // The text's width plus the frame and margins of the field, in its own font.
+    const int needed = draws->fontMetrics().horizontalAdvance(draws->text()) + 2 * 2 + 2 * 2;
+    EXPECT_GE(draws->width(), needed);
+    EXPECT_LE(draws->geometry().right(), fixedZ->geometry().left()) << "beside the check boxes";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
 #include <cmath>
 #include <filesystem>
 
@@ -168,4 +169,19 @@ TEST_F(SampleWindow, OneDimensionalScanOverTheAzimuth) {
     }
     EXPECT_EQ(at, 24u);
     EXPECT_NEAR(std::atof(m6[3 + 24].substr(36, 8).c_str()), kTrueTheta, 0.01);
+}
+
+TEST_F(SampleWindow, TheBarStartsEmptyForEachScanAndIsFullWhenItEnds) {
+    form->SetText("edNscans", "1");
+    Click("btn3scans");
+    const QProgressBar* bar = form->progress("ProgressBar1");
+    ASSERT_EQ(bar->value(), bar->maximum());
+    for (const char* button : {"btnScanXY", "btnMkTable"}) {
+        SCOPED_TRACE(button);
+        Press(button);
+        EXPECT_EQ(bar->value(), 0) << "not the full bar of the work before";
+        form->WaitForLongWork();
+        EXPECT_EQ(bar->value(), bar->maximum()) << form->StatusText();
+        EXPECT_GT(bar->maximum(), 0);
+    }
 }

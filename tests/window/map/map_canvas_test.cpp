@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "draw/canvas.h"
+#include "draw/maptext.h"
 #include "plot/maptable.h"
 #include "support/filesizelimit.h"
 #include "support/guitest.h"
@@ -160,6 +162,33 @@ TEST(MapCanvas, TextIsNotAntiAliasedAndHangsBelowItsPosition) {
     EXPECT_GE(p.top, 20);
     EXPECT_GE(p.left, 10);
     EXPECT_EQ(cv.FontColor(), QColor(Qt::blue));
+}
+
+TEST(MapCanvas, TextIsMeasuredAndWrappedAtThePicturesOwnResolution) {
+    // Map files carry their resolution (the shipped map 100 dpi); the text drawn on them is
+    // as wide as that resolution makes it, whatever the screen's.
+    const std::string line =
+        "  -99.6  215.76 LSQ (TOKYO YOKOHAMA CHIBA MITO UTSUNOMIYA MAEBASHI KOFU NAGANO "
+        "SHIZUOKA NAGOYA HAMAMATSU-UTSUNOMIYA TSUKUBA-MAEBASHI)";
+    for (const int dpi : {72, 100, 144}) {
+        SCOPED_TRACE(dpi);
+        QImage pic(600, 120, QImage::Format_RGB32);
+        pic.fill(Qt::white);
+        pic.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
+        pic.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
+        melvo::TCanvas cv(pic, QFont("DejaVu Sans", 9));
+        cv.SetFontColor(Qt::blue);
+        cv.TextOut(0, 0, "FUKUI-UTSUNOMIYA 0.000");
+        const Painted word = Scan(pic, {kBlue});
+        EXPECT_NEAR(word.right + 1, cv.TextWidth("FUKUI-UTSUNOMIYA 0.000"), 2);
+        EXPECT_NEAR(word.bottom + 1, cv.TextHeight(), 4);
+
+        pic.fill(Qt::white);
+        melvo::DrawMapText(cv, "legend", 10, {{20, line}, {35, "next"}});
+        const Painted all = Scan(pic, {kBlue, kWhite});
+        EXPECT_LT(all.right, 600 - 1) << "the line is wrapped inside the picture";
+        EXPECT_GT(all.bottom, 35 + cv.TextHeight()) << "its rest and the next line moved down";
+    }
 }
 
 TEST(MapPictures, BothMapsLoadByContentAt600By600) {

@@ -179,10 +179,9 @@ TEST_F(OrbitWindow, KnownMeteorWindowUsesTheFittedRadiant) {
     const melvo::TrailSample at =
         melvo::SampleOfFlatTrail(melvo::FlatTrail{30.146, -32.901, 95.0, -119.98, 35.322, 39.70},
                                  form->session.Stations().sourceList[1]);
-    ClickSetter("cbxChangeObs");
-    setter->SetText("edObsLon", melvo::Format("%.4f", at.site.lonDeg));
-    setter->SetText("edObsLat", melvo::Format("%.4f", at.site.latDeg));
-    ClickSetter("btnChangeObs");
+    // The observing point is the trail's place (not the Tokyo the window starts with).
+    EXPECT_EQ(setter->Text("edObsLon"), melvo::Format("%9.5f", at.site.lonDeg));
+    EXPECT_EQ(setter->Text("edObsLat"), melvo::Format("%9.5f", at.site.latDeg));
     const std::pair<const char*, const char*> when[] = {{"edYEAR", "2006"}, {"edMONTH", "08"},
                                                         {"edDAY", "01"},    {"edHOUR", "21"},
                                                         {"edMINUTE", "08"}, {"edSECOND", "23"}};

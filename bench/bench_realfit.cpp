@@ -1,0 +1,26 @@
+// The automatic Earth fit on realistic events, the figures of the closing note (not a
+// timing benchmark of the suite: run it by hand, on two cores as the fit's budget says):
+//   taskset -c 0,1 build/bin/bench_realfit [events per kind, default 40] [seed, default 1]
+// prints per kind of event (constant speed in small and large networks, exponential-lag and
+// drag deceleration, 0.5-20 ms timing noise not told to the fit, one 0.2 s outlier in a
+// fifth of the events, sites in six regions) the fit's figures with and without sigma and
+// the ideal estimator's recovery on the same events.
+#include <cstdio>
+#include <cstdlib>
+
+#include "../tests/search/realfit_eval.h"
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 40;
+    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    using melvo::test::EventKind;
+    for (const EventKind kind :
+         {EventKind::ConstantSmall, EventKind::ConstantLarge, EventKind::ExpLag, EventKind::Drag}) {
+        const auto events = melvo::test::RealisticPopulation(
+            kind, count, seed * 10 + static_cast<std::uint64_t>(kind));
+        const auto f = melvo::test::EvaluateKind(kind, events, true, 2, 200);
+        melvo::test::PrintFigures(f);
+        std::fflush(stdout);
+    }
+    return 0;
+}
