@@ -173,7 +173,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     rep.answer = s.Answer();
     rep.fields = s.FieldsTrail();
     rep.radiant = s.Radiant();
-    if (!rep.trail || !rep.radiant)
+    if (!rep.fields || !rep.radiant)
         throw InputError(rep.tablePath + ": nothing fitted: no scan was accepted");
     rep.texts = s.Fields();
     rep.showers = std::move(showers);

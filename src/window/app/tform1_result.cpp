@@ -18,6 +18,30 @@
 
 using melvo::Format;
 
+namespace {
+
+/// The result panel's lines of a fit model's answer: its own place and direction, its speeds
+/// with their spreads, then the lines of its report.
+std::vector<std::string> AnswerLines(const melvo::fit::FitOutcome& a) {
+    const melvo::fit::Trail& b = a.trail;
+    const melvo::fit::Kinematics& k = a.kinematics;
+    std::vector<std::string> out;
+    out.push_back(Format("fit      %s: lon %.5f lat %.5f z %.2f km, phi %.3f theta %.3f deg",
+                         melvo::fit::ModelName(a.model), b.lonDeg, b.latDeg, b.zKm, b.phiDeg,
+                         b.thetaDeg));
+    out.push_back(
+        Format("speeds   mirror %.2f +- %.2f  initial %.2f +- %.2f  v_inf %.2f +- "
+               "%.2f km/s",
+               k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, k.initialSpeedKms, k.initialSpeedSigmaKms,
+               k.infinitySpeedKms, k.infinitySpeedSigmaKms));
+    out.push_back(Format("         deceleration %.3f +- %.3f km/s^2%s", k.decelKms2,
+                         k.decelSigmaKms2, k.decelerating ? "" : " (constant speed)"));
+    for (const std::string& l : a.lines) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
 void TForm1::SetupResultPanel() {
     resultPanel = new ResultPanel(this);
     auto* b = new QPushButton("result", statusBar1);
@@ -58,7 +82,7 @@ std::vector<std::string> TForm1::ResultLines() {
     // The zansa of the trail as shown: "cal Techo" at it, as Memo9's line of the trail gives
     // it (the scan's ZansaMin is the residual at its own unrounded point).
     std::string zansa = melvo::Trim(mapPage.trailResidual->text().toStdString());
-    if (const auto best = session.BestTrail();
+    if (const auto best = session.FieldsTrail();
         best && melvo::Trim(best->xText) == shown[0] && melvo::Trim(best->yText) == shown[1] &&
         melvo::Trim(best->zText) == shown[2] && melvo::Trim(best->phiText) == shown[3] &&
         melvo::Trim(best->thetaText) == shown[4])
@@ -100,19 +124,7 @@ std::vector<std::string> TForm1::ResultLines() {
     // A fit model's answer whole: its own place, speeds with their spreads, and its report.
     const std::optional<melvo::fit::FitOutcome> answer = Answer();
     if (answer && answer->FromFit()) {
-        const melvo::fit::Trail& b = answer->trail;
-        const melvo::fit::Kinematics& k = answer->kinematics;
-        out.push_back(Format("fit      %s: lon %.5f lat %.5f z %.2f km, phi %.3f theta %.3f deg",
-                             melvo::fit::ModelName(answer->model), b.lonDeg, b.latDeg, b.zKm,
-                             b.phiDeg, b.thetaDeg));
-        out.push_back(
-            Format("speeds   mirror %.2f +- %.2f  initial %.2f +- %.2f  v_inf %.2f +- "
-                   "%.2f km/s",
-                   k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, k.initialSpeedKms,
-                   k.initialSpeedSigmaKms, k.infinitySpeedKms, k.infinitySpeedSigmaKms));
-        out.push_back(Format("         deceleration %.3f +- %.3f km/s^2%s", k.decelKms2,
-                             k.decelSigmaKms2, k.decelerating ? "" : " (constant speed)"));
-        for (const std::string& l : answer->lines) out.push_back(l);
+        for (const std::string& l : AnswerLines(*answer)) out.push_back(l);
     } else {
         out.push_back("auto fit not run on this trail: no spreads or flags");
     }
