@@ -201,15 +201,12 @@ Json KinematicsJson(const fit::Kinematics& k) {
     return kin;
 }
 
-/// The automatic fit's motion, timing error and removed outlier in the text report.
+/// The automatic fit's choice of motion, timing error and removed outlier in the text report.
 void AutoFitLines(const fit::FitOutcome& a, std::string& s) {
     const fit::Kinematics& k = a.kinematics;
     s += Format("auto fit  motion %s (delta chi2 %.2f)\n",
                 k.decelerating ? "decelerating" : "constant speed", k.deltaChi2);
-    s += Format("  v_mirror  = %8.2f +- %.2f km/s\n", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms);
-    s += Format("  v_initial = %8.2f +- %.2f km/s\n", k.initialSpeedKms, k.initialSpeedSigmaKms);
-    s += Format("  v_inf     = %8.2f +- %.2f km/s\n", k.infinitySpeedKms, k.infinitySpeedSigmaKms);
-    s += Format("  decel     = %8.3f +- %.3f km/s2\n", k.decelKms2, k.decelSigmaKms2);
+    // The speeds themselves stand once, in the answer's block ("best trail").
     if (a.sigmaSource == "stated")
         s += Format("  sigma     = %.4f s (stated)\n", a.sigmaSec);
     else
