@@ -27,6 +27,7 @@
 #include "session/session.h"
 #include "sky/fittedorbit.h"
 #include "wavefront/wavefrontstate.h"
+#include "window/app/actionrows.h"
 #include "window/app/logpage.h"
 #include "window/data/echotablepage.h"
 #include "window/data/stationspage.h"
@@ -52,8 +53,9 @@ class PlotWindow;
 /// The main window: five pages of controls, the module state of the fitting run, and the
 /// handlers of every control. Handlers reach the controls through the pages' typed pointers
 /// (fitPage.centreX); the object names stay, and tests and users' reports address the
-/// controls by them (ed("edXtry")). Handlers are grouped by subsystem in
-/// src/<subsystem>/gui/tform1_*.cpp.
+/// controls by them (ed("edXtry")). Handlers are grouped by page in
+/// src/window/<page>/tform1_*.cpp; their guards and done-lines are rows keyed by the control
+/// (src/window/app/tform1_actions.cpp).
 class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHost {
     Q_OBJECT
   public:
@@ -246,9 +248,19 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
         bool blocked = false;
         std::string line;
     };
+    /// The guard of sender's action row (tform1_actions.cpp); none without a row.
     ActionCheck CheckAction(QObject* sender);
-    /// The status line of an action that ran through.
+    /// The status line of an action that ran through: its row's done-line, else
+    /// "<caption>: done".
     std::string DoneLine(QObject* sender) const;
+    /// One row per control the connection table wires to a handler, in the pages' order.
+    const std::vector<ActionRow>& ActionRows() const { return actionRows_; }
+    /// The controls the connection table wired to a handler, in its order.
+    const std::vector<const QObject*>& ConnectedControls() const { return connectedControls_; }
+    /// The row of control, or null (the window itself at start-up, a test's null sender).
+    const ActionRow* RowOf(const QObject* control) const;
+    /// The actionrole flags of control's row (none without a row).
+    unsigned RolesOf(const QObject* control) const;
     bool TableLoaded() const;
     /// Non-empty time cells of the stations' pairs in StringGrid1.
     int EchoTimeCount() const;
@@ -389,6 +401,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
   private:
     void BuildLayout();
     void ConnectHandlers();
+    void BuildActionRows();
+    std::vector<ActionRow> actionRows_;
+    std::vector<const QObject*> connectedControls_;
     void SetupStatusBar();
     void SetupUndo();
     void SetupResultPanel();

@@ -64,10 +64,14 @@ class HeightMoveWatch : public QObject {
 }  // namespace
 
 void TForm1::ConnectHandlers() {
+    // Every control wired here has its row of guard and done-line (tform1_actions.cpp).
+    BuildActionRows();
     const auto onClick = [this](QAbstractButton* b, void (TForm1::*h)(QObject*)) {
+        connectedControls_.push_back(b);
         connect(b, &QAbstractButton::clicked, this, [this, b, h] { RunHandler(h, b); });
     };
     const auto onRadio = [this](melvo::TRadioGroup* g, void (TForm1::*h)(QObject*)) {
+        connectedControls_.push_back(g);
         connect(g, &melvo::TRadioGroup::clicked, this, [this, g, h] { RunHandler(h, g); });
     };
 
@@ -117,6 +121,7 @@ void TForm1::ConnectHandlers() {
     onClick(orbitPage.run, &TForm1::btnOrbitClick);
     {
         auto* s = fitPage.height;
+        connectedControls_.push_back(s);
         new HeightMoveWatch(s, fitPage.heightCaption,
                             [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
     }

@@ -1,8 +1,6 @@
-// The status bar: one line with the outcome of the last action, and the checks that run
-// before a handler so that an action refused for a missing step or a field that is not a
-// number says so. Where a handler ends silently by the input convention it still runs and
-// the line only names the field; where running it would show a failure as success (a batch
-// without a table or on a field that is not a number) the action is refused here.
+// The status bar: one line with the outcome of the last action, and the steps around every
+// handler (questions before, undo and the search flag after) that the action rows'
+// roles (tform1_actions.cpp) select.
 #include <QAbstractButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -11,15 +9,10 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <array>
-#include <functional>
-#include <optional>
 
 #include "common/format.h"
 #include "common/parse.h"
-#include "common/paths.h"
 #include "common/usersettings.h"
-#include "model/inputlimits.h"
 #include "search/heightchooser.h"
 #include "window/app/tform1.h"
 #include "window/data/gridhistory.h"
@@ -31,71 +24,6 @@ namespace {
 constexpr int kStatusHeightPx = 22;
 constexpr int kMinWindowWidthPx = 320;
 constexpr int kMinWindowHeightPx = 200;
-
-/// One field an action reads: its edit, what the user calls it, how it is read. A line
-/// about it names the edit by its object name.
-enum class Read { Float, Bounded, Int };
-struct Field {
-    const QLineEdit* edit;
-    const char* label;
-    Read read;
-};
-using Fields = std::vector<Field>;
-
-bool Reads(const std::string& text, Read how) {
-    double v = 0;
-    int n = 0;
-    switch (how) {
-        case Read::Float:
-            return melvo::TryStrToFloat(text, v);
-        case Read::Bounded:
-            return UryuseiNew::ReadBounded(text, v);
-        case Read::Int:
-            return melvo::TryStrToInt(text, n);
-    }
-    return false;
-}
-
-// The fields every scan reads, in the order the scan reads them.
-Fields ScanFields(const FittingPage& p) {
-    return {
-        {p.centreX, "x centre", Read::Bounded},
-        {p.stepXY, "x, y step", Read::Bounded},
-        {p.centreY, "y centre", Read::Bounded},
-        {p.stepZ, "z step", Read::Bounded},
-        {p.stepPhi, "phi step", Read::Bounded},
-        {p.centreZ, "z centre", Read::Bounded},
-        {p.centrePhi, "phi centre", Read::Bounded},
-        {p.listThreshold, "show if zansa<", Read::Bounded},
-        {p.narrowFactor, "shiborikomi Fctr", Read::Bounded},
-        {p.bestResidual, "ZansaMin Previous", Read::Bounded},
-        {p.halfCountXY, "N of x, y", Read::Int},
-        {p.halfCountZ, "N of z", Read::Int},
-        {p.halfCountPhi, "N of phi", Read::Int},
-    };
-}
-Fields TrailFields(const MapPageControls& p) {
-    const auto& t = p.trail;
-    return {
-        {t[0], "x", Read::Float},   {t[1], "y", Read::Float},     {t[2], "z", Read::Float},
-        {t[3], "phi", Read::Float}, {t[4], "theta", Read::Float}, {t[5], "V", Read::Float},
-    };
-}
-/// The six date fields year .. second, the second read as how.
-Fields DateFields(const std::array<QLineEdit*, 6>& d, Read second) {
-    return {
-        {d[0], "year", Read::Int}, {d[1], "month", Read::Int},  {d[2], "day", Read::Int},
-        {d[3], "hour", Read::Int}, {d[4], "minute", Read::Int}, {d[5], "second", second},
-    };
-}
-Fields MirrorFields(const FittingPage& p) {
-    return {
-        {p.mirrorX, "mirror point x", Read::Bounded},
-        {p.mirrorY, "mirror point y", Read::Bounded},
-        {p.mirrorZ, "mirror point z", Read::Bounded},
-        {p.trailPhi, "phi", Read::Bounded},
-    };
-}
 
 }  // namespace
 
@@ -202,176 +130,6 @@ int TForm1::EchoTimeCount() const {
     return n;
 }
 
-TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
-    ActionCheck out;
-    if (!sender) return out;
-    const std::string name = sender->objectName().toStdString();
-    const std::string caption = ActionCaption(sender);
-    const auto badField = [&](const Fields& fields) -> std::optional<std::string> {
-        for (const Field& f : fields) {
-            const std::string text = melvo::TextOf(f.edit);
-            if (!Reads(text, f.read))
-                return caption + ": " + f.label + " (" + f.edit->objectName().toStdString() +
-                       ") is not a number: '" + melvo::Trim(text) + "'";
-        }
-        return std::nullopt;
-    };
-    const auto silent = [&](std::optional<std::string> line) {
-        if (line) out.line = *line;
-    };
-    const auto refuse = [&](std::string line) {
-        out.blocked = true;
-        out.line = std::move(line);
-    };
-    const auto noTable = [&] { refuse(caption + ": load an echo table first"); };
-    // The searches need what the load called enough to fit: with fewer echo times every
-    // trail fits them and a "perfect" one would be reported.
-    const auto tooFew = [&] {
-        // One combination a time of the table.
-        const int n = session.Combinations().nSRcomb;
-        if (n >= 2) return false;
-        refuse(melvo::Format("%s: the table has %d echo time%s, too few to fit", caption, n,
-                             n == 1 ? "" : "s"));
-        return true;
-    };
-
-    if (name == "btn3scans") {
-        if (!TableLoaded()) return noTable(), out;
-        if (tooFew()) return out;
-        if (auto l = badField({{fitPage.batchScans, "N", Read::Int}})) return silent(l), out;
-        if (auto l = badField(ScanFields(fitPage))) refuse(*l);
-    } else if (name == "btnScanXY" || name == "btnMkTable") {
-        if (!TableLoaded()) return noTable(), out;
-        if (tooFew()) return out;
-        silent(badField(ScanFields(fitPage)));
-    } else if (name == "btn1Dscan") {
-        if (!TableLoaded()) return noTable(), out;
-        if (tooFew()) return out;
-        silent(badField(MirrorFields(fitPage)));
-        if (out.line.empty())
-            silent(badField({{fitPage.scan1DMin, "min", Read::Bounded},
-                             {fitPage.scan1DMax, "max", Read::Bounded},
-                             {fitPage.scan1DSteps, "N", Read::Int}}));
-    } else if (name == "btnAutoFit") {
-        if (autoFitJob) return out;  // the stop request
-        if (!TableLoaded()) return noTable(), out;
-        if (tooFew()) return out;
-        silent(badField({{fitPage.autoFitSigma, "sigma", Read::Float},
-                         {fitPage.autoFitDraws, "draws", Read::Int}}));
-    } else if (name == "btnCalTheta" || name == "BtnCalTecho") {
-        if (!TableLoaded()) return noTable(), out;
-        silent(badField(MirrorFields(fitPage)));
-        if (out.line.empty() && name == "BtnCalTecho")
-            silent(badField({{fitPage.trailTheta, "theta", Read::Bounded}}));
-        if (out.line.empty() && name == "btnCalTheta")
-            silent(badField({{fitPage.referencePair, "nSR", Read::Int}}));
-    } else if (name == "btnCalculate" || name == "btnLSQ" || name == "btnMakeCombination") {
-        if (EchoTimeCount() == 0) silent(caption + ": the echo table is empty: load a table first");
-    } else if (name == "btnDrawVel" || name == "btnDrawHamen" || name == "btnDrawHamenAtTime") {
-        if (!mapReady) return silent(caption + ": no map: load image first"), out;
-        if (mapPage.solutions->Count() == 0)
-            return refuse(caption + ": nothing to draw: run calculate first"), out;
-        if (name == "btnDrawHamenAtTime") {
-            silent(badField({{mapPage.wavefrontTime, "t", Read::Float}}));
-            if (out.line.empty() && !mapPage.solutions->Checked(0))
-                silent(caption + ": nothing to draw: the LSQ line is not checked");
-        }
-    } else if (name == "btnAnimHamen") {
-        // The frames draw the LSQ wavefront only: without it the map would be wiped for
-        // nothing.
-        if (mapPage.solutions->Count() == 0)
-            return refuse(caption + ": nothing to draw: run calculate first"), out;
-        if (!mapPage.solutions->Checked(0) || !session.Wavefront().lsqReady)
-            return refuse(caption + ": nothing to draw: the LSQ line is not checked"), out;
-        silent(badField({{mapPage.animationStart, "time1", Read::Float},
-                         {mapPage.animationEnd, "time2", Read::Float},
-                         {mapPage.animationStep, "dt", Read::Float}}));
-    } else if (name == "btnDrawContour") {
-        if (!mapPage.contourReady->isChecked())
-            return silent(caption + ": no contour data: run \"2. contour\" first"), out;
-        silent(badField({{mapPage.level1, "level1", Read::Float},
-                         {mapPage.level2, "level2", Read::Float},
-                         {mapPage.levelStep, "kankak", Read::Float}}));
-    } else if ((name == "btnDrawHiseki" || name == "btnDrawFP") && !trailStaleWhy.empty()) {
-        refuse(caption + ": the trail fields are " + trailStaleWhy +
-               ": run \"1. N scans\" or \"auto fit\" first, or type a trail");
-    } else if (name == "btnDrawHiseki") {
-        silent(badField(TrailFields(mapPage)));
-        if (out.line.empty()) silent(badField(DateFields(mapPage.date, Read::Float)));
-    } else if (name == "btnDrawFP") {
-        silent(badField(TrailFields(mapPage)));
-        if (out.line.empty()) silent(badField({{mapPage.fpTime, "t for FP", Read::Float}}));
-    } else if (name == "btnFWD" || name == "btnBKWD") {
-        silent(badField(
-            {{mapPage.fpTime, "t for FP", Read::Float}, {mapPage.fpStep, "step", Read::Float}}));
-        if (out.line.empty()) silent(badField(TrailFields(mapPage)));
-    } else if (name == "btnShowXY") {
-        silent(badField({{mapPage.markerX, "x", Read::Float},
-                         {mapPage.markerY, "y", Read::Float},
-                         {mapPage.markerSize, "size", Read::Int}}));
-    } else if (name == "btnLonLat2xy") {
-        silent(badField({{stationsPage.lonDeg, "lon", Read::Float},
-                         {stationsPage.latDeg, "lat", Read::Float}}));
-    } else if (name == "btnXY2LonLat") {
-        silent(
-            badField({{stationsPage.xKm, "x", Read::Float}, {stationsPage.yKm, "y", Read::Float}}));
-    } else if (name == "btnSaveTbl") {
-        silent(badField(DateFields(echoPage.date, Read::Int)));
-    }
-    return out;
-}
-
-std::string TForm1::DoneLine(QObject* sender) const {
-    const std::string name = sender ? sender->objectName().toStdString() : std::string();
-    const std::string caption = ActionCaption(sender);
-    using melvo::Format;
-    if (name == "btnLoad" || name == "btnSaveTbl") {
-        const std::string file = melvo::ExtractFileName(OpenDialog2.fileName);
-        const int n = EchoTimeCount();
-        const std::string what = name == "btnLoad" ? "loaded " : "saved and reloaded ";
-        // A file without a date line (an empty one) reads as the date 0 00 00: say so, so
-        // that the zeros are not taken for the table's date.
-        int year = 0;
-        const std::string noDate =
-            melvo::TryStrToInt(melvo::TextOf(echoPage.date[0]), year) && year == 0
-                ? ", no date in it (0 00 00)"
-                : "";
-        if (n < 2)
-            return what + file + noDate +
-                   Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
-        return what + file +
-               Format(": %d echo times, %d combinations", n, session.Combinations().nSRcomb);
-    }
-    if (name == "btnReadSO" || name == "btnChangeSO")
-        return Format("%s: %d sources, %d observers", caption, session.Stations().nSource,
-                      session.Stations().nObserver);
-    if (name == "btn3scans")
-        return Format("1. N scans: %s scans done; zansa %s",
-                      melvo::Trim(melvo::TextOf(fitPage.batchScans)),
-                      melvo::Trim(melvo::TextOf(fitPage.bestResidual)));
-    if (name == "btnScanXY")
-        return "scan XY: zansa " + melvo::Trim(melvo::TextOf(fitPage.bestResidual));
-    if (name == "btnMkTable")
-        return mapPage.contourReady->isChecked() ? "2. contour: the residual map is ready"
-                                                 : "2. contour: done";
-    if (name == "btnCalculate" && !unfittedSources.empty()) {
-        std::string names;
-        for (const auto& n : unfittedSources) names += (names.empty() ? "" : ", ") + n;
-        return "calculate: no LSQ fit for " + names + " (nothing drawn for it); " +
-               Format("%d solutions listed", mapPage.solutions->Count());
-    }
-    if (name == "btnCalculate")
-        return Format(
-            "calculate: %d solutions of %s listed", mapPage.solutions->Count(),
-            echoPage.chooseSource->ItemIndex() >= 0
-                ? echoPage.chooseSource->Item(echoPage.chooseSource->ItemIndex()).toStdString()
-                : std::string("no source"));
-    if (name == "btnAutoFit") return autoFitJob ? "auto fit: running" : "auto fit: stopped";
-    if (name == "sbrZtry")
-        return "search height " + melvo::Trim(fitPage.heightCaption->text().toStdString()) + " km";
-    return caption + ": done";
-}
-
 bool TForm1::ConfirmDiscard(const std::string& question) {
     if (!userSettings.GetBool(melvo::userkeys::kConfirmDiscard, true)) return true;
     const melvo::ConfirmAnswer a = Seams().Confirm(question);
@@ -379,22 +137,11 @@ bool TForm1::ConfirmDiscard(const std::string& question) {
     return a.yes;
 }
 
-namespace {
-
-bool IsTableChange(const std::string& name) {
-    return name == "btnLoad" || name == "btnSaveTbl" || name == "btnClearStringGrid1";
-}
-
-bool IsSearchStep(const std::string& name) {
-    return name == "btn3scans" || name == "btnScanXY" || name == "btnMkTable";
-}
-
-}  // namespace
-
 bool TForm1::ConfirmBefore(QObject* sender) {
     if (!sender) return true;
-    const std::string name = sender->objectName().toStdString();
-    if (name == "btnClearStringGrid1") {
+    using namespace actionrole;
+    const unsigned roles = RolesOf(sender);
+    if (roles & kTableClear) {
         const int n = EchoTimeCount();
         if (n > 0 &&
             !ConfirmDiscard(melvo::Format("Empty all %d echo times of the table? (Ctrl+Z on the "
@@ -403,7 +150,7 @@ bool TForm1::ConfirmBefore(QObject* sender) {
             SetStatus("clear: the echo table is kept");
             return false;
         }
-    } else if (name == "sbrZtry") {
+    } else if (roles & kHeightChange) {
         QScrollBar* s = fitPage.height;
         if (searchSinceReset && s->value() != lastZtryPosition &&
             !ConfirmDiscard(melvo::Format(
@@ -418,36 +165,36 @@ bool TForm1::ConfirmBefore(QObject* sender) {
             return false;
         }
     }
-    if (name == "btnReadSO" || name == "btnChangeSO" || name == "sbrZtry") ++fitInputsGeneration;
-    if (IsTableChange(name) && gridHistory) gridHistory->Begin();
+    if (roles & (kStationsRead | kHeightChange)) ++fitInputsGeneration;
+    if ((roles & (kTableLoad | kTableClear)) && gridHistory) gridHistory->Begin();
     trailBefore_ = TrailTexts();
     return true;
 }
 
 void TForm1::AfterAction(QObject* sender, bool ok) {
     if (!sender) return;
-    const std::string name = sender->objectName().toStdString();
+    using namespace actionrole;
+    const unsigned roles = RolesOf(sender);
     // Plots of an earlier table, station set or height are not left on show.
     if (plotWindow) Plots();
-    if (IsTableChange(name) && gridHistory)
-        gridHistory->Commit(name == "btnClearStringGrid1" ? "clear" : "load");
+    if ((roles & (kTableLoad | kTableClear)) && gridHistory)
+        gridHistory->Commit((roles & kTableClear) ? "clear" : "load");
     if (!ok) return;
-    if (name == "btnLoad" || name == "btnSaveTbl") {
+    if (roles & kTableLoad) {
         if (trailWritten && trailStaleWhy.empty()) MarkTrailStale("from the previous table");
-    } else if (name == "btnReadSO" || name == "btnChangeSO") {
+    } else if (roles & kStationsRead) {
         if (trailWritten && trailStaleWhy.empty())
             MarkTrailStale("from before the stations were read");
-    } else if (IsSearchStep(name) && TrailTexts() != trailBefore_) {
+    } else if ((roles & kSearchStep) && TrailTexts() != trailBefore_) {
         // A fit wrote a trail for the data shown.
         trailWritten = true;
         MarkTrailStale("");
     }
-    if (IsSearchStep(name)) searchSinceReset = true;
-    if (name == "btnResetXY" || name == "sbrZtry" || name == "btnCalculate" ||
-        ((name == "btnLoad" || name == "btnSaveTbl") && echoPage.autoDraw->isChecked()))
+    if (roles & kSearchStep) searchSinceReset = true;
+    if ((roles & kResetsSearch) || ((roles & kTableLoad) && echoPage.autoDraw->isChecked()))
         searchSinceReset = false;
-    if (name == "sbrZtry") lastZtryPosition = fitPage.height->value();
-    if (name == "rgImageChoice") {
+    if (roles & kHeightChange) lastZtryPosition = fitPage.height->value();
+    if (roles & kMapChoice) {
         const int map = mapPage.mapChoice->ItemIndex();
         if (map == 0 || map == 1)
             userSettings.Set(melvo::userkeys::kMapChoice, std::to_string(map));

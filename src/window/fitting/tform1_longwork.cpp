@@ -115,16 +115,6 @@ void Replay(TForm1& f, LongWorkJob& job) {
     for (melvo::TMemo* m : panes) m->EndUpdate();
 }
 
-bool IsInputChange(const std::string& name) {
-    return name == "btnLoad" || name == "btnSaveTbl" || name == "btnClearStringGrid1" ||
-           name == "btnReadSO" || name == "btnChangeSO" || name == "sbrZtry";
-}
-
-/// Actions that only show something and leave every input alone.
-bool IsReadOnly(const std::string& name) {
-    return name == "btnShowRyuseiSetter" || name == "Button1" || name == "btnGoFitting";
-}
-
 }  // namespace
 
 void TForm1::SetupLongWork() {
@@ -156,9 +146,8 @@ void TForm1::StopWork() {
 
 bool TForm1::LongWorkAdmits(QObject* sender, std::string& cancelled) {
     if (!sender) return true;
-    const std::string name = sender->objectName().toStdString();
-    const bool startsWork = name == "btn3scans" || name == "btnScanXY" || name == "btnMkTable" ||
-                            name == "btn1Dscan" || name == "btnAnimHamen";
+    const unsigned roles = RolesOf(sender);
+    const bool startsWork = (roles & actionrole::kStartsWork) != 0;
     if (!longWork) {
         if (autoFitJob && startsWork) {
             SetStatus(ActionCaption(sender) +
@@ -172,14 +161,14 @@ bool TForm1::LongWorkAdmits(QObject* sender, std::string& cancelled) {
         StopWork();
         return false;
     }
-    if (IsInputChange(name)) {
+    if (roles & actionrole::kInputChange) {
         // The work's inputs are about to change: it ends here, as if it had been shorter.
         longWork->control.stop = true;
         WaitForLongWork();
         cancelled = StatusText();
         return true;
     }
-    if (IsReadOnly(name)) return true;
+    if (roles & actionrole::kReadOnly) return true;
     SetStatus(ActionCaption(sender) + ": \"" + longWork->caption +
               "\" is running: wait for it or stop it (Esc)");
     return false;
