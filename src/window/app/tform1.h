@@ -244,6 +244,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// of an action that will end without doing anything (a field that is not a number).
     struct ActionCheck {
         bool blocked = false;
+        bool tell = false;  ///< the refusal is shown in a message box as well
         std::string line;
     };
     ActionCheck CheckAction(QObject* sender);
