@@ -84,10 +84,11 @@ std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthf
 
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings, int threads) {
+                              const AssociationSettings& settings, int threads,
+                              const std::atomic<bool>* stop) {
     std::optional<OrbitSpread> spread;
     if (draws.size() >= 2) {
-        const OrbitSpread s = SpreadOfSamples(draws, t, threads);
+        const OrbitSpread s = SpreadOfSamples(draws, t, threads, stop);
         if (s.used >= 2) spread = s;
     }
     return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
@@ -107,7 +108,7 @@ FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos&
                                  const earthfit::EarthFitResult* earthFit,
                                  const autofit::AutoFitResult* autoFit, const EventTime& t,
                                  const ShowerTable* showers, const AssociationSettings& settings,
-                                 int threads) {
+                                 int threads, const std::atomic<bool>* stop) {
     const auto shows = [&](double x, double y, double z, double phi) {
         return FieldsHold(x, drawn.xKm) && FieldsHold(y, drawn.yKm) && FieldsHold(z, drawn.zKm) &&
                FieldsHold(std::remainder(phi - drawn.phiDeg, 360.0), 0.0);
@@ -140,7 +141,7 @@ FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos&
             draws.push_back(
                 SampleOfFlatTrail(FlatTrail{f.x, f.y, f.z, f.phi, f.theta, f.vel}, origin));
     }
-    return ReduceFittedTrail(best, draws, t, showers, settings, threads);
+    return ReduceFittedTrail(best, draws, t, showers, settings, threads, stop);
 }
 
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,22 +56,25 @@ struct FittedOrbit {
 /// Reduces the best trail and its draws (Monte Carlo refits, each a sample of the same
 /// pipeline; fewer than two give no spread) at time t, then compares it with the showers
 /// (none compared when showers is null). The draws go on up to threads threads (0: every
-/// core; SpreadOfSamples), with the same figures for any number.
+/// core; SpreadOfSamples), with the same figures for any number. A stop request (*stop,
+/// when given) ends the spreads early: what is returned then is not to be shown.
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings, int threads = 0);
+                              const AssociationSettings& settings, int threads = 0,
+                              const std::atomic<bool>* stop = nullptr);
 
 /// The drawn solution of a fit (the fields' "%8.3f" point, the km frame against origin) at
 /// time t: when it is the best of the last automatic fit given (Earth fit or flat auto fit;
 /// either may be null), the spreads come from that fit's Monte Carlo draws (an Earth fit
 /// without draws: kCovarianceDraws samples of its covariance), and an Earth-
 /// geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon are used;
-/// otherwise the km frame's point (XY2LonLat) and no spreads. threads as ReduceFittedTrail.
+/// otherwise the km frame's point (XY2LonLat) and no spreads. threads and stop as
+/// ReduceFittedTrail.
 FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
                                  const earthfit::EarthFitResult* earthFit,
                                  const autofit::AutoFitResult* autoFit, const EventTime& t,
                                  const ShowerTable* showers, const AssociationSettings& settings,
-                                 int threads = 0);
+                                 int threads = 0, const std::atomic<bool>* stop = nullptr);
 
 /// A meteor already reduced (and its spread, if any) compared with the showers (none compared
 /// when showers is null).

@@ -366,6 +366,12 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// "orbit": the geocentric radiant, V_g, orbit and shower membership of the drawn
     /// solution in MemoOrbit (src/window/sky/tform1_orbit.cpp).
     void btnOrbitClick(QObject* Sender);
+    /// The orbit of the drawn solution into MemoOrbit on the window's thread (FittedMeteor).
+    void ShowOrbitNow();
+    /// The orbit FittedMeteor gave last while it belongs to the fields as they are now.
+    std::optional<melvo::FittedOrbit> KeptOrbit();
+    /// The orbit page's settings into the user's settings, for the next start.
+    void RememberOrbitSettings();
     /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
     /// edSecond2, edOrbitTz hours ahead of UTC, UT1 - UTC edOrbitDut1) reduced and compared
     /// with Showers() (edSolWindow, edDispersion), with the last auto fit's spreads while it

@@ -85,7 +85,16 @@ std::vector<std::string> TForm1::ResultLines() {
     if (trailStaleWhy.empty()) {
         std::string why;
         try {
-            const std::optional<melvo::FittedOrbit> f = FittedMeteor(why);
+            // The spreads of a fit's draws take seconds: here only an orbit at hand, the
+            // worker's (kept) or one without a fit; the "orbit / shower" button works out
+            // the rest off the window's thread.
+            const auto& fit = session.LastEarthFit();
+            std::optional<melvo::FittedOrbit> f = KeptOrbit();
+            if (!f && (!fit || !fit->found)) f = FittedMeteor(why);
+            if (!f && why.empty())
+                why =
+                    "orbit: the orbit inputs changed since its spreads were worked out: "
+                    "click \"orbit / shower\"";
             if (f) {
                 for (const std::string& l : melvo::FittedOrbitLines(*f, Showers()))
                     out.push_back(l);
