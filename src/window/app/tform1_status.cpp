@@ -229,6 +229,12 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     // The searches need what the load called enough to fit: with fewer echo times every
     // trail fits them and a "perfect" one would be reported.
     const auto tooFew = [&] {
+        // A table cleared with "clear" leaves its combinations until the next load: a search
+        // on them would fit what is no longer shown.
+        if (EchoTimeCount() == 0) {
+            refuse(caption + ": the echo table is empty: load a table first");
+            return true;
+        }
         // One combination a time of the table.
         const int n = session.Combinations().nSRcomb;
         if (n >= 2) return false;
