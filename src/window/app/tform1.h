@@ -272,6 +272,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// Counts changes of what a fit works on (table, stations, height): work started on
     /// other inputs is discarded when it ends.
     int fitInputsGeneration = 0;
+    /// "clear" emptied the echo grid and no table or combinations have been made since: the
+    /// combinations held are those of a table no longer shown.
+    bool timesCleared = false;
     /// The trail fields (edXdraw..edVelDraw, lblZansaINFO) hold a trail of an earlier table
     /// or station set: they are shown grey and "draw hiseki"/"draw FP" refuse them until a
     /// fit or the user writes new ones. Empty when they belong to the data shown.

@@ -231,7 +231,7 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     const auto tooFew = [&] {
         // A table cleared with "clear" leaves its combinations until the next load: a search
         // on them would fit what is no longer shown.
-        if (EchoTimeCount() == 0) {
+        if (timesCleared && EchoTimeCount() == 0) {
             refuse(caption + ": the echo table is empty: load a table first");
             return true;
         }
@@ -470,6 +470,10 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     if (plotWindow) Plots();
     if (IsTableChange(name) && gridHistory)
         gridHistory->Commit(name == "btnClearStringGrid1" ? "clear" : "load");
+    if (ok && EchoTimeCount() > 0 &&
+        (name == "btnLoad" || name == "btnSaveTbl" || name == "btnMakeCombination" ||
+         name == "btnCalculate"))
+        timesCleared = false;  // the combinations are those of the grid again
     if (!ok) return;
     if (name == "btnLoad" || name == "btnSaveTbl") {
         if (trailWritten && trailStaleWhy.empty()) MarkTrailStale("from the previous table");
