@@ -84,10 +84,11 @@ std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const fit::C
 
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings, int threads) {
+                              const AssociationSettings& settings, int threads,
+                              const std::atomic<bool>* stop) {
     std::optional<OrbitSpread> spread;
     if (draws.size() >= 2) {
-        const OrbitSpread s = SpreadOfSamples(draws, t, threads);
+        const OrbitSpread s = SpreadOfSamples(draws, t, threads, stop);
         if (s.used >= 2) spread = s;
     }
     return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
@@ -96,7 +97,7 @@ FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSa
 FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
                           const fit::FitOutcome* answer, const EventTime& t,
                           const ShowerTable* showers, const AssociationSettings& settings,
-                          int threads) {
+                          int threads, const std::atomic<bool>* stop) {
     if (answer == nullptr || !answer->FromFit())
         return ReduceFittedTrail(SampleOfFlatTrail(drawn, origin), {}, t, showers, settings,
                                  threads);
@@ -133,7 +134,7 @@ FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin
             }
         draws = DrawsOfCovariance(best, c, kCovarianceDraws);
     }
-    return ReduceFittedTrail(best, draws, t, showers, settings, threads);
+    return ReduceFittedTrail(best, draws, t, showers, settings, threads, stop);
 }
 
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,10 +55,12 @@ struct FittedOrbit {
 /// Reduces the best trail and its draws (Monte Carlo refits, each a sample of the same
 /// pipeline; fewer than two give no spread) at time t, then compares it with the showers
 /// (none compared when showers is null). The draws go on up to threads threads (0: every
-/// core; SpreadOfSamples), with the same figures for any number.
+/// core; SpreadOfSamples), with the same figures for any number. A stop request (*stop,
+/// when given) ends the spreads early: what is returned then is not to be shown.
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings, int threads = 0);
+                              const AssociationSettings& settings, int threads = 0,
+                              const std::atomic<bool>* stop = nullptr);
 
 /// The orbit of a fit's answer at time t. A fit model's answer (answer->FromFit()) is
 /// reduced at its own trail (an Earth fit's mirror point on the ellipsoid and its horizon, a
@@ -65,12 +68,12 @@ FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSa
 /// initial speed), with its Monte Carlo draws as the spread (without draws kCovarianceDraws
 /// samples of its covariance), each draw's speed moved with the trail's so that the orbit
 /// speed keeps its own one-sigma. The scans' answer, or none, is the drawn solution (the
-/// fields' "%8.3f" point, the km frame against origin) with no spread. threads as
+/// fields' "%8.3f" point, the km frame against origin) with no spread. threads and stop as
 /// ReduceFittedTrail.
 FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
                           const fit::FitOutcome* answer, const EventTime& t,
                           const ShowerTable* showers, const AssociationSettings& settings,
-                          int threads = 0);
+                          int threads = 0, const std::atomic<bool>* stop = nullptr);
 
 /// A meteor already reduced (and its spread, if any) compared with the showers (none compared
 /// when showers is null).

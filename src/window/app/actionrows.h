@@ -18,6 +18,8 @@ enum : unsigned {
     kReadOnly = 1u << 6,      ///< only shows something: runs beside long work
     kResetsSearch = 1u << 7,  ///< starts the search afresh (a later height change asks nothing)
     kMapChoice = 1u << 8,     ///< chooses the map: the choice is remembered
+    /// makes the combinations of the grid again (a "clear" before is over once it has times)
+    kMakesCombinations = 1u << 9,
 };
 /// Changes what running long work works on: the work ends before the action runs.
 constexpr unsigned kInputChange = kTableLoad | kTableClear | kStationsRead | kHeightChange;

@@ -246,6 +246,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// of an action that will end without doing anything (a field that is not a number).
     struct ActionCheck {
         bool blocked = false;
+        bool tell = false;  ///< the refusal is shown in a message box as well
         std::string line;
     };
     /// The guard of sender's action row (tform1_actions.cpp); none without a row.
@@ -283,6 +284,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// Counts changes of what a fit works on (table, stations, height): work started on
     /// other inputs is discarded when it ends.
     int fitInputsGeneration = 0;
+    /// "clear" emptied the echo grid and no table or combinations have been made since: the
+    /// combinations held are those of a table no longer shown.
+    bool timesCleared = false;
     /// The trail fields (edXdraw..edVelDraw, lblZansaINFO) hold a trail of an earlier table
     /// or station set: they are shown grey and "draw hiseki"/"draw FP" refuse them until a
     /// fit or the user writes new ones. Empty when they belong to the data shown.
@@ -373,6 +377,12 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// "orbit": the geocentric radiant, V_g, orbit and shower membership of the drawn
     /// solution in MemoOrbit (src/window/sky/tform1_orbit.cpp).
     void btnOrbitClick(QObject* Sender);
+    /// The orbit of the drawn solution into MemoOrbit on the window's thread (FittedMeteor).
+    void ShowOrbitNow();
+    /// The orbit FittedMeteor gave last while it belongs to the fields as they are now.
+    std::optional<melvo::FittedOrbit> KeptOrbit();
+    /// The orbit page's settings into the user's settings, for the next start.
+    void RememberOrbitSettings();
     /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
     /// edSecond2, edOrbitTz hours ahead of UTC, UT1 - UTC edOrbitDut1) reduced and compared
     /// with Showers() (edSolWindow, edDispersion), with the last auto fit's spreads while it

@@ -14,6 +14,8 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "model/inputlimits.h"
+#include "search/fitrun.h"
+#include "search/xyscan.h"
 #include "window/app/tform1.h"
 #include "window/widgets/edittext.h"
 
@@ -114,6 +116,12 @@ class ActionGuard {
     /// The searches need what the load called enough to fit: with fewer echo times every
     /// trail fits them and a "perfect" one would be reported. Refuses then; false.
     bool HasEnoughTimes() {
+        // A table cleared with "clear" leaves its combinations until the next load: a search
+        // on them would fit what is no longer shown.
+        if (window_.timesCleared && window_.EchoTimeCount() == 0) {
+            Refuse(caption_ + ": the echo table is empty: load a table first");
+            return false;
+        }
         // One combination a time of the table.
         const int n = window_.session.Combinations().nSRcomb;
         if (n >= 2) return true;
@@ -130,6 +138,25 @@ class ActionGuard {
     /// Refuses the action on the first of fields that is not a number.
     void RefuseUnread(const Fields& fields) {
         if (std::optional<std::string> bad = BadField(fields)) Refuse(std::move(*bad));
+    }
+    /// A grid beyond the scan's limits (a mistyped half-width) would run for days: refused
+    /// before anything starts, in a message box as well, so that it is not taken for a hang.
+    /// True then; false as well for a count that is not a number (the scan itself ends on it).
+    bool GridTooLarge(const QLineEdit* xy, const QLineEdit* z, const QLineEdit* phi) {
+        int nxy = 0, nz = 0, nphi = 0;
+        if (!melvo::TryStrToInt(melvo::TextOf(xy), nxy) ||
+            (z && !melvo::TryStrToInt(melvo::TextOf(z), nz)) ||
+            !melvo::TryStrToInt(melvo::TextOf(phi), nphi))
+            return false;
+        const std::string problem = melvo::ScanGridProblem(nxy, nz, nphi);
+        if (problem.empty()) return false;
+        Tell(caption_ + ": " + problem);
+        return true;
+    }
+    /// Refuses the action and shows the refusal in a message box as well.
+    void Tell(std::string line) {
+        Refuse(std::move(line));
+        check_.tell = true;
     }
     TForm1::ActionCheck Check() const { return check_; }
 
@@ -154,8 +181,16 @@ void TForm1::BuildActionRows() {
     const auto trim = [](const QLineEdit* e) { return melvo::Trim(melvo::TextOf(e)); };
 
     // ---- guards shared by several rows
-    const auto scan = [this](ActionGuard& g) {
-        if (g.HasTable() && g.HasEnoughTimes()) g.Reads(ScanFields(fitPage));
+    const auto normalGrid = [this](ActionGuard& g) {
+        return g.GridTooLarge(fitPage.halfCountXY, fitPage.halfCountZ, fitPage.halfCountPhi);
+    };
+    const auto contourGrid = [this](ActionGuard& g) {
+        return g.GridTooLarge(fitPage.contourHalfCountXY, nullptr, fitPage.contourHalfCountPhi);
+    };
+    const auto scan = [this](const std::function<bool(ActionGuard&)> tooLarge) {
+        return [this, tooLarge](ActionGuard& g) {
+            if (g.HasTable() && g.HasEnoughTimes() && !tooLarge(g)) g.Reads(ScanFields(fitPage));
+        };
     };
     const auto modelRun = [this](const Fields& own) {
         return [this, own](ActionGuard& g) {
@@ -235,16 +270,17 @@ void TForm1::BuildActionRows() {
          {}},
 
         // echo table and combinations
-        {echoPage.load, kTableLoad, {}, tableDone("loaded ")},
-        {echoPage.save, kTableLoad, reads([this] { return DateFields(echoPage.date, Read::Int); }),
+        {echoPage.load, kTableLoad | kMakesCombinations, {}, tableDone("loaded ")},
+        {echoPage.save, kTableLoad | kMakesCombinations,
+         reads([this] { return DateFields(echoPage.date, Read::Int); }),
          tableDone("saved and reloaded ")},
         {echoPage.clear, kTableClear, {}, {}},
         {fitPage.reloadCombinations, 0, {}, {}},
 
         // plane wavefront
-        {echoPage.makeCombination, 0, needsEchoTimes, {}},
+        {echoPage.makeCombination, kMakesCombinations, needsEchoTimes, {}},
         {echoPage.lsq, 0, needsEchoTimes, {}},
-        {echoPage.calculate, kResetsSearch, needsEchoTimes,
+        {echoPage.calculate, kResetsSearch | kMakesCombinations, needsEchoTimes,
          [this]() -> std::string {
              if (!unfittedSources.empty()) {
                  std::string names;
@@ -293,9 +329,9 @@ void TForm1::BuildActionRows() {
         {fitPage.calTecho, 0, modelRun({{fitPage.trailTheta, "theta", Read::Bounded}}), {}},
 
         // search
-        {fitPage.scanXY, kSearchStep | kStartsWork, scan,
+        {fitPage.scanXY, kSearchStep | kStartsWork, scan(normalGrid),
          [this, trim] { return "scan XY: zansa " + trim(fitPage.bestResidual); }},
-        {fitPage.contour, kSearchStep | kStartsWork, scan,
+        {fitPage.contour, kSearchStep | kStartsWork, scan(contourGrid),
          [this] {
              return std::string(mapPage.contourReady->isChecked()
                                     ? "2. contour: the residual map is ready"
@@ -310,18 +346,25 @@ void TForm1::BuildActionRows() {
         {fitPage.run1D,
          kStartsWork,
          [this](ActionGuard& g) {
-             if (g.HasTable() && g.HasEnoughTimes())
-                 g.Reads(Join(MirrorFields(fitPage), {{fitPage.scan1DMin, "min", Read::Bounded},
-                                                      {fitPage.scan1DMax, "max", Read::Bounded},
-                                                      {fitPage.scan1DSteps, "N", Read::Int}}));
+             if (!g.HasTable() || !g.HasEnoughTimes()) return;
+             int steps = 0;
+             if (melvo::TryStrToInt(melvo::TextOf(fitPage.scan1DSteps), steps) &&
+                 steps > melvo::kMax1DScanSteps)
+                 return g.Tell(Format("%s: N %d steps: must be at most %d", g.Caption(), steps,
+                                      melvo::kMax1DScanSteps));
+             g.Reads(Join(MirrorFields(fitPage), {{fitPage.scan1DMin, "min", Read::Bounded},
+                                                  {fitPage.scan1DMax, "max", Read::Bounded},
+                                                  {fitPage.scan1DSteps, "N", Read::Int}}));
          },
          {}},
         {fitPage.scan1D, 0, {}, {}},
         {fitPage.batch, kSearchStep | kStartsWork,
-         [this](ActionGuard& g) {
-             if (g.HasTable() && g.HasEnoughTimes() &&
-                 g.Reads({{fitPage.batchScans, "N", Read::Int}}))
-                 g.RefuseUnread(ScanFields(fitPage));
+         [this, normalGrid](ActionGuard& g) {
+             if (!g.HasTable() || !g.HasEnoughTimes() ||
+                 !g.Reads({{fitPage.batchScans, "N", Read::Int}}))
+                 return;
+             g.RefuseUnread(ScanFields(fitPage));
+             if (!g.Check().blocked) normalGrid(g);
          },
          [this, trim] {
              return Format("1. N scans: %s scans done; zansa %s", trim(fitPage.batchScans),

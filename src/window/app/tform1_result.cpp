@@ -107,10 +107,19 @@ std::vector<std::string> TForm1::ResultLines() {
     }
     // The geocentric radiant, V_g, orbit and shower of the same trail, as the orbit page gives
     // them (with the auto fit's spreads while the trail is its best one).
+    const std::optional<melvo::fit::FitOutcome> answer = Answer();
     if (trailStaleWhy.empty()) {
         std::string why;
         try {
-            const std::optional<melvo::FittedOrbit> f = FittedMeteor(why);
+            // The spreads of a fit's draws take seconds: here only an orbit at hand, the
+            // worker's (kept) or one without a fit; the "orbit / shower" button works out
+            // the rest off the window's thread.
+            std::optional<melvo::FittedOrbit> f = KeptOrbit();
+            if (!f && (!answer || !answer->FromFit())) f = FittedMeteor(why);
+            if (!f && why.empty())
+                why =
+                    "orbit: the orbit inputs changed since its spreads were worked out: "
+                    "click \"orbit / shower\"";
             if (f) {
                 for (const std::string& l : melvo::FittedOrbitLines(*f, Showers()))
                     out.push_back(l);
@@ -122,7 +131,6 @@ std::vector<std::string> TForm1::ResultLines() {
         }
     }
     // A fit model's answer whole: its own place, speeds with their spreads, and its report.
-    const std::optional<melvo::fit::FitOutcome> answer = Answer();
     if (answer && answer->FromFit()) {
         for (const std::string& l : AnswerLines(*answer)) out.push_back(l);
     } else {

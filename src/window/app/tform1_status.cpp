@@ -179,6 +179,8 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     if (plotWindow) Plots();
     if ((roles & (kTableLoad | kTableClear)) && gridHistory)
         gridHistory->Commit((roles & kTableClear) ? "clear" : "load");
+    if (ok && EchoTimeCount() > 0 && (roles & kMakesCombinations))
+        timesCleared = false;  // the combinations are those of the grid again
     if (!ok) return;
     if (roles & kTableLoad) {
         if (trailWritten && trailStaleWhy.empty()) MarkTrailStale("from the previous table");

@@ -7,6 +7,7 @@
 #include "common/parse.h"
 #include "common/paths.h"
 #include "window/app/tform1.h"
+#include "window/fitting/longwork.h"
 #include "window/sky/orbitinputs.h"
 #include "window/widgets/edittext.h"
 
@@ -118,14 +119,24 @@ std::vector<std::string> OrbitKey(const TForm1& f, const ShowerTable* showers) {
 
 }  // namespace melvo
 
-std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
-    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
-    if (!in) return std::nullopt;
-    // The settings are good: they are remembered for the next start.
+void TForm1::RememberOrbitSettings() {
     for (const OrbitSetting& s : kOrbitSettings) {
         const std::string text = melvo::Trim(melvo::TextOf(orbitPage.*s.field));
         if (userSettings.Get(s.key) != text) userSettings.Set(s.key, text);
     }
+}
+
+std::optional<melvo::FittedOrbit> TForm1::KeptOrbit() {
+    if (!keptOrbit) return std::nullopt;
+    if (keptOrbitKey != melvo::OrbitKey(*this, Showers())) return std::nullopt;
+    return keptOrbit;
+}
+
+std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (!in) return std::nullopt;
+    // The settings are good: they are remembered for the next start.
+    RememberOrbitSettings();
     const std::optional<melvo::fit::FitOutcome> answer = Answer();
     // The spreads of an automatic fit's draws take long: the orbit is kept while the fields,
     // the fit and the shower table it came from stay (the auto fit works it out on its
@@ -172,7 +183,7 @@ bool TForm1::LoadShowers(const std::string& path, std::string& message) {
     return true;
 }
 
-void TForm1::btnOrbitClick(QObject* /*Sender*/) {
+void TForm1::ShowOrbitNow() {
     melvo::TMemo* m = orbitPage.report;
     m->Clear();
     std::string why;
@@ -182,4 +193,73 @@ void TForm1::btnOrbitClick(QObject* /*Sender*/) {
         return;
     }
     for (const std::string& line : melvo::FittedOrbitLines(*f, Showers())) m->Add(line);
+}
+
+namespace {
+
+/// What the orbit's worker reduces: copies of the window's inputs, so that the window may
+/// go on meanwhile.
+struct OrbitJobData {
+    melvo::OrbitInputs in;
+    Ulonlat::Tgeopos origin;
+    std::optional<melvo::fit::FitOutcome> answer;
+    std::optional<melvo::ShowerTable> showers;
+    std::vector<std::string> key;
+    melvo::FittedOrbit out;
+};
+
+}  // namespace
+
+void TForm1::btnOrbitClick(QObject* Sender) {
+    // A kept orbit, or one without a fit's draws, is at hand; the spreads of thousands of
+    // draws take seconds and are worked out on a worker, with the Stop button.
+    const std::optional<melvo::FittedOrbit> kept = KeptOrbit();
+    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    std::string why;
+    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    if (kept || !in || !answer || !answer->FromFit()) {
+        ShowOrbitNow();
+        return;
+    }
+    RememberOrbitSettings();
+    auto d = std::make_shared<OrbitJobData>();
+    d->in = *in;
+    d->origin = session.Stations().sourceList[1];
+    d->answer = answer;
+    if (const melvo::ShowerTable* t = Showers()) d->showers = *t;
+    d->key = melvo::OrbitKey(*this, Showers());
+
+    auto job = std::make_shared<LongWorkJob>();
+    LongWorkJob* raw = job.get();
+    job->sender = Sender;
+    job->work = [d](melvo::FitSink& /*sink*/, const melvo::WorkControl* c) {
+        d->out = melvo::OrbitOfAnswer(d->in.drawn, d->origin, d->answer ? &*d->answer : nullptr,
+                                      d->in.t, d->showers ? &*d->showers : nullptr, d->in.settings,
+                                      0, c ? &c->stop : nullptr);
+        return !melvo::StopRequested(c);
+    };
+    job->finish = [this, d, raw](bool ok) {
+        QProgressBar* bar = fitPage.progress;
+        bar->setMaximum(1);
+        const bool stood = ok && !raw->control.StopRequested();
+        bar->setValue(stood ? 1 : 0);
+        // A stopped reduction changed nothing: the page keeps what it showed.
+        if (!stood) return;
+        keptOrbit = d->out;
+        keptOrbitKey = d->key;
+        melvo::TMemo* m = orbitPage.report;
+        m->Clear();
+        for (const std::string& line :
+             melvo::FittedOrbitLines(d->out, d->showers ? &*d->showers : nullptr))
+            m->Add(line);
+    };
+    job->stoppedLine = [this, Sender] {
+        return ActionCaption(Sender) +
+               ": stopped while the orbit spreads were worked out; "
+               "nothing changed";
+    };
+    // The spreads give no count: the bar runs as busy.
+    fitPage.progress->setVisible(true);
+    fitPage.progress->setMaximum(0);
+    StartLongWork(job);
 }
