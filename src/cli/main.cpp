@@ -1,4 +1,3 @@
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,9 +67,6 @@ void RequireStandardOutput() {
     if (StandardOutputClosed()) WriteStandardOutput("");
 }
 
-/// The niceness of the thread that loads the shipped shower list during a fit.
-constexpr int kShowerLoadNice = 10;
-
 int RunFit(const FitOptions& o, const std::string& programFolder) {
     RequireStandardOutput();
     // A missing map plugin fails the command before the fit, not after it.
@@ -80,9 +76,6 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
     std::future<std::optional<melvo::ShowerTable>> showers;
     if (o.showers.file.empty()) {
         showers = std::async(std::launch::async, [&o, &programFolder] {
-            // Behind the fit's threads where they fill the cores: a fit thread that waits
-            // for a core holds up the rest of its run.
-            (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kShowerLoadNice);
             return LoadShowers(o.showers, programFolder);
         });
     } else {
