@@ -50,6 +50,22 @@ void SetArcFrom(const double z[3], double u[3], double angleRad) {
 
 /// The whole reduction from the ground-fixed radiant of date (unit vector in the true
 /// equator and equinox of date), with the time scales and the observer already known.
+/// The heliocentric speed and orbital elements of the state pos (km, J2000 ecliptic, from the
+/// Sun) and vel (km/s); out.ok set.
+void SetElements(MeteorOrbit& out, const double pos[3], double vel[3]) {
+    out.vhKms = eraPm(vel);
+    const OrbitElements el = ElementsOfState(pos, vel, kGmSunKm3s2);
+    out.aAu = el.aAu;
+    out.e = el.e;
+    out.qAu = el.qAu;
+    out.bigQAu = el.bigQAu;
+    out.iDeg = el.iDeg;
+    out.omegaDeg = el.omegaDeg;
+    out.nodeDeg = el.nodeDeg;
+    out.tj = TisserandOf(el, kJupiterAu);
+    out.ok = true;
+}
+
 void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], const EventSky& sky) {
     double rnpb[3][3], ecm[3][3];
     std::memcpy(rnpb, sky.rnpb, sizeof rnpb);
@@ -123,17 +139,7 @@ void Reduce(MeteorOrbit& out, double uDate[3], double pvObs[2][3], const EventSk
         pos[k] = earthPos[k] * auKm + siteEcl[k];
         vel[k] = -out.vgKms * uEcl[k] + earthVel[k] * auKm / ERFA_DAYSEC;
     }
-    out.vhKms = eraPm(vel);
-    const OrbitElements el = ElementsOfState(pos, vel, kGmSunKm3s2);
-    out.aAu = el.aAu;
-    out.e = el.e;
-    out.qAu = el.qAu;
-    out.bigQAu = el.bigQAu;
-    out.iDeg = el.iDeg;
-    out.omegaDeg = el.omegaDeg;
-    out.nodeDeg = el.nodeDeg;
-    out.tj = TisserandOf(el, kJupiterAu);
-    out.ok = true;
+    SetElements(out, pos, vel);
 }
 
 /// The site's position and velocity in the true equator and equinox of date (ERFA's observer
@@ -278,17 +284,7 @@ MeteorOrbit OrbitFromGeocentric(double raGeoDeg, double decGeoDeg, double vgKms,
         pos[k] = earthPos[k] * auKm;
         vel[k] = -vgKms * uEcl[k] + earthVel[k] * auKm / ERFA_DAYSEC;
     }
-    out.vhKms = eraPm(vel);
-    const OrbitElements el = ElementsOfState(pos, vel, kGmSunKm3s2);
-    out.aAu = el.aAu;
-    out.e = el.e;
-    out.qAu = el.qAu;
-    out.bigQAu = el.bigQAu;
-    out.iDeg = el.iDeg;
-    out.omegaDeg = el.omegaDeg;
-    out.nodeDeg = el.nodeDeg;
-    out.tj = TisserandOf(el, kJupiterAu);
-    out.ok = true;
+    SetElements(out, pos, vel);
     return out;
 }
 

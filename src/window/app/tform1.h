@@ -283,10 +283,6 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     ResultPanel* resultPanel = nullptr;
     std::vector<std::string> ResultLines();
     void RefreshResult();
-    /// The last auto fit's report lines and the trail fields it wrote (its spreads belong to
-    /// that trail only).
-    std::vector<std::string> lastAutoFitLines;
-    std::vector<std::string> lastAutoFitTrail;
 
     // ---- stations (private helpers / extra state)
 
@@ -371,6 +367,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// is that fit's best; none with why when a field is not a number in its range. Good
     /// settings are remembered in the user's settings.
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
+    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
+    /// fit (src/window/app/tform1_result.cpp); none without a trail.
+    std::optional<melvo::fit::FitOutcome> Answer() const;
     /// The place FittedMeteor reduces the drawn trail at: the last Earth fit's own mirror point
     /// while the fields show its best, else the km frame's point under M.
     std::optional<melvo::MeteorSite> FittedSite() override;

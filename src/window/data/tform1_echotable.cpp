@@ -8,7 +8,7 @@
 #include "data/echotable.h"
 #include "window/app/tform1.h"
 #include "window/data/gridhistory.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 #include "window/widgets/edittext.h"
 
 void TForm1::btnSaveTblClick(QObject* /*Sender*/) {

@@ -7,7 +7,7 @@
 #include "data/stations.h"
 #include "data/ulonlat.h"
 #include "window/app/tform1.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 #include "window/widgets/edittext.h"
 
 void TForm1::btnReadSOClick(QObject* /*Sender*/) {

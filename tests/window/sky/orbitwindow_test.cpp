@@ -52,25 +52,27 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
     EXPECT_TRUE(Has(lines, "shower    sporadic (showers_networks.psv)"));
     EXPECT_FALSE(Has(lines, "+-")) << "typed fields: no draws, no spreads";
 
-    // An automatic fit whose best is the drawn trail lends its draws: spreads appear.
-    melvo::earthfit::EarthFitResult fit;
-    fit.found = true;
-    fit.geometry = melvo::earthfit::Geometry::Flat;
-    fit.best = {true, 0, 0, 95.0, 30.146, -32.901, -119.98, 35.322, 39.70, 0, 0};
+    // An automatic fit whose best the trail fields hold is the answer: its draws give spreads.
+    melvo::fit::FitOutcome fit;
+    fit.model = melvo::fit::Model::FlatFrame;
+    fit.trail = {true, 0, 0, 95.0, 30.146, -32.901, -119.98, 35.322, 39.70, 0, 0};
     for (int k = 0; k < 10; ++k) {
-        melvo::earthfit::Trail t = fit.best;
+        melvo::fit::Trail t = fit.trail;
         t.phiDeg += 0.1 * (k - 4.5);
         t.velKms += 0.2 * (k % 3 - 1);
         fit.draws.push_back(t);
     }
-    form->session.LastEarthFit() = fit;
+    for (const auto& [name, text] : {std::pair{"edMx", "  30.146"}, std::pair{"edMy", " -32.901"},
+                                     std::pair{"edMz", "  95.000"}, std::pair{"edPhi", "-119.980"}})
+        form->SetText(name, text);
+    form->session.KeepFit(fit);
     Click("btnOrbit");
     const std::vector<std::string> spread = MemoLines("MemoOrbit");
     EXPECT_TRUE(Has(spread, "+-"));
     EXPECT_TRUE(Has(spread, "(RMS of 10 draws)"));
 
     // The same instant on a UTC clock: the same figures.
-    form->session.LastEarthFit().reset();
+    form->session.KeepFit(std::nullopt);
     Click("btnOrbit");
     const std::vector<std::string> jst = MemoLines("MemoOrbit");
     form->SetText("edOrbitTz", "0");
