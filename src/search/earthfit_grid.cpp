@@ -167,16 +167,18 @@ MELVO_AVX512 inline Oct operator*(Oct a, Oct b) {
 MELVO_AVX512 inline Oct operator/(Oct a, Oct b) {
     return {_mm512_div_pd(a.v, b.v)};
 }
+// The masked forms with every lane set: the plain ones start from an undefined register,
+// which GCC 12 warns of as uninitialised.
 MELVO_AVX512 inline Oct OSqrt(Oct a) {
-    return {_mm512_sqrt_pd(a.v)};
+    return {_mm512_mask_sqrt_pd(a.v, 0xFF, a.v)};
 }
 /// std::min(a, b) of each lane: b where b < a, else a.
 MELVO_AVX512 inline Oct OMin(Oct a, Oct b) {
-    return {_mm512_min_pd(b.v, a.v)};
+    return {_mm512_mask_min_pd(a.v, 0xFF, b.v, a.v)};
 }
 /// std::max(a, b) of each lane: b where a < b, else a.
 MELVO_AVX512 inline Oct OMax(Oct a, Oct b) {
-    return {_mm512_max_pd(b.v, a.v)};
+    return {_mm512_mask_max_pd(a.v, 0xFF, b.v, a.v)};
 }
 MELVO_AVX512 inline Oct OWherePositive(Oct s, Oct a, Oct b) {
     const __mmask8 positive = _mm512_cmp_pd_mask(s.v, _mm512_setzero_pd(), _CMP_GT_OQ);
