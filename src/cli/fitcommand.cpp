@@ -67,6 +67,13 @@ FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProg
 
 FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress,
                         std::optional<ShowerTable> showers) {
+    std::promise<std::optional<ShowerTable>> given;
+    given.set_value(std::move(showers));
+    return RunFitCommand(o, s, progress, given.get_future());
+}
+
+FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress,
+                        std::future<std::optional<ShowerTable>> showers) {
     RequireFile(o.sources, "source list");
     RequireFile(o.observers, "observer list");
     RequireFile(o.table, "table");
@@ -176,7 +183,7 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     if (!rep.fields || !rep.radiant)
         throw InputError(rep.tablePath + ": nothing fitted: no scan was accepted");
     rep.texts = s.Fields();
-    rep.showers = std::move(showers);
+    rep.showers = showers.get();
     rep.orbit =
         s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours, o.dut1Sec);
     return rep;

@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,5 +85,11 @@ FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
 FitReport RunFitCommand(const FitOptions& options, session::Session& s,
                         FitProgress* progress = nullptr,
                         std::optional<ShowerTable> showers = std::nullopt);
+
+/// The same with the shower table still loading: showers is waited for only once the fit is
+/// done (loading and orbits of the list take about as long as a fit), and its error, if it
+/// raises one, is raised then.
+FitReport RunFitCommand(const FitOptions& options, session::Session& s, FitProgress* progress,
+                        std::future<std::optional<ShowerTable>> showers);
 
 }  // namespace melvo::cli

@@ -33,11 +33,10 @@ struct FitControl {
     std::atomic<int> total{1};
 };
 
-/// Threads to use: requested when positive, else the machine's cores (at least one).
+/// Threads to use: requested when positive, else every usable core; at most the usable
+/// cores (see ScanThreadsFor).
 inline int ResolveThreads(int requested) {
-    if (requested > 0) return requested;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw > 0 ? static_cast<int>(hw) : 1;
+    return ScanThreadsFor(requested);
 }
 
 /// Runs body(i) for i = 0 .. n - 1 on up to threads threads (the caller's thread among
