@@ -24,8 +24,15 @@ OrbitElements ElementsOfMeteor(const MeteorOrbit& m) {
 
 bool ElementsOfShower(const Shower& s, OrbitElements& out) {
     if (std::isnan(s.qAu) || std::isnan(s.e) || std::isnan(s.iDeg) || std::isnan(s.omegaDeg) ||
-        std::isnan(s.nodeDeg))
-        return false;
+        std::isnan(s.nodeDeg)) {
+        if (!s.orbitFromRadiant) return false;
+        // Worked out when asked for: the Earth's ephemeris for every row of a table would cost
+        // each fit more than the fit itself.
+        const MeteorOrbit o = OrbitFromGeocentric(s.raDeg, s.decDeg, s.vgKms, s.solLonDeg);
+        if (!o.ok) return false;
+        out = ElementsOfMeteor(o);
+        return true;
+    }
     out = OrbitElements{};
     out.aAu = s.aAu;
     out.e = s.e;
@@ -146,12 +153,6 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
         c.vgHighKms = c.vgToleranceKms;
         c.inVg = c.dvgKms >= c.vgLowKms && c.dvgKms <= c.vgHighKms;
         c.member = c.inSolLon && c.inRadiant && c.inVg;
-        OrbitElements se;
-        if (ElementsOfShower(s, se)) {
-            c.dSH = DSouthworthHawkins(me, se);
-            c.dD = DDrummond(me, se);
-            c.dH = DJopek(me, se);
-        }
         all.push_back(c);
     }
     std::stable_sort(all.begin(), all.end(),
@@ -173,6 +174,15 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
             member = static_cast<int>(maxListed) - 1;
         }
         all.resize(maxListed);
+    }
+    // The D criteria, secondary numbers, only for the showers listed.
+    for (ShowerCandidate& c : all) {
+        OrbitElements se;
+        if (ElementsOfShower(table.showers[c.index], se)) {
+            c.dSH = DSouthworthHawkins(me, se);
+            c.dD = DDrummond(me, se);
+            c.dH = DJopek(me, se);
+        }
     }
     out.nearest = std::move(all);
     out.memberIndex = member;

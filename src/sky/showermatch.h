@@ -97,7 +97,8 @@ std::vector<std::string> ReasonKeys(const ShowerCandidate& c);
 
 /// The meteor's orbit as elements, for the D criteria.
 OrbitElements ElementsOfMeteor(const MeteorOrbit& meteor);
-/// A shower's orbit as elements; false when q, e, i, omega or the node is missing.
+/// A shower's orbit as elements: the row's own, else (orbitFromRadiant) that of a meteoroid on
+/// its mean radiant at the maximum; false when neither is there.
 bool ElementsOfShower(const Shower& shower, OrbitElements& out);
 
 }  // namespace melvo

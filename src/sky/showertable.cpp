@@ -313,21 +313,12 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
         return false;
     }
     // Lists of mean radiants without orbits (the networks' tables) still give the D criteria: the
-    // orbit of a meteoroid on the mean radiant at the maximum.
+    // orbit of a meteoroid on the mean radiant at the maximum, worked out where the criteria
+    // are (ElementsOfShower).
     for (Shower& s : out.showers) {
         // A row with part of an orbit keeps it as given (no D criteria then).
-        if (!std::isnan(s.aAu) || !std::isnan(s.qAu) || !std::isnan(s.e) || !std::isnan(s.iDeg) ||
-            !std::isnan(s.omegaDeg) || !std::isnan(s.nodeDeg))
-            continue;
-        const MeteorOrbit o = OrbitFromGeocentric(s.raDeg, s.decDeg, s.vgKms, s.solLonDeg);
-        if (!o.ok) continue;
-        s.aAu = o.aAu;
-        s.e = o.e;
-        s.qAu = o.qAu;
-        s.iDeg = o.iDeg;
-        s.omegaDeg = o.omegaDeg;
-        s.nodeDeg = o.nodeDeg;
-        s.orbitFromRadiant = true;
+        s.orbitFromRadiant = std::isnan(s.aAu) && std::isnan(s.qAu) && std::isnan(s.e) &&
+                             std::isnan(s.iDeg) && std::isnan(s.omegaDeg) && std::isnan(s.nodeDeg);
     }
     message = Format("%s: %d showers", title, static_cast<int>(out.showers.size()));
     table = std::move(out);

@@ -32,8 +32,8 @@ struct Shower {
     double aAu = kNoValue, qAu = kNoValue, e = kNoValue;
     double omegaDeg = kNoValue, nodeDeg = kNoValue, iDeg = kNoValue;
     std::string reference;  ///< the row's source, "" when not given
-    /// True when a, e, q, omega, node and i were not given but computed from the mean radiant
-    /// and V_g at the maximum (for the D criteria).
+    /// True when a, e, q, omega, node and i were not given: the D criteria take the orbit of
+    /// the mean radiant and V_g at the maximum (ElementsOfShower), the elements stay unset.
     bool orbitFromRadiant = false;
     /// True when the period lies in the row (begin and end both given).
     /// True when the row gives a radiant drift (a dRA or dDec other than 0: several lists
@@ -67,9 +67,9 @@ inline constexpr const char* kEstablishedShowersFile = "showers_established.psv"
 /// out; an e missing (or 10 or more) where a and q are given is 1 - q/a; a value in
 /// parentheses (uncertain) is read as the value. Optional columns: LaSunBegin, LaSunEnd (the
 /// activity period; LaSunMax is LaSun), dVg (km/s per degree), Radius (degrees), VgSpread
-/// (km/s) and reference. A shower without any of a, q, e, i, omega and node gets the orbit of its
-/// mean radiant and V_g at the maximum (orbitFromRadiant). False with a message when the file
-/// cannot be read, holds no usable row, or gives a number no shower list has (a right
+/// (km/s) and reference. A shower without any of a, q, e, i, omega and node is marked to take the
+/// orbit of its mean radiant and V_g at the maximum (orbitFromRadiant). False with a message when
+/// the file cannot be read, holds no usable row, or gives a number no shower list has (a right
 /// ascension of 1e300, a V_g above 1000 km/s, an IAUNo that is no integer of five digits):
 /// the message names the file, the line and the value.
 bool ReadShowerTable(const std::string& path, ShowerTable& table, std::string& message);

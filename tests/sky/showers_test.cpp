@@ -89,8 +89,10 @@ TEST(ShowerTable, MdcLayouts) {
             EXPECT_DOUBLE_EQ(t.showers[0].decDeg, 58.0) << c.name;
             // No orbit in the row: that of its mean radiant, for the D criteria.
             EXPECT_TRUE(t.showers[0].orbitFromRadiant) << c.name;
-            EXPECT_GT(t.showers[0].qAu, 0.9) << c.name;  // a Perseid's q is about 0.95 au
-            EXPECT_LT(t.showers[0].qAu, 1.0) << c.name;
+            OrbitElements el;
+            ASSERT_TRUE(ElementsOfShower(t.showers[0], el)) << c.name;
+            EXPECT_GT(el.qAu, 0.9) << c.name;  // a Perseid's q is about 0.95 au
+            EXPECT_LT(el.qAu, 1.0) << c.name;
             continue;
         }
         EXPECT_EQ(t.showers[0].code, "ORI") << c.name;
