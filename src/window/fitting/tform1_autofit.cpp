@@ -72,15 +72,18 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     }
     double sigmaSec = 0.0;
     int draws = 0;
-    if (!melvo::TryStrToFloat(melvo::TextOf(fitPage.autoFitSigma), sigmaSec) ||
+    // An empty sigma field: the timing error is estimated from the residuals, as 0 says.
+    const std::string sigmaText = melvo::Trim(melvo::TextOf(fitPage.autoFitSigma));
+    if ((!sigmaText.empty() && !melvo::TryStrToFloat(sigmaText, sigmaSec)) ||
         !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
     using melvo::autofit::kMaxDraws;
     using melvo::autofit::kMaxSigmaSec;
     if (!(sigmaSec >= 0 && sigmaSec <= kMaxSigmaSec) || draws < 0 || draws > kMaxDraws) {
-        const std::string line =
-            Format("auto fit: sigma must lie within 0..%.0f s and draws within 0..%d", kMaxSigmaSec,
-                   kMaxDraws);
+        const std::string line = Format(
+            "auto fit: sigma must lie within 0..%.0f s (empty or 0: estimated) and draws "
+            "within 0..%d",
+            kMaxSigmaSec, kMaxDraws);
         fitPage.summary->Add(line);
         SetStatus(line);
         return;
@@ -93,6 +96,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
                                                    ? melvo::earthfit::Geometry::Flat
                                                    : melvo::earthfit::Geometry::Earth,
                                                fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
+    job->settings.keepOutliers = fitPage.autoFitKeepOutliers->isChecked();
 
     std::string noOrbit;
     if (const auto in = melvo::ReadOrbitInputs(*this, false, noOrbit)) {

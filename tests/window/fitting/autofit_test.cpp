@@ -225,6 +225,40 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
 
 }  // namespace
 
+// An empty sigma field asks the fit to estimate the timing error, a number states it; with
+// one echo 0.2 s off, "keep outliers" keeps it in the answer, else the fit leaves it out.
+TEST_F(AutoFitWindow, EmptySigmaIsEstimatedAndKeepOutliersKeepsTheEcho) {
+    using melvo::earthfit::SigmaSource;
+    UryuseiNew::TSRcomb& bad = form->session.Combinations().srComb[4];
+    bad.techo += 0.2;
+    struct Case {
+        const char* sigma;
+        bool keep;
+        SigmaSource source;
+        bool removed;
+    };
+    const Case cases[] = {{"", false, SigmaSource::Estimated, true},
+                          {"", true, SigmaSource::Estimated, false},
+                          {"0.002", true, SigmaSource::Stated, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("sigma '") + c.sigma + "' keep " + (c.keep ? "on" : "off"));
+        form->SetText("edAutoFitSigma", c.sigma);
+        form->cbx("cbxKeepOutliers")->setChecked(c.keep);
+        Click("btnAutoFit");
+        form->AutoFitWaitForWorker();
+        const auto& r = form->session.LastEarthFit();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->sigmaSource, c.source);
+        if (c.source == SigmaSource::Stated) {
+            EXPECT_DOUBLE_EQ(r->sigmaSec, 0.002);
+        }
+        EXPECT_TRUE(r->outlier.found);
+        EXPECT_EQ(r->outlier.label, bad.ID);
+        EXPECT_EQ(r->outlierRemoved, c.removed);
+    }
+    EXPECT_TRUE(seams.messages.empty());
+}
+
 // A finished automatic fit shows the orbit of its trail on the orbit page, with the spreads
 // of its own draws.
 TEST_F(AutoFitWindow, ShowsTheOrbitOfItsTrailWithSpreads) {
