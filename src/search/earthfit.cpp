@@ -1047,6 +1047,23 @@ std::vector<Alternative> FindAlternatives(const Problem& p, const std::vector<Mi
 
 /// The Monte Carlo with the errors the fit reports (the estimated timing error when it is
 /// estimated), as a check of the covariance.
+/// A draw moved away from best by the widening of each quantity (the radiant follows the
+/// stretched azimuth and dip).
+Trail Stretched(Trail d, const Trail& best, const Spreads& by) {
+    auto away = [](double& v, double from, double r) { v = from + r * (v - from); };
+    away(d.lonDeg, best.lonDeg, by.lonDeg);
+    away(d.latDeg, best.latDeg, by.latDeg);
+    away(d.zKm, best.zKm, by.zKm);
+    away(d.xKm, best.xKm, by.xKm);
+    away(d.yKm, best.yKm, by.yKm);
+    d.phiDeg = autofit::FoldAzimuth(best.phiDeg +
+                                    by.phiDeg * autofit::FoldAzimuth(d.phiDeg - best.phiDeg));
+    away(d.thetaDeg, best.thetaDeg, by.thetaDeg);
+    away(d.velKms, best.velKms, by.velKms);
+    away(d.t0Sec, best.t0Sec, by.t0Sec);
+    return d;
+}
+
 void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
     const int draws = std::max(run.s.draws, 0);
     if (draws == 0) return;
@@ -1054,6 +1071,7 @@ void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
     if (!run.stated) detail::SetTimeSigma(p, res.sigmaSec);
     res.draws.assign(static_cast<std::size_t>(draws), Trail{});
     const Trail best = res.best;
+    const Spreads by = res.sigmaWidening;
     autofit::ParallelFor(draws, run.threads, run.stop, [&](int i) {
         Problem q = p;
         autofit::DrawRandom rng(run.s.seed, static_cast<std::uint64_t>(i));
@@ -1064,7 +1082,7 @@ void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
         }
         if (q.freeHeight && q.priorW > 0) q.priorHeightKm += rng.Normal() / q.priorW;
         const Refined r = Refine(q, TrailPoint(p, best), best.dragC != 0.0, run.s.maxEvaluations);
-        if (r.ok) res.draws[static_cast<std::size_t>(i)] = MakeTrail(q, r.at);
+        if (r.ok) res.draws[static_cast<std::size_t>(i)] = Stretched(MakeTrail(q, r.at), best, by);
         Tick(run.control);
     });
     int ok = 0;
@@ -1102,10 +1120,14 @@ void WidenToModel(EarthFitResult& res, const CovOut& wide, double f) {
     const Spreads& w = wide.sigma;
     double* mine[] = {&s.lonDeg, &s.latDeg, &s.zKm, &s.phiDeg, &s.thetaDeg, &s.velKms, &s.t0Sec};
     const double theirs[] = {w.lonDeg, w.latDeg, w.zKm, w.phiDeg, w.thetaDeg, w.velKms, w.t0Sec};
+    Spreads& by = res.sigmaWidening;
+    double* ratioOut[] = {&by.lonDeg,   &by.latDeg, &by.zKm,  &by.phiDeg,
+                          &by.thetaDeg, &by.velKms, &by.t0Sec};
     std::array<double, 7> ratio{};
     for (std::size_t i = 0; i < 7; ++i) {
         const double to = std::max(*mine[i], theirs[i] * f);
         ratio[i] = *mine[i] > 0 ? to / *mine[i] : 1.0;
+        *ratioOut[i] = ratio[i];
         *mine[i] = to;
     }
     const std::size_t n = res.covariance.names.size();
@@ -1113,9 +1135,14 @@ void WidenToModel(EarthFitResult& res, const CovOut& wide, double f) {
         for (std::size_t i = 0; i < 7; ++i)
             for (std::size_t j = 0; j < 7; ++j)
                 res.covariance.matrix[i * 7 + j] *= ratio[i] * ratio[j];
-    s.xKm = std::max(s.xKm, w.xKm * f);
-    s.yKm = std::max(s.yKm, w.yKm * f);
-    s.radiantDeg = std::max(s.radiantDeg, w.radiantDeg * f);
+    auto widen = [&](double& v, double other, double& r) {
+        const double to = std::max(v, other * f);
+        r = v > 0 ? to / v : 1.0;
+        v = to;
+    };
+    widen(s.xKm, w.xKm, by.xKm);
+    widen(s.yKm, w.yKm, by.yKm);
+    widen(s.radiantDeg, w.radiantDeg, by.radiantDeg);
 }
 
 /// Flags, echo table, chi2, timing error, covariance and kinematics of the answer.
