@@ -2,7 +2,7 @@
 // search and a Monte Carlo of 200 draws) on a 10-observer event at 1 and 2 threads; and,
 // run once each, the population figures of the closing note:
 //   bench_earthfit --benchmark_filter=Population
-// prints recovery of the old scale-free fit and the new fit on seeded curved and flat-style
+// prints recovery of the fit on seeded curved and flat-style
 // events, the height prior with the chooser 5 km off, ranges, and two-sigma coverage.
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,8 @@
 
 #include "../tests/search/autofit_events.h"
 #include "../tests/search/earthsim.h"
-#include "search/autofit.h"
 #include "search/earthfit.h"
+#include "search/fitcontrol.h"
 
 namespace {
 
@@ -64,16 +64,6 @@ struct Tally {
     }
 };
 
-void AddOld(Tally& t, const melvo::autofit::AutoFitResult& r, const Truth& tr) {
-    if (!r.found) {
-        t.Add(1e3, 0, 0, 180, 1);
-        return;
-    }
-    t.Add(r.best.x - tr.x, r.best.y - tr.y, r.best.z - tr.z,
-          AngleDeg(r.best.phi, r.best.theta, tr.phi, tr.theta),
-          std::fabs(r.best.vel - tr.vel) / tr.vel);
-}
-
 void AddNew(Tally& t, const melvo::earthfit::EarthFitResult& r, const Truth& tr) {
     if (!r.found) {
         t.Add(1e3, 0, 0, 180, 1);
@@ -88,14 +78,10 @@ void BM_Population(benchmark::State& state) {
     for (auto _ : state) {
         // Curved events, noise-free, chooser at the true height.
         const std::vector<EarthEvent> curved = melvo::test::EarthPopulation(60, 3, 7, 18);
-        Tally oldC, newE, newF, newOff, newOffFixed;
+        Tally newE, newF, newOff, newOffFixed;
         for (const EarthEvent& ev : curved) {
             const EarthSimData sim = melvo::test::SimulateEarth(ev);
             const Truth tr{sim.xKm, sim.yKm, sim.zKm, sim.phiDeg, sim.thetaDeg, sim.velKms};
-            melvo::autofit::AutoFitSettings os;
-            os.heightKm = sim.zKm;
-            os.draws = 0;
-            AddOld(oldC, melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, os), tr);
             EarthFitSettings s;
             s.heightKm = sim.zKm;
             s.draws = 0;
@@ -110,7 +96,6 @@ void BM_Population(benchmark::State& state) {
                    tr);
         }
         std::printf("\n60 curved events (WGS84, straight trail, 7-18 echoes, 1 ms written)\n");
-        oldC.Print("old scale-free fit, flat, height fixed true");
         newE.Print("new fit, earth, height prior at truth");
         newF.Print("new fit, flat frame, height prior at truth");
         newOff.Print("new fit, earth, prior 5 km off");
@@ -118,15 +103,9 @@ void BM_Population(benchmark::State& state) {
 
         // Flat-style events.
         const std::vector<melvo::test::SimData> flat = melvo::test::FlatPopulation(150, 5);
-        Tally oldF, oldFOff, flatNew, flatNewOff, flatNewHeld;
+        Tally flatNew, flatNewOff, flatNewHeld;
         for (const melvo::test::SimData& sim : flat) {
             const Truth tr{sim.x, sim.y, sim.z, sim.phi, sim.theta, sim.vel};
-            melvo::autofit::AutoFitSettings os;
-            os.heightKm = sim.z;
-            os.draws = 0;
-            AddOld(oldF, melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, os), tr);
-            os.heightKm = sim.z + 5.0;
-            AddOld(oldFOff, melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, os), tr);
             EarthFitSettings s;
             s.geometry = Geometry::Flat;
             s.heightKm = sim.z;
@@ -143,25 +122,19 @@ void BM_Population(benchmark::State& state) {
         std::printf(
             "\n150 flat-style events (km frame, every pair echoes, 7-18 echoes, within the limits, "
             "1 ms)\n");
-        oldF.Print("old scale-free fit, height fixed true");
-        oldFOff.Print("old scale-free fit, height fixed 5 km off");
         flatNew.Print("new fit, flat, height prior at truth");
         flatNewHeld.Print("new fit, flat, height held true");
         flatNewOff.Print("new fit, flat, height prior 5 km off");
 
         // The same flat-style events with 5 ms normal errors on every time (stated sigma).
-        Tally oldN, newN, newNHeld;
+        Tally newN, newNHeld;
         std::uint64_t draw = 0;
         for (melvo::test::SimData sim : flat) {
-            melvo::autofit::DrawRandom rng(99, draw++);
+            melvo::fit::DrawRandom rng(99, draw++);
             for (int k = 1; k <= sim.combs.nSRcomb; ++k)
                 sim.combs.srComb[k].techo =
                     std::round((sim.combs.srComb[k].techo + 0.005 * rng.Normal()) * 1e3) / 1e3;
             const Truth tr{sim.x, sim.y, sim.z, sim.phi, sim.theta, sim.vel};
-            melvo::autofit::AutoFitSettings os;
-            os.heightKm = sim.z;
-            os.draws = 0;
-            AddOld(oldN, melvo::autofit::RunAutoFit(sim.stations, sim.combs, sim.sel, os), tr);
             EarthFitSettings s;
             s.geometry = Geometry::Flat;
             s.heightKm = sim.z;
@@ -172,7 +145,6 @@ void BM_Population(benchmark::State& state) {
             AddNew(newNHeld, melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s), tr);
         }
         std::printf("\nthe 150 flat-style events with 5 ms timing noise\n");
-        oldN.Print("old scale-free fit, height fixed true");
         newN.Print("new fit, flat, height prior at truth");
         newNHeld.Print("new fit, flat, height held true");
 

@@ -1,7 +1,8 @@
 // The coarse grid of the automatic Earth fit, per evaluation: each azimuth in turn through
 // detail::Evaluate (as the grid was evaluated before) against every azimuth of a mirror
 // point at once (detail::EvaluateAzimuths, the same doubles), side by side in one run, on
-// the sample-sized network and on one of 32 observers:
+// the sample-sized network and on one of 32 observers, the latter at most 8, 4 and 2 lanes
+// (8 where the processor has AVX-512, 4 where it has AVX):
 //   taskset -c 0 bench_earthgrid
 #include <benchmark/benchmark.h>
 
@@ -71,7 +72,7 @@ void BM_CoarseGridAllAzimuths(benchmark::State& state) {
     double sum = 0;
     for (auto _ : state) {
         for (const Frame& f : g.frames) {
-            EvaluateAzimuths(g.p, f, g.az, out.data());
+            EvaluateAzimuths(g.p, f, g.az, out.data(), static_cast<int>(state.range(1)));
             for (const double v : out)
                 if (std::isfinite(v)) sum += v;
         }
@@ -84,7 +85,9 @@ void BM_CoarseGridAllAzimuths(benchmark::State& state) {
             g.az.Count(),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_CoarseGridAllAzimuths)->Arg(10)->Arg(32)->ArgName("observers");
+BENCHMARK(BM_CoarseGridAllAzimuths)
+    ->ArgsProduct({{10, 32}, {8, 4, 2}})
+    ->ArgNames({"observers", "lanes"});
 
 }  // namespace
 

@@ -37,9 +37,12 @@ struct SampleSession {
         s->LoadTable(dir + "echo_20060801_2108_23.tbl");
         s->WriteCombinationFile();
         s->ReadCombinationFile(sink);
-        s->Calculate(melvo::wavefront::kAutoDrawAtStart, 0, melvo::wavefront::kSourceChooserItems,
-                     melvo::wavefront::kSourceEnabledAtStart, sink);
-        s->SetHeightPosition(16, sink);
+        s->Calculate(
+            melvo::wavefront::CalculateSources(melvo::wavefront::kAutoDrawAtStart, 0,
+                                               melvo::wavefront::kSourceChooserItems, s->Stations(),
+                                               melvo::wavefront::kSourceEnabledAtStart),
+            sink);
+        s->SetSearchHeight(80, sink);
         start = s->Fields();
     }
     ~SampleSession() {

@@ -90,7 +90,7 @@ void BM_DefaultBatch(benchmark::State& state) {
     for (auto _ : state) {
         melvo::FitTexts t;
         t.centrePhi = "-100";
-        melvo::FitData d{e.st, e.combs, e.sel, e.model, *store, "Form1"};
+        melvo::FitData d{e.st, e.combs, e.sel, e.model, *store, "Form1", "Form1"};
         benchmark::DoNotOptimize(melvo::RunBatch(t, sw, d, sink));
     }
 }

@@ -12,7 +12,12 @@ on top and must not include each other. The window's pages (*page.h, *page.cpp) 
 that see the main window through a host interface (HOSTED) include nothing of window/app/, so
 that a change of the main window does not rebuild them; the main window's own handler files
 (tform1_*.cpp) are exempt. A subsystem folder that is not in LAYERS fails the
-check until it is given its place here. Usage: check_deps.py [SOURCE_ROOT] (default: the
+check until it is given its place here.
+
+No file outside src/window includes a Qt Widgets header (the core, the map drawings and
+melvo-fit draw on Qt's painter at most). The folders form no include cycle: each subsystem
+folder and each folder of the window (window/app, window/map, ...) is one node, and a
+main-window handler file (tform1_*.cpp) counts as window/app's, the class it defines. Usage: check_deps.py [SOURCE_ROOT] (default: the
 repository this script lies in). Exit status 0 when clean, 1 with one line per fault.
 """
 
@@ -52,6 +57,39 @@ def hosted(rel):
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+
+# Qt Widgets (and the widget modules of Charts and Svg): the window's alone.
+WIDGET_MODULES = ("QtWidgets/", "QtCharts", "QtSvgWidgets")
+WIDGET_CLASSES = {
+    "QAbstractButton", "QAbstractItemView", "QAbstractScrollArea", "QAbstractSlider",
+    "QAbstractSpinBox", "QApplication", "QBoxLayout", "QButtonGroup", "QChartView",
+    "QCheckBox", "QColorDialog", "QComboBox", "QDialog", "QDialogButtonBox", "QDockWidget",
+    "QDoubleSpinBox", "QFileDialog", "QFormLayout", "QFrame", "QGraphicsScene",
+    "QGraphicsView", "QGridLayout", "QGroupBox", "QHBoxLayout", "QHeaderView", "QInputDialog",
+    "QLabel", "QLayout", "QLineEdit", "QListView", "QListWidget", "QMainWindow", "QMenu",
+    "QMenuBar", "QMessageBox", "QPlainTextEdit", "QProgressBar", "QPushButton",
+    "QRadioButton", "QScrollArea", "QScrollBar", "QSizePolicy", "QSlider", "QSpinBox",
+    "QSplitter", "QStackedWidget", "QStatusBar", "QStyle", "QSvgWidget", "QTabBar",
+    "QTableView", "QTableWidget", "QTabWidget", "QTextBrowser", "QTextEdit", "QToolBar",
+    "QToolButton", "QToolTip", "QTreeView", "QTreeWidget", "QVBoxLayout", "QWidget",
+}
+
+
+def widget_header(name):
+    """True for a Qt Widgets header (<QPushButton>, <QtWidgets/QLabel>, <QtCharts/...>)."""
+    return name.startswith(WIDGET_MODULES) or name in WIDGET_CLASSES
+
+
+def folder_of(rel):
+    """The folder node of a file for the folder cycle check: the subsystem, or window/<page>;
+    the main window's handler files (tform1_*) are window/app's."""
+    parts = rel.split("/")
+    if parts[0] != "window" or len(parts) < 3:
+        return parts[0]
+    if parts[-1].startswith("tform1_"):
+        return "window/app"
+    return "window/" + parts[1]
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")
 
 
@@ -85,6 +123,10 @@ def faults(root):
         with open(os.path.join(src, rel), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
         for number, line in enumerate(lines, 1):
+            sm = SYSTEM_INCLUDE.match(line)
+            if sm and unit != "window" and widget_header(sm.group(1)):
+                found.append(f"src/{rel}:{number}: includes <{sm.group(1)}>: widgets belong to "
+                             "src/window")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -103,7 +145,53 @@ def faults(root):
                 found.append(f"src/{rel}:{number}: {unit} includes {target} ({tunit}), "
                              "against the layer order")
     found.extend(cycles(graph))
+    found.extend(folder_cycles(graph))
     return found
+
+
+def folder_cycles(graph):
+    """One line per cycle of include arrows between folders (a strongly connected set of
+    folders), its folders in name order with one file's arrow of each step."""
+    arrows = {}
+    for rel, targets in graph.items():
+        a = folder_of(rel)
+        for target in targets:
+            b = folder_of(target)
+            if a != b:
+                arrows.setdefault(a, {}).setdefault(b, f"{rel} -> {target}")
+    index, low, stack, on, out = {}, {}, [], set(), []
+    counter = [0]
+
+    def connect(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on.add(v)
+        for w in sorted(arrows.get(v, {})):
+            if w not in index:
+                connect(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                members = sorted(group)
+                steps = [arrows[a][b] for a in members for b in sorted(arrows.get(a, {}))
+                         if b in group]
+                out.append("folder include cycle: " + ", ".join(members) + " (" +
+                           "; ".join(steps) + ")")
+
+    for v in sorted(arrows):
+        if v not in index:
+            connect(v)
+    return out
 
 
 def cycles(graph):

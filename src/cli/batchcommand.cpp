@@ -23,7 +23,7 @@
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "data/stations.h"
-#include "search/autofit_parallel.h"
+#include "search/fitcontrol.h"
 
 namespace melvo::cli {
 
@@ -262,11 +262,11 @@ std::string CsvRow(const BatchRow& row) {
         const FitOptions& o = row.options;
         f.push_back(UtcText(r.date, o.tzHours));
         f.push_back("ok");
-        const bool t = r.trail.has_value(), rad = r.radiant.has_value();
-        const earthfit::EarthFitResult* a = r.autoFit && r.autoFit->found ? &*r.autoFit : nullptr;
+        const bool t = r.fields.has_value(), rad = r.radiant.has_value();
+        const fit::FitOutcome* a = r.answer && r.answer->FromFit() ? &*r.answer : nullptr;
         if (a) {
-            // The automatic fit's trail, on the Earth it was fitted on, beside its spreads.
-            const earthfit::Trail& b = a->best;
+            // The fit's answer, on the Earth it was fitted on, beside its spreads.
+            const fit::Trail& b = a->trail;
             f.push_back(Plain(b.lonDeg));
             f.push_back(Plain(b.latDeg));
             f.push_back(Plain(b.zKm));
@@ -277,27 +277,32 @@ std::string CsvRow(const BatchRow& row) {
             // The best scan's trail: the model fields and the place under its mirror point.
             f.push_back(Plain(rad, rad ? r.radiant->lonDeg : 0));
             f.push_back(Plain(rad, rad ? r.radiant->latDeg : 0));
-            f.push_back(Plain(t, t ? r.trail->zKm : 0));
-            f.push_back(Plain(t, t ? CompassAzimuth(r.trail->phiDeg) : 0));
-            f.push_back(Plain(t, t ? r.trail->thetaDeg : 0));
-            f.push_back(Plain(t, t ? r.trail->figures.vel : 0));
+            f.push_back(Plain(t, t ? r.fields->zKm : 0));
+            f.push_back(Plain(t, t ? CompassAzimuth(r.fields->phiDeg) : 0));
+            f.push_back(Plain(t, t ? r.fields->thetaDeg : 0));
+            f.push_back(Plain(t, t ? r.fields->figures.vel : 0));
         }
-        const bool spread = a && a->hasCovariance;
-        const earthfit::Spreads u = spread ? a->sigma : earthfit::Spreads{};
+        const bool spread = a && a->sigma;
+        const fit::Spreads u = spread ? *a->sigma : fit::Spreads{};
         f.push_back(Plain(spread, u.lonDeg));
         f.push_back(Plain(spread, u.latDeg));
-        f.push_back(Plain(spread && !o.fixedHeight, u.zKm));
+        f.push_back(Plain(spread && !a->heightHeld, u.zKm));
         f.push_back(Plain(spread, u.phiDeg));
         f.push_back(Plain(spread, u.thetaDeg));
         f.push_back(Plain(spread, u.velKms));
-        f.push_back(Plain(a != nullptr, a ? a->best.chi2 : 0));
-        f.push_back(Plain(t, t ? r.trail->figures.zansa : 0));
+        f.push_back(Plain(a != nullptr, a ? a->trail.chi2 : 0));
+        if (a) {
+            f.push_back(Plain(a->zansa.has_value(), a->zansa.value_or(0.0)));
+        } else {
+            f.push_back(Plain(t, t ? r.fields->figures.zansa : 0));
+        }
         std::string flags;
         bool fewEchoes = false;
-        if (r.autoFit)
-            for (const earthfit::EarthFitFlag fl : r.autoFit->flags) {
-                flags += (flags.empty() ? "" : ";") + std::string(earthfit::FlagName(fl));
-                fewEchoes = fewEchoes || fl == earthfit::EarthFitFlag::FewEchoes;
+        if (a)
+            for (const std::string& fl : a->flags) {
+                flags += (flags.empty() ? "" : ";") + fl;
+                fewEchoes =
+                    fewEchoes || fl == earthfit::FlagName(earthfit::EarthFitFlag::FewEchoes);
             }
         // The scans' trail of too few combinations carries the automatic fit's flag for it.
         if (r.underdetermined && !fewEchoes)
@@ -444,7 +449,7 @@ std::vector<BatchRow> RunBatchCommand(const BatchOptions& b,
     std::mutex progressLock;
     int done = 0;
     const std::atomic<bool> never{false};
-    autofit::ParallelFor(n, autofit::ResolveThreads(b.jobs), never, [&](int i) {
+    fit::ParallelFor(n, fit::ResolveThreads(b.jobs), never, [&](int i) {
         const std::size_t k = mine[static_cast<std::size_t>(i)];
         rows[static_cast<std::size_t>(i)] =
             FitOne(b, tables[k], files[k], showers, static_cast<int>(k) + 1);

@@ -67,6 +67,13 @@ FitReport RunFitCommand(const FitOptions& o, const std::string& workDir, FitProg
 
 FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress,
                         std::optional<ShowerTable> showers) {
+    std::promise<std::optional<ShowerTable>> given;
+    given.set_value(std::move(showers));
+    return RunFitCommand(o, s, progress, given.get_future());
+}
+
+FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* progress,
+                        std::future<std::optional<ShowerTable>> showers) {
     RequireFile(o.sources, "source list");
     RequireFile(o.observers, "observer list");
     RequireFile(o.table, "table");
@@ -100,13 +107,14 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     rep.combinationLines = combinations.sortedLines;
 
     // "calculate" as the window starts: "auto draw" on, the designed source boxes.
-    const session::CalculateResult calc =
-        s.Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
-                    wavefront::kSourceEnabledAtStart, sink);
+    const session::CalculateResult calc = s.Calculate(
+        wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
+                                    s.Stations(), wavefront::kSourceEnabledAtStart),
+        sink);
     (void)calc;
     rep.seedPhiText = s.Fields().wavefrontPhi;
 
-    s.SetHeightPosition(o.heightKm / kZtryKmPerStep, sink);
+    s.SetSearchHeight(o.heightKm, sink);
 
     for (const int k : o.exclude)
         if (!s.Exclude(k))
@@ -146,11 +154,11 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
         settings.rangeSigmaKm = o.rangeSigmaKm;
         settings.threads = o.threads;
         settings.keepOutliers = o.keepOutliers;
-        rep.autoFitSettings = settings;
-        rep.autoFit = s.RunEarthFit(settings);
-        for (const std::string& l : s.AcceptEarthFit(*rep.autoFit, settings, false, sink))
+        const earthfit::EarthFitResult result = s.RunEarthFit(settings);
+        for (const std::string& l : s.AcceptEarthFit(result, settings, false, sink))
             rep.memo9.push_back(l);
-        if (!rep.autoFit->found) throw InputError(rep.tablePath + ": " + rep.autoFit->message);
+        if (!result.found) throw InputError(rep.tablePath + ": " + result.message);
+        rep.autoFit = s.LastFit();
         // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
         // model fields hold the whole trail; silently.
         const bool silent = s.Switches().silentMode;
@@ -169,12 +177,13 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     }
     if (progress) progress->Done();
 
-    rep.trail = s.BestTrail();
+    rep.answer = s.Answer();
+    rep.fields = s.FieldsTrail();
     rep.radiant = s.Radiant();
-    if (!rep.trail || !rep.radiant)
+    if (!rep.fields || !rep.radiant)
         throw InputError(rep.tablePath + ": nothing fitted: no scan was accepted");
     rep.texts = s.Fields();
-    rep.showers = std::move(showers);
+    rep.showers = showers.get();
     rep.orbit =
         s.Orbit(rep.showers ? &*rep.showers : nullptr, o.showers.settings, o.tzHours, o.dut1Sec);
     return rep;

@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -37,13 +38,17 @@ struct FitReport {
     std::string seedPhiText;                     ///< the azimuth "calculate" seeded
     std::optional<std::string> contourBestLine;  ///< best x, y typed after "2. contour"
     std::vector<std::string> memo9;              ///< one summary line per batch / auto fit
-    std::optional<TrailReport> trail;            ///< none when the model fields are not numbers
+    /// The one answer: after --auto the automatic fit's outcome, after scans the scans' best
+    /// point (session::AnswerOf); none when the model fields are not numbers.
+    std::optional<fit::FitOutcome> answer;
+    /// The trail fields and "cal Techo" there: the flat frame's evaluation the scans go on
+    /// from (the answer itself after scans); none when a field is not a number.
+    std::optional<TrailReport> fields;
     /// The place under the mirror point and the radiant of the drawn solution; none before
     /// any accepted scan.
     std::optional<TrailRadiant> radiant;
     /// --auto: what the automatic fit gave (its summary lines are in memo9 too).
-    std::optional<earthfit::EarthFitResult> autoFit;
-    earthfit::EarthFitSettings autoFitSettings;
+    std::optional<fit::FitOutcome> autoFit;
     FitTexts texts;  ///< every field after the run
     /// The residual map right after "2. contour" (--contour-first), for the map picture;
     /// none unless kept (keepContourMap) or without a contour scan.
@@ -80,5 +85,11 @@ FitReport RunFitCommand(const FitOptions& options, const std::string& workDir,
 FitReport RunFitCommand(const FitOptions& options, session::Session& s,
                         FitProgress* progress = nullptr,
                         std::optional<ShowerTable> showers = std::nullopt);
+
+/// The same with the shower table still loading: showers is waited for only once the fit is
+/// done (loading and orbits of the list take about as long as a fit), and its error, if it
+/// raises one, is raised then.
+FitReport RunFitCommand(const FitOptions& options, session::Session& s, FitProgress* progress,
+                        std::future<std::optional<ShowerTable>> showers);
 
 }  // namespace melvo::cli

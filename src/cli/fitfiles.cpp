@@ -24,11 +24,14 @@ std::string MapFolder() {
 }  // namespace
 
 std::optional<exporter::Scene> FitScene(const session::Session& s, const FitReport* report) {
-    const std::optional<autofit::AutoFitResult>& a = s.LastAutoFit();
-    const std::optional<earthfit::EarthFitResult>& e = s.LastEarthFit();
-    exporter::FitState state{s.Stations(),         s.Combinations(),  s.Selection(),
-                             s.Switches().sxrMode, s.Fields(),        s.Table().date,
-                             s.Table().eventName,  a ? &*a : nullptr, e ? &*e : nullptr};
+    const std::optional<fit::FitOutcome> answer = s.Answer();
+    exporter::FitState state{s.Stations(),
+                             s.Combinations(),
+                             s.Selection(),
+                             s.Switches().sxrMode,
+                             answer ? &*answer : nullptr,
+                             s.Table().date,
+                             s.Table().eventName};
     if (report && report->orbit) {
         state.orbit = &*report->orbit;
         state.showers = report->showers ? &*report->showers : nullptr;

@@ -11,9 +11,9 @@
 
 namespace melvo::cli {
 
-/// The scene of the trail the session's model fields hold (exporter::SceneOfFit), with the
-/// table's date and event name, the last automatic fit and, when the fit's report is given,
-/// its orbit and shower; none when there is no trail.
+/// The scene of the session's answer (exporter::SceneOfFit of Session::Answer), with the
+/// table's date and event name and, when the fit's report is given, its orbit and shower;
+/// none when there is no trail.
 std::optional<exporter::Scene> FitScene(const session::Session& s,
                                         const FitReport* report = nullptr);
 

@@ -78,11 +78,10 @@ void DrawTrailAndFp(TCanvas& canvas, const MapGeoref& georef, session::Session& 
     const FitTexts& f = s.Fields();
     const EventDate& d = s.Table().date;
     const Ulonlat::Stations& st = s.Stations();
-    double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0;
-    if (!TryStrToFloat(f.drawnX, mx) || !TryStrToFloat(f.drawnY, my) ||
-        !TryStrToFloat(f.drawnZ, mz) || !TryStrToFloat(f.drawnPhi, phi) ||
-        !TryStrToFloat(f.drawnTheta, theta) || !TryStrToFloat(f.drawnVel, vel))
-        return;
+    const std::optional<FlatTrail> drawn = session::DrawnTrailOf(f);
+    if (!drawn) return;
+    const double mx = drawn->xKm, my = drawn->yKm, mz = drawn->zKm, phi = drawn->phiDeg,
+                 theta = drawn->thetaDeg, vel = drawn->velKms;
     // The date edits as the load writes them.
     const std::string year = Format("%d", d.year), month = Format("%.2d", d.month),
                       day = Format("%.2d", d.day), hour = Format("%.2d", d.hour),

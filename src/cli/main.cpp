@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -70,6 +71,18 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
     RequireStandardOutput();
     // A missing map plugin fails the command before the fit, not after it.
     if (!o.mapPngPath.empty()) RequireMapPictures();
+    // A list the user names is read first, so that its fault stops the command before the
+    // fit; the shipped list loads beside the fit.
+    std::future<std::optional<melvo::ShowerTable>> showers;
+    if (o.showers.file.empty()) {
+        showers = std::async(std::launch::async, [&o, &programFolder] {
+            return LoadShowers(o.showers, programFolder);
+        });
+    } else {
+        std::promise<std::optional<melvo::ShowerTable>> read;
+        read.set_value(LoadShowers(o.showers, programFolder));
+        showers = read.get_future();
+    }
     std::string workDir = o.workDir;
     std::unique_ptr<TempWorkDir> temp;
     if (workDir.empty()) {
@@ -84,8 +97,7 @@ int RunFit(const FitOptions& o, const std::string& programFolder) {
     TerminalProgress terminal;
     FitProgress* progress = isatty(STDERR_FILENO) ? &terminal : nullptr;
     melvo::session::Session session(melvo::session::WorkFiles::In(workDir));
-    const FitReport report =
-        RunFitCommand(o, session, progress, LoadShowers(o.showers, programFolder));
+    const FitReport report = RunFitCommand(o, session, progress, std::move(showers));
     WriteStandardOutput(o.json ? FitJson(o, report) : FitText(o, report));
     WriteFitFiles(o, session, report.contourMap.get(), &report);
     return kExitOk;

@@ -12,19 +12,16 @@
 #include "common/textencoding.h"
 #include "data/stations.h"
 #include "model/inputlimits.h"
-#include "search/autofit.h"
+#include "search/earthfit.h"
+#include "search/fitcontrol.h"
 #include "search/heightchooser.h"
 #include "search/scanpool.h"
 #include "sky/eventtime.h"
+#include "sky/showermatch.h"
 #include "sky/ucelestialnew.h"
 
 namespace melvo::cli {
 namespace {
-
-constexpr double kMaxHeightSigmaKm = 100.0;
-constexpr double kMaxRangeSigmaKm = 1000.0;
-/// The smallest height and range errors, km (a metre): smaller ones overflow their weights.
-constexpr double kMinSigmaKm = 0.001;
 
 constexpr int kHeightMinKm = kZtryMinKm;  ///< the height chooser's range and step
 constexpr int kHeightMaxKm = kZtryMaxKm;
@@ -215,33 +212,53 @@ void Parse(CLI::App& app, const std::vector<std::string>& args) {
     }
 }
 
+/// Settings checked by their own validator (the window's checks), its reason naming the
+/// option.
+template <class Settings>
+void RequireValid(const Settings& s) {
+    std::string why;
+    if (!s.IsValid(&why)) throw UsageError("--" + why);
+}
+
 /// --showers, --sol-window and --dispersion of the orbit reports.
 void ShowerOptionsOf(CLI::App& app, ShowerOptions& o) {
     ValueOption(app, "--showers", [&](const std::string& t) { o.file = t; });
     ValueOption(app, "--sol-window", [&](const std::string& t) {
         o.settings.solLonWindowDeg = NumberArg("--sol-window", t);
-        if (!(o.settings.solLonWindowDeg >= 0 && o.settings.solLonWindowDeg <= 180))
-            throw UsageError("--sol-window: must lie within 0..180 degrees");
+        RequireValid(o.settings);
     });
     ValueOption(app, "--dispersion", [&](const std::string& t) {
         o.settings.dispersionDeg = NumberArg("--dispersion", t);
-        if (!(o.settings.dispersionDeg >= 0 && o.settings.dispersionDeg <= 90))
-            throw UsageError("--dispersion: must lie within 0..90 degrees");
+        RequireValid(o.settings);
     });
+}
+
+/// The automatic fit's settings as the options give them, checked by their validator; its
+/// reason names the option.
+void RequireValidFitSettings(const FitOptions& o) {
+    earthfit::EarthFitSettings s;
+    s.sigmaSec = o.sigmaSec;
+    s.draws = o.draws;
+    s.heightSigmaKm = o.heightSigmaKm;
+    s.rangeSigmaKm = o.rangeSigmaKm;
+    RequireValid(s);
 }
 
 void TimeZoneOption(CLI::App& app, double& tzHours) {
     ValueOption(app, "--tz", [&](const std::string& t) {
         tzHours = NumberArg("--tz", t);
-        if (!(tzHours >= -14 && tzHours <= 14))
-            throw UsageError("--tz: must lie within -14..14 hours");
+        EventTime clock;
+        clock.tzHours = tzHours;
+        RequireValid(clock);
     });
 }
 
 void Dut1Option(CLI::App& app, double& dut1Sec) {
     ValueOption(app, "--dut1", [&](const std::string& t) {
         dut1Sec = NumberArg("--dut1", t);
-        if (!(std::fabs(dut1Sec) <= 1.0)) throw UsageError("--dut1: must lie within -1..1 s");
+        EventTime clock;
+        clock.dut1Sec = dut1Sec;
+        RequireValid(clock);
     });
 }
 
@@ -298,32 +315,25 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         ->trigger_on_parse();
     app.add_flag("--contour-first", o.contourFirst);
     app.add_flag("--auto", o.autoFit);
+    // The fit's settings are checked by their own validator, as the window checks them.
     ValueOption(app, "--sigma", [&](const std::string& t) {
         o.sigmaSec = NumberArg("--sigma", t);
-        if (!(o.sigmaSec >= autofit::kMinSigmaSec && o.sigmaSec <= autofit::kMaxSigmaSec))
-            throw UsageError(Format("--sigma: must lie within %s..%s s",
-                                    ValueText(autofit::kMinSigmaSec),
-                                    ValueText(autofit::kMaxSigmaSec)));
+        RequireValidFitSettings(o);
     });
     ValueOption(app, "--draws", [&](const std::string& t) {
         o.draws = IntegerArg("--draws", t);
-        if (o.draws < 1 || o.draws > autofit::kMaxDraws)
-            throw UsageError(Format("--draws: must lie within 1..%d", autofit::kMaxDraws));
+        RequireValidFitSettings(o);
     });
     app.add_flag("--free-height", o.freeHeight);
     app.add_flag("--fixed-height", o.fixedHeight);
     app.add_flag("--keep-outliers", o.keepOutliers);
     ValueOption(app, "--height-sigma", [&](const std::string& t) {
         o.heightSigmaKm = NumberArg("--height-sigma", t);
-        if (!(o.heightSigmaKm >= kMinSigmaKm && o.heightSigmaKm <= kMaxHeightSigmaKm))
-            throw UsageError(Format("--height-sigma: must lie within %s..%s km",
-                                    ValueText(kMinSigmaKm), ValueText(kMaxHeightSigmaKm)));
+        RequireValidFitSettings(o);
     });
     ValueOption(app, "--range-sigma", [&](const std::string& t) {
         o.rangeSigmaKm = NumberArg("--range-sigma", t);
-        if (!(o.rangeSigmaKm >= kMinSigmaKm && o.rangeSigmaKm <= kMaxRangeSigmaKm))
-            throw UsageError(Format("--range-sigma: must lie within %s..%s km",
-                                    ValueText(kMinSigmaKm), ValueText(kMaxRangeSigmaKm)));
+        RequireValidFitSettings(o);
     });
     ValueOption(app, "--geometry", [&](const std::string& t) {
         if (t != "earth" && t != "flat") throw UsageError("--geometry: give earth or flat");
@@ -674,11 +684,11 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
   --free-height        accepted for old scripts: the height is free by default
   --height-sigma KM    sigma of the height prior around the search height, 0.001..100
                        (default 5)
-  --sigma S            echo-time error, s, 0.000001..10 (default: estimated from the
+  --sigma S            echo-time error, s, 0.000001..10 (default, and 0: estimated from the
                        residuals, at least the table's written resolution / sqrt(12),
                        with a weak prior around 3 ms)
   --range-sigma KM     echo range error, km, 0.001..1000 (default 1)
-  --draws N            Monte Carlo draws, 1..10000 (default 200)
+  --draws N            Monte Carlo draws, 0..10000 (default 200; 0: no Monte Carlo check)
   --threads N          threads the scans and the automatic fit run on, 1..64 (default:
                        every core); 1 runs them in turn; the results are the same for any N
   --workdir DIR        keep the work files (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl) in
@@ -699,7 +709,15 @@ zansa, vel, VLsq, 1/bLsq) and its radiant (RA h, Dec deg) at the table's local t
                        "vlsq_kms", "inv_blsq_kms"}, "radiant": {"ra_h", "dec_deg"},
                        "underdetermined": fewer checked combinations than the trail's five
                        unknowns}; a value that does not exist (1/bLsq when bLsq <= 0) is
-                       null; with --auto
+                       null. "trail" is the answer: the scans' best point, or when the
+                       automatic fit's trail is what the fields hold (--auto, no batches
+                       after it) the fit's own numbers (vlsq_kms, inv_blsq_kms null) with
+                       "model" ("earth", "flat"), "sigma" (the keys of "uncertainty") and
+                       "kinematics" (those of "auto_fit": {"model", "v_mirror_kms",
+                       "v_initial_kms", "v_inf_kms", "decel_kms2", each with its
+                       "..._sigma_...", "delta_chi2"}); "fields" then holds the flat
+                       frame's evaluation of the fields, with the keys the scans' "trail"
+                       has (the scans go on from it); with --auto
                        also "uncertainty": {"x_km", "y_km", "z_km", "phi_deg", "theta_deg",
                        "vel_kms", "radiant_deg"} (z_km null with --fixed-height),
                        "covariance": {"names", "matrix"}, "auto_fit": {"geometry",

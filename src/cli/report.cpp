@@ -170,7 +170,7 @@ void OrbitObjects(Json& j, const FittedOrbit& f, const ShowerTable* table) {
     }
 }
 
-Json TrailJson(const earthfit::Trail& t) {
+Json TrailJson(const fit::Trail& t) {
     Json j;
     j["lon_deg"] = Number(t.lonDeg);
     j["lat_deg"] = Number(t.latDeg);
@@ -185,53 +185,10 @@ Json TrailJson(const earthfit::Trail& t) {
     return j;
 }
 
-const char* SigmaSourceName(earthfit::SigmaSource s) {
-    switch (s) {
-        case earthfit::SigmaSource::Stated:
-            return "stated";
-        case earthfit::SigmaSource::Estimated:
-            return "estimated";
-        case earthfit::SigmaSource::Prior:
-            return "prior";
-    }
-    return "";
-}
-
-/// The automatic fit's motion, timing error and removed outlier in the text report.
-void AutoFitLines(const earthfit::EarthFitResult& a, std::string& s) {
-    const earthfit::Kinematics& k = a.kinematics;
-    const bool decel = k.model == earthfit::KinematicModel::Decelerating;
-    s += Format("auto fit  motion %s (delta chi2 %.2f)\n",
-                decel ? "decelerating" : "constant speed", k.deltaChi2);
-    s += Format("  v_mirror  = %8.2f +- %.2f km/s\n", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms);
-    s += Format("  v_initial = %8.2f +- %.2f km/s\n", k.initialSpeedKms, k.initialSpeedSigmaKms);
-    s += Format("  v_inf     = %8.2f +- %.2f km/s\n", k.infinitySpeedKms, k.infinitySpeedSigmaKms);
-    s += Format("  decel     = %8.3f +- %.3f km/s2\n", k.decelKms2, k.decelSigmaKms2);
-    if (a.sigmaSource == earthfit::SigmaSource::Stated)
-        s += Format("  sigma     = %.4f s (stated)\n", a.sigmaSec);
-    else
-        s += Format("  sigma     = %.4f +- %.4f s (%s)\n", a.sigmaSec, a.sigmaSigmaSec,
-                    SigmaSourceName(a.sigmaSource));
-    if (a.outlierRemoved)
-        s += Format("  outlier   %s left out (delta chi2 %.1f; --keep-outliers keeps it)\n",
-                    a.outlier.label, a.outlier.deltaChi2);
-}
-
-Json AutoFitJson(const earthfit::EarthFitResult& a) {
-    Json j;
-    j["geometry"] = a.geometry == earthfit::Geometry::Earth ? "earth" : "flat";
-    const Json best = TrailJson(a.best);
-    for (const auto& [key, value] : best.items()) j[key] = value;
-    j["chi2_data"] = Number(a.chi2Data);
-    j["dof"] = a.dof;
-    j["sigma_s"] = Number(a.sigmaSec);
-    j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
-    j["sigma_source"] = SigmaSourceName(a.sigmaSource);
-    j["sigma_sigma_s"] =
-        a.sigmaSource == earthfit::SigmaSource::Stated ? Json(nullptr) : Number(a.sigmaSigmaSec);
-    const earthfit::Kinematics& k = a.kinematics;
+/// The speeds of the fit's motion, each with its one-sigma, and the test between the models.
+Json KinematicsJson(const fit::Kinematics& k) {
     Json kin;
-    kin["model"] = k.model == earthfit::KinematicModel::Decelerating ? "decelerating" : "constant";
+    kin["model"] = k.decelerating ? "decelerating" : "constant";
     kin["v_mirror_kms"] = Number(k.mirrorSpeedKms);
     kin["v_mirror_sigma_kms"] = Number(k.mirrorSpeedSigmaKms);
     kin["v_initial_kms"] = Number(k.initialSpeedKms);
@@ -241,12 +198,42 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
     kin["decel_kms2"] = Number(k.decelKms2);
     kin["decel_sigma_kms2"] = Number(k.decelSigmaKms2);
     kin["delta_chi2"] = Number(k.deltaChi2);
-    j["kinematics"] = kin;
-    j["outlier_removed"] = a.outlierRemoved;
+    return kin;
+}
+
+/// The automatic fit's choice of motion, timing error and removed outlier in the text report.
+void AutoFitLines(const fit::FitOutcome& a, std::string& s) {
+    const fit::Kinematics& k = a.kinematics;
+    s += Format("auto fit  motion %s (delta chi2 %.2f)\n",
+                k.decelerating ? "decelerating" : "constant speed", k.deltaChi2);
+    // The speeds themselves stand once, in the answer's block ("best trail").
+    if (a.sigmaSource == "stated")
+        s += Format("  sigma     = %.4f s (stated)\n", a.sigmaSec);
+    else
+        s += Format("  sigma     = %.4f +- %.4f s (%s)\n", a.sigmaSec, a.sigmaSigmaSec,
+                    a.sigmaSource);
+    if (a.outlier && a.outlier->removed)
+        s += Format("  outlier   %s left out (delta chi2 %.1f; --keep-outliers keeps it)\n",
+                    a.outlier->label, a.outlier->deltaChi2);
+}
+
+Json AutoFitJson(const fit::FitOutcome& a) {
+    Json j;
+    j["geometry"] = a.OnEarth() ? "earth" : "flat";
+    const Json best = TrailJson(a.trail);
+    for (const auto& [key, value] : best.items()) j[key] = value;
+    j["chi2_data"] = Number(a.chi2Data);
+    j["dof"] = a.dof;
+    j["sigma_s"] = Number(a.sigmaSec);
+    j["sigma_posterior_s"] = a.dof > 0 ? Number(a.sigmaPosteriorSec) : Json(nullptr);
+    j["sigma_source"] = a.sigmaSource;
+    j["sigma_sigma_s"] = a.sigmaSource == "stated" ? Json(nullptr) : Number(a.sigmaSigmaSec);
+    j["kinematics"] = KinematicsJson(a.kinematics);
+    j["outlier_removed"] = a.outlier.has_value() && a.outlier->removed;
     j["n_echoes"] = a.nEchoes;
     j["n_ranged"] = a.nRanged;
     Json echoes = Json::array();
-    for (const earthfit::EchoFit& e : a.echoes) {
+    for (const fit::Echo& e : a.echoes) {
         Json row;
         row["pair"] = e.label;
         row["combination"] = e.comb;
@@ -264,25 +251,149 @@ Json AutoFitJson(const earthfit::EarthFitResult& a) {
     }
     j["echoes"] = echoes;
     Json alts = Json::array();
-    for (const earthfit::Alternative& alt : a.alternatives) {
+    for (const fit::Alternative& alt : a.alternatives) {
         Json t = TrailJson(alt.trail);
         t["delta_chi2"] = Number(alt.deltaChi2);
         alts.push_back(t);
     }
     j["alternatives"] = alts;
-    if (a.outlier.found) {
+    if (a.outlier) {
         Json out;
-        out["pair"] = a.outlier.label;
-        out["delta_chi2"] = Number(a.outlier.deltaChi2);
-        out["without"] = TrailJson(a.outlier.without);
-        out["dof_without"] = a.outlier.dofWithout;
-        out["removed"] = a.outlierRemoved;
-        out["with"] = a.outlierRemoved ? TrailJson(a.withOutlier) : Json(nullptr);
+        out["pair"] = a.outlier->label;
+        out["delta_chi2"] = Number(a.outlier->deltaChi2);
+        out["without"] = TrailJson(a.outlier->without);
+        out["dof_without"] = a.outlier->dofWithout;
+        out["removed"] = a.outlier->removed;
+        out["with"] = a.outlier->removed ? TrailJson(a.outlier->withIt) : Json(nullptr);
         j["outlier"] = out;
     } else {
         j["outlier"] = nullptr;
     }
     return j;
+}
+
+/// The spreads of a fit: {"x_km", "y_km", "z_km" (null when the height was held),
+/// "phi_deg", "theta_deg", "vel_kms", "radiant_deg"}.
+Json SpreadsJson(const fit::FitOutcome& a) {
+    if (!a.sigma) return nullptr;
+    const fit::Spreads& u = *a.sigma;
+    Json spread;
+    spread["x_km"] = Number(u.xKm);
+    spread["y_km"] = Number(u.yKm);
+    spread["z_km"] = a.heightHeld ? Json(nullptr) : Number(u.zKm);
+    spread["phi_deg"] = Number(u.phiDeg);
+    spread["theta_deg"] = Number(u.thetaDeg);
+    spread["vel_kms"] = Number(u.velKms);
+    spread["radiant_deg"] = Number(u.radiantDeg);
+    return spread;
+}
+
+/// The fields' block: the trail fields and "cal Techo"'s figures there, the place under the
+/// drawn mirror point (the radiant's).
+Json FieldsJson(const FitReport& r) {
+    const bool t = r.fields.has_value();
+    const bool rad = r.radiant.has_value();
+    const bool inv = t && r.fields->invBLsq;
+    Json trail;
+    trail["x_km"] = Number(t, t ? r.fields->xKm : 0);
+    trail["y_km"] = Number(t, t ? r.fields->yKm : 0);
+    trail["z_km"] = Number(t, t ? r.fields->zKm : 0);
+    trail["lon_deg"] = Number(rad, rad ? r.radiant->lonDeg : 0);
+    trail["lat_deg"] = Number(rad, rad ? r.radiant->latDeg : 0);
+    trail["phi_deg"] = Number(t, t ? r.fields->phiDeg : 0);
+    trail["theta_deg"] = Number(t, t ? r.fields->thetaDeg : 0);
+    trail["zansa"] = Number(t, t ? r.fields->figures.zansa : 0);
+    trail["vel_kms"] = Number(t, t ? r.fields->figures.vel : 0);
+    trail["vlsq_kms"] = Number(t, t ? r.fields->figures.VLsq : 0);
+    trail["inv_blsq_kms"] = Number(inv, inv ? *r.fields->invBLsq : 0);
+    return trail;
+}
+
+/// A fit model's answer as "trail": the keys of the fields' block (the flat frame's figures
+/// VLsq and 1/bLsq null) with the fit's own numbers, then "model", "sigma" and "kinematics".
+Json FitTrailJson(const fit::FitOutcome& a) {
+    const fit::Trail& b = a.trail;
+    Json trail;
+    trail["x_km"] = Number(b.xKm);
+    trail["y_km"] = Number(b.yKm);
+    trail["z_km"] = Number(b.zKm);
+    trail["lon_deg"] = Number(b.lonDeg);
+    trail["lat_deg"] = Number(b.latDeg);
+    trail["phi_deg"] = Number(b.phiDeg);
+    trail["theta_deg"] = Number(b.thetaDeg);
+    trail["zansa"] = a.zansa ? Number(*a.zansa) : Json(nullptr);
+    trail["vel_kms"] = Number(b.velKms);
+    trail["vlsq_kms"] = nullptr;
+    trail["inv_blsq_kms"] = nullptr;
+    trail["model"] = fit::ModelName(a.model);
+    trail["sigma"] = SpreadsJson(a);
+    trail["kinematics"] = KinematicsJson(a.kinematics);
+    return trail;
+}
+
+/// "  name   =  value +- sigma unit" for the text's fit block.
+std::string PlusMinus(const char* name, double v, double sigma, bool haveSigma, const char* fmt,
+                      const char* unit) {
+    std::string l = Format("  %-6s = ", name) + Format(fmt, v);
+    if (haveSigma) l += " +- " + Trim(Format(fmt, sigma));
+    return l + " " + unit;
+}
+
+/// The text's block of the trail fields and "cal Techo"'s figures there.
+std::string FieldsText(const FitReport& r) {
+    if (!r.fields) return "  none: the model fields hold no trail\n";
+    std::string s;
+    const auto line = [&s](const std::string& l) { s += l + "\n"; };
+    const TrailReport& t = *r.fields;
+    const auto& f = t.figures;
+    std::string lon, lat;
+    if (r.radiant) {
+        lon = Format("   lon=%12.7f", r.radiant->lonDeg);
+        lat = Format("   lat=%12.7f", r.radiant->latDeg);
+    }
+    line("  x      = " + t.xText + " km" + lon);
+    line("  y      = " + t.yText + " km" + lat);
+    line("  z      = " + t.zText + " km");
+    line("  phi    = " + t.phiText + " deg");
+    line("  theta  = " + t.thetaText + " deg");
+    line(Format("  zansa  = %15.7e", f.zansa));
+    line(Format("  vel    = %8.2f km/s", f.vel));
+    line(Format("  VLsq   = %8.2f km/s", f.VLsq));
+    if (t.invBLsq) {
+        line(Format("  1/bLsq = %8.2f km/s", *t.invBLsq));
+    } else {
+        line(Format("  1/bLsq = none (bLsq = %8.2f)", f.bLsq));
+    }
+    return s;
+}
+
+/// The text's block of a fit model's answer: its place, direction and speeds with their
+/// one-sigma spreads.
+std::string FitAnswerText(const fit::FitOutcome& a) {
+    std::string s;
+    const auto line = [&s](const std::string& l) { s += l + "\n"; };
+    const fit::Trail& b = a.trail;
+    const bool u = a.sigma.has_value();
+    const fit::Spreads sg = u ? *a.sigma : fit::Spreads{};
+    const fit::Kinematics& k = a.kinematics;
+    line(std::string("best trail (") + fit::ModelName(a.model) + " fit):");
+    line(PlusMinus("lon", b.lonDeg, sg.lonDeg, u, "%12.7f", "deg"));
+    line(PlusMinus("lat", b.latDeg, sg.latDeg, u, "%12.7f", "deg"));
+    line(PlusMinus("z", b.zKm, sg.zKm, u && !a.heightHeld, "%8.3f", "km"));
+    line(PlusMinus("x", b.xKm, sg.xKm, u, "%8.3f", "km"));
+    line(PlusMinus("y", b.yKm, sg.yKm, u, "%8.3f", "km"));
+    line(PlusMinus("phi", b.phiDeg, sg.phiDeg, u, "%8.3f", "deg"));
+    line(PlusMinus("theta", b.thetaDeg, sg.thetaDeg, u, "%8.3f", "deg"));
+    line(PlusMinus("vel", k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, u, "%8.2f",
+                   "km/s (at the mirror point)"));
+    line(PlusMinus("v_init", k.initialSpeedKms, k.initialSpeedSigmaKms, u, "%8.2f",
+                   "km/s (at the first echo)"));
+    line(PlusMinus("v_inf", k.infinitySpeedKms, k.infinitySpeedSigmaKms, u, "%8.2f", "km/s"));
+    line(PlusMinus("decel", k.decelKms2, k.decelSigmaKms2, u, "%8.3f",
+                   k.decelerating ? "km/s^2" : "km/s^2 (constant speed)"));
+    if (u) line(Format("  radiant spread %.2f deg", sg.radiantDeg));
+    if (a.zansa) line(Format("  zansa  = %15.7e", *a.zansa));
+    return s;
 }
 
 }  // namespace
@@ -308,32 +419,15 @@ std::string FitText(const FitOptions& o, const FitReport& r) {
             Format("underdetermined: %d checked combinations for the %d unknowns of a trail "
                    "(x, y, phi, time, speed): other trails fit them as well",
                    r.checkedCombinations, kTrailUnknowns));
-    if (r.autoFit && r.autoFit->found) AutoFitLines(*r.autoFit, s);
-    line("best trail:");
-    if (!r.trail) {
-        line("  none: the model fields hold no trail");
+    if (r.autoFit) AutoFitLines(*r.autoFit, s);
+    if (r.answer && r.answer->FromFit()) {
+        // The fit's own answer, then the fields the scans would go on from.
+        s += FitAnswerText(*r.answer);
+        line("fields (km frame):");
     } else {
-        const TrailReport& t = *r.trail;
-        const auto& f = t.figures;
-        std::string lon, lat;
-        if (r.radiant) {
-            lon = Format("   lon=%12.7f", r.radiant->lonDeg);
-            lat = Format("   lat=%12.7f", r.radiant->latDeg);
-        }
-        line("  x      = " + t.xText + " km" + lon);
-        line("  y      = " + t.yText + " km" + lat);
-        line("  z      = " + t.zText + " km");
-        line("  phi    = " + t.phiText + " deg");
-        line("  theta  = " + t.thetaText + " deg");
-        line(Format("  zansa  = %15.7e", f.zansa));
-        line(Format("  vel    = %8.2f km/s", f.vel));
-        line(Format("  VLsq   = %8.2f km/s", f.VLsq));
-        if (t.invBLsq) {
-            line(Format("  1/bLsq = %8.2f km/s", *t.invBLsq));
-        } else {
-            line(Format("  1/bLsq = none (bLsq = %8.2f)", f.bLsq));
-        }
+        line("best trail:");
     }
+    s += FieldsText(r);
     if (r.radiant) {
         line(
             Format("radiant   RA =%8.4f h   DEC=%8.4f deg", r.radiant->raHours, r.radiant->decDeg));
@@ -352,61 +446,42 @@ Json FitJsonObject(const FitOptions& o, const FitReport& r) {
     Json j;
     j["inputs"] = FitInputs(o);
     j["memo9"] = r.memo9;
-    const bool t = r.trail.has_value();
     const bool rad = r.radiant.has_value();
-    const bool inv = t && r.trail->invBLsq;
-    Json trail;
-    trail["x_km"] = Number(t, t ? r.trail->xKm : 0);
-    trail["y_km"] = Number(t, t ? r.trail->yKm : 0);
-    trail["z_km"] = Number(t, t ? r.trail->zKm : 0);
-    trail["lon_deg"] = Number(rad, rad ? r.radiant->lonDeg : 0);
-    trail["lat_deg"] = Number(rad, rad ? r.radiant->latDeg : 0);
-    trail["phi_deg"] = Number(t, t ? r.trail->phiDeg : 0);
-    trail["theta_deg"] = Number(t, t ? r.trail->thetaDeg : 0);
-    trail["zansa"] = Number(t, t ? r.trail->figures.zansa : 0);
-    trail["vel_kms"] = Number(t, t ? r.trail->figures.vel : 0);
-    trail["vlsq_kms"] = Number(t, t ? r.trail->figures.VLsq : 0);
-    trail["inv_blsq_kms"] = Number(inv, inv ? *r.trail->invBLsq : 0);
-    j["trail"] = trail;
+    // "fields" with --auto only, so that the scans' reports keep their keys: null when the
+    // answer is the fields' own.
+    if (r.answer && r.answer->FromFit()) {
+        j["trail"] = FitTrailJson(*r.answer);
+        j["fields"] = FieldsJson(r);
+    } else {
+        j["trail"] = FieldsJson(r);
+        if (o.autoFit) j["fields"] = nullptr;
+    }
     Json radiant;
     radiant["ra_h"] = Number(rad, rad ? r.radiant->raHours : 0);
     radiant["dec_deg"] = Number(rad, rad ? r.radiant->decDeg : 0);
     j["radiant"] = radiant;
     // Fewer checked combinations than a trail has unknowns (few_echoes of the flags).
     j["underdetermined"] = r.underdetermined;
-    if (r.autoFit) {
-        const earthfit::EarthFitResult& a = *r.autoFit;
-        if (a.found && a.hasCovariance) {
-            const earthfit::Spreads& u = a.sigma;
-            Json spread;
-            spread["x_km"] = Number(u.xKm);
-            spread["y_km"] = Number(u.yKm);
-            // The height was held fixed: it has no spread.
-            spread["z_km"] = o.fixedHeight ? Json(nullptr) : Number(u.zKm);
-            spread["phi_deg"] = Number(u.phiDeg);
-            spread["theta_deg"] = Number(u.thetaDeg);
-            spread["vel_kms"] = Number(u.velKms);
-            spread["radiant_deg"] = Number(u.radiantDeg);
-            j["uncertainty"] = spread;
+    if (o.autoFit) {
+        const fit::FitOutcome* a = r.autoFit ? &*r.autoFit : nullptr;
+        j["uncertainty"] = a ? SpreadsJson(*a) : Json(nullptr);
+        if (a && a->covariance) {
+            const fit::Covariance& c = *a->covariance;
             Json cov;
-            cov["names"] = a.covariance.names;
+            cov["names"] = c.names;
             Json rows = Json::array();
-            for (std::size_t i = 0; i < a.covariance.names.size(); ++i) {
+            for (std::size_t i = 0; i < c.names.size(); ++i) {
                 Json row = Json::array();
-                for (std::size_t k = 0; k < a.covariance.names.size(); ++k)
-                    row.push_back(Number(a.covariance.At(i, k)));
+                for (std::size_t k = 0; k < c.names.size(); ++k) row.push_back(Number(c.At(i, k)));
                 rows.push_back(row);
             }
             cov["matrix"] = rows;
             j["covariance"] = cov;
         } else {
-            j["uncertainty"] = nullptr;
             j["covariance"] = nullptr;
         }
-        j["auto_fit"] = a.found ? AutoFitJson(a) : Json(nullptr);
-        Json flags = Json::array();
-        for (const earthfit::EarthFitFlag f : a.flags) flags.push_back(earthfit::FlagName(f));
-        j["flags"] = flags;
+        j["auto_fit"] = a ? AutoFitJson(*a) : Json(nullptr);
+        j["flags"] = a ? Json(a->flags) : Json::array();
     }
     if (r.orbit) {
         OrbitObjects(j, *r.orbit, r.showers ? &*r.showers : nullptr);

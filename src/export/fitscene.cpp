@@ -9,17 +9,6 @@
 
 namespace melvo::exporter {
 
-namespace {
-
-// The fields hold three decimals of km and degrees; the fit's own numbers round to them.
-constexpr double kFieldPrecision = 0.0005 + 1e-9;
-
-bool Near(double a, double b) {
-    return std::abs(a - b) <= kFieldPrecision;
-}
-
-}  // namespace
-
 std::vector<SummaryValue> OrbitSummary(const FittedOrbit& f) {
     const MeteorOrbit& o = f.orbit;
     if (!o.ok) return {};
@@ -52,56 +41,54 @@ std::optional<std::string> ShowerOf(const FittedOrbit& f, const ShowerTable* sho
 }
 
 std::optional<Scene> SceneOfFit(const FitState& s) {
+    if (s.answer == nullptr) return std::nullopt;
+    const fit::FitOutcome& a = *s.answer;
     FlatFit fit;
-    FlatTrail& t = fit.trail;
-    if (!TryStrToFloat(s.fields.trailX, t.xKm) || !TryStrToFloat(s.fields.trailY, t.yKm) ||
-        !TryStrToFloat(s.fields.trailZ, t.zKm) || !TryStrToFloat(s.fields.trailPhi, t.phiDeg) ||
-        !TryStrToFloat(s.fields.trailTheta, t.thetaDeg))
-        return std::nullopt;
-    t.velKms = 0.0;  // the model's own speed at the trail
+    const fit::Trail& b = a.trail;
+    // The scans' trail at the model's own speed; a fit's at its own.
+    fit.trail = FlatTrail{b.xKm, b.yKm, b.zKm, b.phiDeg, b.thetaDeg, a.FromFit() ? b.velKms : 0.0};
     fit.date = s.date;
     fit.eventName = s.eventName;
-
-    const autofit::AutoFitResult* a = s.autoFit;
-    if (a && a->found && Near(a->best.x, t.xKm) && Near(a->best.y, t.yKm) &&
-        Near(a->best.z, t.zKm) &&
-        Near(autofit::FoldAzimuth(a->best.phi), autofit::FoldAzimuth(t.phiDeg))) {
-        for (const autofit::AutoFitFlag f : a->flags) fit.flags.push_back(autofit::FlagName(f));
-        if (a->hasUncertainty && a->uncertainty.draws >= 2) {
-            const autofit::Uncertainty& u = a->uncertainty;
-            fit.covariance = DiagonalCovariance(u.xKm, u.yKm);
-            fit.summaryLines.push_back(
-                Format("1 sigma    of %d draws: x %.2f y %.2f z %.2f km, phi %.2f theta %.2f deg, "
-                       "vel %.2f km/s, radiant %.2f deg",
-                       u.draws, u.xKm, u.yKm, u.zKm, u.phiDeg, u.thetaDeg, u.velKms, u.radiantDeg));
-        }
-    }
-    const earthfit::EarthFitResult* e = s.earthFit;
-    if (e && e->found && Near(e->best.xKm, t.xKm) && Near(e->best.yKm, t.yKm) &&
-        Near(autofit::FoldAzimuth(e->best.phiDeg), autofit::FoldAzimuth(t.phiDeg))) {
-        for (const earthfit::EarthFitFlag f : e->flags) fit.flags.push_back(earthfit::FlagName(f));
-        const auto& names = e->covariance.names;
-        const auto at = [&](const char* n) {
-            return static_cast<std::size_t>(std::find(names.begin(), names.end(), n) -
-                                            names.begin());
-        };
-        const std::size_t lon = at("lon_deg"), lat = at("lat_deg");
-        if (e->hasCovariance && lon < names.size() && lat < names.size()) {
+    fit.flags = a.flags;
+    if (a.FromFit()) {
+        const std::size_t lon = a.covariance ? a.covariance->Find("lon_deg") : 0;
+        const std::size_t lat = a.covariance ? a.covariance->Find("lat_deg") : 0;
+        if (a.covariance && lon < a.covariance->names.size() && lat < a.covariance->names.size()) {
             // km of the frame per degree, as Ulonlat::LonLat2xy converts.
+            const fit::Covariance& c = *a.covariance;
             const double kmLat = 6378.0 * std::numbers::pi / 180.0;
             const double kmLon =
                 kmLat * std::cos(s.stations.sourceList[1].lat * std::numbers::pi / 180.0);
-            fit.covariance = MirrorCovariance{e->covariance.At(lon, lon) * kmLon * kmLon,
-                                              e->covariance.At(lon, lat) * kmLon * kmLat,
-                                              e->covariance.At(lat, lat) * kmLat * kmLat};
+            fit.covariance =
+                MirrorCovariance{c.At(lon, lon) * kmLon * kmLon, c.At(lon, lat) * kmLon * kmLat,
+                                 c.At(lat, lat) * kmLat * kmLat};
         }
-        for (const earthfit::Alternative& alt : e->alternatives)
+        for (const fit::Alternative& alt : a.alternatives)
             fit.alternatives.push_back({{alt.trail.xKm, alt.trail.yKm, alt.trail.zKm,
                                          alt.trail.phiDeg, alt.trail.thetaDeg, alt.trail.velKms},
                                         Format("delta chi2 %.2f", alt.deltaChi2)});
-        if (e->outlier.found)
-            fit.summaryLines.push_back("outlier    " + e->outlier.label +
-                                       Format(" (delta chi2 %.1f)", e->outlier.deltaChi2));
+        fit.summaryLines.push_back(
+            std::string("model      ") + fit::ModelName(a.model) +
+            Format(" fit: lon %.5f lat %.5f z %.2f km", b.lonDeg, b.latDeg, b.zKm));
+        const fit::Kinematics& k = a.kinematics;
+        fit.summaryLines.push_back(Format(
+            "speeds     mirror %.2f +- %.2f, initial %.2f +- %.2f, v_inf %.2f +- %.2f "
+            "km/s; deceleration %.3f +- %.3f km/s^2",
+            k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, k.initialSpeedKms, k.initialSpeedSigmaKms,
+            k.infinitySpeedKms, k.infinitySpeedSigmaKms, k.decelKms2, k.decelSigmaKms2));
+        if (a.sigma) {
+            const fit::Spreads& u = *a.sigma;
+            const std::string z = a.heightHeld ? "z held" : Format("z %.2f km", u.zKm);
+            fit.summaryLines.push_back(
+                Format("1 sigma    x %.2f y %.2f km, %s, phi %.2f theta %.2f deg, vel %.2f km/s, "
+                       "radiant %.2f deg",
+                       u.xKm, u.yKm, z, u.phiDeg, u.thetaDeg, u.velKms, u.radiantDeg));
+        }
+        if (a.outlier)
+            fit.summaryLines.push_back(
+                "outlier    " + a.outlier->label +
+                Format(" (delta chi2 %.1f)%s", a.outlier->deltaChi2,
+                       a.outlier->removed ? ", left out of the answer" : ""));
     }
     if (s.orbit) {
         fit.orbit = OrbitSummary(*s.orbit);

@@ -4,9 +4,7 @@
 
 #include "data/echotable.h"
 #include "export/scenebuild.h"
-#include "search/autofit.h"
-#include "search/earthfit.h"
-#include "search/fittexts.h"
+#include "search/fitoutcome.h"
 #include "sky/fittedorbit.h"
 #include "sky/showertable.h"
 
@@ -18,17 +16,12 @@ struct FitState {
     const UryuseiNew::SRcombTables& combs;
     const UryuseiNew::CombSelection& sel;  ///< the combinations' check marks
     bool sxrMode = false;
-    const FitTexts& fields;  ///< the model fields trailX .. trailTheta hold the trail
+    /// The fit's answer (session::AnswerOf); null: no trail.
+    const fit::FitOutcome* answer = nullptr;
     EventDate date;
     std::string eventName;
-    /// The last automatic fit, if one ran: its flags and spreads belong to the scene only
-    /// while the model fields still hold its trail.
-    const autofit::AutoFitResult* autoFit = nullptr;
-    /// The last maximum-likelihood fit, if one ran, on the same condition: its flags, its
-    /// mirror point's covariance as the ellipse, its alternatives.
-    const earthfit::EarthFitResult* earthFit = nullptr;
-    /// The orbit of the drawn solution, where one was reduced, and the shower table it was
-    /// compared with (null: none).
+    /// The orbit of the answer, where one was reduced, and the shower table it was compared
+    /// with (null: none).
     const FittedOrbit* orbit = nullptr;
     const ShowerTable* showers = nullptr;
 };
@@ -40,13 +33,11 @@ struct FitState {
 std::vector<SummaryValue> OrbitSummary(const FittedOrbit& orbit);
 std::optional<std::string> ShowerOf(const FittedOrbit& orbit, const ShowerTable* showers);
 
-/// The scene of the trail the model fields hold, at the model's own speed (L / T): see
-/// BuildFlatScene. The automatic fit's flags, its one-sigma ellipse (from the x and y
-/// spreads, uncorrelated) and its spreads as summary lines are added when its trail is the
-/// one the fields hold (to their printed precision); likewise the maximum-likelihood fit's
-/// flags, ellipse (its longitude-latitude covariance in km of the frame) and alternatives
-/// (each with its delta chi2); the orbit and shower when given. None when a field is not a
-/// number.
+/// The scene of the answer's trail (see BuildFlatScene): the scans' at the model's own speed
+/// (L / T); a fit model's at its own speed, with its flags, its mirror point's one-sigma
+/// ellipse (the longitude-latitude covariance in km of the frame), its alternatives (each
+/// with its delta chi2), its speeds and spreads and its outlier as summary lines; the orbit
+/// and shower when given. None without an answer.
 std::optional<Scene> SceneOfFit(const FitState& state);
 
 }  // namespace melvo::exporter

@@ -71,19 +71,17 @@ BatchPlot PlotOfBatches(const std::vector<BatchOutcome>& batches) {
     return p;
 }
 
-EchoPlot PlotOfEchoes(const earthfit::EarthFitResult& fit) {
+EchoPlot PlotOfEchoes(const fit::FitOutcome& fit) {
     EchoPlot p;
-    if (!fit.found) return p;
-    for (const earthfit::EchoFit& e : fit.echoes) {
+    for (const fit::Echo& e : fit.echoes) {
+        if (fit.outlier && p.outlier < 0 && e.label == fit.outlier->label)
+            p.outlier = static_cast<int>(p.label.size());
         p.label.push_back(e.label);
         p.observedSec.push_back(e.observedSec);
         p.modelSec.push_back(e.modelSec);
         p.residualSec.push_back(e.residualSec);
         p.sigmaSec.push_back(e.sigmaSec);
     }
-    if (fit.outlier.found && fit.outlier.echo >= 0 &&
-        fit.outlier.echo < static_cast<int>(fit.echoes.size()))
-        p.outlier = fit.outlier.echo;
     p.sigmaPosteriorSec = fit.sigmaPosteriorSec;
     return p;
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "search/earthfit.h"
+#include "search/fitoutcome.h"
 #include "search/fitrun.h"
 
 namespace melvo::exporter {
@@ -28,15 +28,15 @@ struct BatchPlot {
 };
 BatchPlot PlotOfBatches(const std::vector<BatchOutcome>& batches);
 
-/// Observed minus model echo time of each echo of the maximum-likelihood fit, in the fit's
-/// order, with its timing sigma; the outlier the fit names, if any.
+/// Observed minus model echo time of each echo of a fit's outcome, in the fit's order, with
+/// its timing sigma; the outlier the fit names, if any.
 struct EchoPlot {
     std::vector<std::string> label;
     std::vector<double> observedSec, modelSec, residualSec, sigmaSec;
     int outlier = -1;              ///< index of the echo flagged as not fitting; -1 for none
     double sigmaPosteriorSec = 0;  ///< the timing error the scatter implies (0: unknown)
 };
-EchoPlot PlotOfEchoes(const earthfit::EarthFitResult& fit);
+EchoPlot PlotOfEchoes(const fit::FitOutcome& fit);
 
 /// The data of each plot as CSV lines: a header line of column names, then one line per row
 /// (numbers with 9 significant digits; an empty field where a row has no value).

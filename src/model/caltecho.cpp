@@ -37,10 +37,14 @@ std::string TableNameFromTitle(const std::string& title) {
     return name;
 }
 
+std::string TableNameOfPath(const std::string& path) {
+    return path.empty() ? "Form1" : TableNameFromTitle(path);
+}
+
 CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
                          const Ulonlat::Stations& stations, SRcombTables& combs,
                          const CombSelection& sel, bool sxrMode, ModelTables& model,
-                         const std::string& windowTitle, std::vector<std::string>* report) {
+                         const std::string& tableName, std::vector<std::string>* report) {
     double cp = 1.0, sp = 0.0;
     PhiCosSin(phi, cp, sp);
     const TrailDir e = MakeTrailDir(cp, sp, theta);
@@ -55,32 +59,27 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
     const int nSource = std::min(stations.nSource, stations.sourceList.high());
     const int nObserver = std::min(stations.nObserver, stations.observerList.high());
     melvo::GrowArray<Foot, 1> srcFoot(nSource), obsFoot(nObserver);
-    for (int k = 1; k <= nSource; ++k) {
-        if (!stations.sourceList[k].inUse) continue;
-        const TVector P{stations.sourceList[k].x, stations.sourceList[k].y, 0.0, 0.0};
-        Foot& f = srcFoot[k];
-        PerpFootDir(P, M, e, f.H, f.t, f.dist, f.chk);
-        f.valid = true;
-        if (report) {
-            if (k == 1)
-                report->push_back(Format("%2s %8s %8s %8s %8s", 'k', "HS.x", "HS.y", "HS.z", "el"));
-            report->push_back(Format("%2d %8.4f %8.4f %8.4f  %8.4f  naisek=%8.5f", k, f.H.x, f.H.y,
-                                     f.H.z, f.t, f.chk));
+    // One kind of station: its feet, and its table in the report (the two tables differ only
+    // in their letters and spacing, as the report has always written them).
+    const auto feet = [&](const auto& list, int count, melvo::GrowArray<Foot, 1>& out, char letter,
+                          const char* hx, const char* hy, const char* hz, const char* rowFormat) {
+        for (int k = 1; k <= count; ++k) {
+            if (!list[k].inUse) continue;
+            const TVector P{list[k].x, list[k].y, 0.0, 0.0};
+            Foot& f = out[k];
+            PerpFootDir(P, M, e, f.H, f.t, f.dist, f.chk);
+            f.valid = true;
+            if (report) {
+                if (k == 1)
+                    report->push_back(Format("%2s %8s %8s %8s %8s", letter, hx, hy, hz, "el"));
+                report->push_back(Format(rowFormat, k, f.H.x, f.H.y, f.H.z, f.t, f.chk));
+            }
         }
-    }
-    for (int k = 1; k <= nObserver; ++k) {
-        if (!stations.observerList[k].inUse) continue;
-        const TVector P{stations.observerList[k].x, stations.observerList[k].y, 0.0, 0.0};
-        Foot& f = obsFoot[k];
-        PerpFootDir(P, M, e, f.H, f.t, f.dist, f.chk);
-        f.valid = true;
-        if (report) {
-            if (k == 1)
-                report->push_back(Format("%2s %8s %8s %8s %8s", 'L', "HR.x", "HR.y", "HR.z", "el"));
-            report->push_back(Format("%d %8.4f %8.4f %8.4f  %8.4f naisek=%8.5f", k, f.H.x, f.H.y,
-                                     f.H.z, f.t, f.chk));
-        }
-    }
+    };
+    feet(stations.sourceList, nSource, srcFoot, 'k', "HS.x", "HS.y", "HS.z",
+         "%2d %8.4f %8.4f %8.4f  %8.4f  naisek=%8.5f");
+    feet(stations.observerList, nObserver, obsFoot, 'L', "HR.x", "HR.y", "HR.z",
+         "%d %8.4f %8.4f %8.4f  %8.4f naisek=%8.5f");
     if (report) report->push_back("");
 
     // First pass: specular points and the sums of the scales and least-squares fits.
@@ -193,7 +192,7 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
     }
     out.push_back(Format("zansa=%15.7e vel=%8.2f", fig.zansa, fig.vel));
     out.push_back("");
-    out.push_back(TableNameFromTitle(windowTitle));
+    out.push_back(tableName);
     out.push_back(Format("%8s %8s %10s %s", "Techo", "ranging", "S->R", '#'));
     for (int J = 1; J <= n; ++J) {
         if (!sel.checked[J]) continue;
@@ -213,14 +212,14 @@ CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
 
 bool RunCalTecho(ModelTexts& texts, const Ulonlat::Stations& stations, SRcombTables& combs,
                  const CombSelection& sel, bool sxrMode, bool silent, ModelTables& model,
-                 const std::string& windowTitle, std::vector<std::string>* report,
+                 const std::string& tableName, std::vector<std::string>* report,
                  CalTechoFigures* figures) {
     double phi = 0, theta = 0, Mx = 0, My = 0, Mz = 0;
     if (!ReadAngle(texts.trailPhi, phi) || !ReadAngle(texts.trailTheta, theta) ||
         !ReadKm(texts.trailX, Mx) || !ReadKm(texts.trailY, My) || !ReadKm(texts.trailZ, Mz))
         return false;
     const CalTechoFigures f = CalTecho(TVector{Mx, My, Mz, 0.0}, phi, theta, stations, combs, sel,
-                                       sxrMode, model, windowTitle, silent ? nullptr : report);
+                                       sxrMode, model, tableName, silent ? nullptr : report);
     texts.techoResult = TechoCaption(f);
     if (figures) *figures = f;
     return true;

@@ -38,11 +38,11 @@ struct CalTechoFigures {
 ///
 /// report null (silent mode) makes no report lines (the working tables, sized to the
 /// combinations, are its only allocations); otherwise the full report is appended, with
-/// windowTitle giving the table name line.
+/// tableName as the table name line.
 CalTechoFigures CalTecho(const TVector& M, double phi, double theta,
                          const Ulonlat::Stations& stations, SRcombTables& combs,
                          const CombSelection& sel, bool sxrMode, ModelTables& model,
-                         const std::string& windowTitle, std::vector<std::string>* report);
+                         const std::string& tableName, std::vector<std::string>* report);
 
 /// The result line of techoResult: zansa, IvLsq, LbLsq ("%15.7e"), vel, VLsq, vb and
 /// srComb[1].rngCal ("%8.2f"), in this fixed order.
@@ -52,12 +52,15 @@ std::string TechoCaption(const CalTechoFigures& f);
 /// slash or colon, without its extension ("Form1" when no table has been loaded).
 std::string TableNameFromTitle(const std::string& title);
 
+/// The table name of a table file's path (TableNameFromTitle of it): "Form1" for none.
+std::string TableNameOfPath(const std::string& path);
+
 /// The handler's work on the field texts: reads trailPhi, trailTheta, trailX, trailY, trailZ; when
 /// all are numbers, runs the model, writes the caption into techoResult and returns true (report
 /// lines appended unless silent; figures copied when asked). Otherwise false.
 bool RunCalTecho(ModelTexts& texts, const Ulonlat::Stations& stations, SRcombTables& combs,
                  const CombSelection& sel, bool sxrMode, bool silent, ModelTables& model,
-                 const std::string& windowTitle, std::vector<std::string>* report,
+                 const std::string& tableName, std::vector<std::string>* report,
                  CalTechoFigures* figures = nullptr);
 
 }  // namespace UryuseiNew

@@ -1,28 +1,11 @@
 #pragma once
-#include <atomic>
-#include <thread>
+#include "search/fitcontrol.h"
 
-#include "search/scanpool.h"
-
-/// A parallel loop over indices for the automatic fit. Every index writes only its own
-/// result slot, so the outcome does not depend on the number of threads or on timing.
+/// The shared parts of the fits under the names the Earth fit's source spells them with; the
+/// parts themselves are in search/fitcontrol.h.
 namespace melvo::autofit {
-
-/// Threads to use: requested when positive, else the machine's cores (at least one).
-inline int ResolveThreads(int requested) {
-    if (requested > 0) return requested;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw > 0 ? static_cast<int>(hw) : 1;
-}
-
-/// Runs body(i) for i = 0 .. n - 1 on up to threads threads (the caller's thread among
-/// them), on the program's pool of scan threads (RunChunks: its workers sleep between runs,
-/// and a loop inside another runs on its thread alone). Indices not yet started are skipped
-/// once stop becomes true.
-template <class Body>
-void ParallelFor(int n, int threads, const std::atomic<bool>& stop, Body&& body) {
-    auto each = [&](int i) { body(i); };
-    RunChunks(n, threads, &stop, each);
-}
-
+using AutoFitControl = fit::FitControl;
+using fit::FoldAzimuth;
+using fit::ParallelFor;
+using fit::ResolveThreads;
 }  // namespace melvo::autofit

@@ -7,7 +7,7 @@
 #include "data/ulonlat.h"
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
-#include "search/autofit.h"
+#include "search/fitcontrol.h"
 
 /// The automatic fit as a maximum-likelihood problem on the real Earth. Stations stand on
 /// the WGS84 ellipsoid (height 0); the trail is a straight line in Earth-fixed Cartesian
@@ -54,6 +54,10 @@ struct EarthFitSettings {
     bool outlierSearch = true;  ///< refit without each echo in turn to name an outlier
     bool keepOutliers = false;  ///< keep a named outlier in the headline answer
     bool deceleration = true;   ///< test a decelerating motion against constant speed
+
+    /// True when every setting lies in its range; else false with a one-line reason in why
+    /// (when given), the same words in every front end (search/fitsettings.cpp).
+    bool IsValid(std::string* why) const;
 };
 
 /// A station as the fit sees it.
@@ -248,12 +252,12 @@ struct EarthFitResult {
 /// than two echoes or no trail anywhere give found = false with a message. The result does
 /// not depend on settings.threads.
 EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& settings,
-                           autofit::AutoFitControl* control = nullptr);
+                           fit::FitControl* control = nullptr);
 
 /// The same from the program's tables (BuildEarthFitInput).
 EarthFitResult RunEarthFit(const Ulonlat::Stations& stations, const UryuseiNew::SRcombTables& combs,
                            const UryuseiNew::CombSelection& sel, const EarthFitSettings& settings,
-                           autofit::AutoFitControl* control = nullptr);
+                           fit::FitControl* control = nullptr);
 
 /// The objective (chi2 with prior and walls) of one given trail: mirror point lon/lat (Earth)
 /// or its km frame x/y (Flat, lon/lat ignored), height, azimuth; theta from the reference

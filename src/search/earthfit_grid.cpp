@@ -29,7 +29,7 @@ constexpr double kSilentDepthKm = 20.0;
 /// terms of the objective that do not turn with the trail.
 struct PointScratch {
     std::vector<double> sx, sy, sz, ox, oy, oz;  ///< station - M, km
-    std::vector<double> tS, lS, tO, lO, q;       ///< two lanes each: k -> [2k], [2k + 1]
+    std::vector<double> tS, lS, tO, lO, q;       ///< NL lanes each: k -> [NL k] .. [NL k + NL - 1]
 };
 
 /// What the kernel takes of the mirror point beyond its frame.
@@ -137,6 +137,82 @@ bool ProcessorHasQuads() {
     static const bool has = __builtin_cpu_supports("avx");
     return has;
 }
+
+// Eight lanes in one AVX-512 register where the processor has it. AVX-512 has fused
+// multiply-adds, which this file is compiled never to form (-ffp-contract=off), so that each
+// lane still rounds every product and every sum as Evaluate does.
+#define MELVO_AVX512 __attribute__((target("avx512f")))
+
+struct Oct {
+    __m512d v;
+};
+MELVO_AVX512 inline Oct OB(double a) {
+    return {_mm512_set1_pd(a)};
+}
+MELVO_AVX512 inline Oct OL(const double* p) {
+    return {_mm512_loadu_pd(p)};
+}
+MELVO_AVX512 inline void OS(double* p, Oct a) {
+    _mm512_storeu_pd(p, a.v);
+}
+MELVO_AVX512 inline Oct operator+(Oct a, Oct b) {
+    return {_mm512_add_pd(a.v, b.v)};
+}
+MELVO_AVX512 inline Oct operator-(Oct a, Oct b) {
+    return {_mm512_sub_pd(a.v, b.v)};
+}
+MELVO_AVX512 inline Oct operator*(Oct a, Oct b) {
+    return {_mm512_mul_pd(a.v, b.v)};
+}
+MELVO_AVX512 inline Oct operator/(Oct a, Oct b) {
+    return {_mm512_div_pd(a.v, b.v)};
+}
+// The masked forms with every lane set: the plain ones start from an undefined register,
+// which GCC 12 warns of as uninitialised.
+MELVO_AVX512 inline Oct OSqrt(Oct a) {
+    return {_mm512_mask_sqrt_pd(a.v, 0xFF, a.v)};
+}
+/// std::min(a, b) of each lane: b where b < a, else a.
+MELVO_AVX512 inline Oct OMin(Oct a, Oct b) {
+    return {_mm512_mask_min_pd(a.v, 0xFF, b.v, a.v)};
+}
+/// std::max(a, b) of each lane: b where a < b, else a.
+MELVO_AVX512 inline Oct OMax(Oct a, Oct b) {
+    return {_mm512_mask_max_pd(a.v, 0xFF, b.v, a.v)};
+}
+MELVO_AVX512 inline Oct OWherePositive(Oct s, Oct a, Oct b) {
+    const __mmask8 positive = _mm512_cmp_pd_mask(s.v, _mm512_setzero_pd(), _CMP_GT_OQ);
+    return {_mm512_mask_blend_pd(positive, b.v, a.v)};
+}
+
+#define V Oct
+#define NL 8
+#define VB OB
+#define VL OL
+#define VS OS
+#define VSQRT OSqrt
+#define VMIN OMin
+#define VMAX OMax
+#define VWP OWherePositive
+#define KERNEL_ATTR MELVO_AVX512
+#define KERNEL_SUFFIX Octs
+#include "search/earthfit_grid_kernel.inc"
+#undef V
+#undef NL
+#undef VB
+#undef VL
+#undef VS
+#undef VSQRT
+#undef VMIN
+#undef VMAX
+#undef VWP
+#undef KERNEL_ATTR
+#undef KERNEL_SUFFIX
+
+bool ProcessorHasOcts() {
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
 #endif
 
 }  // namespace
@@ -154,7 +230,7 @@ GridAzimuths GridAzimuths::Steps(double phi0Deg, double stepDeg, int n) {
 }
 
 void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, double* out,
-                      bool wide) {
+                      int maxLanes) {
     const int nAz = az.Count();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     for (int k = 0; k < nAz; ++k) out[k] = kInf;
@@ -190,21 +266,25 @@ void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, 
     };
     offsets(p.src, w.sx, w.sy, w.sz);
     offsets(p.obs, w.ox, w.oy, w.oz);
-    // Room for four lanes.
-    for (auto* v : {&w.tS, &w.lS}) v->resize(4 * nSrc);
-    for (auto* v : {&w.tO, &w.lO}) v->resize(4 * nObs);
-    w.q.resize(4 * n);
+    // Room for eight lanes.
+    for (auto* v : {&w.tS, &w.lS}) v->resize(8 * nSrc);
+    for (auto* v : {&w.tO, &w.lO}) v->resize(8 * nObs);
+    w.q.resize(8 * n);
 
     const double prior = p.freeHeight ? (f.h - p.priorHeightKm) * p.priorW : 0.0;
     const double area = std::max(0.0, Norm(Sub(f.M, p.centre)) - p.areaKm) / kAreaWallKm;
     const PointTerms u{bE, bN, bU, prior, area};
 #if defined(MELVO_GRID_QUADS)
-    if (wide && ProcessorHasQuads()) {
+    if (maxLanes >= 8 && ProcessorHasOcts() && az.Count() > 4) {
+        KernelOcts(p, f, az, u, w, out);
+        return;
+    }
+    if (maxLanes >= 4 && ProcessorHasQuads()) {
         KernelQuads(p, f, az, u, w, out);
         return;
     }
 #else
-    (void)wide;
+    (void)maxLanes;
 #endif
     KernelPairs(p, f, az, u, w, out);
 }

@@ -104,7 +104,7 @@ OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, 
                 const bool theta = UryuseiNew::RunCalTheta(t, combs, true, nullptr);
                 const bool techo =
                     UryuseiNew::RunCalTecho(t, data.stations, combs, data.sel, sw.sxrMode, true,
-                                            model, data.windowTitle, nullptr, &f);
+                                            model, data.tableName, nullptr, &f);
                 if (!theta || !techo || f.nLeftOut != never) serial = true;
             } catch (...) {
                 serial = true;
@@ -125,9 +125,8 @@ bool RunCalThetaAndTecho(FitTexts& texts, const FitSwitches& sw, FitData& data, 
     std::vector<std::string>* r = sw.silentMode ? nullptr : &report;
     UryuseiNew::RunCalTheta(texts, data.combs, sw.silentMode, r);
     Forward(report, sink);
-    const bool ran =
-        UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode,
-                                sw.silentMode, data.model, data.windowTitle, r, figures);
+    const bool ran = UryuseiNew::RunCalTecho(texts, data.stations, data.combs, data.sel, sw.sxrMode,
+                                             sw.silentMode, data.model, data.tableName, r, figures);
     Forward(report, sink);
     return ran;
 }

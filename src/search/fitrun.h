@@ -21,6 +21,7 @@ struct FitData {
     UryuseiNew::ModelTables& model;
     ScanStore& store;
     std::string windowTitle;  ///< the main window's title ("Form1: " + table path)
+    std::string tableName;    ///< the table's name as "cal Techo" reports it (TableNameOfPath)
 };
 
 /// "cal theta" then "cal Techo" on the texts trailX, trailY, trailZ, trailPhi (referencePair,

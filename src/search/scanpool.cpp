@@ -1,5 +1,7 @@
 #include "search/scanpool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -186,10 +188,24 @@ ScanPool& Pool() {
 
 }  // namespace
 
+int UsableCores() {
+    // Taken once: a process is pinned (taskset, a container's CPU set) before it starts.
+    static const int cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
+        const unsigned hw = std::thread::hardware_concurrency();
+        return hw > 0 ? static_cast<int>(hw) : 1;
+    }();
+    return cores;
+}
+
 int ScanThreadsFor(int requested) {
-    if (requested > 0) return std::min(requested, kMaxScanThreads);
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw > 0 ? std::min(static_cast<int>(hw), kMaxScanThreads) : 1;
+    // More threads than the cores the process may run on only queue behind each other, and a
+    // run waits for a worker that the system has set aside mid-chunk.
+    const int cores = std::min(UsableCores(), kMaxScanThreads);
+    return requested > 0 ? std::min(requested, cores) : cores;
 }
 
 int ScanThreadsFromEnvironment() {
@@ -201,7 +217,8 @@ int ScanThreadsFromEnvironment() {
 
 bool RunChunks(int chunks, int threads, const std::atomic<bool>* stop, ChunkBody body) {
     if (chunks <= 0) return true;
-    threads = ScanThreadsFor(threads);
+    // As asked (the callers have already fitted their counts to the cores).
+    threads = std::min(threads, kMaxScanThreads);
     if (threads <= 1 || chunks == 1 || insideRun) return RunAlone(chunks, stop, body);
     return Pool().Run(chunks, threads, stop, body);
 }

@@ -12,8 +12,11 @@ namespace melvo {
 /// Most threads a scan uses, whatever is asked.
 inline constexpr int kMaxScanThreads = 64;
 
-/// The threads a scan runs on when asked for requested: requested when positive (at most
-/// kMaxScanThreads), else every core of the machine (at least one).
+/// The cores this process may run on (its CPU affinity), at least one.
+int UsableCores();
+
+/// The threads a scan or fit runs on when asked for requested: requested when positive, else
+/// every usable core; never more than the usable cores nor kMaxScanThreads.
 int ScanThreadsFor(int requested);
 
 /// The thread count the environment variable MELVO_THREADS asks for: its integer when it is

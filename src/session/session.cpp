@@ -10,9 +10,10 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "model/caltheta.h"
-#include "search/autofit_texts.h"
+#include "search/autofit_problem.h"
 #include "search/earthfit_texts.h"
 #include "search/heightchooser.h"
+#include "search/outcome_earth.h"
 
 namespace melvo::session {
 
@@ -43,8 +44,7 @@ Session::Session(const Session& other)
       model_(std::make_unique<UryuseiNew::ModelTables>(*other.model_)),
       store_(std::make_unique<ScanStore>(*other.store_)),
       heightPosition_(other.heightPosition_),
-      autoFit_(other.autoFit_),
-      earthFit_(other.earthFit_) {}
+      lastFit_(other.lastFit_) {}
 
 Session& Session::operator=(const Session& other) {
     if (this != &other) *this = Session(other);
@@ -64,14 +64,15 @@ std::string Session::Title() const {
 }
 
 FitData Session::Data() {
-    return FitData{stations_, combs_, selection_, *model_, *store_, Title()};
+    return FitData{stations_, combs_, selection_, *model_, *store_, Title(), TableName()};
 }
 
 int Session::StartUp(double heightKm, FitSink& sink) {
     fields_.centreZ = Format("%8.1f", heightKm);
     if (const auto pos = ZtryPosition(heightKm))
-        SetHeightPosition(
-            static_cast<int>(std::clamp<std::int64_t>(*pos, kZtryMinPosition, kZtryMaxPosition)),
+        SetSearchHeight(
+            static_cast<int>(std::clamp<std::int64_t>(*pos, kZtryMinPosition, kZtryMaxPosition)) *
+                kZtryKmPerStep,
             sink);
     return heightPosition_;
 }
@@ -278,17 +279,14 @@ void Session::SelectSolutions(bool all) {
     for (std::size_t k = all ? 0 : 1; k < solutionChecks_.size(); ++k) solutionChecks_[k] = all;
 }
 
-CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,
-                                   const bool (&enabled)[wavefront::kSourcesWithEnableBox],
-                                   FitSink& sink,
+CalculateResult Session::Calculate(const std::vector<int>& sources, FitSink& sink,
                                    const std::function<void(const SourceFit&)>& afterEach,
                                    const std::function<void(int source)>& beforeEach) {
     CalculateResult r;
-    for (const int v :
-         wavefront::CalculateItems(autoDraw, chosenItem, itemCount, stations_, enabled)) {
-        if (beforeEach) beforeEach(v + 1);
-        SourceFit f{v + 1, FitSource(v + 1, sink)};
-        wavefront_.velSource = v + 1;
+    for (const int source : sources) {
+        if (beforeEach) beforeEach(source);
+        SourceFit f{source, FitSource(source, sink)};
+        wavefront_.velSource = source;
         if (f.fit.ok) r.seedPhiText = fields_.wavefrontPhi;
         r.fits.push_back(std::move(f));
         if (afterEach) afterEach(r.fits.back());
@@ -298,7 +296,8 @@ CalculateResult Session::Calculate(bool autoDraw, int chosenItem, int itemCount,
     return r;
 }
 
-std::string Session::SetHeightPosition(int position, FitSink& sink) {
+std::string Session::SetSearchHeight(int km, FitSink& sink) {
+    const int position = km / kZtryKmPerStep;
     if (position != heightPosition_) {
         heightPosition_ = position;
         return ChangeScanHeight(fields_, heightPosition_, switches_.fixPhi, sink);
@@ -306,8 +305,8 @@ std::string Session::SetHeightPosition(int position, FitSink& sink) {
     return ChooserHeightText(heightPosition_);
 }
 
-std::string Session::ChangeHeight(int position, FitSink& sink) {
-    heightPosition_ = position;
+std::string Session::ChangeSearchHeight(int km, FitSink& sink) {
+    heightPosition_ = km / kZtryKmPerStep;
     return ChangeScanHeight(fields_, heightPosition_, switches_.fixPhi, sink);
 }
 
@@ -356,37 +355,12 @@ bool Session::CalTheta(ReportSink& sink) {
 bool Session::CalTecho(ReportSink& sink) {
     std::vector<std::string> report;
     if (!UryuseiNew::RunCalTecho(fields_, stations_, combs_, selection_, switches_.sxrMode,
-                                 switches_.silentMode, *model_, Title(), &report))
+                                 switches_.silentMode, *model_, TableName(), &report))
         return false;
     sink.BeginUpdate(ReportRole::ModelReport);
     for (const std::string& line : report) sink.Add(ReportRole::ModelReport, line);
     sink.EndUpdate(ReportRole::ModelReport);
     return true;
-}
-
-autofit::AutoFitSettings Session::AutoFitSettingsAt(bool freeHeight, double sigmaSec,
-                                                    int draws) const {
-    autofit::AutoFitSettings s;
-    s.heightKm = heightPosition_ * kZtryKmPerStep;
-    s.freeHeight = freeHeight;
-    s.sigmaSec = sigmaSec;
-    s.draws = draws;
-    return s;
-}
-
-autofit::AutoFitResult Session::RunAutoFit(const autofit::AutoFitSettings& settings,
-                                           autofit::AutoFitControl* control) const {
-    return autofit::RunAutoFit(stations_, combs_, selection_, settings, control);
-}
-
-std::vector<std::string> Session::AcceptAutoFit(const autofit::AutoFitResult& result,
-                                                const autofit::AutoFitSettings& settings,
-                                                bool stopped, ReportSink& sink) {
-    autoFit_ = result;
-    const std::vector<std::string> lines =
-        autofit::ApplyAutoFit(result, settings, stopped, fields_);
-    for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
-    return lines;
 }
 
 earthfit::EarthFitSettings Session::EarthFitSettingsAt(earthfit::Geometry geometry,
@@ -402,14 +376,13 @@ earthfit::EarthFitSettings Session::EarthFitSettingsAt(earthfit::Geometry geomet
 }
 
 earthfit::EarthFitResult Session::RunEarthFit(const earthfit::EarthFitSettings& settings,
-                                              autofit::AutoFitControl* control) const {
+                                              fit::FitControl* control) const {
     return earthfit::RunEarthFit(stations_, combs_, selection_, settings, control);
 }
 
 std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult& result,
                                                  const earthfit::EarthFitSettings& settings,
                                                  bool stopped, ReportSink& sink) {
-    if (result.found && !stopped) earthFit_ = result;
     double zansa = 0.0;
     if (result.found) {
         const autofit::FitProblem p = autofit::BuildFitProblem(stations_, combs_, selection_);
@@ -419,50 +392,31 @@ std::vector<std::string> Session::AcceptEarthFit(const earthfit::EarthFitResult&
     }
     const std::vector<std::string> lines =
         earthfit::ApplyEarthFit(result, settings, stopped, zansa, fields_);
+    if (result.found && !stopped && !result.stopped)
+        lastFit_ = fit::OutcomeOfEarthFit(result, settings, zansa);
     for (const std::string& l : lines) sink.Add(ReportRole::Summary, l);
     return lines;
 }
 
-std::optional<TrailReport> Session::BestTrail() const {
-    TrailReport t;
-    t.xText = fields_.trailX;
-    t.yText = fields_.trailY;
-    t.zText = fields_.trailZ;
-    t.phiText = fields_.trailPhi;
-    t.thetaText = fields_.trailTheta;
-    if (!TryStrToFloat(t.xText, t.xKm) || !TryStrToFloat(t.yText, t.yKm) ||
-        !TryStrToFloat(t.zText, t.zKm) || !TryStrToFloat(t.phiText, t.phiDeg) ||
-        !TryStrToFloat(t.thetaText, t.thetaDeg))
-        return std::nullopt;
-    // "cal Techo" once more on copies: the same inputs as the last run give the same figures.
-    FitTexts again = fields_;
-    UryuseiNew::SRcombTables combs = combs_;
-    auto model = std::make_unique<UryuseiNew::ModelTables>();
-    if (!UryuseiNew::RunCalTecho(again, stations_, combs, selection_, switches_.sxrMode, true,
-                                 *model, Title(), nullptr, &t.figures))
-        return std::nullopt;
-    if (t.figures.bLsq > 0) t.invBLsq = 1.0 / t.figures.bLsq;
-    return t;
+std::optional<TrailReport> Session::FieldsTrail() const {
+    return FieldsTrailOf(fields_, stations_, combs_, selection_, switches_.sxrMode, TableName());
+}
+
+std::optional<fit::FitOutcome> Session::Answer() const {
+    return AnswerOf(fields_, lastFit_, stations_, combs_, selection_, switches_.sxrMode,
+                    TableName());
 }
 
 std::optional<TrailRadiant> Session::Radiant() const {
-    double x = 0, y = 0, phi = 0, theta = 0;
-    if (!TryStrToFloat(fields_.drawnX, x) || !TryStrToFloat(fields_.drawnY, y) ||
-        !TryStrToFloat(fields_.drawnPhi, phi) || !TryStrToFloat(fields_.drawnTheta, theta))
-        return std::nullopt;
+    const std::optional<FlatTrail> t = DrawnTrail();
+    if (!t) return std::nullopt;
     const EventDate& d = table_.date;
-    return RadiantOfTrail(x, y, phi, theta, stations_.sourceList[1], d.year, d.month, d.day, d.hour,
-                          d.minute, d.second);
+    return RadiantOfTrail(t->xKm, t->yKm, t->phiDeg, t->thetaDeg, stations_.sourceList[1], d.year,
+                          d.month, d.day, d.hour, d.minute, d.second);
 }
 
 std::optional<FlatTrail> Session::DrawnTrail() const {
-    FlatTrail t;
-    if (!TryStrToFloat(fields_.drawnX, t.xKm) || !TryStrToFloat(fields_.drawnY, t.yKm) ||
-        !TryStrToFloat(fields_.drawnZ, t.zKm) || !TryStrToFloat(fields_.drawnPhi, t.phiDeg) ||
-        !TryStrToFloat(fields_.drawnTheta, t.thetaDeg) ||
-        !TryStrToFloat(fields_.drawnVel, t.velKms))
-        return std::nullopt;
-    return t;
+    return DrawnTrailOf(fields_);
 }
 
 std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
@@ -473,9 +427,9 @@ std::optional<FittedOrbit> Session::Orbit(const ShowerTable* showers,
     const EventDate& d = table_.date;
     const EventTime t{d.year,  d.month, d.day, d.hour, d.minute, static_cast<double>(d.second),
                       tzHours, dut1Sec};
-    return OrbitOfDrawnSolution(*drawn, stations_.sourceList[1], earthFit_ ? &*earthFit_ : nullptr,
-                                autoFit_ ? &*autoFit_ : nullptr, t, showers, settings,
-                                switches_.threads);
+    const std::optional<fit::FitOutcome> answer = Answer();
+    return OrbitOfAnswer(*drawn, stations_.sourceList[1], answer ? &*answer : nullptr, t, showers,
+                         settings, switches_.threads);
 }
 
 }  // namespace melvo::session

@@ -13,10 +13,12 @@
 #include "model/modeltables.h"
 #include "model/srcomb.h"
 #include "plot/contour.h"
-#include "search/autofit.h"
 #include "search/earthfit.h"
+#include "search/fitcontrol.h"
+#include "search/fitoutcome.h"
 #include "search/fitrun.h"
 #include "search/fittexts.h"
+#include "search/heightchooser.h"
 #include "search/scanstore.h"
 #include "search/xyscan.h"
 #include "sky/fittedorbit.h"
@@ -70,8 +72,9 @@ struct CalculateResult {
     std::optional<std::string> seedPhiText;
 };
 
-/// The best trail as the model fields hold it after a fit, with the figures "cal Techo"
-/// gives there.
+/// The trail as the model fields hold it (their flat-frame evaluation), with the figures
+/// "cal Techo" gives there: after scans the scans' best point, after an automatic fit the
+/// fields the scans go on from (reported as "fields", not as the fit's trail).
 struct TrailReport {
     std::string xText, yText, zText, phiText, thetaText;  ///< the fields' texts
     double xKm = 0, yKm = 0, zKm = 0, phiDeg = 0, thetaDeg = 0;
@@ -133,10 +136,11 @@ class Session {
     const UryuseiNew::ModelTables& Model() const { return *model_; }
     const WorkFiles& Files() const { return files_; }
     WorkFiles& Files() { return files_; }
-    /// The height chooser's position (5 km steps, kZtryMinPosition..kZtryMaxPosition).
-    int HeightPosition() const { return heightPosition_; }
-    /// The chooser stands at position (a front end's own chooser read back): nothing is reset.
-    void HoldHeightPosition(int position) { heightPosition_ = position; }
+    /// The search height, km: the height chooser's (5 km steps, kZtryMinKm..kZtryMaxKm).
+    int SearchHeightKm() const { return heightPosition_ * kZtryKmPerStep; }
+    /// The search height stands at km (a front end's own chooser read back; a height between
+    /// the chooser's steps is taken at the step below): nothing is reset.
+    void HoldSearchHeight(int km) { heightPosition_ = km / kZtryKmPerStep; }
     /// The observers' check marks for the wavefront fits (item j - 1 for observer j); an
     /// observer past its end takes part. Empty: every observer takes part.
     const std::vector<bool>& ObserverChecks() const { return observerChecks_; }
@@ -148,12 +152,13 @@ class Session {
     /// The session's caption, which the reports quote: "Form1: " + the table's path, and
     /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
-    /// The last automatic fit, when one ran.
-    const std::optional<autofit::AutoFitResult>& LastAutoFit() const { return autoFit_; }
+    /// The loaded table's name as "cal Techo" reports it: the file name without its
+    /// extension, "Form1" before any table was given.
+    std::string TableName() const { return UryuseiNew::TableNameOfPath(table_.path); }
 
     // ------------------------------------------------------------ start-up
     /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser
-    /// moves from its design position to the height's (SetHeightPosition) when that is a
+    /// moves from its design position to the height's (SetSearchHeight) when that is a
     /// position of the chooser. Returns the position.
     int StartUp(double heightKm, FitSink& sink);
 
@@ -224,29 +229,27 @@ class Session {
     /// "deselect" (all false): every listed solution but the least-squares one is unchecked,
     /// which keeps its mark; "select all" (all true): every listed solution is checked.
     void SelectSolutions(bool all);
-    /// "calculate": the least-squares wavefront of every source CalculateItems names; each
+    /// "calculate": the least-squares wavefront of each of the sources (1-based, in their
+    /// order; a front end's chooser and boxes give them, wavefront::CalculateSources); each
     /// good fit seeds the azimuth fields with FittedPhiText; then "reset XY" without "fix phi".
-    /// chosenItem is the source chooser's 0-based item (-1 for none), itemCount its number of
-    /// items, enabled the srce1..srce3 boxes. Every observer takes part (no check marks here).
+    /// Every observer takes part (no check marks here).
     /// A source with fewer than three timed observers, or all on one line, gives a fit with
     /// ok false and seeds nothing; no fit at all leaves seedPhiText empty.
     /// beforeEach and afterEach, when given, are called with each source (1-based) before its
     /// fit and with the fit after it (the window chooses, lists and draws it); velSource is
     /// that source then. An error of a fit ends the run there: the fits before it stand and
     /// nothing is reset.
-    CalculateResult Calculate(bool autoDraw, int chosenItem, int itemCount,
-                              const bool (&enabled)[wavefront::kSourcesWithEnableBox],
-                              FitSink& sink,
+    CalculateResult Calculate(const std::vector<int>& sources, FitSink& sink,
                               const std::function<void(const SourceFit&)>& afterEach = {},
                               const std::function<void(int source)>& beforeEach = {});
 
     // ------------------------------------------------------------ scans
-    /// Moves the height chooser; "reset XY" there when the position changes. Returns the
-    /// chooser's height text.
-    std::string SetHeightPosition(int position, FitSink& sink);
-    /// The chooser moved to position: "reset XY" there at once (ChangeScanHeight), whether or
-    /// not the position differs. Returns the chooser's height text.
-    std::string ChangeHeight(int position, FitSink& sink);
+    /// Sets the search height, km (at the chooser's step, as HoldSearchHeight); "reset XY"
+    /// there when it changes. Returns the chooser's height text.
+    std::string SetSearchHeight(int km, FitSink& sink);
+    /// The search height moved to km: "reset XY" there at once (ChangeScanHeight), whether or
+    /// not it differs. Returns the chooser's height text.
+    std::string ChangeSearchHeight(int km, FitSink& sink);
     /// "reset XY" at the chooser's height (ResetXY).
     void ResetXY(FitSink& sink);
     /// "reset Dphi" (ResetDxyzp).
@@ -279,18 +282,6 @@ class Session {
     bool CalTecho(ReportSink& sink);
 
     // ------------------------------------------------------------ automatic fit
-    /// The automatic fit's settings at the chooser's height.
-    autofit::AutoFitSettings AutoFitSettingsAt(bool freeHeight, double sigmaSec, int draws) const;
-    /// Runs the automatic fit on copies of the tables (safe on a worker thread while the
-    /// session is not changed). control may be null.
-    autofit::AutoFitResult RunAutoFit(const autofit::AutoFitSettings& settings,
-                                      autofit::AutoFitControl* control = nullptr) const;
-    /// Accepts an automatic fit's result into the fields (ApplyAutoFit); its lines go to
-    /// Summary and are returned.
-    std::vector<std::string> AcceptAutoFit(const autofit::AutoFitResult& result,
-                                           const autofit::AutoFitSettings& settings, bool stopped,
-                                           ReportSink& sink);
-
     /// The Earth fit's settings at the chooser's height (the centre of its height prior, or
     /// the height held with fixedHeight); sigmaSec <= 0 takes the table's written resolution.
     earthfit::EarthFitSettings EarthFitSettingsAt(earthfit::Geometry geometry, bool fixedHeight,
@@ -298,21 +289,26 @@ class Session {
     /// Runs the Earth fit, the default automatic fit, on the tables (safe on a worker thread
     /// while the session is not changed). control may be null.
     earthfit::EarthFitResult RunEarthFit(const earthfit::EarthFitSettings& settings,
-                                         autofit::AutoFitControl* control = nullptr) const;
+                                         fit::FitControl* control = nullptr) const;
     /// Accepts an Earth fit's result into the fields (ApplyEarthFit, with the scans' own
-    /// residual at the fitted trail); its lines go to Summary and are returned.
+    /// residual at the fitted trail) and, when it ran to its end and found a trail, as the
+    /// last fit's outcome (LastFit); its lines go to Summary and are returned.
     std::vector<std::string> AcceptEarthFit(const earthfit::EarthFitResult& result,
                                             const earthfit::EarthFitSettings& settings,
                                             bool stopped, ReportSink& sink);
-    /// The last Earth fit that ran to its end and found a trail (a stopped or failed one
-    /// leaves the one before).
-    const std::optional<earthfit::EarthFitResult>& LastEarthFit() const { return earthFit_; }
-    std::optional<earthfit::EarthFitResult>& LastEarthFit() { return earthFit_; }
+    /// The outcome of the last fit model that ran to its end and found a trail (a stopped
+    /// or failed one leaves the one before); it is the answer while the fields hold its
+    /// trail (Answer).
+    const std::optional<fit::FitOutcome>& LastFit() const { return lastFit_; }
+    /// Takes the last fit's outcome from long work on a snapshot (or none: forgets it).
+    void KeepFit(std::optional<fit::FitOutcome> outcome) { lastFit_ = std::move(outcome); }
 
     // ------------------------------------------------------------ results
     /// The best trail at the model fields, with "cal Techo" run there once more silently
     /// (nothing changes); none when a field is not a number or "cal Techo" does not run.
-    std::optional<TrailReport> BestTrail() const;
+    std::optional<TrailReport> FieldsTrail() const;
+    /// The one answer of the session (AnswerOf its fields and last fit).
+    std::optional<fit::FitOutcome> Answer() const;
     /// The radiant of the drawn solution (drawnX, drawnY, drawnPhi, drawnTheta) at the
     /// table's date; none before any accepted scan.
     std::optional<TrailRadiant> Radiant() const;
@@ -347,8 +343,36 @@ class Session {
     std::unique_ptr<UryuseiNew::ModelTables> model_;
     std::unique_ptr<ScanStore> store_;
     int heightPosition_;
-    std::optional<autofit::AutoFitResult> autoFit_;
-    std::optional<earthfit::EarthFitResult> earthFit_;
+    std::optional<fit::FitOutcome> lastFit_;
 };
+
+/// The answer of a fit at the fields as a front end holds them: the last fit's outcome while
+/// the fields still hold its trail (FieldsHoldTrail), else the
+/// scans' best point (ScansOutcome of FieldsTrailOf); none when a field is not a number.
+std::optional<fit::FitOutcome> AnswerOf(const FitTexts& fields,
+                                        const std::optional<fit::FitOutcome>& lastFit,
+                                        const Ulonlat::Stations& stations,
+                                        const UryuseiNew::SRcombTables& combs,
+                                        const UryuseiNew::CombSelection& sel, bool sxrMode,
+                                        const std::string& tableName);
+
+/// The trail fields and "cal Techo" there once more on copies (nothing changes); none when a
+/// field is not a number or "cal Techo" does not run.
+std::optional<TrailReport> FieldsTrailOf(const FitTexts& fields, const Ulonlat::Stations& stations,
+                                         const UryuseiNew::SRcombTables& combs,
+                                         const UryuseiNew::CombSelection& sel, bool sxrMode,
+                                         const std::string& tableName);
+
+/// The scans' best point as an outcome: the fields' trail, "cal Techo"'s speed and residual,
+/// the place under the mirror point by the km frame's conversion against origin.
+fit::FitOutcome ScansOutcome(const TrailReport& fields, const Ulonlat::Tgeopos& origin);
+
+/// The one parse of the drawn solution (drawnX/Y/Z, drawnPhi/Theta, drawnVel) into a trail of
+/// the flat frame; none when a field is not a number.
+std::optional<FlatTrail> DrawnTrailOf(const FitTexts& fields);
+
+/// True while the fields' trail and drawn solution (x, y, z, phi of each) are, to their
+/// printed "%8.3f", the given trail.
+bool FieldsHoldTrail(const FitTexts& fields, const fit::Trail& trail);
 
 }  // namespace melvo::session

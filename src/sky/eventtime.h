@@ -10,6 +10,10 @@ struct EventTime {
     double second = 0.0;
     double tzHours = 9.0;  ///< hours the clock is ahead of UTC
     double dut1Sec = 0.0;  ///< UT1 - UTC, seconds; 0 takes UT1 as UTC
+
+    /// True when the clock's offsets lie in their ranges (tz -14..14 h, dut1 -1..1 s); else
+    /// false with a one-line reason in why (when given), named as melvo-fit's options.
+    bool IsValid(std::string* why) const;
 };
 
 /// One instant as two-part Julian dates (ERFA's convention: the sum is the date).

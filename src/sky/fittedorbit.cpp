@@ -24,8 +24,8 @@ TrailSample SampleOfFlatTrail(const FlatTrail& trail, const Ulonlat::Tgeopos& or
     return s;
 }
 
-std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthfit::Covariance& c,
-                                           int n, std::uint64_t seed) {
+std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const fit::Covariance& c, int n,
+                                           std::uint64_t seed) {
     const std::size_t names = c.names.size();
     if (n <= 0 || c.matrix.size() != names * names) return {};
     // The drawn quantities: where each is in the matrix, and where it goes in a sample.
@@ -84,63 +84,57 @@ std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthf
 
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings, int threads) {
+                              const AssociationSettings& settings, int threads,
+                              const std::atomic<bool>* stop) {
     std::optional<OrbitSpread> spread;
     if (draws.size() >= 2) {
-        const OrbitSpread s = SpreadOfSamples(draws, t, threads);
+        const OrbitSpread s = SpreadOfSamples(draws, t, threads, stop);
         if (s.used >= 2) spread = s;
     }
     return CompareWithShowers(OrbitFromTrail(best, t), spread, showers, settings);
 }
 
-namespace {
-
-/// The fields' "%8.3f" texts hold a fitted value to half their last digit.
-bool FieldsHold(double fitted, double field) {
-    constexpr double kFieldHalfStep = 0.0005 + 1e-9;
-    return std::fabs(fitted - field) <= kFieldHalfStep;
-}
-
-}  // namespace
-
-FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
-                                 const earthfit::EarthFitResult* earthFit,
-                                 const autofit::AutoFitResult* autoFit, const EventTime& t,
-                                 const ShowerTable* showers, const AssociationSettings& settings,
-                                 int threads) {
-    const auto shows = [&](double x, double y, double z, double phi) {
-        return FieldsHold(x, drawn.xKm) && FieldsHold(y, drawn.yKm) && FieldsHold(z, drawn.zKm) &&
-               FieldsHold(std::remainder(phi - drawn.phiDeg, 360.0), 0.0);
+FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
+                          const fit::FitOutcome* answer, const EventTime& t,
+                          const ShowerTable* showers, const AssociationSettings& settings,
+                          int threads, const std::atomic<bool>* stop) {
+    if (answer == nullptr || !answer->FromFit())
+        return ReduceFittedTrail(SampleOfFlatTrail(drawn, origin), {}, t, showers, settings,
+                                 threads);
+    const fit::FitOutcome& a = *answer;
+    // The orbit takes the speed before the atmosphere slowed the meteor; each draw's speed
+    // moves with the trail's, scaled so that the orbit speed keeps its own one-sigma.
+    const double speed = a.OrbitSpeedKms();
+    const double speedSigma = a.OrbitSpeedSigmaKms();
+    const double trailSigma = a.sigma ? a.sigma->velKms : 0.0;
+    const double scale = trailSigma > 0.0 && speedSigma > 0.0 ? speedSigma / trailSigma : 1.0;
+    const auto sample = [&](const fit::Trail& tr) {
+        TrailSample s =
+            a.OnEarth()
+                ? TrailSample{MeteorSite{tr.lonDeg, tr.latDeg, tr.zKm}, tr.phiDeg, tr.thetaDeg,
+                              tr.velKms}
+                : SampleOfFlatTrail(
+                      FlatTrail{tr.xKm, tr.yKm, tr.zKm, tr.phiDeg, tr.thetaDeg, tr.velKms}, origin);
+        s.speedKms = speed + (tr.velKms - a.trail.velKms) * scale;
+        return s;
     };
-    TrailSample best = SampleOfFlatTrail(drawn, origin);
+    const TrailSample best = sample(a.trail);
     std::vector<TrailSample> draws;
-    // The automatic fits' draws scatter about their best; they are the drawn solution's
-    // spread only while that best is what the fields show.
-    if (earthFit != nullptr && earthFit->found &&
-        shows(earthFit->best.xKm, earthFit->best.yKm, earthFit->best.zKm, earthFit->best.phiDeg)) {
-        // The Earth geometry fits the mirror point on the ellipsoid itself: its own place
-        // and horizon, not the km frame's.
-        const bool earth = earthFit->geometry == earthfit::Geometry::Earth;
-        const auto sample = [&](const earthfit::Trail& tr) {
-            if (!earth)
-                return SampleOfFlatTrail(
-                    FlatTrail{tr.xKm, tr.yKm, tr.zKm, tr.phiDeg, tr.thetaDeg, tr.velKms}, origin);
-            return TrailSample{MeteorSite{tr.lonDeg, tr.latDeg, tr.zKm}, tr.phiDeg, tr.thetaDeg,
-                               tr.velKms};
-        };
-        best = sample(earthFit->best);
-        for (const earthfit::Trail& tr : earthFit->draws)
-            if (tr.valid) draws.push_back(sample(tr));
-        // Without draws the covariance's own samples, through the same reduction.
-        if (draws.size() < 2 && earthFit->hasCovariance)
-            draws = DrawsOfCovariance(best, earthFit->covariance, kCovarianceDraws);
-    } else if (autoFit != nullptr && autoFit->found && autoFit->hasUncertainty &&
-               shows(autoFit->best.x, autoFit->best.y, autoFit->best.z, autoFit->best.phi)) {
-        for (const autofit::TrailFit& f : autoFit->uncertainty.refits)
-            draws.push_back(
-                SampleOfFlatTrail(FlatTrail{f.x, f.y, f.z, f.phi, f.theta, f.vel}, origin));
+    for (const fit::Trail& tr : a.draws)
+        if (tr.valid) draws.push_back(sample(tr));
+    if (draws.size() < 2 && a.covariance) {
+        // Without draws the covariance's own samples, through the same reduction; the speed's
+        // variance there is the trail's, scaled as the draws' are.
+        fit::Covariance c = *a.covariance;
+        const std::size_t v = c.Find("vel_kms");
+        if (v < c.names.size() && scale != 1.0)
+            for (std::size_t k = 0; k < c.names.size(); ++k) {
+                c.matrix[v * c.names.size() + k] *= scale;
+                c.matrix[k * c.names.size() + v] *= scale;
+            }
+        draws = DrawsOfCovariance(best, c, kCovarianceDraws);
     }
-    return ReduceFittedTrail(best, draws, t, showers, settings, threads);
+    return ReduceFittedTrail(best, draws, t, showers, settings, threads, stop);
 }
 
 FittedOrbit CompareWithShowers(const MeteorOrbit& orbit, const std::optional<OrbitSpread>& spread,

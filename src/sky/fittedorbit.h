@@ -1,12 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "data/ulonlat.h"
-#include "search/autofit.h"
-#include "search/earthfit.h"
+#include "search/fitoutcome.h"
 #include "sky/meteororbit.h"
 #include "sky/showermatch.h"
 #include "sky/showertable.h"
@@ -32,8 +32,8 @@ TrailSample SampleOfFlatTrail(const FlatTrail& trail, const Ulonlat::Tgeopos& or
 /// phi_deg, theta_deg and vel_kms (other names, t0_s, left out; a quantity it does not name
 /// or with no variance keeps best's value), n of them from seed, the same on every run.
 /// Empty when the matrix is not the square of its names or holds no usable variance.
-std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const earthfit::Covariance& c,
-                                           int n, std::uint64_t seed = 1);
+std::vector<TrailSample> DrawsOfCovariance(const TrailSample& best, const fit::Covariance& c, int n,
+                                           std::uint64_t seed = 1);
 
 /// Samples of a covariance taken when a fit kept no Monte Carlo draws.
 inline constexpr int kCovarianceDraws = 400;
@@ -55,22 +55,25 @@ struct FittedOrbit {
 /// Reduces the best trail and its draws (Monte Carlo refits, each a sample of the same
 /// pipeline; fewer than two give no spread) at time t, then compares it with the showers
 /// (none compared when showers is null). The draws go on up to threads threads (0: every
-/// core; SpreadOfSamples), with the same figures for any number.
+/// core; SpreadOfSamples), with the same figures for any number. A stop request (*stop,
+/// when given) ends the spreads early: what is returned then is not to be shown.
 FittedOrbit ReduceFittedTrail(const TrailSample& best, const std::vector<TrailSample>& draws,
                               const EventTime& t, const ShowerTable* showers,
-                              const AssociationSettings& settings, int threads = 0);
+                              const AssociationSettings& settings, int threads = 0,
+                              const std::atomic<bool>* stop = nullptr);
 
-/// The drawn solution of a fit (the fields' "%8.3f" point, the km frame against origin) at
-/// time t: when it is the best of the last automatic fit given (Earth fit or flat auto fit;
-/// either may be null), the spreads come from that fit's Monte Carlo draws (an Earth fit
-/// without draws: kCovarianceDraws samples of its covariance), and an Earth-
-/// geometry fit's own mirror point (lon, lat, height on the ellipsoid) and horizon are used;
-/// otherwise the km frame's point (XY2LonLat) and no spreads. threads as ReduceFittedTrail.
-FittedOrbit OrbitOfDrawnSolution(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
-                                 const earthfit::EarthFitResult* earthFit,
-                                 const autofit::AutoFitResult* autoFit, const EventTime& t,
-                                 const ShowerTable* showers, const AssociationSettings& settings,
-                                 int threads = 0);
+/// The orbit of a fit's answer at time t. A fit model's answer (answer->FromFit()) is
+/// reduced at its own trail (an Earth fit's mirror point on the ellipsoid and its horizon, a
+/// flat-frame fit's through XY2LonLat against origin) at its orbit speed (v_inf, else the
+/// initial speed), with its Monte Carlo draws as the spread (without draws kCovarianceDraws
+/// samples of its covariance), each draw's speed moved with the trail's so that the orbit
+/// speed keeps its own one-sigma. The scans' answer, or none, is the drawn solution (the
+/// fields' "%8.3f" point, the km frame against origin) with no spread. threads and stop as
+/// ReduceFittedTrail.
+FittedOrbit OrbitOfAnswer(const FlatTrail& drawn, const Ulonlat::Tgeopos& origin,
+                          const fit::FitOutcome* answer, const EventTime& t,
+                          const ShowerTable* showers, const AssociationSettings& settings,
+                          int threads = 0, const std::atomic<bool>* stop = nullptr);
 
 /// A meteor already reduced (and its spread, if any) compared with the showers (none compared
 /// when showers is null).

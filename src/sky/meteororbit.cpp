@@ -374,7 +374,7 @@ OrbitSpread SpreadOfOrbits(const std::vector<MeteorOrbit>& orbits) {
 }
 
 OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t,
-                            int threads) {
+                            int threads, const std::atomic<bool>* stop) {
     const EventSky sky = SkyOfEvent(t);
     const int n = static_cast<int>(samples.size());
     std::vector<MeteorOrbit> orbits(samples.size());
@@ -386,7 +386,7 @@ OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const Event
             orbits[static_cast<std::size_t>(k)] =
                 OrbitFromTrail(samples[static_cast<std::size_t>(k)], sky);
     };
-    RunChunks(chunks, n >= kMinThreadedSamples ? threads : 1, nullptr, reduce);
+    if (!RunChunks(chunks, n >= kMinThreadedSamples ? threads : 1, stop, reduce)) return {};
     return SpreadOfOrbits(orbits);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,9 +138,11 @@ struct OrbitSpread {
 /// the samples' mean (n - 1 in the denominator). Fewer than two reduced samples give zero
 /// spreads with used < 2. A bound orbit's aphelion spread counts only bound samples.
 /// The event's sky is made once for every sample; many samples are reduced on up to threads
-/// threads (0: every core), with the same spreads for any number.
+/// threads (0: every core), with the same spreads for any number. Once *stop (when given)
+/// is true the samples not yet reduced are skipped and the spread is empty (used 0): a run
+/// that was stopped is not to be shown.
 OrbitSpread SpreadOfSamples(const std::vector<TrailSample>& samples, const EventTime& t,
-                            int threads = 0);
+                            int threads = 0, const std::atomic<bool>* stop = nullptr);
 
 /// The same for orbits already reduced (ok ones only).
 OrbitSpread SpreadOfOrbits(const std::vector<MeteorOrbit>& orbits);

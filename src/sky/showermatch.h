@@ -24,6 +24,10 @@ struct AssociationSettings {
     /// Further km/s a meteor's V_g may lie below the shower's: a speed measured in the
     /// atmosphere is the pre-atmospheric one less some deceleration, most for slow meteors.
     double vgDecelerationKms = 2.0;
+
+    /// True when every setting lies in its range; else false with a one-line reason in why
+    /// (when given), naming the setting as melvo-fit's option spells it (sky/skysettings.cpp).
+    bool IsValid(std::string* why) const;
 };
 
 /// One shower compared with the meteor.

@@ -175,4 +175,12 @@ std::vector<int> CalculateItems(bool autoDraw, int chosenItem, int itemCount,
     return items;
 }
 
+std::vector<int> CalculateSources(bool autoDraw, int chosenItem, int itemCount,
+                                  const Ulonlat::Stations& stations,
+                                  const bool (&enabled)[kSourcesWithEnableBox]) {
+    std::vector<int> sources = CalculateItems(autoDraw, chosenItem, itemCount, stations, enabled);
+    for (int& s : sources) ++s;
+    return sources;
+}
+
 }  // namespace melvo::wavefront

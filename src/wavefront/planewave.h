@@ -103,4 +103,10 @@ std::vector<int> CalculateItems(bool autoDraw, int chosenItem, int itemCount,
                                 const Ulonlat::Stations& stations,
                                 const bool (&enabled)[kSourcesWithEnableBox]);
 
+/// The same as the sources (1-based) "calculate" fits: what a front end's chooser and boxes
+/// ask for, in the terms the session's step takes.
+std::vector<int> CalculateSources(bool autoDraw, int chosenItem, int itemCount,
+                                  const Ulonlat::Stations& stations,
+                                  const bool (&enabled)[kSourcesWithEnableBox]);
+
 }  // namespace melvo::wavefront

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/runfit.h"
+#include "common/format.h"
 #include "support/commalocale.h"
 
 using namespace melvo::clitest;
@@ -214,4 +215,103 @@ TEST(MelvoFitExport, TheAutomaticFitAddsItsEllipseAndFlags) {
     ASSERT_FALSE(report["flags"].empty());
     for (const json& flag : report["flags"])
         EXPECT_NE(balloon.find(flag.get<std::string>()), std::string::npos) << flag;
+}
+
+// After the automatic fit every output gives the fit's answer, not the flat frame's
+// re-evaluation of the fields: the JSON "trail", the text's "best trail", the KML and GeoJSON
+// summary, the batch's CSV and JSON Lines rows. The fields' own figures stay under "fields"
+// and differ (the sample was made in the flat frame, so the Earth fit's dip is lower).
+TEST(MelvoFitAnswer, AfterTheAutomaticFitEveryOutputIsTheFitsOwnTrail) {
+    const TempDir dir;
+    CopySamples(dir.path());
+    const std::vector<std::string> fit = {"fit",         "--sources",          "source200608.txt",
+                                          "--observers", "observer200608.txt", "--auto"};
+    std::vector<std::string> withFiles = fit;
+    for (const char* a :
+         {"--json", "--kml", "a.kml", "--geojson", "a.geojson", "echo_20060801_2108_23.tbl"})
+        withFiles.push_back(a);
+    const RunResult r = RunMelvoFit(withFiles, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    const json& a = j["auto_fit"];
+    const json& t = j["trail"];
+    EXPECT_EQ(t["model"], "earth");
+    for (const char* key :
+         {"lon_deg", "lat_deg", "z_km", "x_km", "y_km", "phi_deg", "theta_deg", "vel_kms"})
+        EXPECT_EQ(t[key], a[key]) << key;
+    EXPECT_EQ(t["sigma"], j["uncertainty"]);
+    EXPECT_EQ(t["kinematics"]["v_mirror_kms"], a["vel_kms"]);
+    EXPECT_TRUE(t["vlsq_kms"].is_null()) << "a figure of the fields, not of the fit";
+    ASSERT_TRUE(j["fields"].is_object());
+    EXPECT_GT(std::abs(j["fields"]["theta_deg"].get<double>() - a["theta_deg"].get<double>()), 0.1)
+        << "the fields' flat-frame dip is another number";
+
+    const double vel = a["vel_kms"].get<double>(), theta = a["theta_deg"].get<double>();
+    const std::string speedLine = melvo::Format("speed      %.2f km/s", vel);
+    const std::string dipLine = melvo::Format("dip %.3f deg", theta);
+    const std::string kml = ReadText(dir / "a.kml");
+    EXPECT_NE(kml.find(speedLine), std::string::npos) << speedLine;
+    EXPECT_NE(kml.find(dipLine), std::string::npos) << dipLine;
+    const json geo = json::parse(ReadText(dir / "a.geojson"));
+    bool sawTrail = false;
+    for (const json& f : geo["features"])
+        if (f["properties"]["kind"] == "trail") {
+            sawTrail = true;
+            EXPECT_EQ(f["properties"]["vel_kms"], a["vel_kms"]);
+            EXPECT_EQ(f["properties"]["theta_deg"], a["theta_deg"]);
+            EXPECT_EQ(f["properties"]["mirror"][0], a["lon_deg"]);
+            EXPECT_EQ(f["properties"]["mirror"][1], a["lat_deg"]);
+        }
+    EXPECT_TRUE(sawTrail);
+
+    std::vector<std::string> text = fit;
+    text.push_back("echo_20060801_2108_23.tbl");
+    const RunResult tr = RunMelvoFit(text, dir.path());
+    ASSERT_EQ(tr.status, 0) << tr.err;
+    const std::size_t best = tr.out.find("best trail (earth fit):");
+    const std::size_t fields = tr.out.find("fields (km frame):");
+    ASSERT_NE(best, std::string::npos) << tr.out;
+    ASSERT_NE(fields, std::string::npos) << tr.out;
+    const std::string block = tr.out.substr(best, fields - best);
+    EXPECT_NE(block.find(melvo::Format("  theta  = %8.3f", theta)), std::string::npos) << block;
+    EXPECT_NE(block.find(melvo::Format("  vel    = %8.2f", vel)), std::string::npos) << block;
+
+    // The batch rows: CSV dip and speed, and the JSON Lines object's trail.
+    std::vector<std::string> batch = {"batch",
+                                      "--sources",
+                                      "source200608.txt",
+                                      "--observers",
+                                      "observer200608.txt",
+                                      "--auto",
+                                      "--csv",
+                                      "b.csv",
+                                      "--jsonl",
+                                      "b.jsonl",
+                                      "echo_20060801_2108_23.tbl"};
+    const RunResult br = RunMelvoFit(batch, dir.path());
+    ASSERT_EQ(br.status, 0) << br.err;
+    std::istringstream csv(ReadText(dir / "b.csv"));
+    std::string header, row;
+    std::getline(csv, header);
+    std::getline(csv, row);
+    std::vector<std::string> cells;
+    std::istringstream cellText(row);
+    for (std::string c; std::getline(cellText, c, ',');) cells.push_back(c);
+    ASSERT_GT(cells.size(), 8u);
+    EXPECT_NEAR(std::stod(cells[7]), theta, 1e-12) << "dip_deg";
+    EXPECT_NEAR(std::stod(cells[8]), vel, 1e-12) << "speed_kms";
+    const json line = json::parse(ReadText(dir / "b.jsonl"));
+    EXPECT_EQ(line["trail"]["theta_deg"], a["theta_deg"]);
+    EXPECT_EQ(line["trail"]["vel_kms"], a["vel_kms"]);
+
+    // Batches after the fit move the fields: the answer is then the scans' best point.
+    std::vector<std::string> after = fit;
+    for (const char* x : {"--batches", "1", "--json", "echo_20060801_2108_23.tbl"})
+        after.push_back(x);
+    const RunResult ar = RunMelvoFit(after, dir.path());
+    ASSERT_EQ(ar.status, 0) << ar.err;
+    const json s = json::parse(ar.out);
+    EXPECT_FALSE(s["trail"].contains("model"));
+    EXPECT_TRUE(s["fields"].is_null()) << "the trail is the fields' own";
+    EXPECT_TRUE(s["trail"]["vlsq_kms"].is_number());
 }

@@ -11,6 +11,7 @@
 
 #include "common/textfile.h"
 #include "search/heightchooser.h"
+#include "search/outcome_earth.h"
 #include "session/session.h"
 #include "wavefront/wavefrontdefaults.h"
 
@@ -42,9 +43,11 @@ struct SampleFit {
         edit(s->Table().cells);
         s->WriteCombinationFile();
         s->ReadCombinationFile(sink);
-        s->Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
-                     wavefront::kSourceEnabledAtStart, sink);
-        s->SetHeightPosition(95 / kZtryKmPerStep, sink);
+        s->Calculate(wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0,
+                                                 wavefront::kSourceChooserItems, s->Stations(),
+                                                 wavefront::kSourceEnabledAtStart),
+                     sink);
+        s->SetSearchHeight(95, sink);
     }
     SampleFit() : SampleFit([](EchoCells&) {}) {}
     ~SampleFit() {
@@ -189,7 +192,8 @@ TEST(ResultPlots, EchoResidualsShowAMovedEchoOutsideTheSigmaBand) {
         f.s->EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 0);
     const earthfit::EarthFitResult fit = f.s->RunEarthFit(settings);
     ASSERT_TRUE(fit.found) << fit.message;
-    const exporter::EchoPlot plot = exporter::PlotOfEchoes(fit);
+    const exporter::EchoPlot plot =
+        exporter::PlotOfEchoes(*fit::OutcomeOfEarthFit(fit, settings, 0.0));
     ASSERT_EQ(plot.label.size(), 16u);
     const auto chiba = std::find(plot.label.begin(), plot.label.end(), "FUKUI-CHIBA");
     ASSERT_NE(chiba, plot.label.end());

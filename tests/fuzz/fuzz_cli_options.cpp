@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "search/autofit.h"
+#include "search/fitcontrol.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ void CheckFit(const melvo::cli::FitOptions& o) {
     Require(o.heightKm >= 30 && o.heightKm <= 200 && o.heightKm % 5 == 0);
     Require(o.scans >= 1 && o.scans <= 100000 && o.batches >= 1 && o.batches <= 10000);
     Require(static_cast<long long>(o.scans) * o.batches <= 1000000);
-    Require(o.sigmaSec == 0.0 || (o.sigmaSec >= melvo::autofit::kMinSigmaSec &&
-                                  o.sigmaSec <= melvo::autofit::kMaxSigmaSec));
-    Require(o.draws >= 1 && o.draws <= melvo::autofit::kMaxDraws);
+    Require(o.sigmaSec == 0.0 ||
+            (o.sigmaSec >= melvo::fit::kMinSigmaSec && o.sigmaSec <= melvo::fit::kMaxSigmaSec));
+    Require(o.draws >= 0 && o.draws <= melvo::fit::kMaxDraws);
     Require(o.threads >= 0 && o.threads <= 64);
     Require(o.heightSigmaKm >= 0.001 && o.heightSigmaKm <= 100);
     Require(o.rangeSigmaKm >= 0.001 && o.rangeSigmaKm <= 1000);

@@ -14,7 +14,6 @@
 #include "data/echotable.h"
 #include "data/stations.h"
 #include "model/srcomb.h"
-#include "search/autofit.h"
 #include "search/earthfit.h"
 #include "wavefront/planewave.h"
 
@@ -106,25 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UryuseiNew::CombSelection sel;
     sel.n = combs.nSRcomb;
     for (int k = 1; k <= sel.n; ++k) sel.checked[k] = in.Next() % 8 != 0;
-
-    melvo::autofit::AutoFitSettings s;
-    s.heightKm = in.Range(s.minHeightKm, s.maxHeightKm);
-    s.freeHeight = in.Next() % 2 == 1;
-    s.draws = static_cast<int>(in.Next() % 3);
-    s.threads = 1;
-    s.maxCoarseCells = 9;
-    s.coarsePhiStepDeg = 30.0;
-    s.candidates = 2;
-    const melvo::autofit::AutoFitResult r = melvo::autofit::RunAutoFit(st, combs, sel, s);
-    if (r.found) {
-        RequireFinite(
-            {r.best.x, r.best.y, r.best.z, r.best.phi, r.best.theta, r.best.zansa, r.best.vel});
-        if (r.hasUncertainty)
-            RequireFinite({r.uncertainty.xKm, r.uncertainty.yKm, r.uncertainty.phiDeg,
-                           r.uncertainty.velKms, r.uncertainty.radiantDeg});
-    } else if (r.message.empty()) {
-        std::abort();
-    }
 
     melvo::earthfit::EarthFitSettings e;
     e.geometry =

@@ -60,7 +60,7 @@ TEST(CalTecho, GoldenReportOfASmallFixture) {
     ASSERT_TRUE(RunCalTheta(t, f.combs, true, nullptr));
     std::vector<std::string> rep;
     ASSERT_TRUE(RunCalTecho(t, f.st, f.combs, f.sel, false, false, f.model,
-                            "Form1: C:\\melvo\\range_20060801_2108_23.tbl", &rep));
+                            TableNameOfPath("C:\\melvo\\range_20060801_2108_23.tbl"), &rep));
     std::string got;
     for (const auto& l : rep) got += l + "\n";
     const std::string want = R"(BtnCalTecho starts in the NON-silent mode
@@ -328,4 +328,12 @@ TEST(CalTecho, TableNameFromTheWindowTitle) {
         {"Form1: echo", " echo"},
     };
     for (const auto& [title, name] : cases) EXPECT_EQ(TableNameFromTitle(title), name) << title;
+    // From the table's path itself, as the session gives it: no caption's blank creeps in.
+    const std::pair<const char*, const char*> paths[] = {
+        {"", "Form1"},
+        {"C:\\data\\range_20060801_2108_23.tbl", "range_20060801_2108_23"},
+        {"/home/obs/2006.08/echo.tbl", "echo"},
+        {"echo", "echo"},
+    };
+    for (const auto& [path, name] : paths) EXPECT_EQ(TableNameOfPath(path), name) << path;
 }

@@ -44,6 +44,19 @@ class CheckDeps(unittest.TestCase):
     def test_a_tree_that_follows_the_order_is_clean(self):
         self.assertEqual(run(CLEAN), (0, ""))
 
+    def test_main_window_handlers_count_as_the_main_windows_folder(self):
+        # The main window includes a page; the page folder's tform1_*.cpp defines the main
+        # window's handlers: no folder cycle. The window's own widgets are its business.
+        files = dict(CLEAN)
+        files.update({
+            "window/app/tform1.h": '#include "session/session.h"\n'
+                                   '#include "window/map/mappage.h"\n#include <QWidget>\n',
+            "window/map/mappage.h": "#include <QLabel>\n",
+            "window/map/tform1_map.cpp": '#include "window/app/tform1.h"\n',
+            "window/map/map.cpp": '#include "session/session.h"\n#include "draw/canvas.h"\n',
+        })
+        self.assertEqual(run(files), (0, ""))
+
     def test_each_fault_is_one_line_naming_file_and_line(self):
         cases = [
             ("upward include", {"data/stations.h": '#include "plot/fp.h"\n', "plot/fp.h": ""},
@@ -66,6 +79,24 @@ class CheckDeps(unittest.TestCase):
              "include cycle: plot/a.h -> plot/b.h -> plot/a.h"),
             ("unknown subsystem", {"orbits/o.h": ""},
              "src/orbits/o.h: subsystem 'orbits' has no layer"),
+            ("widget outside the window", {"draw/canvas.h": '#include "sky/orbit.h"\n'
+                                                            "#include <QPainter>\n"
+                                                            "#include <QLabel>\n"},
+             "src/draw/canvas.h:3: includes <QLabel>: widgets belong to src/window"),
+            ("widget module outside the window", {"export/kml.h": "#include <QtWidgets/QWidget>\n"},
+             "src/export/kml.h:1: includes <QtWidgets/QWidget>"),
+            ("folder cycle between window pages",
+             {"window/map/mappage.h": '#include "window/sky/orbitpage.h"\n',
+              "window/sky/orbitpage.h": '#include "window/map/maplegend.h"\n',
+              "window/map/maplegend.h": ""},
+             "folder include cycle: window/map, window/sky"),
+            ("folder cycle through the main window",
+             {"window/app/tform1.h": '#include "session/session.h"\n'
+                                     '#include "window/map/mapview.h"\n',
+              "window/map/mapview.h": '#include "window/map/marks.h"\n',
+              "window/map/marks.h": "",
+              "window/map/markcolours.cpp": '#include "window/app/tform1.h"\n'},
+             "folder include cycle: window/app, window/map"),
         ]
         for name, extra, expected in cases:
             with self.subTest(name):

@@ -81,16 +81,17 @@ void CompareOnGrid(const EarthFitInput& in, const GridCase& c, Seen& seen) {
                 b = g.lat;
             }
             const Frame f = MakeFrame(p, a, b, c.heightKm);
-            for (const bool wide : {true, false}) {
-                EvaluateAzimuths(p, f, az, fast.data(), wide);
+            for (const int lanes : {8, 4, 2}) {
+                EvaluateAzimuths(p, f, az, fast.data(), lanes);
                 for (int k = 0; k < c.nphi; ++k) {
                     const double phi = c.phi0 + k * c.stepPhi;
                     EvalDetail d;
                     const double slow = Evaluate(p, f, phi, nullptr, &d);
                     const double got = fast[static_cast<std::size_t>(k)];
                     ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(slow))
-                        << c.name << (wide ? "" : ", two lanes") << " x " << x << " y " << y
-                        << " phi " << phi << ": " << got << " against " << slow;
+                        << c.name << ", " << lanes << " lanes"
+                        << " x " << x << " y " << y << " phi " << phi << ": " << got << " against "
+                        << slow;
                     if (std::isfinite(slow)) {
                         ++seen.finite;
                         seen.walled += d.wallActive ? 1 : 0;
@@ -144,7 +145,7 @@ TEST(EarthFitGrid, NonFiniteAzimuthIsInfinityAlone) {
     az.finite[0] = false;
     const Frame f = MakeFrame(p, sim.lonDeg, sim.latDeg, 95.0);
     double out[2] = {0, 0};
-    EvaluateAzimuths(p, f, az, out, false);
+    EvaluateAzimuths(p, f, az, out, 2);
     EXPECT_TRUE(std::isinf(out[0]));
     EXPECT_EQ(out[1], Evaluate(p, f, 40.0, nullptr, nullptr));
     EXPECT_TRUE(std::isfinite(out[1]));

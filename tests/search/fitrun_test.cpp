@@ -43,7 +43,9 @@ struct BatchFixture {
                 combs.srComb[k].techo = std::round(combs.srComb[k].techo * 1000) / 1000;
         sel = trailsim::AllChecked(combs.nSRcomb);
     }
-    FitData Data() { return FitData{st, combs, sel, model, *store, title}; }
+    FitData Data() {
+        return FitData{st, combs, sel, model, *store, title, UryuseiNew::TableNameFromTitle(title)};
+    }
     BatchOutcome Batch() {
         FitData d = Data();
         return RunBatch(t, sw, d, sink);
@@ -114,7 +116,7 @@ TEST(RepeatedScans, RecoverATrailOverALargeNetwork) {
     FitTexts t;
     t.centreZ = Format("%8.3f", sim.z);
     t.centrePhi = Format("%8.3f", sim.phi + 15);
-    FitData d{sim.stations, combs, sim.sel, model, *store, "Form1: /data/large.tbl"};
+    FitData d{sim.stations, combs, sim.sel, model, *store, "Form1: /data/large.tbl", "large"};
     for (int b = 0; b < 3; ++b) ASSERT_TRUE(RunBatch(t, sw, d, sink).summarised);
     EXPECT_LT(AngleDiff(std::atof(t.trailPhi.c_str()), sim.phi), 0.01) << sink.summary.back();
     EXPECT_NEAR(std::atof(t.trailTheta.c_str()), sim.theta, 0.01) << sink.summary.back();

@@ -82,7 +82,7 @@ struct FitTally {
         recovered += Recovered(p, d, v) ? 1 : 0;
         const earthfit::Spreads& u = r.sigma;
         const earthfit::Kinematics& k = r.kinematics;
-        const double dphi = std::fabs(autofit::FoldAzimuth(t.phiDeg - sim.phiDeg));
+        const double dphi = std::fabs(fit::FoldAzimuth(t.phiDeg - sim.phiDeg));
         const double err[9] = {std::fabs(t.lonDeg - sim.lonDeg),
                                std::fabs(t.latDeg - sim.latDeg),
                                std::fabs(t.zKm - sim.zKm),

@@ -199,7 +199,7 @@ Record RunAll(const Network& net, int contourHalf, int threads, const fs::path& 
     rec.outcomes += std::to_string(c.points) + " ";
     rec.outcomes += "contour " + std::to_string(c.found) + std::to_string(c.narrowed);
     for (const double v : {c.zmin, c.x, c.y, c.phi, c.theta, c.vel}) rec.outcomes += Bytes(v);
-    FitData d{n.st, n.combs, n.sel, model, *store, "Form1: /data/net.tbl"};
+    FitData d{n.st, n.combs, n.sel, model, *store, "Form1: /data/net.tbl", "net"};
     sw.silentScan = false;
     t.batchScans = "10";
     const BatchOutcome b1 = RunBatch(t, sw, d, sink);
@@ -406,7 +406,7 @@ TEST(ScanThreads, AStopEndsTheRunsAsOnOneThread) {
             if (++units == stopAfterUnits) control.stop = true;
         };
         Stopped r;
-        FitData d{n.st, n.combs, n.sel, model, *store, "Form1"};
+        FitData d{n.st, n.combs, n.sel, model, *store, "Form1", "Form1"};
         const BatchOutcome b = RunBatch(t, sw, d, sink, &control);
         r.outcome +=
             Format("batch %d %d %d %d|", b.scans, b.accepted, int{b.stopped}, int{b.summarised});

@@ -57,8 +57,10 @@ struct SampleSession {
         if (!combine) return;
         s.WriteCombinationFile();
         combinations = s.ReadCombinationFile(sink);
-        calc = s.Calculate(wavefront::kAutoDrawAtStart, 0, wavefront::kSourceChooserItems,
-                           wavefront::kSourceEnabledAtStart, sink);
+        calc = s.Calculate(wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0,
+                                                       wavefront::kSourceChooserItems, s.Stations(),
+                                                       wavefront::kSourceEnabledAtStart),
+                           sink);
     }
 };
 
@@ -86,13 +88,13 @@ TEST(Session, SampleTableGivesTheTrueTrailAndReportsByRole) {
     EXPECT_EQ(summary[0], "echo_20060801_2108_23.tbl");
     EXPECT_EQ(summary[1], f.combinations.sortedLines[0]);
 
-    EXPECT_EQ(f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink), "95");
+    EXPECT_EQ(f.s.SetSearchHeight(95, f.sink), "95");
     for (int b = 0; b < 3; ++b) {
         const BatchOutcome out = f.s.RunBatch(f.sink);
         ASSERT_TRUE(out.summarised);
         EXPECT_EQ(f.sink.lines[ReportRole::Summary].back(), out.memo9Line);
     }
-    const auto trail = f.s.BestTrail();
+    const auto trail = f.s.FieldsTrail();
     ASSERT_TRUE(trail.has_value());
     EXPECT_NEAR(trail->xKm, 31.518, 2.0);
     EXPECT_NEAR(trail->yKm, -32.289, 2.0);
@@ -113,7 +115,7 @@ TEST(Session, SampleTableGivesTheTrueTrailAndReportsByRole) {
 // trail comes back to its written resolution.
 TEST(Session, EarthFitIsAcceptedIntoTheFieldsAndTheSummary) {
     SampleSession f;
-    EXPECT_EQ(f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink), "95");
+    EXPECT_EQ(f.s.SetSearchHeight(95, f.sink), "95");
     const earthfit::EarthFitSettings settings =
         f.s.EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 0);
     EXPECT_DOUBLE_EQ(settings.heightKm, 95.0);
@@ -122,7 +124,7 @@ TEST(Session, EarthFitIsAcceptedIntoTheFieldsAndTheSummary) {
     ASSERT_TRUE(r.found) << r.message;
     const std::size_t before = f.sink.lines[ReportRole::Summary].size();
     const std::vector<std::string> lines = f.s.AcceptEarthFit(r, settings, false, f.sink);
-    ASSERT_TRUE(f.s.LastEarthFit().has_value());
+    ASSERT_TRUE(f.s.LastFit().has_value());
     const auto& summary = f.sink.lines[ReportRole::Summary];
     ASSERT_EQ(summary.size(), before + lines.size());
     EXPECT_EQ(summary[before].rfind("auto fit: ", 0), 0u) << summary[before];
@@ -189,26 +191,29 @@ TEST(Session, LoadKeepsWhatWasReadAndNamesABadEchoTime) {
     EXPECT_EQ(f.s.Table().cells.time(1, 2), "") << "cleared by the load, not read again";
 }
 
-// The orbit of the drawn solution: the same reduction as a typed trail at the place under
-// the mirror point; spreads from the automatic fit's refits only while the fields hold that
-// fit's best.
-TEST(Session, OrbitOfTheDrawnSolutionWithTheAutoFitsSpreads) {
+// The orbit of the answer: after the automatic fit its own trail, speed and draws; after a
+// change of the trail fields the scans' drawn solution, the same reduction as a typed trail at
+// the place under the mirror point, with no spread.
+TEST(Session, OrbitOfTheAnswerWithTheFitsSpreadsWhileItIsTheAnswer) {
     SampleSession f;
     EXPECT_FALSE(f.s.Orbit(nullptr, AssociationSettings{}, 9.0).has_value())
         << "no accepted scan yet";
-    f.s.SetHeightPosition(95 / kZtryKmPerStep, f.sink);
-    const autofit::AutoFitSettings settings = f.s.AutoFitSettingsAt(false, 0.010, 20);
-    const autofit::AutoFitResult fit = f.s.RunAutoFit(settings);
+    f.s.SetSearchHeight(95, f.sink);
+    const earthfit::EarthFitSettings settings =
+        f.s.EarthFitSettingsAt(earthfit::Geometry::Flat, false, 0.0, 20);
+    const earthfit::EarthFitResult fit = f.s.RunEarthFit(settings);
     ASSERT_TRUE(fit.found);
-    EXPECT_EQ(fit.uncertainty.refits.size(), static_cast<std::size_t>(fit.uncertainty.draws));
-    f.s.AcceptAutoFit(fit, settings, false, f.sink);
+    f.s.AcceptEarthFit(fit, settings, false, f.sink);
+    int valid = 0;
+    for (const earthfit::Trail& t : fit.draws) valid += t.valid ? 1 : 0;
 
     const auto orbit = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
     ASSERT_TRUE(orbit.has_value());
     ASSERT_TRUE(orbit->orbit.ok) << orbit->orbit.message;
     ASSERT_TRUE(orbit->spread.has_value());
-    EXPECT_EQ(orbit->spread->used, fit.uncertainty.draws);
+    EXPECT_EQ(orbit->spread->used, valid);
     EXPECT_GT(orbit->spread->radiantDeg, 0.0);
+    EXPECT_NEAR(orbit->orbit.speedKms, fit.best.velKms, 1e-9) << "a constant speed: v_inf = V";
 
     const auto drawn = f.s.DrawnTrail();
     ASSERT_TRUE(drawn.has_value());
@@ -218,14 +223,20 @@ TEST(Session, OrbitOfTheDrawnSolutionWithTheAutoFitsSpreads) {
     EXPECT_NEAR(typed.site.lonDeg, radiant->lonDeg, 1e-12);
     EXPECT_NEAR(typed.site.latDeg, radiant->latDeg, 1e-12);
     EXPECT_DOUBLE_EQ(typed.site.heightKm, drawn->zKm);
-    const MeteorOrbit same = OrbitFromTrail(typed, EventTime{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0});
-    EXPECT_DOUBLE_EQ(orbit->orbit.qAu, same.qAu);
+    // The fit's own trail, not its printed fields, is reduced.
+    const TrailSample own =
+        SampleOfFlatTrail(FlatTrail{fit.best.xKm, fit.best.yKm, fit.best.zKm, fit.best.phiDeg,
+                                    fit.best.thetaDeg, fit.best.velKms},
+                          f.s.Stations().sourceList[1]);
+    const EventTime jst{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0};
+    EXPECT_DOUBLE_EQ(orbit->orbit.qAu, OrbitFromTrail(own, jst).qAu);
 
-    // A scan that moves the drawn point leaves the refits behind: no spread.
-    f.s.Fields().drawnX = Format("%8.3f", drawn->xKm + 1.0);
+    // A scan that moves the trail leaves the fit behind: the drawn point, no spread.
+    f.s.Fields().trailX = Format("%8.3f", drawn->xKm + 1.0);
     const auto moved = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
     ASSERT_TRUE(moved.has_value());
     EXPECT_FALSE(moved->spread.has_value());
+    EXPECT_DOUBLE_EQ(moved->orbit.qAu, OrbitFromTrail(typed, jst).qAu) << "the drawn solution";
 }
 
 // Long work runs on a snapshot: the original does not move while it runs, and adopting the
@@ -233,8 +244,7 @@ TEST(Session, OrbitOfTheDrawnSolutionWithTheAutoFitsSpreads) {
 // fields, stations and check marks kept for the caller to decide on.
 TEST(Session, ABatchOnASnapshotIsAdoptedAsIfItRanInPlace) {
     SampleSession inPlace, original;
-    for (SampleSession* f : {&inPlace, &original})
-        f->s.SetHeightPosition(95 / kZtryKmPerStep, f->sink);
+    for (SampleSession* f : {&inPlace, &original}) f->s.SetSearchHeight(95, f->sink);
     inPlace.s.RunBatch(inPlace.sink);
 
     session::Session snapshot = original.s.Snapshot();

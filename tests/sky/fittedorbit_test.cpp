@@ -19,8 +19,8 @@ const EventTime kJst{2006, 8, 1, 21, 8, 23.0, 9.0, 0.0};
 
 /// The fit's covariance of lon, lat, z, phi, theta, vel, t0: the given standard deviations,
 /// with phi and theta correlated by rho.
-earthfit::Covariance CovarianceOf(const double sd[7], double rho) {
-    earthfit::Covariance c;
+fit::Covariance CovarianceOf(const double sd[7], double rho) {
+    fit::Covariance c;
     c.names = {"lon_deg", "lat_deg", "z_km", "phi_deg", "theta_deg", "vel_kms", "t0_s"};
     c.matrix.assign(49, 0.0);
     for (int k = 0; k < 7; ++k) c.matrix[static_cast<std::size_t>(k * 8)] = sd[k] * sd[k];
@@ -34,7 +34,7 @@ earthfit::Covariance CovarianceOf(const double sd[7], double rho) {
 // what the covariance leaves out (a held height) stays as it is.
 TEST(CovarianceDraws, SamplesHaveTheCovariance) {
     const double sd[7] = {0.002, 0.001, 0.0, 0.4, 0.2, 0.5, 1e-4};
-    const earthfit::Covariance c = CovarianceOf(sd, 0.8);
+    const fit::Covariance c = CovarianceOf(sd, 0.8);
     const std::vector<TrailSample> draws = DrawsOfCovariance(kBest, c, 4000);
     ASSERT_EQ(draws.size(), 4000u);
     double m[6] = {}, s2[6] = {}, sPhiTheta = 0.0;
@@ -70,58 +70,81 @@ TEST(CovarianceDraws, SamplesHaveTheCovariance) {
     // The same seed, the same samples; a covariance that is not a square of its names, none.
     const std::vector<TrailSample> again = DrawsOfCovariance(kBest, c, 4000);
     EXPECT_EQ(again[123].phiDeg, draws[123].phiDeg);
-    earthfit::Covariance bad = c;
+    fit::Covariance bad = c;
     bad.matrix.pop_back();
     EXPECT_TRUE(DrawsOfCovariance(kBest, bad, 10).empty());
 }
 
-// The drawn solution's spreads: the Monte Carlo draws while the fields show the fit's best,
-// the covariance when the fit kept no draws, none when the fields show another trail.
-TEST(DrawnSolution, SpreadsComeFromTheFitShownInTheFields) {
-    earthfit::EarthFitResult fit;
-    fit.found = true;
-    fit.geometry = earthfit::Geometry::Earth;
-    fit.best = {true,  kBest.site.lonDeg, kBest.site.latDeg, kBest.site.heightKm, 31.8,
-                -31.7, kBest.phiDeg,      kBest.thetaDeg,    kBest.speedKms,      0.0,
-                0.0};
+// The answer's orbit: a fit's own mirror point with its draws as the spread, the covariance
+// when the fit kept no draws, v_inf as the speed with its own one-sigma; the scans' answer is
+// the drawn solution with no spread.
+TEST(AnswerOrbit, SpreadsComeFromTheFitThatIsTheAnswer) {
+    fit::FitOutcome fit;
+    fit.model = fit::Model::EarthFit;
+    fit.trail = {true,  kBest.site.lonDeg, kBest.site.latDeg, kBest.site.heightKm, 31.8,
+                 -31.7, kBest.phiDeg,      kBest.thetaDeg,    kBest.speedKms,      0.0,
+                 0.0};
+    fit.kinematics.mirrorSpeedKms = fit.kinematics.initialSpeedKms =
+        fit.kinematics.infinitySpeedKms = kBest.speedKms;
+    fit.kinematics.mirrorSpeedSigmaKms = fit.kinematics.initialSpeedSigmaKms =
+        fit.kinematics.infinitySpeedSigmaKms = 0.5;
     const FlatTrail shown{31.8, -31.7, 96.3, -119.9, 34.1, 39.9};
     Ulonlat::Tgeopos origin;
     origin.lon = 136.2;
     origin.lat = 35.95;
     const double sd[7] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.0};
     fit.covariance = CovarianceOf(sd, 0.0);
-    fit.hasCovariance = true;
+    fit.sigma = fit::Spreads{};
+    fit.sigma->velKms = 0.5;
     const AssociationSettings settings;
 
     // No draws kept: the covariance's speed spread, carried through the reduction (V_g moves
     // V_inf / V_g times as much as the speed).
-    const FittedOrbit cov =
-        OrbitOfDrawnSolution(shown, origin, &fit, nullptr, kJst, nullptr, settings);
+    const FittedOrbit cov = OrbitOfAnswer(shown, origin, &fit, kJst, nullptr, settings);
     ASSERT_TRUE(cov.orbit.ok) << cov.orbit.message;
     ASSERT_TRUE(cov.spread.has_value());
-    VvdRel(cov.spread->vgKms, 0.5 * cov.orbit.vInfKms / cov.orbit.vgKms, 0.1,
-           "OrbitOfDrawnSolution", "sigma V_g from the covariance");
+    VvdRel(cov.spread->vgKms, 0.5 * cov.orbit.vInfKms / cov.orbit.vgKms, 0.1, "OrbitOfAnswer",
+           "sigma V_g from the covariance");
     // The fit's own mirror point, not the km frame's.
-    Vvd(cov.orbit.time.utcHour, 12, 0, "OrbitOfDrawnSolution", "UTC hour");
+    Vvd(cov.orbit.time.utcHour, 12, 0, "OrbitOfAnswer", "UTC hour");
     const MeteorOrbit own = OrbitFromTrail(kBest, kJst);
-    Vvd(cov.orbit.raGeoDeg, own.raGeoDeg, 1e-9, "OrbitOfDrawnSolution", "RA_g at the fit's point");
+    Vvd(cov.orbit.raGeoDeg, own.raGeoDeg, 1e-9, "OrbitOfAnswer", "RA_g at the fit's point");
+
+    // A decelerating meteor: the orbit takes v_inf, and its one-sigma (twice the trail
+    // speed's here) widens V_g's spread by as much.
+    fit::FitOutcome slowing = fit;
+    slowing.kinematics.decelerating = true;
+    slowing.kinematics.infinitySpeedKms = kBest.speedKms + 1.5;
+    slowing.kinematics.infinitySpeedSigmaKms = 1.0;
+    const FittedOrbit fast = OrbitOfAnswer(shown, origin, &slowing, kJst, nullptr, settings);
+    ASSERT_TRUE(fast.orbit.ok && fast.spread.has_value());
+    TrailSample atInfinity = kBest;
+    atInfinity.speedKms += 1.5;
+    Vvd(fast.orbit.vgKms, OrbitFromTrail(atInfinity, kJst).vgKms, 1e-9, "OrbitOfAnswer",
+        "V_g from v_inf");
+    VvdRel(fast.spread->vgKms, 1.0 * fast.orbit.vInfKms / fast.orbit.vgKms, 0.1, "OrbitOfAnswer",
+           "sigma V_g from sigma v_inf");
 
     // Draws kept: they give the spread (here none in speed at all).
     for (int k = 0; k < 5; ++k) {
-        earthfit::Trail t = fit.best;
+        fit::Trail t = fit.trail;
         t.phiDeg += 0.1 * (k - 2);
         fit.draws.push_back(t);
     }
-    const FittedOrbit mc =
-        OrbitOfDrawnSolution(shown, origin, &fit, nullptr, kJst, nullptr, settings);
+    const FittedOrbit mc = OrbitOfAnswer(shown, origin, &fit, kJst, nullptr, settings);
     ASSERT_TRUE(mc.spread.has_value());
     EXPECT_EQ(mc.spread->used, 5);
     EXPECT_LT(mc.spread->vgKms, 0.05);
     EXPECT_GT(mc.spread->radiantDeg, 0.01);
 
-    // Fields moved off the fit's best: no spreads.
-    FlatTrail moved = shown;
-    moved.xKm += 0.5;
-    EXPECT_FALSE(OrbitOfDrawnSolution(moved, origin, &fit, nullptr, kJst, nullptr, settings)
-                     .spread.has_value());
+    // The scans' answer (or none): the drawn solution in the km frame, no spreads.
+    fit::FitOutcome scans = fit;
+    scans.model = fit::Model::Scans;
+    const fit::FitOutcome* answers[] = {&scans, nullptr};
+    for (const fit::FitOutcome* answer : answers) {
+        const FittedOrbit drawn = OrbitOfAnswer(shown, origin, answer, kJst, nullptr, settings);
+        EXPECT_FALSE(drawn.spread.has_value());
+        Vvd(drawn.orbit.raGeoDeg, OrbitFromTrail(SampleOfFlatTrail(shown, origin), kJst).raGeoDeg,
+            1e-12, "OrbitOfAnswer", "RA_g of the drawn solution");
+    }
 }

@@ -74,6 +74,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     const ActionCheck check = CheckAction(sender);
     if (check.blocked) {
         SetStatus(check.line);
+        if (check.tell) ctx_.seams->ShowErrorMessage(melvo::ShownText(check.line));
         return;
     }
     if (!ConfirmBefore(sender)) return;

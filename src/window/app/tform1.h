@@ -244,6 +244,7 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// of an action that will end without doing anything (a field that is not a number).
     struct ActionCheck {
         bool blocked = false;
+        bool tell = false;  ///< the refusal is shown in a message box as well
         std::string line;
     };
     ActionCheck CheckAction(QObject* sender);
@@ -271,6 +272,9 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// Counts changes of what a fit works on (table, stations, height): work started on
     /// other inputs is discarded when it ends.
     int fitInputsGeneration = 0;
+    /// "clear" emptied the echo grid and no table or combinations have been made since: the
+    /// combinations held are those of a table no longer shown.
+    bool timesCleared = false;
     /// The trail fields (edXdraw..edVelDraw, lblZansaINFO) hold a trail of an earlier table
     /// or station set: they are shown grey and "draw hiseki"/"draw FP" refuse them until a
     /// fit or the user writes new ones. Empty when they belong to the data shown.
@@ -283,10 +287,6 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     ResultPanel* resultPanel = nullptr;
     std::vector<std::string> ResultLines();
     void RefreshResult();
-    /// The last auto fit's report lines and the trail fields it wrote (its spreads belong to
-    /// that trail only).
-    std::vector<std::string> lastAutoFitLines;
-    std::vector<std::string> lastAutoFitTrail;
 
     // ---- stations (private helpers / extra state)
 
@@ -365,12 +365,21 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// "orbit": the geocentric radiant, V_g, orbit and shower membership of the drawn
     /// solution in MemoOrbit (src/window/sky/tform1_orbit.cpp).
     void btnOrbitClick(QObject* Sender);
+    /// The orbit of the drawn solution into MemoOrbit on the window's thread (FittedMeteor).
+    void ShowOrbitNow();
+    /// The orbit FittedMeteor gave last while it belongs to the fields as they are now.
+    std::optional<melvo::FittedOrbit> KeptOrbit();
+    /// The orbit page's settings into the user's settings, for the next start.
+    void RememberOrbitSettings();
     /// The drawn solution (edXdraw .. edVelDraw) at the observation time (edYear2 ..
     /// edSecond2, edOrbitTz hours ahead of UTC, UT1 - UTC edOrbitDut1) reduced and compared
     /// with Showers() (edSolWindow, edDispersion), with the last auto fit's spreads while it
     /// is that fit's best; none with why when a field is not a number in its range. Good
     /// settings are remembered in the user's settings.
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
+    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
+    /// fit (src/window/app/tform1_result.cpp); none without a trail.
+    std::optional<melvo::fit::FitOutcome> Answer() const;
     /// The place FittedMeteor reduces the drawn trail at: the last Earth fit's own mirror point
     /// while the fields show its best, else the km frame's point under M.
     std::optional<melvo::MeteorSite> FittedSite() override;

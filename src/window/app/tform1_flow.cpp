@@ -46,7 +46,7 @@ void TForm1::LsqArrowsWanted(QObject* Sender) {
 }
 
 void TForm1::AutoFitAccepted() {
-    btnOrbitClick(orbitPage.run);
+    ShowOrbitNow();
 }
 
 void TForm1::ContourDataReady() {

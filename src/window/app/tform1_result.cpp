@@ -13,9 +13,34 @@
 #include "window/app/resultpanel.h"
 #include "window/app/tform1.h"
 #include "window/export/exportpanel.h"
+#include "window/fitting/fittextsio.h"
 #include "window/widgets/edittext.h"
 
 using melvo::Format;
+
+namespace {
+
+/// The result panel's lines of a fit model's answer: its own place and direction, its speeds
+/// with their spreads, then the lines of its report.
+std::vector<std::string> AnswerLines(const melvo::fit::FitOutcome& a) {
+    const melvo::fit::Trail& b = a.trail;
+    const melvo::fit::Kinematics& k = a.kinematics;
+    std::vector<std::string> out;
+    out.push_back(Format("fit      %s: lon %.5f lat %.5f z %.2f km, phi %.3f theta %.3f deg",
+                         melvo::fit::ModelName(a.model), b.lonDeg, b.latDeg, b.zKm, b.phiDeg,
+                         b.thetaDeg));
+    out.push_back(
+        Format("speeds   mirror %.2f +- %.2f  initial %.2f +- %.2f  v_inf %.2f +- "
+               "%.2f km/s",
+               k.mirrorSpeedKms, k.mirrorSpeedSigmaKms, k.initialSpeedKms, k.initialSpeedSigmaKms,
+               k.infinitySpeedKms, k.infinitySpeedSigmaKms));
+    out.push_back(Format("         deceleration %.3f +- %.3f km/s^2%s", k.decelKms2,
+                         k.decelSigmaKms2, k.decelerating ? "" : " (constant speed)"));
+    for (const std::string& l : a.lines) out.push_back(l);
+    return out;
+}
+
+}  // namespace
 
 void TForm1::SetupResultPanel() {
     resultPanel = new ResultPanel(this);
@@ -45,10 +70,9 @@ std::vector<std::string> TForm1::ResultLines() {
     // The drawn trail x, y, z, phi, theta, V as shown, blanks trimmed.
     std::string shown[6];
     for (int k = 0; k < 6; ++k) shown[k] = melvo::TextOf(mapPage.trail[k]);
-    double x = 0, y = 0, z = 0, phi = 0, theta = 0, vel = 0;
-    if (!trailWritten || !melvo::TryStrToFloat(shown[0], x) || !melvo::TryStrToFloat(shown[1], y) ||
-        !melvo::TryStrToFloat(shown[2], z) || !melvo::TryStrToFloat(shown[3], phi) ||
-        !melvo::TryStrToFloat(shown[4], theta) || !melvo::TryStrToFloat(shown[5], vel)) {
+    const std::optional<melvo::FlatTrail> drawn =
+        melvo::session::DrawnTrailOf(melvo::ReadFitTexts(fitPage));
+    if (!trailWritten || !drawn) {
         out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
         return out;
     }
@@ -58,7 +82,7 @@ std::vector<std::string> TForm1::ResultLines() {
     // The zansa of the trail as shown: "cal Techo" at it, as Memo9's line of the trail gives
     // it (the scan's ZansaMin is the residual at its own unrounded point).
     std::string zansa = melvo::Trim(mapPage.trailResidual->text().toStdString());
-    if (const auto best = session.BestTrail();
+    if (const auto best = session.FieldsTrail();
         best && melvo::Trim(best->xText) == shown[0] && melvo::Trim(best->yText) == shown[1] &&
         melvo::Trim(best->zText) == shown[2] && melvo::Trim(best->phiText) == shown[3] &&
         melvo::Trim(best->thetaText) == shown[4])
@@ -75,17 +99,27 @@ std::vector<std::string> TForm1::ResultLines() {
         session.Stations().nSource > 0) {
         // As "draw hiseki" gives it: seen from the ground under M at the observation time.
         const melvo::TrailRadiant r = melvo::RadiantOfTrail(
-            x, y, melvo::FoldDegrees(phi, melvo::Fold::OnceClosed), theta,
-            session.Stations().sourceList[1], year, month, day, hour, minute, second);
+            drawn->xKm, drawn->yKm, melvo::FoldDegrees(drawn->phiDeg, melvo::Fold::OnceClosed),
+            drawn->thetaDeg, session.Stations().sourceList[1], year, month, day, hour, minute,
+            second);
         out.push_back(Format("radiant  RA %.4f h  Dec %.4f deg  (under M: lon %.7f lat %.7f)",
                              r.raHours, r.decDeg, r.lonDeg, r.latDeg));
     }
     // The geocentric radiant, V_g, orbit and shower of the same trail, as the orbit page gives
     // them (with the auto fit's spreads while the trail is its best one).
+    const std::optional<melvo::fit::FitOutcome> answer = Answer();
     if (trailStaleWhy.empty()) {
         std::string why;
         try {
-            const std::optional<melvo::FittedOrbit> f = FittedMeteor(why);
+            // The spreads of a fit's draws take seconds: here only an orbit at hand, the
+            // worker's (kept) or one without a fit; the "orbit / shower" button works out
+            // the rest off the window's thread.
+            std::optional<melvo::FittedOrbit> f = KeptOrbit();
+            if (!f && (!answer || !answer->FromFit())) f = FittedMeteor(why);
+            if (!f && why.empty())
+                why =
+                    "orbit: the orbit inputs changed since its spreads were worked out: "
+                    "click \"orbit / shower\"";
             if (f) {
                 for (const std::string& l : melvo::FittedOrbitLines(*f, Showers()))
                     out.push_back(l);
@@ -96,12 +130,19 @@ std::vector<std::string> TForm1::ResultLines() {
             out.push_back(std::string("orbit: ") + e.what());
         }
     }
-    if (!lastAutoFitLines.empty() && lastAutoFitTrail == TrailTexts()) {
-        for (const std::string& l : lastAutoFitLines) out.push_back(l);
+    // A fit model's answer whole: its own place, speeds with their spreads, and its report.
+    if (answer && answer->FromFit()) {
+        for (const std::string& l : AnswerLines(*answer)) out.push_back(l);
     } else {
         out.push_back("auto fit not run on this trail: no spreads or flags");
     }
     return out;
+}
+
+std::optional<melvo::fit::FitOutcome> TForm1::Answer() const {
+    return melvo::session::AnswerOf(
+        melvo::ReadFitTexts(fitPage), session.LastFit(), session.Stations(), session.Combinations(),
+        CombSelectionFromList(), fitPage.sxrMode->isChecked(), session.TableName());
 }
 
 void TForm1::RefreshResult() {

@@ -7,7 +7,7 @@ void TForm1::SessionFromControls() {
     session.Fields() = melvo::ReadFitTexts(fitPage);
     session.Switches() = melvo::ReadFitSwitches(fitPage);
     session.Selection() = CombSelectionFromList();
-    session.HoldHeightPosition(fitPage.height->value());
+    session.HoldSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep);
     std::vector<bool>& observers = session.ObserverChecks();
     observers.assign(static_cast<std::size_t>(echoPage.observers->Count()), false);
     for (int j = 0; j < echoPage.observers->Count(); ++j)

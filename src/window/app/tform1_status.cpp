@@ -20,7 +20,9 @@
 #include "common/paths.h"
 #include "common/usersettings.h"
 #include "model/inputlimits.h"
+#include "search/fitrun.h"
 #include "search/heightchooser.h"
+#include "search/xyscan.h"
 #include "window/app/tform1.h"
 #include "window/data/gridhistory.h"
 #include "window/widgets/edittext.h"
@@ -227,6 +229,12 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
     // The searches need what the load called enough to fit: with fewer echo times every
     // trail fits them and a "perfect" one would be reported.
     const auto tooFew = [&] {
+        // A table cleared with "clear" leaves its combinations until the next load: a search
+        // on them would fit what is no longer shown.
+        if (timesCleared && EchoTimeCount() == 0) {
+            refuse(caption + ": the echo table is empty: load a table first");
+            return true;
+        }
         // One combination a time of the table.
         const int n = session.Combinations().nSRcomb;
         if (n >= 2) return false;
@@ -235,18 +243,49 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         return true;
     };
 
+    // A grid beyond the scan's limits (a mistyped half-width) would run for days: refused
+    // before anything starts, in a message box as well, so that it is not taken for a hang.
+    const auto tooLarge = [&](const QLineEdit* xy, const QLineEdit* z, const QLineEdit* phi) {
+        int nxy = 0, nz = 0, nphi = 0;
+        if (!melvo::TryStrToInt(melvo::TextOf(xy), nxy) ||
+            (z && !melvo::TryStrToInt(melvo::TextOf(z), nz)) ||
+            !melvo::TryStrToInt(melvo::TextOf(phi), nphi))
+            return false;  // the scan itself ends on a field that is not a number
+        const std::string problem = melvo::ScanGridProblem(nxy, nz, nphi);
+        if (problem.empty()) return false;
+        refuse(caption + ": " + problem);
+        out.tell = true;
+        return true;
+    };
+    const auto normalGrid = [&] {
+        return tooLarge(fitPage.halfCountXY, fitPage.halfCountZ, fitPage.halfCountPhi);
+    };
+
     if (name == "btn3scans") {
         if (!TableLoaded()) return noTable(), out;
         if (tooFew()) return out;
         if (auto l = badField({{fitPage.batchScans, "N", Read::Int}})) return silent(l), out;
-        if (auto l = badField(ScanFields(fitPage))) refuse(*l);
+        if (auto l = badField(ScanFields(fitPage))) return refuse(*l), out;
+        normalGrid();
     } else if (name == "btnScanXY" || name == "btnMkTable") {
         if (!TableLoaded()) return noTable(), out;
         if (tooFew()) return out;
+        if (name == "btnMkTable"
+                ? tooLarge(fitPage.contourHalfCountXY, nullptr, fitPage.contourHalfCountPhi)
+                : normalGrid())
+            return out;
         silent(badField(ScanFields(fitPage)));
     } else if (name == "btn1Dscan") {
         if (!TableLoaded()) return noTable(), out;
         if (tooFew()) return out;
+        int steps = 0;
+        if (melvo::TryStrToInt(melvo::TextOf(fitPage.scan1DSteps), steps) &&
+            steps > melvo::kMax1DScanSteps) {
+            refuse(melvo::Format("%s: N %d steps: must be at most %d", caption, steps,
+                                 melvo::kMax1DScanSteps));
+            out.tell = true;
+            return out;
+        }
         silent(badField(MirrorFields(fitPage)));
         if (out.line.empty())
             silent(badField({{fitPage.scan1DMin, "min", Read::Bounded},
@@ -434,6 +473,10 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     if (plotWindow) Plots();
     if (IsTableChange(name) && gridHistory)
         gridHistory->Commit(name == "btnClearStringGrid1" ? "clear" : "load");
+    if (ok && EchoTimeCount() > 0 &&
+        (name == "btnLoad" || name == "btnSaveTbl" || name == "btnMakeCombination" ||
+         name == "btnCalculate"))
+        timesCleared = false;  // the combinations are those of the grid again
     if (!ok) return;
     if (name == "btnLoad" || name == "btnSaveTbl") {
         if (trailWritten && trailStaleWhy.empty()) MarkTrailStale("from the previous table");

@@ -2,7 +2,6 @@
 
 #include "common/usersettings.h"
 #include "window/app/tform1.h"
-#include "window/fitting/fittextsio.h"
 #include "window/widgets/edittext.h"
 
 melvo::IUiSeams& WindowExportHost::Seams() const {
@@ -53,13 +52,8 @@ bool WindowExportHost::SxRMode() const {
     return f_.fitPage.sxrMode->isChecked();
 }
 
-melvo::FitTexts WindowExportHost::Fields() const {
-    return melvo::ReadFitTexts(f_.fitPage);
-}
-
-const melvo::earthfit::EarthFitResult* WindowExportHost::LastEarthFit() const {
-    const auto& fit = f_.session.LastEarthFit();
-    return fit ? &*fit : nullptr;
+std::optional<melvo::fit::FitOutcome> WindowExportHost::Answer() const {
+    return f_.Answer();
 }
 
 std::optional<melvo::FittedOrbit> WindowExportHost::FittedMeteor(std::string& why) {

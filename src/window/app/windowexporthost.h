@@ -19,8 +19,7 @@ class WindowExportHost : public melvo::ExportHost {
     const UryuseiNew::SRcombTables& Combinations() const override;
     UryuseiNew::CombSelection CombSelection() const override;
     bool SxRMode() const override;
-    melvo::FitTexts Fields() const override;
-    const melvo::earthfit::EarthFitResult* LastEarthFit() const override;
+    std::optional<melvo::fit::FitOutcome> Answer() const override;
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
     const melvo::ShowerTable* Showers() override;
 

@@ -7,8 +7,8 @@
 #include "common/paths.h"
 #include "data/echotable.h"
 #include "window/app/tform1.h"
+#include "window/app/windowsink.h"
 #include "window/data/gridhistory.h"
-#include "window/fitting/windowsink.h"
 #include "window/widgets/edittext.h"
 
 void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
@@ -84,6 +84,7 @@ void TForm1::btnLoadClick(QObject* Sender) {
 
 void TForm1::btnClearStringGrid1Click(QObject* /*Sender*/) {
     echoPage.ClearTimes();
+    timesCleared = true;
 }
 
 void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {

@@ -7,7 +7,7 @@
 #include "data/stations.h"
 #include "data/ulonlat.h"
 #include "window/app/tform1.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 #include "window/widgets/edittext.h"
 
 void TForm1::btnReadSOClick(QObject* /*Sender*/) {
@@ -21,9 +21,19 @@ void TForm1::btnReadSOClick(QObject* /*Sender*/) {
         Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
 
     melvo::WindowSink sink(*this);
-    session.ReadStations(paths.sourceFileName, paths.observerFileName, sink);
+    const Ulonlat::StationsReading r =
+        session.ReadStations(paths.sourceFileName, paths.observerFileName, sink);
 
     StationsRead();
+    // A file that is not there reads as no stations of its kind: the status line says which
+    // (the listing stays as it has always been).
+    std::string missing;
+    for (const auto& [found, file] : {std::pair{r.sources.found, paths.sourceFileName},
+                                      std::pair{r.observers.found, paths.observerFileName}})
+        if (!found) missing += (missing.empty() ? "" : " and ") + file;
+    if (!missing.empty())
+        SetStatus(Format("read S/O: %s not found: %d sources, %d observers", missing,
+                         session.Stations().nSource, session.Stations().nObserver));
 }
 
 void TForm1::btnChangeSOClick(QObject* Sender) {

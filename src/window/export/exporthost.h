@@ -6,8 +6,7 @@
 #include "data/stations.h"
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
-#include "search/earthfit.h"
-#include "search/fittexts.h"
+#include "search/fitoutcome.h"
 #include "sky/fittedorbit.h"
 #include "sky/showertable.h"
 #include "window/widgets/seams.h"
@@ -41,10 +40,9 @@ class ExportHost {
     /// The combinations' check marks on the fitting page.
     virtual UryuseiNew::CombSelection CombSelection() const = 0;
     virtual bool SxRMode() const = 0;
-    /// The fitting page's fields.
-    virtual FitTexts Fields() const = 0;
-    /// The last automatic fit that ran to its end (null: none).
-    virtual const earthfit::EarthFitResult* LastEarthFit() const = 0;
+    /// The fit's answer as the window holds it (session::AnswerOf of the fitting page's fields
+    /// and the last fit); none without a trail.
+    virtual std::optional<fit::FitOutcome> Answer() const = 0;
     /// The drawn trail reduced and compared with Showers(); none, with why, without one.
     virtual std::optional<FittedOrbit> FittedMeteor(std::string& why) = 0;
     /// The shower table in use (null when none can be read).

@@ -72,7 +72,7 @@ std::string ExportPanel::ProposedFolder() const {
 }
 
 std::optional<exporter::Scene> ExportPanel::CurrentScene() const {
-    const FitTexts fields = host_.Fields();
+    const std::optional<fit::FitOutcome> answer = host_.Answer();
     const UryuseiNew::CombSelection sel = host_.CombSelection();
     const std::array<std::string, 6> shown = host_.EventDateTexts();
     EventDate date;
@@ -82,10 +82,9 @@ std::optional<exporter::Scene> ExportPanel::CurrentScene() const {
     TryStrToInt(shown[3], date.hour);
     TryStrToInt(shown[4], date.minute);
     TryStrToInt(shown[5], date.second);
-    exporter::FitState state{
-        host_.Stations(), host_.Combinations(), sel, host_.SxRMode(), fields, date,
-        host_.EventName()};
-    state.earthFit = host_.LastEarthFit();
+    exporter::FitState state{host_.Stations(), host_.Combinations(),        sel,
+                             host_.SxRMode(),  answer ? &*answer : nullptr, date,
+                             host_.EventName()};
     std::string why;  // no orbit: the export goes without one
     const std::optional<FittedOrbit> orbit = host_.FittedMeteor(why);
     if (orbit) {

@@ -341,7 +341,7 @@ void PlotWindow::AddBatch(const BatchOutcome& batch, bool newSearch) {
     Redraw(Page::Batches);
 }
 
-void PlotWindow::SetEarthFit(const earthfit::EarthFitResult& fit) {
+void PlotWindow::SetFit(const fit::FitOutcome& fit) {
     echoes_ = exporter::PlotOfEchoes(fit);
     Redraw(Page::Echoes);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/plots.h"
-#include "search/earthfit.h"
+#include "search/fitoutcome.h"
 #include "search/fitrun.h"
 #include "window/export/exporthost.h"
 #include "window/widgets/seams.h"
@@ -40,7 +40,7 @@ class PlotWindow : public QWidget {
     /// dropped).
     void AddBatch(const BatchOutcome& batch, bool newSearch);
     /// A maximum-likelihood fit was accepted.
-    void SetEarthFit(const earthfit::EarthFitResult& fit);
+    void SetFit(const fit::FitOutcome& fit);
     /// Everything drawn belongs to other data (a table or stations read): all pages empty.
     void Clear();
 

@@ -9,10 +9,11 @@
 
 #include "common/format.h"
 #include "common/parse.h"
-#include "search/autofit.h"
 #include "search/earthfit.h"
 #include "search/earthfit_texts.h"
+#include "search/fitcontrol.h"
 #include "search/heightchooser.h"
+#include "search/outcome_earth.h"
 #include "window/app/tform1.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/fittextsio.h"
@@ -35,7 +36,7 @@ const char* const kStopCaption = "stop";
 struct AutoFitJob {
     explicit AutoFitJob(melvo::session::Session snapshot) : s(std::move(snapshot)) {}
     melvo::session::Session s;
-    melvo::autofit::AutoFitControl control;
+    melvo::fit::FitControl control;
     std::atomic<bool> finished{false};
     melvo::earthfit::EarthFitSettings settings;
     melvo::earthfit::EarthFitResult result;
@@ -77,26 +78,23 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     if ((!sigmaText.empty() && !melvo::TryStrToFloat(sigmaText, sigmaSec)) ||
         !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
-    using melvo::autofit::kMaxDraws;
-    using melvo::autofit::kMaxSigmaSec;
-    if (!(sigmaSec >= 0 && sigmaSec <= kMaxSigmaSec) || draws < 0 || draws > kMaxDraws) {
-        const std::string line = Format(
-            "auto fit: sigma must lie within 0..%.0f s (empty or 0: estimated) and draws "
-            "within 0..%d",
-            kMaxSigmaSec, kMaxDraws);
+    SessionFromControls();
+    melvo::earthfit::EarthFitSettings settings = session.EarthFitSettingsAt(
+        fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
+                                         : melvo::earthfit::Geometry::Earth,
+        fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
+    settings.keepOutliers = fitPage.autoFitKeepOutliers->isChecked();
+    // The settings' own validator, as melvo-fit checks its options.
+    std::string why;
+    if (!settings.IsValid(&why)) {
+        const std::string line = "auto fit: " + why;
         fitPage.summary->Add(line);
         SetStatus(line);
         return;
     }
-
-    SessionFromControls();
     auto job = std::make_shared<AutoFitJob>(session.Snapshot());
     job->inputsGeneration = fitInputsGeneration;
-    job->settings = session.EarthFitSettingsAt(fitPage.autoFitFlat->isChecked()
-                                                   ? melvo::earthfit::Geometry::Flat
-                                                   : melvo::earthfit::Geometry::Earth,
-                                               fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
-    job->settings.keepOutliers = fitPage.autoFitKeepOutliers->isChecked();
+    job->settings = settings;
 
     std::string noOrbit;
     if (const auto in = melvo::ReadOrbitInputs(*this, false, noOrbit)) {
@@ -143,9 +141,11 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
             if (job->orbitHook) job->orbitHook();
             const melvo::earthfit::Trail& b = job->result.best;
             const melvo::FlatTrail drawn{b.xKm, b.yKm, b.zKm, b.phiDeg, b.thetaDeg, b.velKms};
-            job->orbit = melvo::OrbitOfDrawnSolution(
-                drawn, job->s.Stations().sourceList[1], &job->result, nullptr, job->orbitIn->t,
-                job->showers ? &*job->showers : nullptr, job->orbitIn->settings);
+            const std::optional<melvo::fit::FitOutcome> outcome =
+                melvo::fit::OutcomeOfEarthFit(job->result, job->settings, 0.0);
+            job->orbit = melvo::OrbitOfAnswer(
+                drawn, job->s.Stations().sourceList[1], outcome ? &*outcome : nullptr,
+                job->orbitIn->t, job->showers ? &*job->showers : nullptr, job->orbitIn->settings);
         }
         job->finished = true;
     });
@@ -212,7 +212,7 @@ void TForm1::AutoFitDeliver() {
     const std::vector<std::string> lines =
         job->s.AcceptEarthFit(job->result, job->settings, job->control.stop, quiet);
     session.Fields() = job->s.Fields();
-    session.LastEarthFit() = job->s.LastEarthFit();
+    session.KeepFit(job->s.LastFit());
     FieldsFromSession();
     // The orbit worked out on the worker is the fields' own while the orbit page and the
     // date are as they were when the fit started.
@@ -232,13 +232,9 @@ void TForm1::AutoFitDeliver() {
         searchSinceReset = true;
         trailWritten = true;
         MarkTrailStale("");
-        Plots().SetEarthFit(job->result);
+        if (session.LastFit()) Plots().SetFit(*session.LastFit());
     }
     for (const std::string& line : lines) fitPage.summary->Add(line);
-    if (job->result.found && !job->control.stop) {
-        lastAutoFitLines = lines;
-        lastAutoFitTrail = TrailTexts();
-    }
     RefreshResult();
     if (job->result.found && !job->control.stop) AutoFitAccepted();
     std::string status = "auto fit: done";

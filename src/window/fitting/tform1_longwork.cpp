@@ -13,8 +13,8 @@
 #include <map>
 
 #include "window/app/tform1.h"
+#include "window/app/windowsink.h"
 #include "window/fitting/longwork.h"
-#include "window/fitting/windowsink.h"
 #include "window/widgets/showntext.h"
 
 namespace {

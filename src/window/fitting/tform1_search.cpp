@@ -8,10 +8,10 @@
 #include "search/scanpool.h"
 #include "search/xyscan.h"
 #include "window/app/tform1.h"
+#include "window/app/windowsink.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/fittextsio.h"
 #include "window/fitting/longwork.h"
-#include "window/fitting/windowsink.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -100,7 +100,8 @@ void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 void TForm1::sbrZtryChange(QObject* /*Sender*/) {
     SessionFromControls();
     melvo::WindowSink sink(*this);
-    const std::string height = session.ChangeHeight(fitPage.height->value(), sink);
+    const std::string height =
+        session.ChangeSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep, sink);
     FieldsFromSession();
     fitPage.heightCaption->setText(QString::fromStdString(height));
 }

@@ -57,17 +57,16 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
 void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
     const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     const std::array<std::string, 6> date = mapPage.DateTexts();
-    double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, second = 0;
+    double second = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    if (!melvo::TryStrToFloat(f.drawnX, mx) || !melvo::TryStrToFloat(f.drawnY, my) ||
-        !melvo::TryStrToFloat(f.drawnZ, mz) || !melvo::TryStrToFloat(f.drawnPhi, phi) ||
-        !melvo::TryStrToFloat(f.drawnTheta, theta) || !melvo::TryStrToFloat(f.drawnVel, vel) ||
-        !melvo::TryStrToInt(date[0], year) || !melvo::TryStrToInt(date[1], month) ||
+    const std::optional<melvo::FlatTrail> drawn = melvo::session::DrawnTrailOf(f);
+    if (!drawn || !melvo::TryStrToInt(date[0], year) || !melvo::TryStrToInt(date[1], month) ||
         !melvo::TryStrToInt(date[2], day) || !melvo::TryStrToInt(date[3], hour) ||
         !melvo::TryStrToInt(date[4], minute) || !melvo::TryStrToFloat(date[5], second))
         return;
-    phi = melvo::FoldDegrees(phi, melvo::Fold::OnceClosed);
-    vel = melvo::DrawingSpeed(vel);
+    const double mx = drawn->xKm, my = drawn->yKm, theta = drawn->thetaDeg;
+    const double phi = melvo::FoldDegrees(drawn->phiDeg, melvo::Fold::OnceClosed);
+    const double vel = melvo::DrawingSpeed(drawn->velKms);
 
     // The radiant is the one seen from the ground under M at the observation time.
     const melvo::TrailRadiant radiant =
@@ -108,12 +107,11 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
 
 void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
     const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
-    double mx = 0, my = 0, mz = 0, phi = 0, theta = 0, vel = 0, tMs = 0;
-    if (!melvo::TryStrToFloat(f.drawnX, mx) || !melvo::TryStrToFloat(f.drawnY, my) ||
-        !melvo::TryStrToFloat(f.drawnZ, mz) || !melvo::TryStrToFloat(f.drawnPhi, phi) ||
-        !melvo::TryStrToFloat(f.drawnTheta, theta) || !melvo::TryStrToFloat(f.drawnVel, vel) ||
-        !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), tMs))
-        return;
+    double tMs = 0;
+    const std::optional<melvo::FlatTrail> drawn = melvo::session::DrawnTrailOf(f);
+    if (!drawn || !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), tMs)) return;
+    const double mx = drawn->xKm, my = drawn->yKm, mz = drawn->zKm, phi = drawn->phiDeg,
+                 theta = drawn->thetaDeg, vel = drawn->velKms;
 
     melvo::TMemo* report = mapPage.footprintLog;
     melvo::TRadioGroup* sources = mapPage.referenceSource;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "window/app/tform1.h"
-#include "window/fitting/windowsink.h"
+#include "window/app/windowsink.h"
 
 UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
     UryuseiNew::CombSelection sel;

@@ -7,8 +7,8 @@
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
 #include "window/app/tform1.h"
+#include "window/app/windowsink.h"
 #include "window/fitting/longwork.h"
-#include "window/fitting/windowsink.h"
 #include "window/widgets/edittext.h"
 
 namespace wf = melvo::wavefront;
@@ -121,8 +121,10 @@ void TForm1::btnCalculateClick(QObject* Sender) {
         if (autoDraw) btnDrawVelClick(Sender);
     };
     try {
-        session.Calculate(autoDraw, choose->ItemIndex(), choose->Count(), enabled, sink, after,
-                          before);
+        session.Calculate(
+            melvo::wavefront::CalculateSources(autoDraw, choose->ItemIndex(), choose->Count(),
+                                               session.Stations(), enabled),
+            sink, after, before);
     } catch (...) {
         FieldsFromSession();
         throw;

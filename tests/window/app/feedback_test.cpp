@@ -326,6 +326,25 @@ TEST_F(SampleWindow, SearchesOnATableTooSmallToFitAreRefusedWithTheLoadsReason) 
     EXPECT_TRUE(seams.messages.empty());
 }
 
+TEST_F(SampleWindow, SearchesAfterTheTableIsClearedAreRefused) {
+    // "clear" empties the grid; the combinations of the table loaded last are not searched.
+    Click("btnClearStringGrid1");
+    ASSERT_GT(form->session.Combinations().nSRcomb, 0);
+    const auto memo9 = Lines(*form, "Memo9");
+    const std::string zansa = form->Text("edZansaMinPrevious"), x = form->Text("edXdraw");
+    for (const char* button : {"btn3scans", "btnScanXY", "btnMkTable", "btn1Dscan", "btnAutoFit"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        form->AutoFitWaitForWorker();
+        const std::string caption = form->btn(button)->text().toStdString();
+        EXPECT_EQ(form->StatusText(), caption + ": the echo table is empty: load a table first");
+        EXPECT_EQ(Lines(*form, "Memo9"), memo9);
+        EXPECT_EQ(form->Text("edZansaMinPrevious"), zansa);
+        EXPECT_EQ(form->Text("edXdraw"), x);
+    }
+    EXPECT_TRUE(seams.messages.empty());
+}
+
 TEST_F(SampleWindow, AContourAfterANewLoadIsDrawnWithoutThePreviousTablesTrail) {
     form->SetText("edNscans", "1");
     Click("btn3scans");

@@ -133,3 +133,87 @@ TEST_F(FitWindowVersusCommand, CommandStartsFromTheWindowsStartUpState) {
             }
     }
 }
+
+// One validator for both front ends: a setting out of its range is refused by the window's
+// "auto fit" and by melvo-fit in the same words; the bounds themselves (sigma 0: estimated,
+// 0 draws: no Monte Carlo check) are taken by both.
+TEST_F(FitWindowVersusCommand, AutoFitSettingsAreRefusedInTheSameWordsByBoth) {
+    struct Case {
+        const char* sigma;
+        const char* draws;
+        const char* option;  // melvo-fit's option for the setting refused
+    };
+    const Case refused[] = {{"-0.01", "20", "--sigma"},
+                            {"10.5", "20", "--sigma"},
+                            {"0.001", "-5", "--draws"},
+                            {"0.001", "10001", "--draws"}};
+    Start(true);
+    seams.Answer("OpenDialog2", TablePath());
+    Click("btnLoad");
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.sigma) + " s, " + c.draws + " draws");
+        form->SetText("edAutoFitSigma", c.sigma);
+        form->SetText("edAutoFitDraws", c.draws);
+        Click("btnAutoFit");
+        const std::string last = MemoLines("Memo9").back();
+        ASSERT_EQ(last.rfind("auto fit: ", 0), 0u) << last;
+        const std::string why = last.substr(std::string("auto fit: ").size());
+        EXPECT_FALSE(form->session.LastFit().has_value()) << "nothing ran";
+        const ct::RunResult r = ct::RunMelvoFit(
+            {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",
+             "--sigma", c.sigma, "--draws", c.draws, "echo_20060801_2108_23.tbl"},
+            folders.programFolder());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--" + why), std::string::npos) << r.err << " / " << why;
+        EXPECT_EQ(why.rfind(std::string(c.option + 2) + ": ", 0), 0u) << why;
+    }
+    // The bounds: both run.
+    form->SetText("edAutoFitSigma", "0");
+    form->SetText("edAutoFitDraws", "0");
+    Click("btnAutoFit");
+    form->AutoFitWaitForWorker();
+    EXPECT_TRUE(form->session.LastFit().has_value()) << MemoLines("Memo9").back();
+    const ct::RunResult r = ct::RunMelvoFit(
+        {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",
+         "--sigma", "0", "--draws", "0", "echo_20060801_2108_23.tbl"},
+        folders.programFolder());
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The orbit page's settings and melvo-fit's orbit options are refused by the same validators
+// in the same words (the window names its field besides).
+TEST_F(FitWindowVersusCommand, OrbitSettingsAreRefusedInTheSameWordsByBoth) {
+    struct Case {
+        const char* field;
+        const char* option;
+        const char* value;
+    };
+    const Case refused[] = {{"edOrbitTz", "--tz", "15"},
+                            {"edOrbitDut1", "--dut1", "-1.5"},
+                            {"edSolWindow", "--sol-window", "181"},
+                            {"edDispersion", "--dispersion", "-1"}};
+    Start(true);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.field);
+        const std::string before = form->Text(c.field);
+        form->SetText(c.field, c.value);
+        Click("btnOrbit");
+        const std::vector<std::string> memo = MemoLines("MemoOrbit");
+        ASSERT_EQ(memo.size(), 1u);
+        const std::string tail = std::string(" (") + c.field + ")";
+        ASSERT_EQ(memo[0].rfind("orbit: ", 0), 0u) << memo[0];
+        ASSERT_GT(memo[0].size(), tail.size());
+        ASSERT_EQ(memo[0].substr(memo[0].size() - tail.size()), tail) << memo[0];
+        const std::string why =
+            memo[0].substr(std::string("orbit: ").size(),
+                           memo[0].size() - tail.size() - std::string("orbit: ").size());
+        const ct::RunResult r =
+            ct::RunMelvoFit({"orbit", "--lat", "35.6", "--lon", "136.5", "--height-km", "95",
+                             "--time", "2006-08-01T21:08:23", "--speed", "40", "--direction",
+                             "-120", "35", c.option, c.value},
+                            folders.programFolder());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--" + why), std::string::npos) << r.err << " / " << why;
+        form->SetText(c.field, before);
+    }
+}

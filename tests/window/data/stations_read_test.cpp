@@ -99,6 +99,9 @@ TEST_F(StationsTest, NeitherFilePresent) {
     form->SetText("edObserverF", folders.programFolder() + "/none2.txt");
     Click("btnReadSO");
     EXPECT_TRUE(seams.messages.empty());
+    EXPECT_EQ(form->StatusText(), "read S/O: " + folders.programFolder() + "/none1.txt and " +
+                                      folders.programFolder() +
+                                      "/none2.txt not found: 0 sources, 0 observers");
     EXPECT_EQ(MemoLines("Memo1"),
               (std::vector<std::string>{"source", kHeader, "", "observer", kHeader}));
     for (const char* name : {"StringGrid1", "StringGrid4range"}) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "common/format.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "common/usersettings.h"
@@ -138,8 +139,8 @@ TEST_F(ExportPanelTest, AfterTheAutomaticFitTheExportHasItsFlagsEllipseAndOrbit)
     form->SetText("edAutoFitDraws", "0");
     Click("btnAutoFit");
     form->AutoFitWaitForWorker();
-    ASSERT_TRUE(form->session.LastEarthFit().has_value());
-    const melvo::earthfit::EarthFitResult& fit = *form->session.LastEarthFit();
+    ASSERT_TRUE(form->session.LastFit().has_value());
+    const melvo::fit::FitOutcome& fit = *form->session.LastFit();
     const fs::path out = fs::path(folders.programFolder()) / "auto";
     fs::create_directories(out);
     seams.Answer("SaveDialogExport", (out / "auto.kml").string());
@@ -147,18 +148,54 @@ TEST_F(ExportPanelTest, AfterTheAutomaticFitTheExportHasItsFlagsEllipseAndOrbit)
     ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
 
     const auto summary = nlohmann::json::parse(melvo::ReadWholeFile((out / "auto.json").string()));
-    std::vector<std::string> flags;
-    for (const melvo::earthfit::EarthFitFlag f : fit.flags)
-        flags.push_back(melvo::earthfit::FlagName(f));
-    EXPECT_EQ(summary["flags"].get<std::vector<std::string>>(), flags);
+    EXPECT_EQ(summary["flags"].get<std::vector<std::string>>(), fit.flags);
     ASSERT_TRUE(summary["orbit"].is_object()) << summary.dump(1);
     EXPECT_GT(summary["orbit"]["q_au"].get<double>(), 0.0);
     EXPECT_TRUE(summary["shower"].is_string());
     const KmlNames kml = ReadKml((out / "auto.kml").string());
     EXPECT_NE(std::find(kml.names.begin(), kml.names.end(), "mirror point, one sigma"),
               kml.names.end());
-    if (fit.outlier.found) {
+    if (fit.outlier) {
         const std::string text = melvo::ReadWholeFile((out / "auto.txt").string());
-        EXPECT_NE(text.find("outlier    " + fit.outlier.label), std::string::npos) << text;
+        EXPECT_NE(text.find("outlier    " + fit.outlier->label), std::string::npos) << text;
+    }
+}
+
+// The export is the automatic fit's answer right after it, whatever ran before it: after a
+// fresh load (the fit writes no "cal theta" field, yet its trail is exported, not "no fitted
+// trail yet") and after three batches (not the old scans' dip and speed).
+TEST_F(ExportPanelTest, AfterAnAutomaticFitTheExportIsThatFit) {
+    for (const bool batchesFirst : {false, true}) {
+        SCOPED_TRACE(batchesFirst ? "three batches, then auto fit" : "load, then auto fit");
+        if (batchesFirst) {
+            Fit();
+        } else {
+            Start(true);
+            seams.Answer("OpenDialog2",
+                         melvo::PathJoin(folders.programFolder(), "echo_20060801_2108_23.tbl"));
+            Click("btnLoad");
+            form->sbr("sbrZtry")->setValue(95 / 5);
+        }
+        form->SetText("edAutoFitDraws", "0");
+        Click("btnAutoFit");
+        form->AutoFitWaitForWorker();
+        ASSERT_TRUE(form->session.LastFit().has_value());
+        const melvo::fit::FitOutcome fit = *form->session.LastFit();
+        const fs::path out =
+            fs::path(folders.programFolder()) / (batchesFirst ? "afterScans" : "fresh");
+        fs::create_directories(out);
+        seams.Answer("SaveDialogExport", (out / "fit.kml").string());
+        ClickPanel("btnExport");
+        ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
+        const auto summary =
+            nlohmann::json::parse(melvo::ReadWholeFile((out / "fit.json").string()));
+        EXPECT_DOUBLE_EQ(summary["speed_kms"].get<double>(), fit.trail.velKms);
+        const std::string text = melvo::ReadWholeFile((out / "fit.txt").string());
+        EXPECT_NE(text.find(melvo::Format("dip %.3f deg", fit.trail.thetaDeg)), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(melvo::Format("speed      %.2f km/s", fit.trail.velKms)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("model      earth fit"), std::string::npos) << text;
     }
 }

@@ -36,8 +36,7 @@ class BareHost : public melvo::ExportHost {
     const UryuseiNew::SRcombTables& Combinations() const override { return combs_; }
     UryuseiNew::CombSelection CombSelection() const override { return {}; }
     bool SxRMode() const override { return false; }
-    melvo::FitTexts Fields() const override { return {}; }
-    const melvo::earthfit::EarthFitResult* LastEarthFit() const override { return nullptr; }
+    std::optional<melvo::fit::FitOutcome> Answer() const override { return std::nullopt; }
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override {
         why = "no trail";
         return std::nullopt;

@@ -60,9 +60,12 @@ class PlotWindowTest : public GuiFixture {
         s.LoadTable(melvo::PathJoin(bin, "echo_20060801_2108_23.tbl"));
         s.WriteCombinationFile();
         s.ReadCombinationFile(sink);
-        s.Calculate(melvo::wavefront::kAutoDrawAtStart, 0, melvo::wavefront::kSourceChooserItems,
-                    melvo::wavefront::kSourceEnabledAtStart, sink);
-        s.SetHeightPosition(95 / melvo::kZtryKmPerStep, sink);
+        s.Calculate(
+            melvo::wavefront::CalculateSources(melvo::wavefront::kAutoDrawAtStart, 0,
+                                               melvo::wavefront::kSourceChooserItems, s.Stations(),
+                                               melvo::wavefront::kSourceEnabledAtStart),
+            sink);
+        s.SetSearchHeight(95, sink);
         s.Fields().batchScans = "40";
         for (int b = 0; b < 3; ++b) batches.push_back(s.RunBatch(sink));
         s.Fields().scan1DMin = "0";

@@ -1,7 +1,5 @@
 // "auto fit" on the fitting page, driven as a user does, on a simulated meteor loaded into the
 // window's tables. The Monte Carlo runs with 20 draws to keep the tests quick.
-#include "search/autofit.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
@@ -16,6 +14,7 @@
 #include "common/parse.h"
 #include "search/autofit_events.h"
 #include "search/earthsim.h"
+#include "search/fitcontrol.h"
 #include "support/guitest.h"
 
 namespace {
@@ -208,10 +207,10 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
     EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
     EXPECT_EQ(Memo9().size(), before.size() + 1);
     // The reason is on the status line too (the summary is on another page).
-    form->SetText("edAutoFitDraws", std::to_string(melvo::autofit::kMaxDraws + 1));
+    form->SetText("edAutoFitDraws", std::to_string(melvo::fit::kMaxDraws + 1));
     Click("btnAutoFit");
     EXPECT_EQ(form->StatusText(), Memo9().back());
-    EXPECT_EQ(form->StatusText().rfind("auto fit: sigma must lie within 0..", 0), 0u);
+    EXPECT_EQ(form->StatusText().rfind("auto fit: draws: must lie within 0..", 0), 0u);
 
     form->SetText("edAutoFitDraws", "20");
     melvo::TCheckListBox* list = form->clb("CheckListBox5");

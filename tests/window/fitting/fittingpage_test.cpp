@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "search/autofit.h"
+#include "search/fitcontrol.h"
 #include "window/fitting/fittextfields.h"
 #include "window/fitting/samplewindow.h"
 
@@ -128,7 +128,7 @@ using melvo::test::GuiFixture;
 TEST_F(GuiFixture, TheDrawsFieldShowsTheLargestNumberOfDraws) {
     Start(false, false);
     QLineEdit* draws = form->ed("edAutoFitDraws");
-    draws->setText(QString::number(melvo::autofit::kMaxDraws));
+    draws->setText(QString::number(melvo::fit::kMaxDraws));
     const QWidget* fixedZ = form->cbx("cbxAutoFitFixedZ");
     // The text's width plus the frame and margins of the field, in its own font.
     const int needed = draws->fontMetrics().horizontalAdvance(draws->text()) + 2 * 2 + 2 * 2;

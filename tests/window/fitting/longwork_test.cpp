@@ -148,13 +148,20 @@ TEST_F(LongWork, AStoppedBatchLeavesWhatTheShorterBatchLeaves) {
     EXPECT_FALSE(memo8.empty());
 }
 
+/// Near the largest grid a scan takes (2001 x 2001 points at 23 azimuths, 92 million):
+/// long enough that a stop comes in the middle.
+void LargestGrid(TForm1& f) {
+    f.SetText("edNXY", "1000");
+    f.SetText("edNphi", "11");
+    f.SetText("edNxyDraw", "1000");
+    f.SetText("edNphiDraw", "11");
+}
+
 TEST_F(LongWork, AScanStoppedHalfWayChangesNothing) {
-    // A grid of 100 001 x 100 001 points would take hours: the stop comes in the middle.
     for (const char* button : {"btnScanXY", "btnMkTable", "btn3scans"}) {
         SCOPED_TRACE(button);
         Fresh();
-        form->SetText("edNXY", "50000");
-        form->SetText("edNxyDraw", "50000");
+        LargestGrid(*form);
         form->cbx("cbxSilent")->setChecked(false);
         form->SessionFromControls();  // as the run reads them when it starts
         const Snapshot before = Take(*form);
@@ -207,9 +214,67 @@ TEST_F(LongWork, WhileItRunsOtherActionsAreRefusedAndANewTableEndsItFirst) {
     }
 }
 
+TEST_F(LongWork, AGridBeyondTheScanLimitsIsRefusedBeforeAnythingRuns) {
+    struct Case {
+        const char* name;
+        const char* button;
+        std::vector<std::pair<const char*, const char*>> fields;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"x/y half-width",
+         "btnScanXY",
+         {{"edNXY", "50000"}},
+         "scan XY: x/y half-width 50000: must be at most 1000"},
+        {"height half-width in a batch",
+         "btn3scans",
+         {{"edNz", "101"}},
+         "1. N scans: height half-width 101: must be at most 100"},
+        {"too many points together",
+         "btn3scans",
+         {{"edNXY", "1000"}, {"edNz", "100"}, {"edNphi", "0"}},
+         "1. N scans: half-widths x/y 1000, height 100, azimuth 0 give 804804201 points: at "
+         "most 100000000 in one scan"},
+        {"contour's own half-width",
+         "btnMkTable",
+         {{"edNxyDraw", "1001"}},
+         "2. contour: x/y half-width 1001: must be at most 1000"},
+        {"contour at 31 azimuths",
+         "btnMkTable",
+         {{"edNxyDraw", "1000"}, {"edNphiDraw", "20"}},
+         "2. contour: half-widths x/y 1000, height 0, azimuth 15 give 124124031 points: at most "
+         "100000000 in one scan"},
+        {"1D scan steps",
+         "btn1Dscan",
+         {{"edN1dscan", "10001"}},
+         "1D scan: N 10001 steps: must be at most 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        for (const auto& [field, text] : c.fields) form->SetText(field, text);
+        form->SessionFromControls();
+        const Snapshot before = Take(*form);
+        seams.messages.clear();
+        Press(c.button);
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(form->StatusText(), c.line);
+        EXPECT_EQ(seams.messages, std::vector<std::string>{c.line});
+        EXPECT_EQ(Take(*form), before);
+    }
+    // The limit itself runs (and here is stopped at once).
+    Fresh();
+    form->SetText("edNXY", "1000");
+    Press("btnScanXY");
+    ASSERT_TRUE(Running());
+    Press("btnScanXY");
+    form->WaitForLongWork();
+    EXPECT_TRUE(seams.messages.empty());
+}
+
 TEST_F(LongWork, TheSameButtonAgainStopsIt) {
     Fresh();
-    form->SetText("edNXY", "50000");
+    LargestGrid(*form);
     Press("btnScanXY");
     ASSERT_TRUE(Running());
     Press("btnScanXY");
@@ -223,7 +288,7 @@ TEST_F(LongWork, EscStopsIt) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->SetText("edNxyDraw", "50000");  // hours of work: the stop comes in the middle
+    LargestGrid(*form);
     Press("btnMkTable");
     ASSERT_TRUE(Running());
     QTest::keyClick(form.get(), Qt::Key_Escape);

@@ -1,5 +1,6 @@
 // The orbit of the drawn trail on the fitting page, and the nearest showers of the fitted
 // meteor from the known-meteor window, driven as a user does.
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -52,25 +53,27 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
     EXPECT_TRUE(Has(lines, "shower    sporadic (showers_networks.psv)"));
     EXPECT_FALSE(Has(lines, "+-")) << "typed fields: no draws, no spreads";
 
-    // An automatic fit whose best is the drawn trail lends its draws: spreads appear.
-    melvo::earthfit::EarthFitResult fit;
-    fit.found = true;
-    fit.geometry = melvo::earthfit::Geometry::Flat;
-    fit.best = {true, 0, 0, 95.0, 30.146, -32.901, -119.98, 35.322, 39.70, 0, 0};
+    // An automatic fit whose best the trail fields hold is the answer: its draws give spreads.
+    melvo::fit::FitOutcome fit;
+    fit.model = melvo::fit::Model::FlatFrame;
+    fit.trail = {true, 0, 0, 95.0, 30.146, -32.901, -119.98, 35.322, 39.70, 0, 0};
     for (int k = 0; k < 10; ++k) {
-        melvo::earthfit::Trail t = fit.best;
+        melvo::fit::Trail t = fit.trail;
         t.phiDeg += 0.1 * (k - 4.5);
         t.velKms += 0.2 * (k % 3 - 1);
         fit.draws.push_back(t);
     }
-    form->session.LastEarthFit() = fit;
+    for (const auto& [name, text] : {std::pair{"edMx", "  30.146"}, std::pair{"edMy", " -32.901"},
+                                     std::pair{"edMz", "  95.000"}, std::pair{"edPhi", "-119.980"}})
+        form->SetText(name, text);
+    form->session.KeepFit(fit);
     Click("btnOrbit");
     const std::vector<std::string> spread = MemoLines("MemoOrbit");
     EXPECT_TRUE(Has(spread, "+-"));
     EXPECT_TRUE(Has(spread, "(RMS of 10 draws)"));
 
     // The same instant on a UTC clock: the same figures.
-    form->session.LastEarthFit().reset();
+    form->session.KeepFit(std::nullopt);
     Click("btnOrbit");
     const std::vector<std::string> jst = MemoLines("MemoOrbit");
     form->SetText("edOrbitTz", "0");
@@ -106,6 +109,55 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
     EXPECT_EQ(form->Text("edOrbitDut1"), "0.25");
     EXPECT_EQ(form->Text("edSolWindow"), "5");
     EXPECT_EQ(form->Text("edDispersion"), "3");
+}
+
+TEST_F(OrbitWindow, TheSpreadsOfManyDrawsAreWorkedOutOnAWorkerThatStopEnds) {
+    // A fit of 10 000 draws about the drawn trail: seconds of reduction.
+    melvo::fit::FitOutcome fit;
+    fit.model = melvo::fit::Model::FlatFrame;
+    fit.trail = {true, 0, 0, 95.0, 30.146, -32.901, -119.98, 35.322, 39.70, 0, 0};
+    for (int k = 0; k < 10000; ++k) {
+        melvo::fit::Trail t = fit.trail;
+        t.phiDeg += 0.01 * (k % 101 - 50);
+        t.thetaDeg += 0.02 * (k % 7 - 3);
+        t.velKms += 0.1 * (k % 3 - 1);
+        fit.draws.push_back(t);
+    }
+    for (const auto& [name, text] : {std::pair{"edMx", "  30.146"}, std::pair{"edMy", " -32.901"},
+                                     std::pair{"edMz", "  95.000"}, std::pair{"edPhi", "-119.980"}})
+        form->SetText(name, text);
+    form->session.KeepFit(fit);
+    Click("btnOrbit");
+    const std::vector<std::string> jst = MemoLines("MemoOrbit");
+    ASSERT_TRUE(Has(jst, "(RMS of 10000 draws)"));
+
+    // Another time zone: the handler returns at once, the worker reduces, the bar runs busy.
+    form->SetText("edOrbitTz", "0");
+    Press("btnOrbit");
+    ASSERT_NE(form->longWork, nullptr) << "the orbit runs on a worker";
+    EXPECT_EQ(form->progress("ProgressBar1")->maximum(), 0);
+    EXPECT_EQ(MemoLines("MemoOrbit"), jst) << "nothing shown before it ends";
+    form->pages("PageControl1")->setCurrentIndex(0);  // the window answers meanwhile
+    EXPECT_EQ(form->pages("PageControl1")->currentIndex(), 0);
+    form->findChild<QPushButton*>("btnStopWork")->click();
+    form->WaitForLongWork();
+    EXPECT_EQ(form->longWork, nullptr);
+    EXPECT_EQ(form->StatusText(),
+              "orbit / shower: stopped while the orbit spreads were worked out; nothing changed");
+    EXPECT_EQ(MemoLines("MemoOrbit"), jst);
+    EXPECT_EQ(form->progress("ProgressBar1")->maximum(), 1);
+
+    // Run to its end: what the blocking reduction of the same fields gives, to every digit.
+    form->SetText("edOrbitTz", "3");
+    Click("btnOrbit");
+    const std::vector<std::string> shown = MemoLines("MemoOrbit");
+    EXPECT_TRUE(Has(shown, "(RMS of 10000 draws)"));
+    EXPECT_NE(shown, jst);
+    form->keptOrbit.reset();
+    std::string why;
+    const std::optional<melvo::FittedOrbit> blocking = form->FittedMeteor(why);
+    ASSERT_TRUE(blocking) << why;
+    EXPECT_EQ(melvo::FittedOrbitLines(*blocking, form->Showers()), shown);
 }
 
 TEST_F(OrbitWindow, KnownMeteorWindowListsTheNearestShowersOfTheTableInUse) {
