@@ -295,8 +295,11 @@ TForm1::ActionCheck TForm1::CheckAction(QObject* sender) {
         if (autoFitJob) return out;  // the stop request
         if (!TableLoaded()) return noTable(), out;
         if (tooFew()) return out;
-        silent(badField({{fitPage.autoFitSigma, "sigma", Read::Float},
-                         {fitPage.autoFitDraws, "draws", Read::Int}}));
+        // An empty sigma field asks for the timing error estimated from the residuals.
+        Fields fields{{fitPage.autoFitDraws, "draws", Read::Int}};
+        if (!melvo::Trim(melvo::TextOf(fitPage.autoFitSigma)).empty())
+            fields.insert(fields.begin(), {fitPage.autoFitSigma, "sigma", Read::Float});
+        silent(badField(fields));
     } else if (name == "btnCalTheta" || name == "BtnCalTecho") {
         if (!TableLoaded()) return noTable(), out;
         silent(badField(MirrorFields(fitPage)));
