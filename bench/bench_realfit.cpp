@@ -1,6 +1,7 @@
 // The automatic Earth fit on realistic events, the figures of the closing note (not a
 // timing benchmark of the suite: run it by hand, on two cores as the fit's budget says):
 //   taskset -c 0,1 build/bin/bench_realfit [events per kind, default 40] [seed, default 1]
+//       [kind 0-3, default all: constant small, constant large, exponential lag, drag]
 // prints per kind of event (constant speed in small and large networks, exponential-lag and
 // drag deceleration, 0.5-20 ms timing noise not told to the fit, one 0.2 s outlier in a
 // fifth of the events, sites in six regions) the fit's figures with and without sigma and
@@ -13,9 +14,11 @@
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 40;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const int only = argc > 3 ? std::atoi(argv[3]) : -1;
     using melvo::test::EventKind;
     for (const EventKind kind :
          {EventKind::ConstantSmall, EventKind::ConstantLarge, EventKind::ExpLag, EventKind::Drag}) {
+        if (only >= 0 && static_cast<int>(kind) != only) continue;
         const auto events = melvo::test::RealisticPopulation(
             kind, count, seed * 10 + static_cast<std::uint64_t>(kind));
         const auto f = melvo::test::EvaluateKind(kind, events, true, 2, 200);

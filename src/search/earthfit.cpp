@@ -44,6 +44,8 @@ constexpr double kStepDeg = 1e-4;
 constexpr double kStepT0 = 1e-6;
 constexpr double kStepS = 1e-7;
 constexpr double kMetresPerKm = 1000.0;
+// Step of the numerical derivative by the scale height, km.
+constexpr double kStepScaleHeightKm = 0.05;
 // Smallest eigenvalue of the Fisher matrix in correlation form below which some combination
 // of the parameters counts as undetermined.
 constexpr double kSingularFisher = 1e-10;
@@ -473,7 +475,29 @@ CovOut ComputeCovariance(const Problem& p, const Trail& at, bool drag) {
     if (es.info() != Eigen::Success || !(es.eigenvalues().minCoeff() > kSingularFisher)) return out;
     const Eigen::MatrixXd C =
         scale.asDiagonal() * Fs.ldlt().solve(Eigen::MatrixXd::Identity(n, n)) * scale.asDiagonal();
-    const Eigen::MatrixXd D = G * C * G.transpose();
+    Eigen::MatrixXd D = G * C * G.transpose();
+    if (drag) {
+        // The scale height as a considered parameter: the fit's parameters follow an error
+        // dH of it by -C J^T J_H dH, the derived quantities by (G_H - G C J^T J_H) dH.
+        const int nr = p.NResiduals();
+        Eigen::VectorXd rp(nr), rm(nr);
+        Problem ph = p, pl = p;
+        const double dh = kStepScaleHeightKm;
+        ph.scaleHeightKm += dh;
+        pl.scaleHeightKm -= dh;
+        const FullModel mh{ph, base, best.zKm, layout, m.qFirst};
+        const FullModel ml{pl, base, best.zKm, layout, m.qFirst};
+        mh.Residuals(x, rp);
+        ml.Residuals(x, rm);
+        const Eigen::VectorXd jH = (rp - rm) / (2 * dh);
+        const auto gp = mh.Derived(x), gm = ml.Derived(x);
+        Eigen::VectorXd gH(FullModel::kDerived);
+        for (int i = 0; i < FullModel::kDerived; ++i)
+            gH[i] = (gp[static_cast<std::size_t>(i)] - gm[static_cast<std::size_t>(i)]) / (2 * dh);
+        const Eigen::VectorXd shift = gH - G * (C * (J.transpose() * jH));
+        D +=
+            (detail::kScaleHeightSigmaKm * detail::kScaleHeightSigmaKm) * shift * shift.transpose();
+    }
     if (!D.allFinite()) return out;
     out.cov.names = {"lon_deg", "lat_deg", "z_km", "phi_deg", "theta_deg", "vel_kms", "t0_s"};
     out.cov.matrix.resize(49);
@@ -1023,6 +1047,23 @@ std::vector<Alternative> FindAlternatives(const Problem& p, const std::vector<Mi
 
 /// The Monte Carlo with the errors the fit reports (the estimated timing error when it is
 /// estimated), as a check of the covariance.
+/// A draw moved away from best by the widening of each quantity (the radiant follows the
+/// stretched azimuth and dip).
+Trail Stretched(Trail d, const Trail& best, const Spreads& by) {
+    auto away = [](double& v, double from, double r) { v = from + r * (v - from); };
+    away(d.lonDeg, best.lonDeg, by.lonDeg);
+    away(d.latDeg, best.latDeg, by.latDeg);
+    away(d.zKm, best.zKm, by.zKm);
+    away(d.xKm, best.xKm, by.xKm);
+    away(d.yKm, best.yKm, by.yKm);
+    d.phiDeg = autofit::FoldAzimuth(best.phiDeg +
+                                    by.phiDeg * autofit::FoldAzimuth(d.phiDeg - best.phiDeg));
+    away(d.thetaDeg, best.thetaDeg, by.thetaDeg);
+    away(d.velKms, best.velKms, by.velKms);
+    away(d.t0Sec, best.t0Sec, by.t0Sec);
+    return d;
+}
+
 void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
     const int draws = std::max(run.s.draws, 0);
     if (draws == 0) return;
@@ -1030,6 +1071,7 @@ void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
     if (!run.stated) detail::SetTimeSigma(p, res.sigmaSec);
     res.draws.assign(static_cast<std::size_t>(draws), Trail{});
     const Trail best = res.best;
+    const Spreads by = res.sigmaWidening;
     autofit::ParallelFor(draws, run.threads, run.stop, [&](int i) {
         Problem q = p;
         autofit::DrawRandom rng(run.s.seed, static_cast<std::uint64_t>(i));
@@ -1040,7 +1082,7 @@ void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
         }
         if (q.freeHeight && q.priorW > 0) q.priorHeightKm += rng.Normal() / q.priorW;
         const Refined r = Refine(q, TrailPoint(p, best), best.dragC != 0.0, run.s.maxEvaluations);
-        if (r.ok) res.draws[static_cast<std::size_t>(i)] = MakeTrail(q, r.at);
+        if (r.ok) res.draws[static_cast<std::size_t>(i)] = Stretched(MakeTrail(q, r.at), best, by);
         Tick(run.control);
     });
     int ok = 0;
@@ -1058,7 +1100,7 @@ Kinematics MakeKinematics(const Problem& p, const Trail& best, const CovOut& cov
     k.mirrorSpeedSigmaKms = k.initialSpeedSigmaKms = k.infinitySpeedSigmaKms = sv;
     if (best.dragC == 0.0) return k;
     k.model = KinematicModel::Decelerating;
-    const double kAir = std::sin(best.thetaDeg * kDegToRad) / detail::kScaleHeightKm;
+    const double kAir = std::sin(best.thetaDeg * kDegToRad) / p.scaleHeightKm;
     k.initialSpeedKms = v * detail::DragSpeedRatio(FirstEchoKm(p, best), best.dragC, kAir);
     k.infinitySpeedKms = v * std::exp(best.dragC);
     k.decelKms2 = best.dragC * kAir * v * v;
@@ -1068,6 +1110,39 @@ Kinematics MakeKinematics(const Problem& p, const Trail& best, const CovOut& cov
         k.decelSigmaKms2 = cov.decel * f;
     }
     return k;
+}
+
+/// Spreads and covariance of res widened to those of the decelerating fit's covariance wide
+/// (already scaled by f) wherever those are wider; the correlations of the answer's own
+/// covariance are kept.
+void WidenToModel(EarthFitResult& res, const CovOut& wide, double f) {
+    Spreads& s = res.sigma;
+    const Spreads& w = wide.sigma;
+    double* mine[] = {&s.lonDeg, &s.latDeg, &s.zKm, &s.phiDeg, &s.thetaDeg, &s.velKms, &s.t0Sec};
+    const double theirs[] = {w.lonDeg, w.latDeg, w.zKm, w.phiDeg, w.thetaDeg, w.velKms, w.t0Sec};
+    Spreads& by = res.sigmaWidening;
+    double* ratioOut[] = {&by.lonDeg,   &by.latDeg, &by.zKm,  &by.phiDeg,
+                          &by.thetaDeg, &by.velKms, &by.t0Sec};
+    std::array<double, 7> ratio{};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const double to = std::max(*mine[i], theirs[i] * f);
+        ratio[i] = *mine[i] > 0 ? to / *mine[i] : 1.0;
+        *ratioOut[i] = ratio[i];
+        *mine[i] = to;
+    }
+    const std::size_t n = res.covariance.names.size();
+    if (n == 7 && res.covariance.matrix.size() == 49)
+        for (std::size_t i = 0; i < 7; ++i)
+            for (std::size_t j = 0; j < 7; ++j)
+                res.covariance.matrix[i * 7 + j] *= ratio[i] * ratio[j];
+    auto widen = [&](double& v, double other, double& r) {
+        const double to = std::max(v, other * f);
+        r = v > 0 ? to / v : 1.0;
+        v = to;
+    };
+    widen(s.xKm, w.xKm, by.xKm);
+    widen(s.yKm, w.yKm, by.yKm);
+    widen(s.radiantDeg, w.radiantDeg, by.radiantDeg);
 }
 
 /// Flags, echo table, chi2, timing error, covariance and kinematics of the answer.
@@ -1129,7 +1204,11 @@ double Describe(const Run& run, const Problem& p, const Settled& st, bool conver
     widened.sigma = res.sigma;
     res.kinematics = MakeKinematics(p, res.best, widened, cov.ok, f, st.deltaChi2);
     // At constant speed the decelerating fit's covariance says how much deceleration (and
-    // how much faster an entry) the data leave room for.
+    // how much faster an entry) the data leave room for. The test keeps the constant speed
+    // also for many meteors that do decelerate a little, whose constant-speed spreads are
+    // then too narrow (a lower average speed shifts the trail along itself): the answer's
+    // spreads are the wider model's wherever those are wider, so that the choice of the
+    // model is part of its uncertainty.
     if (res.kinematics.model == KinematicModel::ConstantSpeed && st.drag.valid) {
         const CovOut dc = ComputeCovariance(p, MakeTrail(p, TrailPoint(p, st.drag)), true);
         Kinematics& k = res.kinematics;
@@ -1137,6 +1216,8 @@ double Describe(const Run& run, const Problem& p, const Settled& st, bool conver
             k.decelSigmaKms2 = dc.decel * f;
             k.infinitySpeedSigmaKms = std::max(k.infinitySpeedSigmaKms, dc.vInf * f);
             k.initialSpeedSigmaKms = std::max(k.initialSpeedSigmaKms, dc.vInitial * f);
+            k.mirrorSpeedSigmaKms = std::max(k.mirrorSpeedSigmaKms, dc.sigma.velKms * f);
+            if (res.hasCovariance) WidenToModel(res, dc, f);
         }
     }
     return f;

@@ -208,9 +208,14 @@ struct EarthFitResult {
     Trail best;
     /// From the covariance; with an estimated sigma at its posterior scale and widened as a
     /// Student-t interval (the covariance matrix likewise).
+    /// At constant speed never narrower than the decelerating fit's (the choice of the motion
+    /// is part of the uncertainty): sigmaWidening holds by how much, per quantity (1: not).
     Spreads sigma;
     Covariance covariance;
     bool hasCovariance = false;
+    /// sigma over the chosen motion's own spreads; the Monte Carlo's draws lie around best
+    /// stretched by it, so that they (and the orbit's spreads from them) carry it too.
+    Spreads sigmaWidening{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     Spreads monteCarlo;        ///< the check; zeros without draws
     std::vector<Trail> draws;  ///< the Monte Carlo refits, draw order (invalid kept)
     int drawsFailed = 0;

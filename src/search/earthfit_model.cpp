@@ -163,7 +163,7 @@ void MakeFeet(const Problem& p, const Frame& f, const Line& l, double c, Feet& f
     };
     for (std::size_t k = 0; k < p.src.size(); ++k) foot(p.src[k], ft.tS[k], ft.lSrc[k]);
     for (std::size_t k = 0; k < p.obs.size(); ++k) foot(p.obs[k], ft.tO[k], ft.lObs[k]);
-    const double kAir = l.st / kScaleHeightKm;
+    const double kAir = l.st / p.scaleHeightKm;
     for (std::size_t i = 0; i < p.echoes.size(); ++i) {
         ft.q[i] = ft.Specular(p.echoes[i].s, p.echoes[i].o);
         ft.g[i] = DragPath(ft.q[i], c, kAir);
@@ -313,7 +313,7 @@ double EvaluateMotion(const Problem& p, const Frame& f, double phiDeg, double c,
         d->e = l.e;
         d->q.assign(ft.q.begin(), ft.q.begin() + n);
         d->g.assign(ft.g.begin(), ft.g.begin() + n);
-        d->k = l.st / kScaleHeightKm;
+        d->k = l.st / p.scaleHeightKm;
     }
     return out.sum;
 }

@@ -17,6 +17,10 @@ using Vec3 = std::array<double, 3>;
 /// Scale height of the air at meteor heights, km: the density the drag acts through grows as
 /// e^(-h / H) downwards. About 7 km between 80 and 110 km (standard atmospheres).
 inline constexpr double kScaleHeightKm = 7.0;
+/// How far the scale height of a meteor's air may lie from kScaleHeightKm, km (one sigma): it
+/// varies with height, season and latitude between about 6 and 8 km. The drag's shape follows
+/// it, so the decelerating motion's spreads include it.
+inline constexpr double kScaleHeightSigmaKm = 1.0;
 /// Largest drag parameter c the fit allows (v_inf = v_M e^c): beyond it a wall.
 inline constexpr double kMaxDragC = 1.0;
 
@@ -54,6 +58,7 @@ struct Problem {
     /// refinement cannot run off along a valley to the other side of the Earth.
     Vec3 centre{};
     double areaKm = 1e9;
+    double scaleHeightKm = kScaleHeightKm;  ///< of the drag's atmosphere
 
     /// Residual slots: times, ranges, prior, height walls, span, descending, area, drag
     /// limits, silent pairs.

@@ -46,6 +46,8 @@ struct FitTally {
     int n = 0, recovered = 0;
     std::vector<double> pos, dir, vel;
     std::vector<int> covered = std::vector<int>(CoverageNames().size(), 0);
+    /// The same count over the events where the decelerating motion was chosen.
+    std::vector<int> coveredDecel = std::vector<int>(CoverageNames().size(), 0);
     int outlierEvents = 0, outlierNamed = 0, falseNames = 0, cleanEvents = 0, decelChosen = 0;
     std::vector<double> seconds;
 
@@ -99,8 +101,12 @@ struct FitTally {
                                k.initialSpeedSigmaKms,
                                k.infinitySpeedSigmaKms,
                                k.decelSigmaKms2};
-        for (std::size_t i = 0; i < 9; ++i)
-            covered[i] += r.hasCovariance && err[i] <= 2.0 * sig[i] + 1e-12 ? 1 : 0;
+        const bool decel = r.kinematics.model == earthfit::KinematicModel::Decelerating;
+        for (std::size_t i = 0; i < 9; ++i) {
+            const int in = r.hasCovariance && err[i] <= 2.0 * sig[i] + 1e-12 ? 1 : 0;
+            covered[i] += in;
+            coveredDecel[i] += decel ? in : 0;
+        }
     }
     double Coverage(std::size_t i) const { return n > 0 ? static_cast<double>(covered[i]) / n : 0; }
     double MinCoverage() const {
@@ -186,6 +192,13 @@ inline void PrintFigures(const KindFigures& f) {
             "", t.outlierNamed, t.outlierEvents, t.falseNames, t.cleanEvents, t.decelChosen,
             Quantile(t.seconds, 0.5), Quantile(t.seconds, 0.9),
             t.seconds.empty() ? 0.0 : *std::max_element(t.seconds.begin(), t.seconds.end()));
+        if (t.decelChosen == 0 || t.decelChosen == t.n) return;
+        // Where the coverage falls short: the events of each chosen motion apart.
+        std::printf("  %-14s covered (decelerating chosen / constant chosen):", "");
+        for (std::size_t i = 0; i < CoverageNames().size(); ++i)
+            std::printf(" %s %d/%d", CoverageNames()[i].c_str(), t.coveredDecel[i],
+                        t.covered[i] - t.coveredDecel[i]);
+        std::printf("\n");
     };
     row("no sigma", f.noSigma);
     row("sigma stated", f.withSigma);

@@ -139,6 +139,18 @@ TEST(RealMeteors, SeededEventsAgainstTheTruthAndTheIdealEstimator) {
     EXPECT_GE(2 * named, outlierEvents);
 }
 
+// Decelerating meteors, the timing error not told: the events the test keeps at constant
+// speed and the drag's own shape (the true scale height 6-8 km, the fit's 7) must not make
+// the two-sigma intervals too narrow. At a true 0.9 over 24 events, 16 or fewer happen about
+// once in a hundred; the spreads of the chosen motion alone gave 0.75-0.80 here.
+TEST(RealMeteors, DragEventsCoverTheTruthWithTheModelsUncertainty) {
+    const auto events = melvo::test::RealisticPopulation(EventKind::Drag, 24, 61);
+    const melvo::test::KindFigures f =
+        melvo::test::EvaluateKind(EventKind::Drag, events, false, 2, 0);
+    for (std::size_t i = 0; i < melvo::test::CoverageNames().size(); ++i)
+        EXPECT_GE(f.noSigma.covered[i], 17) << melvo::test::CoverageNames()[i];
+}
+
 // A table without a stated sigma and with no degrees of freedom: the prior's spreads.
 TEST(RealMeteors, NoDegreesOfFreedomTakeTheSpreadsFromThePrior) {
     const auto events = melvo::test::EarthPopulation(1, 23, 5, 5);

@@ -373,9 +373,12 @@ void TForm1::BuildActionRows() {
         {fitPage.autoFit, 0,
          [this](ActionGuard& g) {
              if (autoFitJob) return;  // the stop request
-             if (g.HasTable() && g.HasEnoughTimes())
-                 g.Reads({{fitPage.autoFitSigma, "sigma", Read::Float},
-                          {fitPage.autoFitDraws, "draws", Read::Int}});
+             if (!g.HasTable() || !g.HasEnoughTimes()) return;
+             // An empty sigma field asks for the timing error estimated from the residuals.
+             Fields fields{{fitPage.autoFitDraws, "draws", Read::Int}};
+             if (!melvo::Trim(melvo::TextOf(fitPage.autoFitSigma)).empty())
+                 fields.insert(fields.begin(), {fitPage.autoFitSigma, "sigma", Read::Float});
+             g.Reads(fields);
          },
          [this] { return std::string(autoFitJob ? "auto fit: running" : "auto fit: stopped"); }},
         {orbitPage.run, 0, {}, {}},

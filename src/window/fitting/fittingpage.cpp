@@ -25,9 +25,10 @@ void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
     autoFit = b.button(p, "btnAutoFit", "auto fit", 840, 4, 90);
     b.tip(autoFit, "Find the trail from a cold start, with uncertainties");
     b.label(p, "", "sigma(s)", 252, 8);
-    autoFitSigma = b.edit(p, "edAutoFitSigma", "0", 306, 6, 40);
+    autoFitSigma = b.edit(p, "edAutoFitSigma", "", 306, 6, 40);
     b.tip(autoFitSigma,
-          "Echo-time error of the auto fit, s (0: the table's written resolution / sqrt 12)");
+          "Echo-time error of the auto fit, s (empty or 0: estimated from the "
+          "residuals, no finer than the table's written resolution / sqrt 12)");
     b.label(p, "", "draws", 350, 8);
     // Wide enough for the largest number of draws (five digits), up to the check boxes.
     autoFitDraws = b.edit(p, "edAutoFitDraws", "200", 379, 6, 48);
@@ -37,7 +38,12 @@ void FittingPage::Build(melvo::LayoutBuilder& b, QWidget* p) {
           "Hold the auto fit's height at the search height (else free, with a 5 km prior)");
     autoFitFlat = b.check(p, "cbxAutoFitFlat", "flat", false, 430, 15);
     b.tip(autoFitFlat, "Fit in the flat km frame of the scans instead of on the WGS84 Earth");
-    progress = b.place(new QProgressBar(p), "ProgressBar1", 490, 34, 486, 16);
+    // The progress bar leaves room for the outlier switch under the auto fit button.
+    progress = b.place(new QProgressBar(p), "ProgressBar1", 490, 34, 340, 16);
+    autoFitKeepOutliers = b.check(p, "cbxKeepOutliers", "keep outliers", false, 840, 32);
+    b.tip(autoFitKeepOutliers,
+          "Keep every echo in the auto fit's answer (else an echo failing the outlier test is "
+          "left out, the fit with it shown beside)");
     progress->setValue(0);
     b.label(p, "", "search height (km)", 490, 56);
     height = b.place(new QScrollBar(Qt::Horizontal, p), "sbrZtry", 610, 56, 300, 18);

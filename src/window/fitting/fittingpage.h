@@ -48,6 +48,9 @@ class FittingPage {
     QLabel* heightCaption = nullptr;     ///< lblZtry
     QTabWidget* panes = nullptr;         ///< PageControl2: scan XY, CalKido, summary, orbit
 
+    /// cbxKeepOutliers: every echo stays in the auto fit's answer.
+    QCheckBox* autoFitKeepOutliers = nullptr;
+
     // ------------------------------------------------------------ scan XY
     QLineEdit* centreX = nullptr;              ///< edXtry, km
     QLineEdit* centreY = nullptr;              ///< edYtry, km

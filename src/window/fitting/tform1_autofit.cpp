@@ -73,7 +73,9 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     }
     double sigmaSec = 0.0;
     int draws = 0;
-    if (!melvo::TryStrToFloat(melvo::TextOf(fitPage.autoFitSigma), sigmaSec) ||
+    // An empty sigma field: the timing error is estimated from the residuals, as 0 says.
+    const std::string sigmaText = melvo::Trim(melvo::TextOf(fitPage.autoFitSigma));
+    if ((!sigmaText.empty() && !melvo::TryStrToFloat(sigmaText, sigmaSec)) ||
         !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
     SessionFromControls();
@@ -81,6 +83,7 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
         fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
                                          : melvo::earthfit::Geometry::Earth,
         fitPage.autoFitFixedZ->isChecked(), sigmaSec, draws);
+    settings.keepOutliers = fitPage.autoFitKeepOutliers->isChecked();
     // The settings' own validator, as melvo-fit checks its options.
     std::string why;
     if (!settings.IsValid(&why)) {

@@ -224,6 +224,39 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
 
 }  // namespace
 
+// An empty sigma field asks the fit to estimate the timing error, a number states it; with
+// one echo 0.2 s off, "keep outliers" keeps it in the answer, else the fit leaves it out.
+TEST_F(AutoFitWindow, EmptySigmaIsEstimatedAndKeepOutliersKeepsTheEcho) {
+    UryuseiNew::TSRcomb& bad = form->session.Combinations().srComb[4];
+    bad.techo += 0.2;
+    struct Case {
+        const char* sigma;
+        bool keep;
+        const char* source;
+        bool removed;
+    };
+    const Case cases[] = {{"", false, "estimated", true},
+                          {"", true, "estimated", false},
+                          {"0.002", true, "stated", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("sigma '") + c.sigma + "' keep " + (c.keep ? "on" : "off"));
+        form->SetText("edAutoFitSigma", c.sigma);
+        form->cbx("cbxKeepOutliers")->setChecked(c.keep);
+        Click("btnAutoFit");
+        form->AutoFitWaitForWorker();
+        const auto& r = form->session.LastFit();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->sigmaSource, c.source);
+        if (std::string(c.source) == "stated") {
+            EXPECT_DOUBLE_EQ(r->sigmaSec, 0.002);
+        }
+        ASSERT_TRUE(r->outlier.has_value());
+        EXPECT_EQ(r->outlier->label, bad.ID);
+        EXPECT_EQ(r->outlier->removed, c.removed);
+    }
+    EXPECT_TRUE(seams.messages.empty());
+}
+
 // A finished automatic fit shows the orbit of its trail on the orbit page, with the spreads
 // of its own draws.
 TEST_F(AutoFitWindow, ShowsTheOrbitOfItsTrailWithSpreads) {

@@ -34,6 +34,7 @@ TEST_F(SampleWindow, FittingPageHoldsTheNamedControlsOfItsTab) {
         {p.autoFitDraws, "edAutoFitDraws"},
         {p.autoFitFixedZ, "cbxAutoFitFixedZ"},
         {p.autoFitFlat, "cbxAutoFitFlat"},
+        {p.autoFitKeepOutliers, "cbxKeepOutliers"},
         {p.progress, "ProgressBar1"},
         {p.height, "sbrZtry"},
         {p.heightCaption, "lblZtry"},
