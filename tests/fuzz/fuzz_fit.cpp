@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     melvo::earthfit::EarthFitSettings e;
     e.geometry =
         in.Next() % 4 == 0 ? melvo::earthfit::Geometry::Flat : melvo::earthfit::Geometry::Earth;
-    e.heightKm = s.heightKm;
+    e.heightKm = in.Range(70.0, 125.0);
     e.fixedHeight = in.Next() % 2 == 1;
     e.sigmaSec = in.Next() % 2 == 1 ? 0.0 : in.Range(1e-4, 0.05);
     e.draws = static_cast<int>(in.Next() % 3);
