@@ -1,5 +1,7 @@
 #include "search/earthfit_stats.h"
 
+#include <math.h>  // lgamma_r
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -35,12 +37,19 @@ double BetaFraction(double a, double b, double x) {
     return h;
 }
 
+/// ln|Gamma(x)|. std::lgamma writes the global signgam, a data race when fits run on several
+/// threads; lgamma_r is the same function with the sign kept by the caller.
+double LogGamma(double x) {
+    int sign = 0;
+    return ::lgamma_r(x, &sign);
+}
+
 /// I_x(a, b).
 double IncompleteBeta(double a, double b, double x) {
     if (x <= 0.0) return 0.0;
     if (x >= 1.0) return 1.0;
     const double lbt =
-        std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+        LogGamma(a + b) - LogGamma(a) - LogGamma(b) + a * std::log(x) + b * std::log1p(-x);
     if (x < (a + 1.0) / (a + b + 2.0)) return std::exp(lbt) * BetaFraction(a, b, x) / a;
     return 1.0 - std::exp(lbt) * BetaFraction(b, a, 1.0 - x) / b;
 }
