@@ -58,8 +58,7 @@ TEST(MelvoFitMapPlugin, WithoutThePluginBesideItOnlyTheMapPictureFailsInOneLine)
     const TempDir bin, work;
     const fs::path exe = bin / "melvo-fit";
     fs::copy_file(fs::path(MELVO_BIN_DIR) / "melvo-fit", exe);
-    fs::copy_file(fs::path(MELVO_BIN_DIR) / "showers_networks.psv",
-                  bin / "showers_networks.psv");
+    fs::copy_file(fs::path(MELVO_BIN_DIR) / "showers_networks.psv", bin / "showers_networks.psv");
     CopySamples(work.path());
     // A plugin in the working folder is not the program's: it is never looked at.
     fs::copy_file(fs::path(MELVO_BIN_DIR) / "melvo-fit-map.so", work / "melvo-fit-map.so");

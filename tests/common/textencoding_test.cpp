@@ -41,8 +41,8 @@ TEST(TextEncoding, FilesAreReadAsUtf8OrCp932AndAnythingElseIsRefusedNamingTheLin
         {"a cut CP932 character at the end", "a\n\n\n\n" + kCp932Names.substr(0, 3), "", "line 5"},
         {"a DOS end-of-file mark is dropped", "a b\r\n\x1a", "a b\r\n"},
         // A picture's header reads as CP932 pairs; its control bytes tell it is no text.
-        {"a binary file, though CP932 would take it",
-         std::string("\x89PNG\r\n\x1a\n\x8f\x41", 10), "", "line 2"},
+        {"a binary file, though CP932 would take it", std::string("\x89PNG\r\n\x1a\n\x8f\x41", 10),
+         "", "line 2"},
         {"a NUL byte in UTF-8 text", std::string("a\nb\0c\n", 6), "", "line 2"},
     };
     for (const Case& c : cases) {
