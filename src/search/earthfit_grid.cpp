@@ -7,6 +7,7 @@
 
 #include "common/angles.h"
 #include "model/lanepair.h"
+#include "search/avxquad.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -67,35 +68,12 @@ struct PointTerms {
 #define MELVO_GRID_QUADS 1
 // Four lanes in one AVX register where the processor has it (looked at once, at run time):
 // only AVX is asked for, so nothing fuses a multiply and an add.
-#define MELVO_AVX __attribute__((target("avx")))
+using avx::All;
+using avx::LoadQ;
+using avx::Quad;
+using avx::SqrtQ;
+using avx::StoreQ;
 
-struct Quad {
-    __m256d v;
-};
-MELVO_AVX inline Quad QB(double a) {
-    return {_mm256_set1_pd(a)};
-}
-MELVO_AVX inline Quad QL(const double* p) {
-    return {_mm256_loadu_pd(p)};
-}
-MELVO_AVX inline void QS(double* p, Quad a) {
-    _mm256_storeu_pd(p, a.v);
-}
-MELVO_AVX inline Quad operator+(Quad a, Quad b) {
-    return {_mm256_add_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad operator-(Quad a, Quad b) {
-    return {_mm256_sub_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad operator*(Quad a, Quad b) {
-    return {_mm256_mul_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad operator/(Quad a, Quad b) {
-    return {_mm256_div_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad QSqrt(Quad a) {
-    return {_mm256_sqrt_pd(a.v)};
-}
 /// std::min(a, b) of each lane: b where b < a, else a.
 MELVO_AVX inline Quad QMin(Quad a, Quad b) {
     return {_mm256_min_pd(b.v, a.v)};
@@ -111,10 +89,10 @@ MELVO_AVX inline Quad QWherePositive(Quad s, Quad a, Quad b) {
 
 #define V Quad
 #define NL 4
-#define VB QB
-#define VL QL
-#define VS QS
-#define VSQRT QSqrt
+#define VB All
+#define VL LoadQ
+#define VS StoreQ
+#define VSQRT SqrtQ
 #define VMIN QMin
 #define VMAX QMax
 #define VWP QWherePositive

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "search/avxquad.h"
 #include "search/scanresidual.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -13,41 +14,14 @@ namespace melvo {
 
 namespace {
 
-// Four doubles side by side in one AVX register, each lane exactly as the scalar expression
-// and as each lane of lanes::Pair: one IEEE operation per lane (no fused multiply-add: only
-// AVX is asked of the processor, and the build contracts nothing).
-#define MELVO_AVX __attribute__((target("avx")))
-
-struct Quad {
-    __m256d v;
-};
+using avx::All;
+using avx::LoadQ;
+using avx::Quad;
+using avx::SqrtQ;
+using avx::StoreQ;
 
 MELVO_AVX inline Quad Q(double a, double b, double c, double d) {
     return {_mm256_set_pd(d, c, b, a)};
-}
-MELVO_AVX inline Quad All(double a) {
-    return {_mm256_set1_pd(a)};
-}
-MELVO_AVX inline Quad LoadQ(const double* p) {
-    return {_mm256_loadu_pd(p)};
-}
-MELVO_AVX inline void StoreQ(double* p, Quad a) {
-    _mm256_storeu_pd(p, a.v);
-}
-MELVO_AVX inline Quad operator+(Quad a, Quad b) {
-    return {_mm256_add_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad operator-(Quad a, Quad b) {
-    return {_mm256_sub_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad operator*(Quad a, Quad b) {
-    return {_mm256_mul_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad operator/(Quad a, Quad b) {
-    return {_mm256_div_pd(a.v, b.v)};
-}
-MELVO_AVX inline Quad SqrtQ(Quad a) {
-    return {_mm256_sqrt_pd(a.v)};
 }
 MELVO_AVX inline Quad AbsQ(Quad a) {
     return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)};
