@@ -193,28 +193,25 @@ void LayerCosSin(const ScanGrid& g, std::vector<double>& cosPhi, std::vector<dou
                               sinPhi[static_cast<std::size_t>(i + g.nPhi)]);
 }
 
-/// A place in the grid, stepped on in the scan's order (b fastest, then a, j and i).
-struct GridCursor {
-    const ScanGrid& g;
-    const double* cosOf;  ///< cos of each azimuth layer (LayerCosSin)
-    const double* sinOf;
-    long long i, j, a, b;
-
-    /// The cursor at the point of place index in the scan's order.
-    GridCursor(const ScanGrid& grid, const double* cosPhi, const double* sinPhi, long long index)
-        : g(grid), cosOf(cosPhi), sinOf(sinPhi) {
-        const long long plane = g.PlanePoints(), nzs = 2 * g.nZ + 1, side = g.Side();
-        const long long planeIndex = index / plane, inPlane = index % plane;
-        i = planeIndex / nzs - g.nPhi;
-        j = planeIndex % nzs - g.nZ;
-        a = inPlane / side - g.nXY;
-        b = inPlane % side - g.nXY;
-    }
-    ScanTrial Trial() const {
+/// One thread's chunk: the points of places first + begin .. first + end - 1 in the scan's
+/// order evaluated a group at a time (across rows and planes alike) into slots[begin..end).
+/// kMap: the map's cells are wanted (a template argument, so that the test leaves the loop).
+template <bool kMap>
+void EvaluateChunkInto(const ScanGrid& g, const ScanModel& model, ScanScratch& scratch,
+                       const double* cosOf, const double* sinOf, long long first, long long begin,
+                       long long end, EvaluatedPoint* slots) {
+    // The grid indices of the chunk's first point; the loop steps them on from there in the
+    // scan's order (b fastest, then a, j and i).
+    const long long plane = g.PlanePoints(), side = g.Side(), nzs = 2 * g.nZ + 1;
+    const long long index = first + begin;
+    const long long planeIndex = index / plane, inPlane = index % plane;
+    long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
+    long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
+    const auto trialHere = [&] {
         const auto layer = static_cast<std::size_t>(i + g.nPhi);
         return ScanTrial{cosOf[layer], sinOf[layer], g.X(a), g.Y(b), g.Z(j)};
-    }
-    void StepOn() {
+    };
+    const auto stepOn = [&] {
         if (++b > g.nXY) {
             b = -g.nXY;
             if (++a > g.nXY) {
@@ -225,42 +222,42 @@ struct GridCursor {
                 }
             }
         }
-    }
-};
-
-/// What the serial pass keeps of an evaluated point.
-inline void KeepPoint(bool map, EvaluatedPoint& e, bool valid, const ScanPoint& p) {
-    if (valid) {
-        e.cell = map && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
-        e.zansa = p.zansa;
-    } else {
-        e.cell = kNoResidualMark;
-        e.zansa = std::numeric_limits<double>::quiet_NaN();
-    }
-    e.theta = p.theta;
-    e.vel = p.vel;
-}
-
-/// One thread's chunk: the points of places first + begin .. first + end - 1 in the scan's
-/// order evaluated a group at a time (across rows and planes alike) into slots[begin..end).
-void EvaluateChunk(const ScanGrid& g, const ScanModel& model, bool map, const double* cosOf,
-                   const double* sinOf, long long first, long long begin, long long end,
-                   EvaluatedPoint* slots) {
-    thread_local ScanScratch scratch;
-    scratch.Fit(model);
-    GridCursor at(g, cosOf, sinOf, first + begin);
+    };
+    const auto keep = [](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
+        if (valid) {
+            e.cell = kMap && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+            e.zansa = p.zansa;
+        } else {
+            e.cell = kNoResidualMark;
+            e.zansa = std::numeric_limits<double>::quiet_NaN();
+        }
+        e.theta = p.theta;
+        e.vel = p.vel;
+    };
     for (long long k = begin; k < end; k += kScanGroup) {
         const int count = static_cast<int>(std::min<long long>(kScanGroup, end - k));
         ScanTrial trials[kScanGroup];
         ScanPoint p[kScanGroup];
         bool valid[kScanGroup] = {};
         for (int h = 0; h < count; ++h) {
-            trials[h] = at.Trial();
-            at.StepOn();
+            trials[h] = trialHere();
+            stepOn();
         }
         EvaluateScanGroup(model, scratch, trials, count, p, valid);
-        for (int h = 0; h < count; ++h) KeepPoint(map, slots[k + h], valid[h], p[h]);
+        for (int h = 0; h < count; ++h) keep(slots[k + h], valid[h], p[h]);
     }
+}
+
+/// EvaluateChunkInto on this thread's scratch.
+void EvaluateChunk(const ScanGrid& g, const ScanModel& model, bool map, const double* cosOf,
+                   const double* sinOf, long long first, long long begin, long long end,
+                   EvaluatedPoint* slots) {
+    thread_local ScanScratch scratch;
+    scratch.Fit(model);
+    if (map)
+        EvaluateChunkInto<true>(g, model, scratch, cosOf, sinOf, first, begin, end, slots);
+    else
+        EvaluateChunkInto<false>(g, model, scratch, cosOf, sinOf, first, begin, end, slots);
 }
 
 /// The serial pass over the evaluated planes from..from + count - 1 (slots from the first),
