@@ -81,9 +81,11 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     FitReport rep;
     CommandSink sink(progress, o.batches);
     s.StartUp(kDefaultSearchHeightKm, sink);
-    s.Switches().threads = o.threads;
+    FitSwitches switches = s.Switches();
+    switches.threads = o.threads;
     // The normal scans' residual map is kept only where it can be seen: a kept work folder.
-    s.Switches().residualMap = !o.workDir.empty();
+    switches.residualMap = !o.workDir.empty();
+    s.SetSwitches(switches);
 
     const Ulonlat::StationsReading reading = s.ReadStations(o.sources, o.observers, sink);
     RequireStations(o.sources, "source", reading.sources);
@@ -126,11 +128,11 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     // scans' lowest speed, 1 km/s): the trail found is flagged, not taken for a measurement.
     rep.underdetermined = rep.checkedCombinations < kTrailUnknowns;
 
-    FitTexts& fields = s.Fields();
+    const FitTexts& fields = s.Fields();
     if (o.startGiven) {
-        fields.centreX = o.startX;
-        fields.centreY = o.startY;
-        if (o.startPhi) fields.centrePhi = *o.startPhi;
+        s.EditField(&FitTexts::centreX, o.startX);
+        s.EditField(&FitTexts::centreY, o.startY);
+        if (o.startPhi) s.EditField(&FitTexts::centrePhi, *o.startPhi);
     }
 
     if (o.contourFirst) {
@@ -138,8 +140,8 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
         if (!c.ran || !c.found)
             throw InputError("--contour-first: the contour scan found no point with zansa <= " +
                              Trim(fields.listThreshold));
-        fields.centreX = Format("%8.3f", c.x);
-        fields.centreY = Format("%8.3f", c.y);
+        s.EditField(&FitTexts::centreX, Format("%8.3f", c.x));
+        s.EditField(&FitTexts::centreY, Format("%8.3f", c.y));
         rep.contourBestLine =
             Format("x=%s y=%s zansa=%15.7e", fields.centreX, fields.centreY, c.zmin);
         // The batches overwrite the store; the map picture contours this scan's map.
@@ -162,13 +164,13 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
         // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
         // model fields hold the whole trail; silently.
         const bool silent = s.Switches().silentMode;
-        s.Switches().silentMode = true;
+        s.SetSwitch(&FitSwitches::silentMode, true);
         s.CalThetaAndTecho(sink);
-        s.Switches().silentMode = silent;
+        s.SetSwitch(&FitSwitches::silentMode, silent);
     }
 
     // "1. N scans", B times (after the automatic fit only when asked).
-    fields.batchScans = Format("%d", o.scans);
+    s.EditField(&FitTexts::batchScans, Format("%d", o.scans));
     const int batches = o.autoFit && !o.batchesGiven ? 0 : o.batches;
     for (int b = 1; b <= batches; ++b) {
         sink.StartBatch(b);
