@@ -388,8 +388,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// is that fit's best; none with why when a field is not a number in its range. Good
     /// settings are remembered in the user's settings.
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
-    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
-    /// fit (src/window/app/tform1_result.cpp); none without a trail.
+    /// The fit's answer: the session's (its fields, as the window shows them, and its last
+    /// fit); none without a trail.
     std::optional<melvo::fit::FitOutcome> Answer() const;
     /// The place FittedMeteor reduces the drawn trail at: the last Earth fit's own mirror point
     /// while the fields show its best, else the km frame's point under M.

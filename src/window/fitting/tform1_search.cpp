@@ -24,8 +24,7 @@ struct ScanJobData {
     std::unique_ptr<melvo::ScanStore> kept;
 
     explicit ScanJobData(TForm1& f)
-        : s(f.session.Snapshot()),
-          kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
+        : s(f.session.Snapshot()), kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
     /// The last scan in the snapshot is whole: it stands.
     void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
     /// The outcome back to the window: the fields (when they stand) into the session and its
