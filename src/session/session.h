@@ -28,9 +28,11 @@
 
 /// One fitting session: the state both front ends work on (stations, echo table,
 /// combinations, plane-wavefront fits, scan fields and store, fit results) and the named
-/// operations of the fitting workflow. The window reads its controls, calls an operation and
-/// shows the result; melvo-fit calls the same operations in a fixed order. Report lines go
-/// to a ReportSink by role; nothing here knows a control's name.
+/// operations of the fitting workflow. The state is read through const accessors and changed
+/// only by the named setters and steps below: the window tells the session each edit as its
+/// control changes, calls an operation and shows the result; melvo-fit sets its options and
+/// calls the same operations in a fixed order. Report lines go to a ReportSink by role;
+/// nothing here knows a control's name.
 namespace melvo::session {
 
 /// The echo table as loaded (or typed): the table file's path, its date, the event name
