@@ -133,7 +133,7 @@ void TForm1::btnCalculateClick(QObject* Sender) {
 void TForm1::btnDeselectClick(QObject* Sender) {
     session.SelectSolutions(Sender != mapPage.deselect);
     auto* list = mapPage.solutions;
-    const std::vector<bool>& checks = session.SolutionChecks();
+    const std::vector<bool> checks = session.SolutionChecks();
     for (int k = 0; k < list->Count(); ++k)
         if (list->Checked(k) != checks[static_cast<std::size_t>(k)])
             list->SetChecked(k, checks[static_cast<std::size_t>(k)]);

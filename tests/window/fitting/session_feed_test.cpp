@@ -63,6 +63,10 @@ TEST_F(SampleWindow, EditsReachTheSessionAsTheyHappen) {
     EXPECT_EQ(form->session.SearchHeightKm(), 85);
     form->grid("StringGrid1")->SetCell(1, 2, "12.75");
     EXPECT_EQ(form->session.Table().cells.time(1, 2), "12.75");
+    // A cell kept beyond the grid's view (a network larger than the grid shows) as well.
+    ASSERT_LT(form->grid("StringGrid1")->ColCount(), 40);
+    form->grid("StringGrid1")->SetCell(40, 3, "7.5");
+    EXPECT_EQ(form->session.Table().cells.time(40, 3), "7.5");
     EXPECT_TRUE(FieldsOutOfStep(*form).empty());
 }
 
