@@ -1,6 +1,6 @@
-// The echo-table page's table handlers: each reads the page into the session, calls its
-// operation, shows the result on the page, and announces to the window what other pages
-// must follow.
+// The echo-table page's table handlers: each calls its operation on the session (which has
+// followed the page's cells as they changed), shows the result on the page, and announces to
+// the window what other pages must follow.
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
