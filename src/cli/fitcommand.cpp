@@ -99,13 +99,13 @@ void Exclude(const FitOptions& o, session::Session& s, int count, FitReport& rep
 
 /// --contour-first: the contour scan, whose best point becomes the scans' centre.
 void ContourFirst(const FitOptions& o, session::Session& s, CommandSink& sink, FitReport& rep) {
-    FitTexts& fields = s.Fields();
+    const FitTexts& fields = s.Fields();
     const ScanOutcome c = s.Scan(ScanRole::Contour, sink);
     if (!c.ran || !c.found)
         throw InputError("--contour-first: the contour scan found no point with zansa <= " +
                          Trim(fields.listThreshold));
-    fields.centreX = Format("%8.3f", c.x);
-    fields.centreY = Format("%8.3f", c.y);
+    s.EditField(&FitTexts::centreX, Format("%8.3f", c.x));
+    s.EditField(&FitTexts::centreY, Format("%8.3f", c.y));
     rep.contourBestLine = Format("x=%s y=%s zansa=%15.7e", fields.centreX, fields.centreY, c.zmin);
     // The batches overwrite the store; the map picture contours this scan's map.
     if (!o.mapPngPath.empty()) rep.contourMap = std::make_shared<const ScanStore>(s.Store());
@@ -128,14 +128,14 @@ void AutoFit(const FitOptions& o, session::Session& s, CommandSink& sink, FitRep
     // "cal theta" and "cal Techo" at the fitted trail, as a batch ends, so that the
     // model fields hold the whole trail; silently.
     const bool silent = s.Switches().silentMode;
-    s.Switches().silentMode = true;
+    s.SetSwitch(&FitSwitches::silentMode, true);
     s.CalThetaAndTecho(sink);
-    s.Switches().silentMode = silent;
+    s.SetSwitch(&FitSwitches::silentMode, silent);
 }
 
 /// "1. N scans", B times (after the automatic fit only when asked).
 void RunBatches(const FitOptions& o, session::Session& s, CommandSink& sink, FitReport& rep) {
-    s.Fields().batchScans = Format("%d", o.scans);
+    s.EditField(&FitTexts::batchScans, Format("%d", o.scans));
     const int batches = o.autoFit && !o.batchesGiven ? 0 : o.batches;
     for (int b = 1; b <= batches; ++b) {
         sink.StartBatch(b);
@@ -168,9 +168,11 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     FitReport rep;
     CommandSink sink(progress, o.batches);
     s.StartUp(kDefaultSearchHeightKm, sink);
-    s.Switches().threads = o.threads;
+    FitSwitches switches = s.Switches();
+    switches.threads = o.threads;
     // The normal scans' residual map is kept only where it can be seen: a kept work folder.
-    s.Switches().residualMap = !o.workDir.empty();
+    switches.residualMap = !o.workDir.empty();
+    s.SetSwitches(switches);
     const session::CombinationsResult combinations = ReadInputs(o, s, sink, rep);
 
     // "calculate" as the window starts: "auto draw" on, the designed source boxes.
@@ -184,11 +186,10 @@ FitReport RunFitCommand(const FitOptions& o, session::Session& s, FitProgress* p
     s.SetSearchHeight(o.heightKm, sink);
     Exclude(o, s, combinations.count, rep);
 
-    FitTexts& fields = s.Fields();
     if (o.startGiven) {
-        fields.centreX = o.startX;
-        fields.centreY = o.startY;
-        if (o.startPhi) fields.centrePhi = *o.startPhi;
+        s.EditField(&FitTexts::centreX, o.startX);
+        s.EditField(&FitTexts::centreY, o.startY);
+        if (o.startPhi) s.EditField(&FitTexts::centrePhi, *o.startPhi);
     }
     if (o.contourFirst) ContourFirst(o, s, sink, rep);
     if (o.autoFit) AutoFit(o, s, sink, rep);
