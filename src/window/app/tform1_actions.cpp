@@ -17,6 +17,9 @@
 #include "search/fitrun.h"
 #include "search/xyscan.h"
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
+#include "window/fitting/autofitcontroller.h"
+#include "window/wavefront/wavefrontcontroller.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -118,7 +121,7 @@ class ActionGuard {
     bool HasEnoughTimes() {
         // A table cleared with "clear" leaves its combinations until the next load: a search
         // on them would fit what is no longer shown.
-        if (window_.timesCleared && window_.EchoTimeCount() == 0) {
+        if (window_.state.timesCleared && window_.EchoTimeCount() == 0) {
             Refuse(caption_ + ": the echo table is empty: load a table first");
             return false;
         }
@@ -202,14 +205,14 @@ void TForm1::BuildActionRows() {
             g.Note(g.Caption() + ": the echo table is empty: load a table first");
     };
     const auto needsSolutions = [this](ActionGuard& g) {
-        if (!mapReady) return g.Note(g.Caption() + ": no map: load image first");
+        if (!state.mapReady) return g.Note(g.Caption() + ": no map: load image first");
         if (mapPage.solutions->Count() == 0)
             return g.Refuse(g.Caption() + ": nothing to draw: run calculate first");
     };
     const auto freshTrail = [this](const std::function<Fields()> fields) {
         return [this, fields](ActionGuard& g) {
-            if (!trailStaleWhy.empty())
-                return g.Refuse(g.Caption() + ": the trail fields are " + trailStaleWhy +
+            if (!state.trailStaleWhy.empty())
+                return g.Refuse(g.Caption() + ": the trail fields are " + state.trailStaleWhy +
                                 ": run \"1. N scans\" or \"auto fit\" first, or type a trail");
             g.Reads(fields());
         };
@@ -226,7 +229,7 @@ void TForm1::BuildActionRows() {
     // ---- done-lines shared by several rows
     const auto tableDone = [this](const std::string what) {
         return [this, what] {
-            const std::string file = melvo::ExtractFileName(OpenDialog2.fileName);
+            const std::string file = melvo::ExtractFileName(echoTable_->OpenDialog2.fileName);
             const int n = EchoTimeCount();
             // A file without a date line (an empty one) reads as the date 0 00 00: say so,
             // so that the zeros are not taken for the table's date.
@@ -282,9 +285,10 @@ void TForm1::BuildActionRows() {
         {echoPage.lsq, 0, needsEchoTimes, {}},
         {echoPage.calculate, kResetsSearch | kMakesCombinations, needsEchoTimes,
          [this]() -> std::string {
-             if (!unfittedSources.empty()) {
+             const std::vector<std::string>& unfitted = wavefronts_->UnfittedSources();
+             if (!unfitted.empty()) {
                  std::string names;
-                 for (const auto& n : unfittedSources) names += (names.empty() ? "" : ", ") + n;
+                 for (const auto& n : unfitted) names += (names.empty() ? "" : ", ") + n;
                  return "calculate: no LSQ fit for " + names + " (nothing drawn for it); " +
                         Format("%d solutions listed", mapPage.solutions->Count());
              }
@@ -372,7 +376,7 @@ void TForm1::BuildActionRows() {
          }},
         {fitPage.autoFit, 0,
          [this](ActionGuard& g) {
-             if (autoFitJob) return;  // the stop request
+             if (autoFit_->Running()) return;  // the stop request
              if (!g.HasTable() || !g.HasEnoughTimes()) return;
              // An empty sigma field asks for the timing error estimated from the residuals.
              Fields fields{{fitPage.autoFitDraws, "draws", Read::Int}};
@@ -380,7 +384,9 @@ void TForm1::BuildActionRows() {
                  fields.insert(fields.begin(), {fitPage.autoFitSigma, "sigma", Read::Float});
              g.Reads(fields);
          },
-         [this] { return std::string(autoFitJob ? "auto fit: running" : "auto fit: stopped"); }},
+         [this] {
+             return std::string(autoFit_->Running() ? "auto fit: running" : "auto fit: stopped");
+         }},
         {orbitPage.run, 0, {}, {}},
         {fitPage.height,
          kHeightChange | kResetsSearch,

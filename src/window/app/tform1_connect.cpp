@@ -8,6 +8,15 @@
 #include "app/settings.h"
 #include "search/heightchooser.h"
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
+#include "window/data/stationscontroller.h"
+#include "window/fitting/autofitcontroller.h"
+#include "window/fitting/searchcontroller.h"
+#include "window/map/drawingscontroller.h"
+#include "window/map/mapcontroller.h"
+#include "window/model/modelcontroller.h"
+#include "window/sky/orbitcontroller.h"
+#include "window/wavefront/wavefrontcontroller.h"
 
 namespace {
 
@@ -66,102 +75,115 @@ class HeightMoveWatch : public QObject {
 void TForm1::ConnectHandlers() {
     // Every control wired here has its row of guard and done-line (tform1_actions.cpp).
     BuildActionRows();
-    const auto onClick = [this](QAbstractButton* b, void (TForm1::*h)(QObject*)) {
+    // Each control runs its controller's handler (or the window's own) through RunHandler.
+    const auto onClick = [this](QAbstractButton* b, auto& owner, auto handler) {
         connectedControls_.push_back(b);
-        connect(b, &QAbstractButton::clicked, this, [this, b, h] { RunHandler(h, b); });
+        connect(b, &QAbstractButton::clicked, this,
+                [this, b, &owner, handler] { RunHandler(owner, handler, b); });
     };
-    const auto onRadio = [this](melvo::TRadioGroup* g, void (TForm1::*h)(QObject*)) {
+    const auto onRadio = [this](melvo::TRadioGroup* g, auto& owner, auto handler) {
         connectedControls_.push_back(g);
-        connect(g, &melvo::TRadioGroup::clicked, this, [this, g, h] { RunHandler(h, g); });
+        connect(g, &melvo::TRadioGroup::clicked, this,
+                [this, g, &owner, handler] { RunHandler(owner, handler, g); });
     };
+    StationsController& stations = *stations_;
+    EchoTableController& echoTable = *echoTable_;
+    WavefrontController& wavefronts = *wavefronts_;
+    ModelController& model = *model_;
+    SearchController& search = *search_;
+    AutoFitController& autoFit = *autoFit_;
+    OrbitController& orbit = *orbit_;
+    MapController& map = *map_;
+    DrawingsController& drawings = *drawings_;
 
     // stations and conversions
-    onClick(stationsPage.readSO, &TForm1::btnReadSOClick);
-    onClick(stationsPage.changeSO, &TForm1::btnChangeSOClick);
-    onClick(stationsPage.toDegrees, &TForm1::btn2DegClick);
-    onClick(stationsPage.toDms, &TForm1::btn2DoFunByoClick);
-    onClick(stationsPage.lonLatToKm, &TForm1::btnLonLat2xyClick);
-    onClick(stationsPage.kmToLonLat, &TForm1::btnLonLat2xyClick);
+    onClick(stationsPage.readSO, stations, &StationsController::btnReadSOClick);
+    onClick(stationsPage.changeSO, stations, &StationsController::btnChangeSOClick);
+    onClick(stationsPage.toDegrees, stations, &StationsController::btn2DegClick);
+    onClick(stationsPage.toDms, stations, &StationsController::btn2DoFunByoClick);
+    onClick(stationsPage.lonLatToKm, stations, &StationsController::btnLonLat2xyClick);
+    onClick(stationsPage.kmToLonLat, stations, &StationsController::btnLonLat2xyClick);
 
     // echo table and combinations
-    onClick(echoPage.load, &TForm1::btnLoadClick);
-    onClick(echoPage.save, &TForm1::btnSaveTblClick);
-    onClick(echoPage.clear, &TForm1::btnClearStringGrid1Click);
-    onClick(fitPage.reloadCombinations, &TForm1::btnReadFSRcombClick);
+    onClick(echoPage.load, echoTable, &EchoTableController::btnLoadClick);
+    onClick(echoPage.save, echoTable, &EchoTableController::btnSaveTblClick);
+    onClick(echoPage.clear, echoTable, &EchoTableController::btnClearStringGrid1Click);
+    onClick(fitPage.reloadCombinations, echoTable, &EchoTableController::btnReadFSRcombClick);
 
     // plane wavefront
-    onClick(echoPage.makeCombination, &TForm1::btnMakeCombinationClick);
-    onClick(echoPage.lsq, &TForm1::btnLSQClick);
-    onClick(echoPage.calculate, &TForm1::btnCalculateClick);
-    onClick(mapPage.deselect, &TForm1::btnDeselectClick);
-    onClick(mapPage.selectAll, &TForm1::btnDeselectClick);
-    onClick(mapPage.drawArrows, &TForm1::btnDrawVelClick);
-    onClick(mapPage.drawWavefronts, &TForm1::btnDrawHamenClick);
-    onClick(mapPage.drawWavefrontAtTime, &TForm1::btnDrawHamenClick);
-    onClick(mapPage.animate, &TForm1::btnAnimHamenClick);
+    onClick(echoPage.makeCombination, wavefronts, &WavefrontController::btnMakeCombinationClick);
+    onClick(echoPage.lsq, wavefronts, &WavefrontController::btnLSQClick);
+    onClick(echoPage.calculate, wavefronts, &WavefrontController::btnCalculateClick);
+    onClick(mapPage.deselect, wavefronts, &WavefrontController::btnDeselectClick);
+    onClick(mapPage.selectAll, wavefronts, &WavefrontController::btnDeselectClick);
+    onClick(mapPage.drawArrows, wavefronts, &WavefrontController::btnDrawVelClick);
+    onClick(mapPage.drawWavefronts, wavefronts, &WavefrontController::btnDrawHamenClick);
+    onClick(mapPage.drawWavefrontAtTime, wavefronts, &WavefrontController::btnDrawHamenClick);
+    onClick(mapPage.animate, wavefronts, &WavefrontController::btnAnimHamenClick);
 
     // trail model
-    onClick(fitPage.calTheta, &TForm1::btnCalThetaClick);
-    onClick(fitPage.clearModelReport, &TForm1::btnClear6Click);
-    onClick(fitPage.calTecho, &TForm1::BtnCalTechoClick);
+    onClick(fitPage.calTheta, model, &ModelController::btnCalThetaClick);
+    onClick(fitPage.clearModelReport, model, &ModelController::btnClear6Click);
+    onClick(fitPage.calTecho, model, &ModelController::BtnCalTechoClick);
 
     // search
-    onClick(fitPage.scanXY, &TForm1::btnScanXYClick);
-    onClick(fitPage.contour, &TForm1::btnScanXYClick);
-    onClick(fitPage.resetXY, &TForm1::btnResetXYClick);
-    onClick(fitPage.resetSteps, &TForm1::btnResetDxyzpClick);
-    onClick(fitPage.clearScanLists, &TForm1::btnClear8Click);
-    onClick(fitPage.successiveScan, &TForm1::cbxSuccessiveScanClick);
-    onClick(fitPage.testRange, &TForm1::bntTestRangeClick);
-    onClick(fitPage.testRange2, &TForm1::bntTestRangeClick);
-    onClick(fitPage.run1D, &TForm1::btn1DscanClick);
-    onRadio(fitPage.scan1D, &TForm1::rg1DscanClick);
-    onClick(fitPage.batch, &TForm1::btn3scansClick);
-    onClick(fitPage.autoFit, &TForm1::btnAutoFitClick);
-    onClick(orbitPage.run, &TForm1::btnOrbitClick);
+    onClick(fitPage.scanXY, search, &SearchController::btnScanXYClick);
+    onClick(fitPage.contour, search, &SearchController::btnScanXYClick);
+    onClick(fitPage.resetXY, search, &SearchController::btnResetXYClick);
+    onClick(fitPage.resetSteps, search, &SearchController::btnResetDxyzpClick);
+    onClick(fitPage.clearScanLists, search, &SearchController::btnClear8Click);
+    onClick(fitPage.successiveScan, search, &SearchController::cbxSuccessiveScanClick);
+    onClick(fitPage.testRange, search, &SearchController::bntTestRangeClick);
+    onClick(fitPage.testRange2, search, &SearchController::bntTestRangeClick);
+    onClick(fitPage.run1D, search, &SearchController::btn1DscanClick);
+    onRadio(fitPage.scan1D, search, &SearchController::rg1DscanClick);
+    onClick(fitPage.batch, search, &SearchController::btn3scansClick);
+    onClick(fitPage.autoFit, autoFit, &AutoFitController::btnAutoFitClick);
+    onClick(orbitPage.run, orbit, &OrbitController::btnOrbitClick);
     {
         auto* s = fitPage.height;
         connectedControls_.push_back(s);
-        new HeightMoveWatch(s, fitPage.heightCaption,
-                            [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
+        new HeightMoveWatch(s, fitPage.heightCaption, [this, s, &search] {
+            RunHandler(search, &SearchController::sbrZtryChange, s);
+        });
     }
 
     // map and pictures
-    onClick(mapPage.loadImage, &TForm1::btnLoadImageClick);
-    onClick(mapPage.reloadImage, &TForm1::btnLoadImageClick);
-    onRadio(mapPage.mapChoice, &TForm1::rgImageChoiceClick);
-    onClick(mapPage.showXY, &TForm1::btnShowXYClick);
-    onClick(mapPage.showSource, &TForm1::btnShowSourceClick);
-    onClick(mapPage.showObserver, &TForm1::btnShowSourceClick);
+    onClick(mapPage.loadImage, map, &MapController::btnLoadImageClick);
+    onClick(mapPage.reloadImage, map, &MapController::btnLoadImageClick);
+    onRadio(mapPage.mapChoice, map, &MapController::rgImageChoiceClick);
+    onClick(mapPage.showXY, map, &MapController::btnShowXYClick);
+    onClick(mapPage.showSource, map, &MapController::btnShowSourceClick);
+    onClick(mapPage.showObserver, map, &MapController::btnShowSourceClick);
     {
         auto* img = Image1();
         connect(img, &melvo::TImage::mouseDown, this,
-                [this, img](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+                [this, img, &map](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
                     try {
-                        Image1MouseDown(img, b, m, x, y);
+                        map.Image1MouseDown(img, b, m, x, y);
                     } catch (const std::exception& e) {
                         Seams().ShowErrorMessage(e.what());
                     }
                 });
     }
     for (int k = 0; k < 5; ++k) {
-        onClick(mapPage.saveBuffer[k], &TForm1::btnSaveG1Click);
-        onClick(mapPage.showBuffer[k], &TForm1::btnShowG1Click);
+        onClick(mapPage.saveBuffer[k], map, &MapController::btnSaveG1Click);
+        onClick(mapPage.showBuffer[k], map, &MapController::btnShowG1Click);
     }
-    onClick(mapPage.savePicture, &TForm1::btnGsaveClick);
-    onClick(mapPage.loadPicture, &TForm1::btnGloadClick);
+    onClick(mapPage.savePicture, map, &MapController::btnGsaveClick);
+    onClick(mapPage.loadPicture, map, &MapController::btnGloadClick);
 
     // drawings of the solution
-    onClick(mapPage.drawContour, &TForm1::btnDrawContourClick);
-    onClick(mapPage.drawTrail, &TForm1::btnDrawHisekiClick);
-    onClick(mapPage.drawFootprint, &TForm1::btnDrawFPClick);
-    onClick(mapPage.forward, &TForm1::btnFWDClick);
-    onClick(mapPage.backward, &TForm1::btnFWDClick);
-    onClick(mapPage.resetFootprint, &TForm1::btnFWDClick);
+    onClick(mapPage.drawContour, drawings, &DrawingsController::btnDrawContourClick);
+    onClick(mapPage.drawTrail, drawings, &DrawingsController::btnDrawHisekiClick);
+    onClick(mapPage.drawFootprint, drawings, &DrawingsController::btnDrawFPClick);
+    onClick(mapPage.forward, drawings, &DrawingsController::btnFWDClick);
+    onClick(mapPage.backward, drawings, &DrawingsController::btnFWDClick);
+    onClick(mapPage.resetFootprint, drawings, &DrawingsController::btnFWDClick);
 
     // shell and known meteors
-    onClick(mapPage.goFitting, &TForm1::btnGoFittingClick);
-    onClick(logPage.clearLog, &TForm1::btnClearLogClick);
-    onClick(mapPage.showKnownMeteors, &TForm1::btnShowRyuseiSetterClick);
-    onClick(logPage.showKnownMeteors, &TForm1::btnShowRyuseiSetterClick);
+    onClick(mapPage.goFitting, *this, &TForm1::btnGoFittingClick);
+    onClick(logPage.clearLog, *this, &TForm1::btnClearLogClick);
+    onClick(mapPage.showKnownMeteors, orbit, &OrbitController::btnShowRyuseiSetterClick);
+    onClick(logPage.showKnownMeteors, orbit, &OrbitController::btnShowRyuseiSetterClick);
 }
