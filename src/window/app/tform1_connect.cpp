@@ -1,6 +1,6 @@
-// Wiring of every control to its handler, through the pages' pointers (the controls' object
-// names are in the pages' headers). A handler that serves several controls gets the control
-// that fired passed as Sender.
+// Wiring of every control to its controller's handler, through the pages' pointers (the
+// controls' object names are in the pages' headers). A handler that serves several controls
+// gets the control that fired passed as Sender.
 #include <QAbstractButton>
 #include <QEvent>
 #include <QTimer>
@@ -70,120 +70,140 @@ class HeightMoveWatch : public QObject {
     QString captionBefore_;
 };
 
+/// Binds controls to their handlers through the window's handler boundary (RunHandler),
+/// noting each control in the order it is wired.
+class Wiring {
+  public:
+    Wiring(TForm1& form, std::vector<const QObject*>& wired) : form_(form), wired_(wired) {}
+    template <class C>
+    void Click(QAbstractButton* b, C& owner, void (C::*handler)(QObject*)) {
+        wired_.push_back(b);
+        QObject::connect(b, &QAbstractButton::clicked, &form_,
+                         [f = &form_, b, &owner, handler] { f->RunHandler(owner, handler, b); });
+    }
+    template <class C>
+    void Radio(melvo::TRadioGroup* g, C& owner, void (C::*handler)(QObject*)) {
+        wired_.push_back(g);
+        QObject::connect(g, &melvo::TRadioGroup::clicked, &form_,
+                         [f = &form_, g, &owner, handler] { f->RunHandler(owner, handler, g); });
+    }
+    /// A control wired otherwise (the height chooser's watch).
+    void Wired(const QObject* control) { wired_.push_back(control); }
+
+  private:
+    TForm1& form_;
+    std::vector<const QObject*>& wired_;
+};
+
+/// The stations page, the echo table, the plane wavefront and the trail model.
+void WireTablePages(Wiring& w, TForm1& f) {
+    // stations and conversions
+    w.Click(f.stationsPage.readSO, f.Stations(), &StationsController::btnReadSOClick);
+    w.Click(f.stationsPage.changeSO, f.Stations(), &StationsController::btnChangeSOClick);
+    w.Click(f.stationsPage.toDegrees, f.Stations(), &StationsController::btn2DegClick);
+    w.Click(f.stationsPage.toDms, f.Stations(), &StationsController::btn2DoFunByoClick);
+    w.Click(f.stationsPage.lonLatToKm, f.Stations(), &StationsController::btnLonLat2xyClick);
+    w.Click(f.stationsPage.kmToLonLat, f.Stations(), &StationsController::btnLonLat2xyClick);
+
+    // echo table and combinations
+    w.Click(f.echoPage.load, f.EchoTable(), &EchoTableController::btnLoadClick);
+    w.Click(f.echoPage.save, f.EchoTable(), &EchoTableController::btnSaveTblClick);
+    w.Click(f.echoPage.clear, f.EchoTable(), &EchoTableController::btnClearStringGrid1Click);
+    w.Click(f.fitPage.reloadCombinations, f.EchoTable(), &EchoTableController::btnReadFSRcombClick);
+
+    // plane wavefront
+    w.Click(f.echoPage.makeCombination, f.Wavefronts(),
+            &WavefrontController::btnMakeCombinationClick);
+    w.Click(f.echoPage.lsq, f.Wavefronts(), &WavefrontController::btnLSQClick);
+    w.Click(f.echoPage.calculate, f.Wavefronts(), &WavefrontController::btnCalculateClick);
+    w.Click(f.mapPage.deselect, f.Wavefronts(), &WavefrontController::btnDeselectClick);
+    w.Click(f.mapPage.selectAll, f.Wavefronts(), &WavefrontController::btnDeselectClick);
+    w.Click(f.mapPage.drawArrows, f.Wavefronts(), &WavefrontController::btnDrawVelClick);
+    w.Click(f.mapPage.drawWavefronts, f.Wavefronts(), &WavefrontController::btnDrawHamenClick);
+    w.Click(f.mapPage.drawWavefrontAtTime, f.Wavefronts(), &WavefrontController::btnDrawHamenClick);
+    w.Click(f.mapPage.animate, f.Wavefronts(), &WavefrontController::btnAnimHamenClick);
+
+    // trail model
+    w.Click(f.fitPage.calTheta, f.Model(), &ModelController::btnCalThetaClick);
+    w.Click(f.fitPage.clearModelReport, f.Model(), &ModelController::btnClear6Click);
+    w.Click(f.fitPage.calTecho, f.Model(), &ModelController::BtnCalTechoClick);
+}
+
+/// The search, the automatic fit, the orbit and the search height on the fitting page.
+void WireFittingPage(Wiring& w, TForm1& f) {
+    // search
+    w.Click(f.fitPage.scanXY, f.Search(), &SearchController::btnScanXYClick);
+    w.Click(f.fitPage.contour, f.Search(), &SearchController::btnScanXYClick);
+    w.Click(f.fitPage.resetXY, f.Search(), &SearchController::btnResetXYClick);
+    w.Click(f.fitPage.resetSteps, f.Search(), &SearchController::btnResetDxyzpClick);
+    w.Click(f.fitPage.clearScanLists, f.Search(), &SearchController::btnClear8Click);
+    w.Click(f.fitPage.successiveScan, f.Search(), &SearchController::cbxSuccessiveScanClick);
+    w.Click(f.fitPage.testRange, f.Search(), &SearchController::bntTestRangeClick);
+    w.Click(f.fitPage.testRange2, f.Search(), &SearchController::bntTestRangeClick);
+    w.Click(f.fitPage.run1D, f.Search(), &SearchController::btn1DscanClick);
+    w.Radio(f.fitPage.scan1D, f.Search(), &SearchController::rg1DscanClick);
+    w.Click(f.fitPage.batch, f.Search(), &SearchController::btn3scansClick);
+    w.Click(f.fitPage.autoFit, f.AutoFit(), &AutoFitController::btnAutoFitClick);
+    w.Click(f.orbitPage.run, f.Orbit(), &OrbitController::btnOrbitClick);
+    {
+        auto* s = f.fitPage.height;
+        w.Wired(s);
+        new HeightMoveWatch(s, f.fitPage.heightCaption, [&f, s] {
+            f.RunHandler(f.Search(), &SearchController::sbrZtryChange, s);
+        });
+    }
+}
+
+/// The map page (map, pictures, drawings of the solution), the shell and the known meteors.
+void WireMapPage(Wiring& w, TForm1& f) {
+    // map and pictures
+    w.Click(f.mapPage.loadImage, f.Map(), &MapController::btnLoadImageClick);
+    w.Click(f.mapPage.reloadImage, f.Map(), &MapController::btnLoadImageClick);
+    w.Radio(f.mapPage.mapChoice, f.Map(), &MapController::rgImageChoiceClick);
+    w.Click(f.mapPage.showXY, f.Map(), &MapController::btnShowXYClick);
+    w.Click(f.mapPage.showSource, f.Map(), &MapController::btnShowSourceClick);
+    w.Click(f.mapPage.showObserver, f.Map(), &MapController::btnShowSourceClick);
+    {
+        auto* img = f.Image1();
+        QObject::connect(img, &melvo::TImage::mouseDown, &f,
+                         [&f, img](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+                             try {
+                                 f.Map().Image1MouseDown(img, b, m, x, y);
+                             } catch (const std::exception& e) {
+                                 f.Seams().ShowErrorMessage(e.what());
+                             }
+                         });
+    }
+    for (int k = 0; k < 5; ++k) {
+        w.Click(f.mapPage.saveBuffer[k], f.Map(), &MapController::btnSaveG1Click);
+        w.Click(f.mapPage.showBuffer[k], f.Map(), &MapController::btnShowG1Click);
+    }
+    w.Click(f.mapPage.savePicture, f.Map(), &MapController::btnGsaveClick);
+    w.Click(f.mapPage.loadPicture, f.Map(), &MapController::btnGloadClick);
+
+    // drawings of the solution
+    w.Click(f.mapPage.drawContour, f.Drawings(), &DrawingsController::btnDrawContourClick);
+    w.Click(f.mapPage.drawTrail, f.Drawings(), &DrawingsController::btnDrawHisekiClick);
+    w.Click(f.mapPage.drawFootprint, f.Drawings(), &DrawingsController::btnDrawFPClick);
+    w.Click(f.mapPage.forward, f.Drawings(), &DrawingsController::btnFWDClick);
+    w.Click(f.mapPage.backward, f.Drawings(), &DrawingsController::btnFWDClick);
+    w.Click(f.mapPage.resetFootprint, f.Drawings(), &DrawingsController::btnFWDClick);
+
+    // shell and known meteors
+    w.Click(f.mapPage.goFitting, f, &TForm1::btnGoFittingClick);
+    w.Click(f.logPage.clearLog, f, &TForm1::btnClearLogClick);
+    w.Click(f.mapPage.showKnownMeteors, f.Orbit(), &OrbitController::btnShowRyuseiSetterClick);
+    w.Click(f.logPage.showKnownMeteors, f.Orbit(), &OrbitController::btnShowRyuseiSetterClick);
+}
+
 }  // namespace
 
 void TForm1::ConnectHandlers() {
     // Every control wired here has its row of guard and done-line (tform1_actions.cpp).
     BuildActionRows();
     // Each control runs its controller's handler (or the window's own) through RunHandler.
-    const auto onClick = [this](QAbstractButton* b, auto& owner, auto handler) {
-        connectedControls_.push_back(b);
-        connect(b, &QAbstractButton::clicked, this,
-                [this, b, &owner, handler] { RunHandler(owner, handler, b); });
-    };
-    const auto onRadio = [this](melvo::TRadioGroup* g, auto& owner, auto handler) {
-        connectedControls_.push_back(g);
-        connect(g, &melvo::TRadioGroup::clicked, this,
-                [this, g, &owner, handler] { RunHandler(owner, handler, g); });
-    };
-    StationsController& stations = *stations_;
-    EchoTableController& echoTable = *echoTable_;
-    WavefrontController& wavefronts = *wavefronts_;
-    ModelController& model = *model_;
-    SearchController& search = *search_;
-    AutoFitController& autoFit = *autoFit_;
-    OrbitController& orbit = *orbit_;
-    MapController& map = *map_;
-    DrawingsController& drawings = *drawings_;
-
-    // stations and conversions
-    onClick(stationsPage.readSO, stations, &StationsController::btnReadSOClick);
-    onClick(stationsPage.changeSO, stations, &StationsController::btnChangeSOClick);
-    onClick(stationsPage.toDegrees, stations, &StationsController::btn2DegClick);
-    onClick(stationsPage.toDms, stations, &StationsController::btn2DoFunByoClick);
-    onClick(stationsPage.lonLatToKm, stations, &StationsController::btnLonLat2xyClick);
-    onClick(stationsPage.kmToLonLat, stations, &StationsController::btnLonLat2xyClick);
-
-    // echo table and combinations
-    onClick(echoPage.load, echoTable, &EchoTableController::btnLoadClick);
-    onClick(echoPage.save, echoTable, &EchoTableController::btnSaveTblClick);
-    onClick(echoPage.clear, echoTable, &EchoTableController::btnClearStringGrid1Click);
-    onClick(fitPage.reloadCombinations, echoTable, &EchoTableController::btnReadFSRcombClick);
-
-    // plane wavefront
-    onClick(echoPage.makeCombination, wavefronts, &WavefrontController::btnMakeCombinationClick);
-    onClick(echoPage.lsq, wavefronts, &WavefrontController::btnLSQClick);
-    onClick(echoPage.calculate, wavefronts, &WavefrontController::btnCalculateClick);
-    onClick(mapPage.deselect, wavefronts, &WavefrontController::btnDeselectClick);
-    onClick(mapPage.selectAll, wavefronts, &WavefrontController::btnDeselectClick);
-    onClick(mapPage.drawArrows, wavefronts, &WavefrontController::btnDrawVelClick);
-    onClick(mapPage.drawWavefronts, wavefronts, &WavefrontController::btnDrawHamenClick);
-    onClick(mapPage.drawWavefrontAtTime, wavefronts, &WavefrontController::btnDrawHamenClick);
-    onClick(mapPage.animate, wavefronts, &WavefrontController::btnAnimHamenClick);
-
-    // trail model
-    onClick(fitPage.calTheta, model, &ModelController::btnCalThetaClick);
-    onClick(fitPage.clearModelReport, model, &ModelController::btnClear6Click);
-    onClick(fitPage.calTecho, model, &ModelController::BtnCalTechoClick);
-
-    // search
-    onClick(fitPage.scanXY, search, &SearchController::btnScanXYClick);
-    onClick(fitPage.contour, search, &SearchController::btnScanXYClick);
-    onClick(fitPage.resetXY, search, &SearchController::btnResetXYClick);
-    onClick(fitPage.resetSteps, search, &SearchController::btnResetDxyzpClick);
-    onClick(fitPage.clearScanLists, search, &SearchController::btnClear8Click);
-    onClick(fitPage.successiveScan, search, &SearchController::cbxSuccessiveScanClick);
-    onClick(fitPage.testRange, search, &SearchController::bntTestRangeClick);
-    onClick(fitPage.testRange2, search, &SearchController::bntTestRangeClick);
-    onClick(fitPage.run1D, search, &SearchController::btn1DscanClick);
-    onRadio(fitPage.scan1D, search, &SearchController::rg1DscanClick);
-    onClick(fitPage.batch, search, &SearchController::btn3scansClick);
-    onClick(fitPage.autoFit, autoFit, &AutoFitController::btnAutoFitClick);
-    onClick(orbitPage.run, orbit, &OrbitController::btnOrbitClick);
-    {
-        auto* s = fitPage.height;
-        connectedControls_.push_back(s);
-        new HeightMoveWatch(s, fitPage.heightCaption, [this, s, &search] {
-            RunHandler(search, &SearchController::sbrZtryChange, s);
-        });
-    }
-
-    // map and pictures
-    onClick(mapPage.loadImage, map, &MapController::btnLoadImageClick);
-    onClick(mapPage.reloadImage, map, &MapController::btnLoadImageClick);
-    onRadio(mapPage.mapChoice, map, &MapController::rgImageChoiceClick);
-    onClick(mapPage.showXY, map, &MapController::btnShowXYClick);
-    onClick(mapPage.showSource, map, &MapController::btnShowSourceClick);
-    onClick(mapPage.showObserver, map, &MapController::btnShowSourceClick);
-    {
-        auto* img = Image1();
-        connect(img, &melvo::TImage::mouseDown, this,
-                [this, img, &map](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-                    try {
-                        map.Image1MouseDown(img, b, m, x, y);
-                    } catch (const std::exception& e) {
-                        Seams().ShowErrorMessage(e.what());
-                    }
-                });
-    }
-    for (int k = 0; k < 5; ++k) {
-        onClick(mapPage.saveBuffer[k], map, &MapController::btnSaveG1Click);
-        onClick(mapPage.showBuffer[k], map, &MapController::btnShowG1Click);
-    }
-    onClick(mapPage.savePicture, map, &MapController::btnGsaveClick);
-    onClick(mapPage.loadPicture, map, &MapController::btnGloadClick);
-
-    // drawings of the solution
-    onClick(mapPage.drawContour, drawings, &DrawingsController::btnDrawContourClick);
-    onClick(mapPage.drawTrail, drawings, &DrawingsController::btnDrawHisekiClick);
-    onClick(mapPage.drawFootprint, drawings, &DrawingsController::btnDrawFPClick);
-    onClick(mapPage.forward, drawings, &DrawingsController::btnFWDClick);
-    onClick(mapPage.backward, drawings, &DrawingsController::btnFWDClick);
-    onClick(mapPage.resetFootprint, drawings, &DrawingsController::btnFWDClick);
-
-    // shell and known meteors
-    onClick(mapPage.goFitting, *this, &TForm1::btnGoFittingClick);
-    onClick(logPage.clearLog, *this, &TForm1::btnClearLogClick);
-    onClick(mapPage.showKnownMeteors, orbit, &OrbitController::btnShowRyuseiSetterClick);
-    onClick(logPage.showKnownMeteors, orbit, &OrbitController::btnShowRyuseiSetterClick);
+    Wiring w(*this, connectedControls_);
+    WireTablePages(w, *this);
+    WireFittingPage(w, *this);
+    WireMapPage(w, *this);
 }
