@@ -131,43 +131,15 @@ class TForm1 : public QWidget,
     DrawingsController& Drawings() const { return *drawings_; }
     OrbitController& Orbit() const { return *orbit_; }
 
-    // ------------------------------------------------------------ flow between pages
-    // What one page's action changes on the others (tform1_flow.cpp; see PageFlow).
-    void AfterTableLoad(QObject* Sender) override;
-    void StationsCleared() override;
-    void StationsRead() override;
-    void TableCombinationsDropped() override;
-    void EventDateShown() override;
-    void MapNeeded(QObject* Sender) override;
-    /// Start-up has put the station files' names on the stations page: they are read.
-    void StationFilesNamed(QObject* Sender);
-    void WavefrontsFitted(QObject* Sender, bool autoDraw) override;
-    void ContourDataReady() override;
-    void LsqArrowsWanted(QObject* Sender) override;
-    void AutoFitAccepted() override;
-
     // ------------------------------------------------------------ services of the window
-    void SetStatus(const std::string& line) override;
     std::string StatusText() const;
     std::string ActionCaption(QObject* sender) const override;
     void RepaintNow() override;
-    QString WindowTitle() const override { return windowTitle(); }
-    void SetWindowTitle(const QString& title) override { setWindowTitle(title); }
     /// Reads what the user may have changed into the session: the fields, the scans'
     /// switches, the check marks of the combinations, the observers and the wavefront
     /// solutions, the height chooser and the echo grid's cells.
     void SessionFromControls() override;
-    void FieldsFromSession() override;
-    melvo::FitTexts FieldTexts() const override;
-    std::unique_ptr<melvo::FitSink> NewSink(bool batch, bool live) override;
-    void StartLongWork(const std::shared_ptr<struct LongWorkJob>& job) override;
-    void ShowWorkRunning(bool running) override;
-    melvo::PlotWindow& Plots() override;
     void MarkTrailStale(const std::string& why) override;
-    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
-    /// fit (src/window/app/tform1_result.cpp); none without a trail.
-    std::optional<melvo::fit::FitOutcome> Answer() const override;
-    void RefreshResult() override;
 
     // ------------------------------------------------------------ state
     /// The fitting state (stations, echo table, combinations, wavefront solutions, model
@@ -209,6 +181,37 @@ class TForm1 : public QWidget,
   private:
     friend class ActionGuard;
     friend class WindowExportHost;
+
+    // ------------------------------------------------------------ flow between pages
+    // What one page's action changes on the others (tform1_flow.cpp; see PageFlow). The
+    // controllers announce through PageFlow; nothing else calls these.
+    void AfterTableLoad(QObject* Sender) override;
+    void StationsCleared() override;
+    void StationsRead() override;
+    void TableCombinationsDropped() override;
+    void EventDateShown() override;
+    void MapNeeded(QObject* Sender) override;
+    /// Start-up has put the station files' names on the stations page: they are read.
+    void StationFilesNamed(QObject* Sender);
+    void WavefrontsFitted(QObject* Sender, bool autoDraw) override;
+    void ContourDataReady() override;
+    void LsqArrowsWanted(QObject* Sender) override;
+    void AutoFitAccepted() override;
+
+    // ------------------------------------------------------------ services (PageFlow)
+    void SetStatus(const std::string& line) override;
+    QString WindowTitle() const override { return windowTitle(); }
+    void SetWindowTitle(const QString& title) override { setWindowTitle(title); }
+    void FieldsFromSession() override;
+    melvo::FitTexts FieldTexts() const override;
+    std::unique_ptr<melvo::FitSink> NewSink(bool batch, bool live) override;
+    void StartLongWork(const std::shared_ptr<struct LongWorkJob>& job) override;
+    void ShowWorkRunning(bool running) override;
+    melvo::PlotWindow& Plots() override;
+    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
+    /// fit (src/window/app/tform1_result.cpp); none without a trail.
+    std::optional<melvo::fit::FitOutcome> Answer() const override;
+    void RefreshResult() override;
 
     void BuildLayout();
     void MakeControllers();
