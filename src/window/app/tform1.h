@@ -135,17 +135,16 @@ class TForm1 : public QWidget,
     std::string StatusText() const;
     std::string ActionCaption(QObject* sender) const override;
     void RepaintNow() override;
-    /// Reads what the user may have changed into the session: the fields, the scans'
-    /// switches, the check marks of the combinations, the observers and the wavefront
-    /// solutions, the height chooser and the echo grid's cells.
-    void SessionFromControls() override;
+    /// Shows fields a step reported (a long run's texts) in their controls; the session
+    /// follows them.
+    void ShowFields(const melvo::FitTexts& texts);
     void MarkTrailStale(const std::string& why) override;
 
     // ------------------------------------------------------------ state
     /// The fitting state (stations, echo table, combinations, wavefront solutions, model
     /// tables, scan store, the last Earth fit) and its named operations; melvo-fit drives the
-    /// same. The controls show it: a handler reads them into the session, calls one
-    /// operation and shows what changed.
+    /// same. The controls show it: each control the user may change tells the session as it
+    /// changes (ConnectSession), a handler calls one operation and shows what changed.
     melvo::session::Session session;
     /// What several pages share (paths, run log, georeference, user settings, the flags of
     /// the fit's inputs and the trail fields).
@@ -208,14 +207,18 @@ class TForm1 : public QWidget,
     void StartLongWork(const std::shared_ptr<struct LongWorkJob>& job) override;
     void ShowWorkRunning(bool running) override;
     melvo::PlotWindow& Plots() override;
-    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
-    /// fit (src/window/app/tform1_result.cpp); none without a trail.
+    /// The fit's answer: the session's (its fields, as the window shows them, and its last
+    /// fit); none without a trail.
     std::optional<melvo::fit::FitOutcome> Answer() const override;
     void RefreshResult() override;
 
     void BuildLayout();
     void MakeControllers();
     void ConnectHandlers();
+    /// Each control the user may change (the fields, the switches, the height chooser, the
+    /// check lists, the echo grids) tells the session as it changes (tform1_session.cpp).
+    void ConnectSession();
+    QObject* sessionFeed_ = nullptr;  ///< the context of ConnectSession's connections
     void BuildActionRows();
     void SetupStatusBar();
     void SetupResultPanel();

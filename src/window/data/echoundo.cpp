@@ -23,7 +23,7 @@ void EchoTableController::SetupUndo() {
         [this](const QString& t) {
             // The title names the table the reports quote: the session's follows it.
             flow.SetWindowTitle(t);
-            session.Table().path = TablePathOfTitle(t);
+            session.SetTablePath(TablePathOfTitle(t));
         },
         echoPage.tab);
     QWidget* page = echoPage.tab;

@@ -23,16 +23,15 @@ struct ScanJobData {
     melvo::session::Session s;
     std::unique_ptr<melvo::ScanStore> kept;
 
-    ScanJobData(melvo::PageFlow& flow, const melvo::session::Session& session)
-        : s((flow.SessionFromControls(), session.Snapshot())),
-          kept(std::make_unique<melvo::ScanStore>(session.Store())) {}
+    explicit ScanJobData(const melvo::session::Session& session)
+        : s(session.Snapshot()), kept(std::make_unique<melvo::ScanStore>(session.Store())) {}
     /// The last scan in the snapshot is whole: it stands.
     void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
     /// The outcome back to the window: the fields (when they stand) into the session and its
     /// controls, the tables into the session (the stations are only read).
     void GiveBack(melvo::PageFlow& flow, melvo::session::Session& session, bool fieldsStand) {
         if (fieldsStand) {
-            session.Fields() = s.Fields();
+            session.SetFields(s.Fields());
             flow.FieldsFromSession();
         }
         session.AdoptWork(std::move(s), std::move(*kept));
@@ -44,7 +43,7 @@ struct ScanJobData {
 void SearchController::btnScanXYClick(QObject* Sender) {
     const melvo::ScanRole role =
         Sender == fitPage.contour ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
-    auto d = std::make_shared<ScanJobData>(flow, session);
+    auto d = std::make_shared<ScanJobData>(session);
     auto o = std::make_shared<melvo::ScanOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
@@ -75,14 +74,12 @@ void SearchController::btnScanXYClick(QObject* Sender) {
 }
 
 void SearchController::btnResetXYClick(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     melvo::WindowSink sink(flow);
     session.ResetXY(sink);
     flow.FieldsFromSession();
 }
 
 void SearchController::btnResetDxyzpClick(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     session.ResetSteps();
     flow.FieldsFromSession();
 }
@@ -99,7 +96,6 @@ void SearchController::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 }
 
 void SearchController::sbrZtryChange(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     melvo::WindowSink sink(flow);
     const std::string height =
         session.ChangeSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep, sink);
@@ -112,7 +108,7 @@ void SearchController::bntTestRangeClick(QObject* /*Sender*/) {}
 void SearchController::btn1DscanClick(QObject* Sender) {
     const int index = fitPage.scan1D->ItemIndex();
     if (index < 0 || index > 3) return;
-    auto d = std::make_shared<ScanJobData>(flow, session);
+    auto d = std::make_shared<ScanJobData>(session);
     auto o = std::make_shared<melvo::Scan1DOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
@@ -141,7 +137,7 @@ void SearchController::rg1DscanClick(QObject* /*Sender*/) {
 }
 
 void SearchController::btn3scansClick(QObject* Sender) {
-    auto d = std::make_shared<ScanJobData>(flow, session);
+    auto d = std::make_shared<ScanJobData>(session);
     auto o = std::make_shared<melvo::BatchOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;

@@ -3,7 +3,6 @@
 #include "window/model/modelcontroller.h"
 
 void ModelController::btnCalThetaClick(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     melvo::WindowSink sink(flow);
     if (session.CalTheta(sink)) flow.FieldsFromSession();
 }
@@ -13,7 +12,6 @@ void ModelController::btnClear6Click(QObject* /*Sender*/) {
 }
 
 void ModelController::BtnCalTechoClick(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     melvo::WindowSink sink(flow);
     if (session.CalTecho(sink)) flow.FieldsFromSession();
 }

@@ -62,13 +62,11 @@ void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
 }  // namespace
 
 void WavefrontController::btnMakeCombinationClick(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     const wf::CombinationListing listing = session.MakeCombinations(echoPage.ChosenSource());
     for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
 }
 
 void WavefrontController::btnLSQClick(QObject* /*Sender*/) {
-    flow.SessionFromControls();
     melvo::WindowSink sink(flow);
     if (session.FitSource(echoPage.ChosenSource(), sink).ok) flow.FieldsFromSession();
 }
@@ -84,7 +82,6 @@ void WavefrontController::btnCalculateClick(QObject* Sender) {
     page.ReadSourcesEnabled(enabled);
     auto* list = mapPage.solutions;
     unfittedSources.clear();
-    flow.SessionFromControls();
     melvo::WindowSink sink(flow);
     const auto before = [&](int source) { choose->SetItemIndex(source - 1); };
     // The state of this run's last good fit: a source that fails after it leaves that fit
@@ -96,7 +93,7 @@ void WavefrontController::btnCalculateClick(QObject* Sender) {
             unfittedSources.push_back(name);
             page.lsqLog->Add("no LSQ fit for " + name +
                              ": fewer than three observers with a time, or all on one line");
-            session.Wavefront() = *good;
+            session.KeepWavefront(*good);
             choose->SetItemIndex(good->velSource - 1);
             return;
         }
@@ -135,10 +132,9 @@ void WavefrontController::btnCalculateClick(QObject* Sender) {
 }
 
 void WavefrontController::btnDeselectClick(QObject* Sender) {
-    flow.SessionFromControls();
     session.SelectSolutions(Sender != mapPage.deselect);
     auto* list = mapPage.solutions;
-    const std::vector<bool>& checks = session.SolutionChecks();
+    const std::vector<bool> checks = session.SolutionChecks();
     for (int k = 0; k < list->Count(); ++k)
         if (list->Checked(k) != checks[static_cast<std::size_t>(k)])
             list->SetChecked(k, checks[static_cast<std::size_t>(k)]);

@@ -60,8 +60,6 @@ class PageFlow {
     virtual void RepaintNow() = 0;
     virtual QString WindowTitle() const = 0;
     virtual void SetWindowTitle(const QString& title) = 0;
-    /// Reads what the user may have changed into the session (see TForm1).
-    virtual void SessionFromControls() = 0;
     /// Shows the session's fields in their controls (those that differ).
     virtual void FieldsFromSession() = 0;
     /// The fitting page's fields as they are now.

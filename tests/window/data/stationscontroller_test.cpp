@@ -40,7 +40,6 @@ class RecordingFlow : public melvo::PageFlow {
     void RepaintNow() override {}
     QString WindowTitle() const override { return {}; }
     void SetWindowTitle(const QString&) override {}
-    void SessionFromControls() override {}
     void FieldsFromSession() override {}
     melvo::FitTexts FieldTexts() const override { return {}; }
     std::unique_ptr<melvo::FitSink> NewSink(bool, bool) override {
