@@ -118,26 +118,7 @@ void AutoFitController::btnAutoFitClick(QObject* /*Sender*/) {
     bar->setValue(0);
     job->poll = new QTimer(fitPage.autoFit);
     AutoFitJob* raw = job.get();
-    QObject::connect(job->poll, &QTimer::timeout, job->poll, [this, raw] {
-        if (autoFitJob.get() != raw) return;
-        QProgressBar* b = fitPage.progress;
-        if (raw->orbitStage && !raw->finished) {
-            // The orbit spreads give no count: the bar runs as busy, and a stop does not
-            // wait for them (the worker ends on its own copies).
-            b->setMaximum(0);
-            if (raw->control.stop) AutoFitAbandon();
-            return;
-        }
-        b->setMaximum(std::max(raw->control.total.load(), 1));
-        b->setValue(std::min(raw->control.done.load(), b->maximum()));
-        if (!raw->finished) return;
-        // As at the handler boundary: an error while showing the result is one message box.
-        try {
-            AutoFitDeliver();
-        } catch (const std::exception& e) {
-            flow.Seams().ShowErrorMessage(e.what());
-        }
-    });
+    QObject::connect(job->poll, &QTimer::timeout, job->poll, [this, raw] { Poll(raw); });
     autoFitJob = job;
     flow.ShowWorkRunning(true);
     // The worker holds the job too: a stop during the orbit spreads leaves it running to
@@ -159,6 +140,27 @@ void AutoFitController::btnAutoFitClick(QObject* /*Sender*/) {
         job->finished = true;
     });
     job->poll->start(kPollMs);
+}
+
+void AutoFitController::Poll(AutoFitJob* raw) {
+    if (autoFitJob.get() != raw) return;
+    QProgressBar* b = fitPage.progress;
+    if (raw->orbitStage && !raw->finished) {
+        // The orbit spreads give no count: the bar runs as busy, and a stop does not
+        // wait for them (the worker ends on its own copies).
+        b->setMaximum(0);
+        if (raw->control.stop) AutoFitAbandon();
+        return;
+    }
+    b->setMaximum(std::max(raw->control.total.load(), 1));
+    b->setValue(std::min(raw->control.done.load(), b->maximum()));
+    if (!raw->finished) return;
+    // As at the handler boundary: an error while showing the result is one message box.
+    try {
+        AutoFitDeliver();
+    } catch (const std::exception& e) {
+        flow.Seams().ShowErrorMessage(e.what());
+    }
 }
 
 void AutoFitController::AutoFitWaitForWorker() {

@@ -34,6 +34,8 @@ class AutoFitController {
     std::function<void()> autoFitOrbitHook;
 
   private:
+    /// The poll timer's tick while raw runs: the bar, the busy orbit stage, the delivery.
+    void Poll(AutoFitJob* raw);
     void AutoFitDeliver();
     /// A stop while the orbit spreads are worked out: the window goes on at once.
     void AutoFitAbandon();
