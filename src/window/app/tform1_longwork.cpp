@@ -116,6 +116,22 @@ void Replay(TForm1& f, LongWorkJob& job) {
     for (melvo::TMemo* m : panes) m->EndUpdate();
 }
 
+/// Runs job's work in the handler, as a blocking run: the reports go straight to the window.
+void RunBlocking(TForm1& f, LongWorkJob& job) {
+    melvo::FormSink sink(f, job.batchProgress);
+    melvo::WorkControl control;
+    control.unitEnded = [&job](bool finished) {
+        if (job.onUnit) job.onUnit(finished);
+    };
+    try {
+        job.work(sink, &control);
+    } catch (...) {
+        job.finish(false);
+        throw;
+    }
+    job.finish(true);
+}
+
 }  // namespace
 
 void TForm1::SetupLongWork() {
@@ -202,22 +218,7 @@ void TForm1::StartLongWork(const std::shared_ptr<LongWorkJob>& job) {
         return;
     }
 
-    if (job->inlineRun) {
-        // As a blocking run: the reports go straight to the window.
-        melvo::FormSink sink(*this, job->batchProgress);
-        melvo::WorkControl control;
-        control.unitEnded = [&job](bool finished) {
-            if (job->onUnit) job->onUnit(finished);
-        };
-        try {
-            job->work(sink, &control);
-        } catch (...) {
-            job->finish(false);
-            throw;
-        }
-        job->finish(true);
-        return;
-    }
+    if (job->inlineRun) return RunBlocking(*this, *job);
 
     job->poll = new QTimer(this);
     longWork = job;
