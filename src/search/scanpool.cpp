@@ -66,10 +66,11 @@ class ScanPool {
         std::unique_lock<std::mutex> use(use_, std::try_to_lock);
         if (!use.owns_lock()) return RunAlone(chunks, stop, body);
         const InsideRun inside;
-        if (static_cast<int>(workers_.size()) != threads - 1) {
-            StopWorkers();
-            StartWorkers(threads - 1);
-        }
+        // The pool only grows: runs of fewer threads call on its first workers alone, so
+        // that runs of different sizes in turn (a small scan after a large one) do not stop
+        // and start threads.
+        if (static_cast<int>(workers_.size()) < threads - 1)
+            StartWorkers(threads - 1 - static_cast<int>(workers_.size()));
         body_ = &body;
         chunks_ = chunks;
         stop_ = stop;
@@ -99,13 +100,17 @@ class ScanPool {
     }
 
   private:
+    /// n more workers, numbered on from those there are.
     void StartWorkers(int n) {
-        quit_.store(false, std::memory_order_relaxed);
-        CPU_ZERO(&allowed_);
-        if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) CPU_ZERO(&allowed_);
+        if (workers_.empty()) {
+            CPU_ZERO(&allowed_);
+            if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) CPU_ZERO(&allowed_);
+        }
         // The runs so far are behind them, whenever the threads get going.
         const unsigned seen = run_.load(std::memory_order_relaxed);
-        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i, seen] { Work(i, seen); });
+        const int from = static_cast<int>(workers_.size());
+        for (int i = from; i < from + n; ++i)
+            workers_.emplace_back([this, i, seen] { Work(i, seen); });
     }
 
     void StopWorkers() {

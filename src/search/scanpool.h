@@ -37,11 +37,11 @@ class ChunkBody {
 };
 
 /// Runs body(c) for every chunk c = 0 .. chunks - 1 on up to threads threads, the caller's
-/// thread among them, on the program's pool of scan threads (started on first use and when
-/// the thread count changes). While another caller uses the pool, or with threads 1, the
-/// caller runs every chunk itself in order. Chunks not yet started are skipped once *stop
-/// (when given) is true; returns false then. An exception thrown by a chunk is raised
-/// again here once every thread has left the run.
+/// thread among them, on the program's pool of scan threads (started on first use, and more
+/// of them when a run asks for more than there are). While another caller uses the pool, or with
+/// threads 1, the caller runs every chunk itself in order. Chunks not yet started are skipped once
+/// *stop (when given) is true; returns false then. An exception thrown by a chunk is raised again
+/// here once every thread has left the run.
 bool RunChunks(int chunks, int threads, const std::atomic<bool>* stop, ChunkBody body);
 
 }  // namespace melvo

@@ -69,13 +69,23 @@ struct ScanBest {
 long long PointWork(const ScanModel& m) {
     return 4LL * (m.nSrc + m.nObs + m.nItems) + 40;
 }
-/// Scans with less work run on the calling thread: handing them out costs more than it
-/// gains (waking a thread, and on a busy machine waiting for one the system runs late), so
-/// that a small scan never takes longer on threads than on one. About a millisecond.
-constexpr long long kMinParallelWork = 1'000'000;
-/// Work per chunk handed to a thread at the least (about 0.1 ms), and points.
-constexpr long long kMinChunkWork = 100'000;
-constexpr long long kMinChunkPoints = 256;
+/// A scan takes one thread for each this much work (about 0.1 ms), at least one and at most
+/// those it is given: a scan of a batch (about 0.15 ms) splits over two, the caller and a
+/// worker still looking for the next run, while small scans stay on the calling thread and
+/// a scan never wakes more threads than it has work for, so that waiting burns little.
+constexpr long long kThreadWork = 100'000;
+/// Work per chunk handed out at the least (a few microseconds), and points: the chunks are
+/// claimed one at a time, so that a thread the system runs late takes fewer of them.
+constexpr long long kMinChunkWork = 10'000;
+constexpr long long kMinChunkPoints = 64;
+/// Chunks per thread the scan takes.
+constexpr long long kChunksPerThread = 4;
+
+/// The threads a scan of this grid takes of the given ones.
+int ScanThreads(const ScanGrid& g, const ScanModel& model, int threads) {
+    const long long wanted = g.Points() * PointWork(model) / kThreadWork;
+    return static_cast<int>(std::clamp<long long>(wanted, 1, std::max(1, threads)));
+}
 /// Points the scan on one thread evaluates ahead of taking them, at the most (whole rows,
 /// at least one).
 constexpr long long kAheadPoints = 4096;
@@ -323,7 +333,7 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, bool 
         if (table.size() < static_cast<std::size_t>(n)) table.resize(static_cast<std::size_t>(n));
         const long long chunkPoints =
             std::max({kMinChunkPoints, kMinChunkWork / PointWork(model),
-                      (n + 4 * threads - 1) / (4 * static_cast<long long>(threads))});
+                      (n + kChunksPerThread * threads - 1) / (kChunksPerThread * threads)});
         const int chunks = static_cast<int>((n + chunkPoints - 1) / chunkPoints);
         EvaluatedPoint* const slots = table.data();
         const long long first = done * plane;
@@ -453,9 +463,8 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
     store.nPhiScan = f.Nphi;
     const ScanGrid grid{f.Nphi, f.Nz, f.Nxy, f.Dphi, f.PhiTry, f.Dz, f.Ztry, f.Dxy, f.Xc, f.Yc};
     ScanBest best;
-    const int threads = ScanThreadsFor(sw.threads);
-    const bool parallel = threads > 1 && grid.Points() * PointWork(model) >= kMinParallelWork &&
-                          grid.PlanePoints() <= kBlockPoints;
+    const int threads = ScanThreads(grid, model, ScanThreadsFor(sw.threads));
+    const bool parallel = threads > 1 && grid.PlanePoints() <= kBlockPoints;
     const bool map = contour || sw.residualMap;
     const bool whole = parallel ? ScanInParallel(grid, f.Show, sw, map, threads, model, store, sink,
                                                  control, out, best)
