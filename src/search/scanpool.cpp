@@ -23,6 +23,22 @@ namespace {
 /// briefly, so that waiting burns little of a machine that has other work.
 constexpr auto kIdleSpin = std::chrono::microseconds(50);
 
+/// One step of looking: the processor told that this is a wait loop, the thread kept on its
+/// core. Not a yield to the system: a thread that yields again and again loses its turn to the
+/// other work on its core (the scheduler moves its deadline on at every yield), and is then set
+/// aside for a whole time slice in the middle of a chunk, which its run's caller waits for.
+inline void SpinStep() {
+    for (int k = 0; k < 32; ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#else
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+    }
+}
+
 /// True on a thread while it takes chunks of a run: a run it starts itself goes on it alone.
 thread_local bool insideRun = false;
 
@@ -90,9 +106,19 @@ class ScanPool {
         }
         TakeChunks();
         {
-            std::unique_lock<std::mutex> lock(m_);
+            std::lock_guard<std::mutex> lock(m_);
             open_ = false;
-            left_.wait(lock, [&] { return active_ == 0; });
+        }
+        // The workers that joined finish their last chunks within microseconds: looked for
+        // briefly before sleeping, as waking costs more.
+        const auto closedAt = std::chrono::steady_clock::now();
+        for (int spins = 1; active_.load(std::memory_order_acquire) != 0; ++spins) {
+            if (spins % 4 == 0 && std::chrono::steady_clock::now() - closedAt > kIdleSpin) {
+                std::unique_lock<std::mutex> lock(m_);
+                left_.wait(lock, [&] { return active_.load(std::memory_order_relaxed) == 0; });
+                break;
+            }
+            SpinStep();
         }
         body_ = nullptr;
         if (error_) std::rethrow_exception(error_);
@@ -136,9 +162,9 @@ class ScanPool {
                 for (int spins = 1; run_.load(std::memory_order_acquire) == seen &&
                                     !quit_.load(std::memory_order_relaxed);
                      ++spins) {
-                    if (spins % 16 == 0 && std::chrono::steady_clock::now() - idleSince > kIdleSpin)
+                    if (spins % 4 == 0 && std::chrono::steady_clock::now() - idleSince > kIdleSpin)
                         break;
-                    std::this_thread::yield();
+                    SpinStep();
                 }
             }
             bool join = false;
@@ -171,7 +197,7 @@ class ScanPool {
             justWorked = join;
             TakeChunks();
             std::lock_guard<std::mutex> lock(m_);
-            if (--active_ == 0 && !open_) left_.notify_one();
+            if (active_.fetch_sub(1, std::memory_order_release) == 1 && !open_) left_.notify_one();
         }
     }
 
@@ -200,7 +226,8 @@ class ScanPool {
     std::atomic<unsigned> run_{0};  ///< runs so far; changed under m_
     int called_ = 0;                ///< workers 0 .. called_ - 1 are called on the run
     bool open_ = false;             ///< workers may still join the run
-    int active_ = 0;                ///< workers that joined the run and have not left it
+    std::atomic<int> active_{0};    ///< workers that joined the run and have not left it;
+                                    ///< changed under m_
     int sleepers_ = 0;
     std::atomic<bool> quit_{false};
     // The current run; written before the run opens, read by the workers that join it.
