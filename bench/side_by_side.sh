@@ -4,13 +4,15 @@
 # The older tree gets a copy of bench_speed.cpp and networksim.h (not committed there) and
 # builds its own bench_speed; each round runs the older, then this one. OLD_SOURCE_DIR "-"
 # takes OLD_BUILD_DIR as built (its bench_speed from the same bench_speed.cpp), building nothing.
-# BUSY=1 runs a busy process on each of the two cores meanwhile.
+# BUSY=1 runs a busy process on each of the two cores meanwhile; CORES=a,b names the two cores
+# (default 0,1: choose two that other work leaves idle).
 set -eu
 old_src=$1
 old_build=$2
 new_build=$3
 rounds=${4:-2}
 filter=${5:-.}
+cores=${CORES:-0,1}
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$old_src" != - ]; then
     cp "$here/bench_speed.cpp" "$here/networksim.h" "$old_src/bench/"
@@ -20,7 +22,7 @@ if [ "$old_src" != - ]; then
 fi
 pids=""
 if [ "${BUSY:-0}" = 1 ]; then
-    for c in 0 1; do
+    for c in $(echo "$cores" | tr ',' ' '); do
         taskset -c "$c" yes > /dev/null &
         pids="$pids $!"
     done
@@ -31,7 +33,7 @@ while [ "$r" -le "$rounds" ]; do
     for side in old new; do
         if [ "$side" = old ]; then b=$old_build; else b=$new_build; fi
         echo "== round $r: $side"
-        taskset -c 0,1 "$b/bin/bench_speed" --benchmark_filter="$filter" 2>&1 |
+        taskset -c "$cores" "$b/bin/bench_speed" --benchmark_filter="$filter" 2>&1 |
             grep -E '^BM_'
     done
     r=$((r + 1))

@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <GeographicLib/Geocentric.hpp>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -114,13 +115,24 @@ struct LmFunctor : Eigen::DenseFunctor<double> {
     }
     int df(const Eigen::VectorXd& x, Eigen::MatrixXd& fjac) const {
         Eigen::VectorXd xp = x, fp(values()), fm(values());
+        // The azimuth and the drag parameter leave the mirror point where it is: their
+        // columns share the frame at x (the same doubles MakeFrame gives there).
+        const Frame at = FrameAt(p, base, Unpack(x));
         for (int j = 0; j < inputs(); ++j) {
-            const double h =
-                j == 2 ? kStepDeg : (layout.drag && j == layout.Geo() ? kStepC : kStepKm);
+            const bool drag = layout.drag && j == layout.Geo();
+            const double h = j == 2 ? kStepDeg : (drag ? kStepC : kStepKm);
+            auto eval = [&](Eigen::VectorXd& f) {
+                if (j != 2 && !drag) {
+                    (*this)(xp, f);
+                    return;
+                }
+                const Params q = Unpack(xp);
+                detail::EvaluateMotion(p, at, q.phi, q.c, f.data(), nullptr);
+            };
             xp[j] = x[j] + h;
-            (*this)(xp, fp);
+            eval(fp);
             xp[j] = x[j] - h;
-            (*this)(xp, fm);
+            eval(fm);
             xp[j] = x[j];
             fjac.col(j) = (fp - fm) / (2 * h);
         }
@@ -138,7 +150,42 @@ struct Refined {
     bool converged = false;  ///< the optimiser stopped on a tolerance
     Point at;
     double obj = std::numeric_limits<double>::infinity();
+    Trail trail;  ///< MakeTrail at at, from the same evaluation
 };
+
+/// The km frame position of a mirror point given as (a, b) of the problem's geometry.
+void FramePosition(const Problem& p, double a, double b, double& lon, double& lat, double& x,
+                   double& y) {
+    Ulonlat::Tgeopos g;
+    if (p.geometry == Geometry::Flat) {
+        g.x = a;
+        g.y = b;
+        Ulonlat::XY2LonLat(g, p.origin);
+    } else {
+        g.lon = a;
+        g.lat = b;
+        Ulonlat::LonLat2xy(g, p.origin);
+    }
+    lon = g.lon;
+    lat = g.lat;
+    x = g.x;
+    y = g.y;
+}
+
+/// The trail at x from its evaluation there (chi2 and d).
+Trail TrailFrom(const Problem& p, const Point& x, double chi2, const EvalDetail& d) {
+    Trail t;
+    t.chi2 = chi2;
+    t.valid = d.ok && std::isfinite(t.chi2);
+    FramePosition(p, x.a, x.b, t.lonDeg, t.latDeg, t.xKm, t.yKm);
+    t.zKm = x.h;
+    t.phiDeg = autofit::FoldAzimuth(x.phi);
+    t.thetaDeg = d.theta;
+    t.velKms = d.s > 0 ? 1.0 / d.s : 0.0;
+    t.t0Sec = d.t0;
+    t.dragC = x.c;
+    return t;
+}
 
 /// Levenberg-Marquardt from x0; the drag parameter moves when drag is set (else it stays 0).
 Refined Refine(const Problem& p, const Point& x0, bool drag, int maxEvals) {
@@ -162,6 +209,7 @@ Refined Refine(const Problem& p, const Point& x0, bool drag, int maxEvals) {
     r.obj = detail::EvaluateMotion(p, detail::MakeFrame(p, r.at.a, r.at.b, r.at.h), r.at.phi,
                                    r.at.c, nullptr, &d);
     r.ok = d.ok && std::isfinite(r.obj);
+    r.trail = TrailFrom(p, r.at, r.obj, d);
     using S = Eigen::LevenbergMarquardtSpace::Status;
     r.converged = status == S::RelativeReductionTooSmall || status == S::RelativeErrorTooSmall ||
                   status == S::RelativeErrorAndReductionTooSmall || status == S::CosinusTooSmall ||
@@ -170,39 +218,11 @@ Refined Refine(const Problem& p, const Point& x0, bool drag, int maxEvals) {
     return r;
 }
 
-/// The km frame position of a mirror point given as (a, b) of the problem's geometry.
-void FramePosition(const Problem& p, double a, double b, double& lon, double& lat, double& x,
-                   double& y) {
-    Ulonlat::Tgeopos g;
-    if (p.geometry == Geometry::Flat) {
-        g.x = a;
-        g.y = b;
-        Ulonlat::XY2LonLat(g, p.origin);
-    } else {
-        g.lon = a;
-        g.lat = b;
-        Ulonlat::LonLat2xy(g, p.origin);
-    }
-    lon = g.lon;
-    lat = g.lat;
-    x = g.x;
-    y = g.y;
-}
-
 Trail MakeTrail(const Problem& p, const Point& x) {
-    Trail t;
     EvalDetail d;
-    t.chi2 =
+    const double chi2 =
         detail::EvaluateMotion(p, detail::MakeFrame(p, x.a, x.b, x.h), x.phi, x.c, nullptr, &d);
-    t.valid = d.ok && std::isfinite(t.chi2);
-    FramePosition(p, x.a, x.b, t.lonDeg, t.latDeg, t.xKm, t.yKm);
-    t.zKm = x.h;
-    t.phiDeg = autofit::FoldAzimuth(x.phi);
-    t.thetaDeg = d.theta;
-    t.velKms = d.s > 0 ? 1.0 / d.s : 0.0;
-    t.t0Sec = d.t0;
-    t.dragC = x.c;
-    return t;
+    return TrailFrom(p, x, chi2, d);
 }
 
 /// (a, b) of a trail in the problem's geometry.
@@ -818,7 +838,7 @@ struct Minimum {
 
 /// The distinct refined minima, best first; equal objectives keep the coarse order, so the
 /// threads change nothing.
-std::vector<Minimum> DistinctMinima(const Problem& p, const std::vector<Refined>& refined) {
+std::vector<Minimum> DistinctMinima(const std::vector<Refined>& refined) {
     std::vector<std::size_t> order(refined.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -830,7 +850,7 @@ std::vector<Minimum> DistinctMinima(const Problem& p, const std::vector<Refined>
     for (const std::size_t i : order) {
         const Refined& r = refined[i];
         if (!r.ok) continue;
-        const Trail t = MakeTrail(p, r.at);
+        const Trail& t = r.trail;
         bool same = false;
         for (const Minimum& k : minima)
             same = same || (DistanceKm(t, k.trail) < kSameKm && AngleDeg(t, k.trail) < kSameDeg);
@@ -875,7 +895,7 @@ Trail Polish(const Run& run, const Problem& p, const Trail& t, bool& converged) 
     const Trail here = MakeTrail(p, TrailPoint(p, t));
     const Refined r = Refine(p, TrailPoint(p, t), t.dragC != 0.0, run.s.maxEvaluations);
     converged = r.converged;
-    return r.ok && r.obj <= here.chi2 ? MakeTrail(p, r.at) : here;
+    return r.ok && r.obj <= here.chi2 ? r.trail : here;
 }
 
 /// The answer of one set of echoes: the constant-speed fit, the timing error estimated
@@ -913,16 +933,25 @@ Settled Settle(const Run& run, Problem& p, const Trail& start) {
     if (!run.s.deceleration || DataDof(p, true) < 1) return out;
     // Two starts of the drag parameter, a gentle and a strong deceleration (about 0.1 and
     // 1 km/s^2 at 40 km/s and a 45 degree dip), the better kept.
+    // Two independent refits, on the threads; kept in the starts' order.
+    constexpr int kStarts = static_cast<int>(std::size(kDragStartsC));
+    std::array<Trail, kStarts> fits;
+    std::array<bool, kStarts> fitConverged{};
+    autofit::ParallelFor(kStarts, run.threads, run.stop, [&](int k) {
+        const auto i = static_cast<std::size_t>(k);
+        Trail d0 = c;
+        d0.dragC = kDragStartsC[i];
+        bool ci = true;
+        fits[i] = Polish(run, p, d0, ci);
+        fitConverged[i] = ci;
+    });
     bool conv = true;
     Trail d;
-    for (const double c0 : kDragStartsC) {
-        Trail d0 = c;
-        d0.dragC = c0;
-        bool ci = true;
-        const Trail di = Polish(run, p, d0, ci);
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        const Trail& di = fits[i];
         if (di.valid && di.dragC != 0.0 && (!d.valid || di.chi2 < d.chi2)) {
             d = di;
-            conv = ci;
+            conv = fitConverged[i];
         }
     }
     if (!d.valid) return out;
@@ -1082,7 +1111,7 @@ void MonteCarlo(const Run& run, const Problem& fitted, EarthFitResult& res) {
         }
         if (q.freeHeight && q.priorW > 0) q.priorHeightKm += rng.Normal() / q.priorW;
         const Refined r = Refine(q, TrailPoint(p, best), best.dragC != 0.0, run.s.maxEvaluations);
-        if (r.ok) res.draws[static_cast<std::size_t>(i)] = Stretched(MakeTrail(q, r.at), best, by);
+        if (r.ok) res.draws[static_cast<std::size_t>(i)] = Stretched(r.trail, best, by);
         Tick(run.control);
     });
     int ok = 0;
@@ -1299,7 +1328,7 @@ EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& s
         res.stopped = true;
         return res;
     }
-    const std::vector<Minimum> minima = DistinctMinima(p, refined);
+    const std::vector<Minimum> minima = DistinctMinima(refined);
     if (minima.empty()) {
         res.message = "auto fit: no refinement gave a trail";
         res.flags.push_back(EarthFitFlag::RefinementFailed);

@@ -253,18 +253,23 @@ void EvaluateAzimuths(const Problem& p, const Frame& f, const GridAzimuths& az, 
     const double area = std::max(0.0, Norm(Sub(f.M, p.centre)) - p.areaKm) / kAreaWallKm;
     const PointTerms u{bE, bN, bU, prior, area};
 #if defined(MELVO_GRID_QUADS)
-    if (maxLanes >= 8 && ProcessorHasOcts() && az.Count() > 4) {
-        KernelOcts(p, f, az, u, w, out);
+    if (maxLanes >= 8 && ProcessorHasOcts() && nAz > 4) {
+        // Whole eights, and a rest of at most four on four lanes rather than half an eight
+        // spent on copies (36 azimuths: 4 eights and a four).
+        const int rest = nAz % 8;
+        const int eights = rest > 0 && rest <= 4 ? nAz - rest : nAz;
+        KernelOcts(p, f, az, u, w, 0, eights, out);
+        if (eights < nAz) KernelQuads(p, f, az, u, w, eights, nAz, out);
         return;
     }
     if (maxLanes >= 4 && ProcessorHasQuads()) {
-        KernelQuads(p, f, az, u, w, out);
+        KernelQuads(p, f, az, u, w, 0, nAz, out);
         return;
     }
 #else
     (void)maxLanes;
 #endif
-    KernelPairs(p, f, az, u, w, out);
+    KernelPairs(p, f, az, u, w, 0, nAz, out);
 }
 
 }  // namespace melvo::earthfit::detail

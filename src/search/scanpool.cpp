@@ -1,5 +1,6 @@
 #include "search/scanpool.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -33,6 +34,20 @@ bool RunAlone(int chunks, const std::atomic<bool>* stop, const ChunkBody& body) 
     return true;
 }
 
+/// Moves the calling thread off cpu, to another of the cores in allowed, and gives it all of
+/// allowed back (it stays where it is until the system moves it). A worker woken by a run's
+/// caller is often queued on the caller's own core, behind it, while another core of the
+/// process stands idle (seen on virtual machines): the two then share one core for the whole
+/// run, which the system's balancing ends only after a few milliseconds.
+void MoveOff(int cpu, const cpu_set_t& allowed) {
+    if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) return;
+    cpu_set_t others = allowed;
+    CPU_CLR(cpu, &others);
+    if (CPU_COUNT(&others) == 0) return;
+    if (pthread_setaffinity_np(pthread_self(), sizeof others, &others) != 0) return;
+    pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+}
+
 /// Marks the thread as inside a run for as long as it lives.
 struct InsideRun {
     InsideRun() { insideRun = true; }
@@ -62,6 +77,7 @@ class ScanPool {
         done_.store(0, std::memory_order_relaxed);
         failed_.store(false, std::memory_order_relaxed);
         error_ = nullptr;
+        callerCpu_.store(sched_getcpu(), std::memory_order_relaxed);  // -1 where not known
         // Only as many workers as there are chunks besides the caller's are called on.
         const int helpers = std::min(threads, chunks) - 1;
         {
@@ -85,6 +101,8 @@ class ScanPool {
   private:
     void StartWorkers(int n) {
         quit_.store(false, std::memory_order_relaxed);
+        CPU_ZERO(&allowed_);
+        if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) CPU_ZERO(&allowed_);
         // The runs so far are behind them, whenever the threads get going.
         const unsigned seen = run_.load(std::memory_order_relaxed);
         for (int i = 0; i < n; ++i) workers_.emplace_back([this, i, seen] { Work(i, seen); });
@@ -130,6 +148,15 @@ class ScanPool {
                     ++sleepers_;
                     wake_.wait(lock, called);
                     --sleepers_;
+                    // Woken on the caller's core, queued behind it: off to another core first,
+                    // and into the run only if it is still open then.
+                    const int cpu = callerCpu_.load(std::memory_order_relaxed);
+                    if (!quit_.load(std::memory_order_relaxed) && sched_getcpu() == cpu) {
+                        lock.unlock();
+                        MoveOff(cpu, allowed_);
+                        lock.lock();
+                        if (!called()) continue;
+                    }
                 }
                 if (quit_.load(std::memory_order_relaxed)) return;
                 seen = run_.load(std::memory_order_relaxed);
@@ -177,6 +204,8 @@ class ScanPool {
     const std::atomic<bool>* stop_ = nullptr;
     std::atomic<int> next_{0}, done_{0};
     std::atomic<bool> failed_{false};
+    std::atomic<int> callerCpu_{-1};  ///< the core the run's caller started it on
+    cpu_set_t allowed_{};             ///< the cores the workers may run on
     std::mutex errorMutex_;
     std::exception_ptr error_;
 };
