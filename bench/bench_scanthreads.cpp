@@ -71,11 +71,15 @@ void ThreadCounts(benchmark::internal::Benchmark* b) {
 // "1. N scans" with N = 200 from the start melvo-fit makes, silently as melvo-fit runs it.
 void BM_Batch200(benchmark::State& state) {
     SampleSession& e = Sample();
-    e.s->Switches().threads = ThreadsArg(state);
+    {
+        melvo::FitSwitches sw = e.s->Switches();
+        sw.threads = ThreadsArg(state);
+        e.s->SetSwitches(sw);
+    }
     melvo::FitSink sink;
     for (auto _ : state) {
-        e.s->Fields() = e.start;
-        e.s->Fields().batchScans = "200";
+        e.s->SetFields(e.start);
+        e.s->EditField(&melvo::FitTexts::batchScans, "200");
         benchmark::DoNotOptimize(e.s->RunBatch(sink));
     }
     state.counters["scans"] = 200;
@@ -86,13 +90,17 @@ BENCHMARK(BM_Batch200)->Apply(ThreadCounts)->Unit(benchmark::kMillisecond)->UseR
 // azimuths (61 x 61 x 31 points), writing its two tables.
 void BM_Contour(benchmark::State& state) {
     SampleSession& e = Sample();
-    e.s->Switches().threads = ThreadsArg(state);
+    {
+        melvo::FitSwitches sw = e.s->Switches();
+        sw.threads = ThreadsArg(state);
+        e.s->SetSwitches(sw);
+    }
     melvo::FitSink sink;
     const bool wide = state.range(1) != 0;
     long long points = 0;
     for (auto _ : state) {
-        e.s->Fields() = e.start;
-        if (wide) e.s->Fields().contourHalfCountPhi = "15";
+        e.s->SetFields(e.start);
+        if (wide) e.s->EditField(&melvo::FitTexts::contourHalfCountPhi, "15");
         points = e.s->Scan(melvo::ScanRole::Contour, sink).points;
     }
     state.counters["points"] = static_cast<double>(points);

@@ -262,9 +262,24 @@ void Dut1Option(CLI::App& app, double& dut1Sec) {
     });
 }
 
-/// The options of the fit a table gets, shared by `fit` and `batch`; start receives the texts
-/// of --start, which FitPositionals checks.
-void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start) {
+/// The combination numbers of one --exclude text, "3" or "3,5,8", appended to exclude.
+void AddExcludeList(const std::string& list, std::vector<int>& exclude) {
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const auto comma = list.find(',', from);
+        const std::string item =
+            list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const int k = IntegerArg("--exclude", item);
+        if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
+        exclude.push_back(k);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+}
+
+/// The stations, the search height, the scans and batches, the combinations left out and
+/// the start point.
+void AddScanOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start) {
     ValueOption(app, "--sources", [&](const std::string& t) { o.sources = t; });
     ValueOption(app, "--observers", [&](const std::string& t) { o.observers = t; });
     ValueOption(app, "--height", [&](const std::string& t) {
@@ -287,23 +302,11 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
             throw UsageError(Format("--batches: must lie within 1..%d", kMaxBatches));
         o.batchesGiven = true;
     });
-    app.add_option_function<std::vector<std::string>>(
-           "--exclude",
-           [&](const std::vector<std::string>& lists) {
-               for (const std::string& list : lists) {
-                   std::size_t from = 0;
-                   while (from <= list.size()) {
-                       const auto comma = list.find(',', from);
-                       const std::string item = list.substr(
-                           from, comma == std::string::npos ? std::string::npos : comma - from);
-                       const int k = IntegerArg("--exclude", item);
-                       if (k < 1) throw UsageError("--exclude: combination numbers start at 1");
-                       o.exclude.push_back(k);
-                       if (comma == std::string::npos) break;
-                       from = comma + 1;
-                   }
-               }
-           })
+    app.add_option_function<std::vector<std::string>>("--exclude",
+                                                      [&](const std::vector<std::string>& lists) {
+                                                          for (const std::string& list : lists)
+                                                              AddExcludeList(list, o.exclude);
+                                                      })
         ->expected(1)
         ->allow_extra_args(false)
         ->trigger_on_parse();
@@ -313,6 +316,10 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         ->expected(1, 3)
         ->allow_extra_args(false)
         ->trigger_on_parse();
+}
+
+/// The contour scan first, and the automatic fit with its settings.
+void AddAutoFitOptions(CLI::App& app, FitOptions& o) {
     app.add_flag("--contour-first", o.contourFirst);
     app.add_flag("--auto", o.autoFit);
     // The fit's settings are checked by their own validator, as the window checks them.
@@ -339,6 +346,10 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
         if (t != "earth" && t != "flat") throw UsageError("--geometry: give earth or flat");
         o.flatGeometry = t == "flat";
     });
+}
+
+/// The output files and form, the threads, the clock and the shower comparison.
+void AddOutputOptions(CLI::App& app, FitOptions& o) {
     app.add_flag("--json", o.json);
     ValueOption(app, "--threads", [&](const std::string& t) {
         o.threads = IntegerArg("--threads", t);
@@ -353,6 +364,14 @@ void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start
     TimeZoneOption(app, o.tzHours);
     Dut1Option(app, o.dut1Sec);
     ShowerOptionsOf(app, o.showers);
+}
+
+/// The options of the fit a table gets, shared by `fit` and `batch`; start receives the texts
+/// of --start, which FitPositionals checks.
+void AddFitOptions(CLI::App& app, FitOptions& o, std::vector<std::string>& start) {
+    AddScanOptions(app, o, start);
+    AddAutoFitOptions(app, o);
+    AddOutputOptions(app, o);
 }
 
 /// After parsing: --start taken apart, the arguments that are not options (a third --start

@@ -137,6 +137,92 @@ std::string FormatExponent(double v, int digits, int expDigits) {
     return (neg ? "-" : "") + out;
 }
 
+namespace {
+
+/// One conversion of a format: "%-8.3f" is left, width 8, precision 3, type 'f'; width and
+/// precision -1 when not given.
+struct ConversionSpec {
+    bool left = false;
+    int width = -1;
+    int prec = -1;
+    char type = '\0';  ///< lower case
+};
+
+/// The conversion after a '%' at fmt[k] (k just past it), k moved past the type letter.
+ConversionSpec ReadConversion(std::string_view fmt, std::size_t& k) {
+    const std::size_t n = fmt.size();
+    ConversionSpec spec;
+    if (k < n && fmt[k] == '-') {
+        spec.left = true;
+        ++k;
+    }
+    while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
+        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (fmt[k] - '0');
+        ++k;
+    }
+    if (k < n && fmt[k] == '.') {
+        ++k;
+        spec.prec = 0;
+        while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
+            spec.prec = spec.prec * 10 + (fmt[k] - '0');
+            ++k;
+        }
+    }
+    if (k >= n) FormatError(fmt);
+    spec.type = static_cast<char>(fmt[k] | 0x20);  // lower case
+    ++k;
+    return spec;
+}
+
+/// An integer in decimal, at least prec digits.
+std::string DecimalField(long long i, int prec) {
+    const bool neg = i < 0;
+    const unsigned long long mag =
+        neg ? 0ULL - static_cast<unsigned long long>(i) : static_cast<unsigned long long>(i);
+    std::string digits = std::to_string(mag);
+    while (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(digits.begin(), '0');
+    return (neg ? "-" : "") + digits;
+}
+
+/// An integer in upper-case hexadecimal (as unsigned), at least prec digits.
+std::string HexField(long long i, int prec) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(i));
+    std::string field = buf;
+    while (prec > 0 && static_cast<int>(field.size()) < prec) field.insert(field.begin(), '0');
+    return field;
+}
+
+/// The text of one argument by its conversion, before padding; a conversion that does not
+/// fit the argument's kind is a format error.
+std::string ConvertedField(std::string_view fmt, const ConversionSpec& spec, const FmtArg& a) {
+    const int prec = spec.prec;
+    switch (spec.type) {
+        case 'd':
+            if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
+            return DecimalField(a.i, prec);
+        case 'x':
+            if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
+            return HexField(a.i, prec);
+        case 'f':
+            if (a.kind != FmtArg::Kind::Float) FormatError(fmt);
+            return FormatFixed(a.f, prec < 0 ? 2 : prec);
+        case 'e':
+            if (a.kind != FmtArg::Kind::Float) FormatError(fmt);
+            return FormatExponent(a.f, prec < 0 ? 15 : prec, 3);
+        case 's': {
+            if (a.kind != FmtArg::Kind::Text) FormatError(fmt);
+            std::string field = a.s;
+            if (prec >= 0) CutChars(field, static_cast<std::size_t>(prec));
+            return field;
+        }
+        default:
+            FormatError(fmt);
+    }
+}
+
+}  // namespace
+
 std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
     std::string out;
     std::size_t argi = 0;
@@ -155,69 +241,9 @@ std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
             ++k;
             continue;
         }
-        bool left = false;
-        if (k < n && fmt[k] == '-') {
-            left = true;
-            ++k;
-        }
-        int width = -1;
-        while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
-            width = (width < 0 ? 0 : width * 10) + (fmt[k] - '0');
-            ++k;
-        }
-        int prec = -1;
-        if (k < n && fmt[k] == '.') {
-            ++k;
-            prec = 0;
-            while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
-                prec = prec * 10 + (fmt[k] - '0');
-                ++k;
-            }
-        }
-        if (k >= n) FormatError(fmt);
-        const char type = static_cast<char>(fmt[k] | 0x20);  // lower case
-        ++k;
+        const ConversionSpec spec = ReadConversion(fmt, k);
         if (argi >= args.size()) FormatError(fmt);
-        const FmtArg& a = args[argi++];
-        std::string field;
-        switch (type) {
-            case 'd': {
-                if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
-                const bool neg = a.i < 0;
-                const unsigned long long mag = neg ? 0ULL - static_cast<unsigned long long>(a.i)
-                                                   : static_cast<unsigned long long>(a.i);
-                std::string digits = std::to_string(mag);
-                while (prec > 0 && static_cast<int>(digits.size()) < prec)
-                    digits.insert(digits.begin(), '0');
-                field = (neg ? "-" : "") + digits;
-                break;
-            }
-            case 'x': {
-                if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(a.i));
-                field = buf;
-                while (prec > 0 && static_cast<int>(field.size()) < prec)
-                    field.insert(field.begin(), '0');
-                break;
-            }
-            case 'f':
-                if (a.kind != FmtArg::Kind::Float) FormatError(fmt);
-                field = FormatFixed(a.f, prec < 0 ? 2 : prec);
-                break;
-            case 'e':
-                if (a.kind != FmtArg::Kind::Float) FormatError(fmt);
-                field = FormatExponent(a.f, prec < 0 ? 15 : prec, 3);
-                break;
-            case 's':
-                if (a.kind != FmtArg::Kind::Text) FormatError(fmt);
-                field = a.s;
-                if (prec >= 0) CutChars(field, static_cast<std::size_t>(prec));
-                break;
-            default:
-                FormatError(fmt);
-        }
-        out += Pad(std::move(field), width, left);
+        out += Pad(ConvertedField(fmt, spec, args[argi++]), spec.width, spec.left);
     }
     return out;
 }

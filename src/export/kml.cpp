@@ -129,20 +129,7 @@ std::string TrailDescription(const SceneTrail& t) {
                            t.mirror.latDeg, t.mirror.heightM)});
 }
 
-}  // namespace
-
-std::string KmlText(const Scene& scene) {
-    KmlOut k;
-    k.Line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    k.Line(0, std::string("<kml xmlns=\"") + kKmlNamespace + "\">");
-    k.Line(1, "<Document>");
-    const std::string title =
-        "melvo: " +
-        (scene.summary.eventName.empty() ? std::string("fit") : scene.summary.eventName);
-    k.Element(2, "name", Xml(title));
-    const std::string summary = Balloon(SummaryLines(scene));
-    k.Element(2, "description", summary);
-
+void AddStyles(KmlOut& k) {
     k.Style("source", {IconStyle(kKmlSourceColour, kKmlSourceIcon),
                        "<LabelStyle><color>ff0000ff</color></LabelStyle>"});
     k.Style("observer", {IconStyle(kKmlObserverColour, kKmlObserverIcon),
@@ -155,7 +142,9 @@ std::string KmlText(const Scene& scene) {
     k.Style("ellipse",
             {LineStyle("ff00ffff", 2), "<PolyStyle><color>4000ffff</color></PolyStyle>"});
     k.Style("alternative", {LineStyle("ff0080ff", 3)});
+}
 
+void AddStationsFolder(KmlOut& k, const Scene& scene) {
     k.BeginFolder("Stations");
     for (const SceneStation& s : scene.stations) {
         const bool source = s.kind == StationKind::Source;
@@ -163,7 +152,10 @@ std::string KmlText(const Scene& scene) {
                          Xml(source ? "transmitter" : "receiver"), {s.lonDeg, s.latDeg, 0.0}, true);
     }
     k.EndFolder();
+}
 
+/// The trail, its ends and its mirror point; the trail's balloon is the summary.
+void AddTrailFolder(KmlOut& k, const Scene& scene, const std::string& summary) {
     k.BeginFolder("Trail");
     k.LinePlacemark(3, "trail", "trail", summary, {scene.trail.begin, scene.trail.end}, false);
     k.PointPlacemark(3, "begin", "trailEnd", TrailDescription(scene.trail), scene.trail.begin,
@@ -172,7 +164,10 @@ std::string KmlText(const Scene& scene) {
     k.PointPlacemark(3, "mirror point", "specular", TrailDescription(scene.trail),
                      scene.trail.mirror, false);
     k.EndFolder();
+}
 
+/// The specular points, the echo paths through them and the ground track.
+void AddEchoFolders(KmlOut& k, const Scene& scene) {
     k.BeginFolder("Specular points");
     for (const SpecularPoint& p : scene.speculars)
         k.PointPlacemark(3, p.label, "specular",
@@ -190,31 +185,54 @@ std::string KmlText(const Scene& scene) {
     k.LinePlacemark(3, "ground track", "groundTrack", "", {scene.groundBegin, scene.groundEnd},
                     true);
     k.EndFolder();
+}
 
-    if (!scene.ellipse.empty()) {
-        k.BeginFolder("Uncertainty");
-        k.Line(3, "<Placemark>");
-        k.Element(4, "name", "mirror point, one sigma");
-        k.Element(4, "styleUrl", "#ellipse");
-        k.Line(4, "<Polygon>");
-        k.Element(5, "altitudeMode", "absolute");
-        k.Line(5, "<outerBoundaryIs><LinearRing>");
-        k.Element(6, "coordinates", KmlOut::Coords(scene.ellipse));
-        k.Line(5, "</LinearRing></outerBoundaryIs>");
-        k.Line(4, "</Polygon>");
-        k.Line(3, "</Placemark>");
-        k.EndFolder();
-    }
+/// The mirror point's one-sigma ellipse as a polygon, when the scene has one.
+void AddUncertaintyFolder(KmlOut& k, const Scene& scene) {
+    if (scene.ellipse.empty()) return;
+    k.BeginFolder("Uncertainty");
+    k.Line(3, "<Placemark>");
+    k.Element(4, "name", "mirror point, one sigma");
+    k.Element(4, "styleUrl", "#ellipse");
+    k.Line(4, "<Polygon>");
+    k.Element(5, "altitudeMode", "absolute");
+    k.Line(5, "<outerBoundaryIs><LinearRing>");
+    k.Element(6, "coordinates", KmlOut::Coords(scene.ellipse));
+    k.Line(5, "</LinearRing></outerBoundaryIs>");
+    k.Line(4, "</Polygon>");
+    k.Line(3, "</Placemark>");
+    k.EndFolder();
+}
 
-    if (!scene.alternatives.empty()) {
-        k.BeginFolder("Alternatives");
-        for (const AlternativeTrail& a : scene.alternatives)
-            k.LinePlacemark(3, a.label + " (alternative)", "alternative",
-                            Balloon({"alternative trail" + (a.note.empty() ? "" : ": " + a.note)}),
-                            {a.trail.begin, a.trail.end}, false);
-        k.EndFolder();
-    }
+void AddAlternativesFolder(KmlOut& k, const Scene& scene) {
+    if (scene.alternatives.empty()) return;
+    k.BeginFolder("Alternatives");
+    for (const AlternativeTrail& a : scene.alternatives)
+        k.LinePlacemark(3, a.label + " (alternative)", "alternative",
+                        Balloon({"alternative trail" + (a.note.empty() ? "" : ": " + a.note)}),
+                        {a.trail.begin, a.trail.end}, false);
+    k.EndFolder();
+}
 
+}  // namespace
+
+std::string KmlText(const Scene& scene) {
+    KmlOut k;
+    k.Line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    k.Line(0, std::string("<kml xmlns=\"") + kKmlNamespace + "\">");
+    k.Line(1, "<Document>");
+    const std::string title =
+        "melvo: " +
+        (scene.summary.eventName.empty() ? std::string("fit") : scene.summary.eventName);
+    k.Element(2, "name", Xml(title));
+    const std::string summary = Balloon(SummaryLines(scene));
+    k.Element(2, "description", summary);
+    AddStyles(k);
+    AddStationsFolder(k, scene);
+    AddTrailFolder(k, scene, summary);
+    AddEchoFolders(k, scene);
+    AddUncertaintyFolder(k, scene);
+    AddAlternativesFolder(k, scene);
     k.Line(1, "</Document>");
     k.Line(0, "</kml>");
     std::string text;

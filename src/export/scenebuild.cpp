@@ -104,6 +104,108 @@ std::string PairLabel(const UryuseiNew::TSRcomb& c, const Ulonlat::Stations& st)
            name(st.observerList, st.nObserver, c.obs);
 }
 
+/// Where each station in use stands in the scene's list: the index of source k and of
+/// observer k, -1 for none.
+struct StationPlaces {
+    std::vector<int> sourceAt, observerAt;
+
+    static int At(const std::vector<int>& at, int k) {
+        return k >= 1 && k < static_cast<int>(at.size()) ? at[static_cast<std::size_t>(k)] : -1;
+    }
+};
+
+/// The stations in use into the scene: the sources, then the observers.
+StationPlaces AddStations(const Ulonlat::Stations& st, Scene& scene) {
+    StationPlaces places{
+        std::vector<int>(static_cast<std::size_t>(st.sourceList.high()) + 1, -1),
+        std::vector<int>(static_cast<std::size_t>(st.observerList.high()) + 1, -1)};
+    for (int k = 1; k <= std::min(st.nSource, st.sourceList.high()); ++k) {
+        const Ulonlat::Tgeopos& p = st.sourceList[k];
+        if (!p.inUse) continue;
+        places.sourceAt[k] = static_cast<int>(scene.stations.size());
+        scene.stations.push_back({StationKind::Source, p.name, p.lon, p.lat});
+    }
+    for (int k = 1; k <= std::min(st.nObserver, st.observerList.high()); ++k) {
+        const Ulonlat::Tgeopos& p = st.observerList[k];
+        if (!p.inUse) continue;
+        places.observerAt[k] = static_cast<int>(scene.stations.size());
+        scene.stations.push_back({StationKind::Observer, p.name, p.lon, p.lat});
+    }
+    return places;
+}
+
+/// The specular points of the trail into the scene, each with its echo path from the
+/// transmitter to the receiver (at its station when it is one in use, else at the
+/// combination's own coordinates); times from the first point's.
+void AddSpeculars(const std::vector<FlatSpecular>& sp, const FlatTrail& trail,
+                  const Ulonlat::Stations& st, const UryuseiNew::SRcombTables& combs, bool sxrMode,
+                  const StationPlaces& places, Scene& scene) {
+    const Ulonlat::Tgeopos& origin = st.sourceList[1];
+    for (const FlatSpecular& s : sp) {
+        const UryuseiNew::TSRcomb& c = combs.srComb[s.comb];
+        const UryuseiNew::TSRcomb& ref = combs.srComb[sp.front().comb];
+        SpecularPoint p;
+        p.label = PairLabel(c, st);
+        p.echoTimeSec = c.techo - ref.techo;
+        p.modelTimeSec = (s.alongKm - sp.front().alongKm) / trail.velKms;
+        p.point = ToGeo(s.x, s.y, s.z, origin);
+        p.source = sxrMode ? -1 : StationPlaces::At(places.sourceAt, c.src);
+        p.observer = sxrMode ? -1 : StationPlaces::At(places.observerAt, c.obs);
+        scene.speculars.push_back(p);
+
+        PairPath path;
+        path.label = p.label;
+        path.specular = p.point;
+        const auto ground = [&](int index, double xKm, double yKm) {
+            if (index >= 0) {
+                const SceneStation& t = scene.stations[static_cast<std::size_t>(index)];
+                return GeoPoint{t.lonDeg, t.latDeg, 0.0};
+            }
+            return ToGeo(xKm, yKm, 0.0, origin);
+        };
+        path.transmitter = ground(p.source, c.srcX, c.srcY);
+        path.receiver = ground(p.observer, c.obsX, c.obsY);
+        scene.pairPaths.push_back(path);
+    }
+}
+
+/// The alternative trails into the scene, each over the stretch of its own specular points.
+void AddAlternatives(const FlatFit& fit, const Ulonlat::Stations& st,
+                     const UryuseiNew::SRcombTables& combs, const UryuseiNew::CombSelection& sel,
+                     bool sxrMode, Scene& scene) {
+    int n = 0;
+    for (const FlatAlternative& alt : fit.alternatives) {
+        FlatTrail t = alt.trail;
+        double v = 1.0;
+        const std::vector<FlatSpecular> asp = SpecularPoints(t, st, combs, sel, sxrMode, &v);
+        t.velKms = DrawingSpeed(t.velKms > 0 ? t.velKms : v);
+        AlternativeTrail a;
+        a.label = "alternative " + std::to_string(++n);
+        a.note = alt.note;
+        a.trail = TrailOver(t, asp, st.sourceList[1]);
+        scene.alternatives.push_back(a);
+    }
+}
+
+/// The scene's summary: the event, the trail's speed and radiant, and the fit's findings.
+SceneSummary SummaryOf(const FlatFit& fit, const FlatTrail& trail, const Ulonlat::Tgeopos& origin) {
+    SceneSummary sum;
+    sum.eventName = fit.eventName;
+    sum.timeText = EventTimeText(fit.date);
+    sum.speedKms = trail.velKms;
+    const EventDate& d = fit.date;
+    const TrailRadiant r =
+        RadiantOfTrail(trail.xKm, trail.yKm, trail.phiDeg, trail.thetaDeg, origin, d.year, d.month,
+                       d.day, d.hour, d.minute, d.second);
+    sum.raHours = r.raHours;
+    sum.decDeg = r.decDeg;
+    sum.flags = fit.flags;
+    sum.orbit = fit.orbit;
+    sum.shower = fit.shower;
+    sum.lines = fit.summaryLines;
+    return sum;
+}
+
 }  // namespace
 
 MirrorCovariance DiagonalCovariance(double sigmaEastKm, double sigmaNorthKm) {
@@ -145,22 +247,7 @@ Scene BuildFlatScene(const Ulonlat::Stations& st, const UryuseiNew::SRcombTables
                      const UryuseiNew::CombSelection& sel, bool sxrMode, const FlatFit& fit) {
     Scene scene;
     const Ulonlat::Tgeopos& origin = st.sourceList[1];
-
-    // Stations: the sources, then the observers; index maps for the pairs.
-    std::vector<int> sourceAt(static_cast<std::size_t>(st.sourceList.high()) + 1, -1),
-        observerAt(static_cast<std::size_t>(st.observerList.high()) + 1, -1);
-    for (int k = 1; k <= std::min(st.nSource, st.sourceList.high()); ++k) {
-        const Ulonlat::Tgeopos& p = st.sourceList[k];
-        if (!p.inUse) continue;
-        sourceAt[k] = static_cast<int>(scene.stations.size());
-        scene.stations.push_back({StationKind::Source, p.name, p.lon, p.lat});
-    }
-    for (int k = 1; k <= std::min(st.nObserver, st.observerList.high()); ++k) {
-        const Ulonlat::Tgeopos& p = st.observerList[k];
-        if (!p.inUse) continue;
-        observerAt[k] = static_cast<int>(scene.stations.size());
-        scene.stations.push_back({StationKind::Observer, p.name, p.lon, p.lat});
-    }
+    const StationPlaces places = AddStations(st, scene);
 
     FlatTrail trail = fit.trail;
     double modelVel = 1.0;
@@ -169,69 +256,14 @@ Scene BuildFlatScene(const Ulonlat::Stations& st, const UryuseiNew::SRcombTables
     scene.trail = TrailOver(trail, sp, origin);
     scene.groundBegin = {scene.trail.begin.lonDeg, scene.trail.begin.latDeg, 0.0};
     scene.groundEnd = {scene.trail.end.lonDeg, scene.trail.end.latDeg, 0.0};
-
-    const auto stationIndex = [](const std::vector<int>& at, int k) {
-        return k >= 1 && k < static_cast<int>(at.size()) ? at[static_cast<std::size_t>(k)] : -1;
-    };
-    for (const FlatSpecular& s : sp) {
-        const UryuseiNew::TSRcomb& c = combs.srComb[s.comb];
-        const UryuseiNew::TSRcomb& ref = combs.srComb[sp.front().comb];
-        SpecularPoint p;
-        p.label = PairLabel(c, st);
-        p.echoTimeSec = c.techo - ref.techo;
-        p.modelTimeSec = (s.alongKm - sp.front().alongKm) / trail.velKms;
-        p.point = ToGeo(s.x, s.y, s.z, origin);
-        p.source = sxrMode ? -1 : stationIndex(sourceAt, c.src);
-        p.observer = sxrMode ? -1 : stationIndex(observerAt, c.obs);
-        scene.speculars.push_back(p);
-
-        PairPath path;
-        path.label = p.label;
-        path.specular = p.point;
-        const auto ground = [&](int index, double xKm, double yKm) {
-            if (index >= 0) {
-                const SceneStation& t = scene.stations[static_cast<std::size_t>(index)];
-                return GeoPoint{t.lonDeg, t.latDeg, 0.0};
-            }
-            return ToGeo(xKm, yKm, 0.0, origin);
-        };
-        path.transmitter = ground(p.source, c.srcX, c.srcY);
-        path.receiver = ground(p.observer, c.obsX, c.obsY);
-        scene.pairPaths.push_back(path);
-    }
+    AddSpeculars(sp, trail, st, combs, sxrMode, places, scene);
 
     if (fit.covariance) {
         for (const KmPoint& k : EllipseRingKm(trail.xKm, trail.yKm, *fit.covariance, 72))
             scene.ellipse.push_back(ToGeo(k.x, k.y, trail.zKm, origin));
     }
-
-    int n = 0;
-    for (const FlatAlternative& alt : fit.alternatives) {
-        FlatTrail t = alt.trail;
-        double v = 1.0;
-        const std::vector<FlatSpecular> asp = SpecularPoints(t, st, combs, sel, sxrMode, &v);
-        t.velKms = DrawingSpeed(t.velKms > 0 ? t.velKms : v);
-        AlternativeTrail a;
-        a.label = "alternative " + std::to_string(++n);
-        a.note = alt.note;
-        a.trail = TrailOver(t, asp, origin);
-        scene.alternatives.push_back(a);
-    }
-
-    SceneSummary& sum = scene.summary;
-    sum.eventName = fit.eventName;
-    sum.timeText = EventTimeText(fit.date);
-    sum.speedKms = trail.velKms;
-    const EventDate& d = fit.date;
-    const TrailRadiant r =
-        RadiantOfTrail(trail.xKm, trail.yKm, trail.phiDeg, trail.thetaDeg, origin, d.year, d.month,
-                       d.day, d.hour, d.minute, d.second);
-    sum.raHours = r.raHours;
-    sum.decDeg = r.decDeg;
-    sum.flags = fit.flags;
-    sum.orbit = fit.orbit;
-    sum.shower = fit.shower;
-    sum.lines = fit.summaryLines;
+    AddAlternatives(fit, st, combs, sel, sxrMode, scene);
+    scene.summary = SummaryOf(fit, trail, origin);
     return scene;
 }
 

@@ -42,6 +42,14 @@ void OneDimPoint(Scan1DParam param, double v, double& x, double& y, double& z, d
     }
 }
 
+/// The trail fields of the point (x, y, z km, phi degrees), as a scan writes them.
+void SetTrailTexts(FitTexts& t, double x, double y, double z, double phi) {
+    t.trailX = Format("%8.3f", x);
+    t.trailY = Format("%8.3f", y);
+    t.trailZ = Format("%8.3f", z);
+    t.trailPhi = Format("%8.3f", phi);
+}
+
 /// One-dimensional scans with fewer values run on the calling thread.
 constexpr int kMinParallelValues = 16;
 
@@ -95,10 +103,7 @@ OneDimRun EvaluateOneDimInParallel(Scan1DParam param, double vmin, double step, 
         for (int k = begin; k < end && !serial.load(std::memory_order_relaxed); ++k) {
             double x = x0, y = y0, z = z0, phi = phi0;
             OneDimPoint(param, k * step + vmin, x, y, z, phi);
-            t.trailX = Format("%8.3f", x);
-            t.trailY = Format("%8.3f", y);
-            t.trailZ = Format("%8.3f", z);
-            t.trailPhi = Format("%8.3f", phi);
+            SetTrailTexts(t, x, y, z, phi);
             try {
                 UryuseiNew::CalTechoFigures& f = steps[static_cast<std::size_t>(k)].figures;
                 const bool theta = UryuseiNew::RunCalTheta(t, combs, true, nullptr);
@@ -189,40 +194,106 @@ BatchOutcome RunBatch(FitTexts& texts, const FitSwitches& sw, FitData& data, Fit
     return out;
 }
 
+namespace {
+
+/// The numbers of a one-dimensional scan's fields: the trail it starts from, the range of
+/// the scanned parameter and the number of steps.
+struct OneDimFields {
+    double x0 = 0, y0 = 0, z0 = 0, phi0 = 0, vmin = 0, vmax = 0;
+    int N = 0;
+};
+
+/// The fields read; false when one is not a number. At least one step; more steps than
+/// kMax1DScanSteps are refused (EConvertError).
+bool ReadOneDimFields(const FitTexts& texts, OneDimFields& f) {
+    using UryuseiNew::ReadBounded;
+    if (!ReadBounded(texts.trailX, f.x0) || !ReadBounded(texts.trailY, f.y0) ||
+        !ReadBounded(texts.trailZ, f.z0) || !ReadBounded(texts.trailPhi, f.phi0) ||
+        !ReadBounded(texts.scan1DMin, f.vmin) || !ReadBounded(texts.scan1DMax, f.vmax) ||
+        !TryStrToInt(texts.scan1DSteps, f.N))
+        return false;
+    if (f.N < 1) f.N = 1;
+    if (f.N > kMax1DScanSteps)
+        throw EConvertError(Format("1D scan: %d steps asked, at most %d", f.N, kMax1DScanSteps));
+    return true;
+}
+
+/// The listing's column heading, each name with the parameter's suffix.
+std::string OneDimHeading(const std::string& suf) {
+    return Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z", suf, "phi", suf,
+                  "theta", suf) +
+           Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq", suf, "IbLsq", suf,
+                  "Vzns", suf, "VLsq", suf, "gbLsq", suf);
+}
+
+/// The listing, shown in the model report as it grows and kept for its file.
+struct OneDimListing {
+    FitSink& sink;
+    std::vector<std::string> lines;
+
+    void Add(std::string line) {
+        sink.Add(ReportRole::ModelReport, line);
+        lines.push_back(std::move(line));
+    }
+};
+
+/// A value the threads evaluated: shown on a copy of the texts (its model depends on that
+/// value alone), leaving the window's texts and tables as they are.
+Scan1DPoint PointFromThreads(const OneDimStep& found, const FitTexts& texts, FitTexts& shown,
+                             FitSink& sink) {
+    Scan1DPoint point;
+    shown.trailX = texts.trailX;
+    shown.trailY = texts.trailY;
+    shown.trailZ = texts.trailZ;
+    shown.trailPhi = texts.trailPhi;
+    shown.trailTheta = found.theta;
+    shown.techoResult = found.result;
+    point.modelRan = true;
+    point.figures = found.figures;
+    sink.TextsChanged(shown);
+    return point;
+}
+
+/// A value run on the window's own texts and tables (the last one always, so that the scan
+/// leaves them as it has always left them).
+Scan1DPoint PointRunHere(FitTexts& texts, const FitSwitches& sw, FitData& data, FitSink& sink) {
+    Scan1DPoint point;
+    point.modelRan = RunCalThetaAndTecho(texts, sw, data, sink, &point.figures);
+    sink.TextsChanged(texts);
+    return point;
+}
+
+/// The point appended to the outcome, and kept as the best when its residual is the
+/// smallest so far of those where the model ran.
+void AddOneDimPoint(const Scan1DPoint& point, Scan1DOutcome& out) {
+    if (point.modelRan &&
+        (out.best < 0 ||
+         point.figures.zansa < out.points[static_cast<std::size_t>(out.best)].figures.zansa))
+        out.best = static_cast<int>(out.points.size());
+    out.points.push_back(point);
+}
+
+}  // namespace
+
 Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& texts,
                         FitSwitches& sw, FitData& data, FitSink& sink, const WorkControl* control) {
-    using UryuseiNew::ReadBounded;
     Scan1DOutcome out;
     const int index = static_cast<int>(param);
     if (index < 0 || index > 3) return out;
-    double x0 = 0, y0 = 0, z0 = 0, phi0 = 0, vmin = 0, vmax = 0;
-    int N = 0;
-    if (!ReadBounded(texts.trailX, x0) || !ReadBounded(texts.trailY, y0) ||
-        !ReadBounded(texts.trailZ, z0) || !ReadBounded(texts.trailPhi, phi0) ||
-        !ReadBounded(texts.scan1DMin, vmin) || !ReadBounded(texts.scan1DMax, vmax) ||
-        !TryStrToInt(texts.scan1DSteps, N))
-        return out;
-    if (N < 1) N = 1;
-    if (N > kMax1DScanSteps)
-        throw EConvertError(Format("1D scan: %d steps asked, at most %d", N, kMax1DScanSteps));
+    OneDimFields f;
+    if (!ReadOneDimFields(texts, f)) return out;
+    const int N = f.N;
     const std::string keptX = texts.trailX, keptY = texts.trailY, keptZ = texts.trailZ,
                       keptPhi = texts.trailPhi;
     const Scan1DChoice& choice = kScan1DChoices[index];
     const std::string suf = choice.suffix;
-    const double step = (vmax - vmin) / N;
+    const double step = (f.vmax - f.vmin) / N;
     sw.silentMode = true;
     out.param = param;
     out.points.reserve(static_cast<std::size_t>(N) + 1);
 
-    std::vector<std::string> lines;
-    auto add = [&](std::string line) {
-        sink.Add(ReportRole::ModelReport, line);
-        lines.push_back(std::move(line));
-    };
-    const std::string heading = Format("%8s%s %8s%s %8s%s %8s%s %8s%s ", "x", suf, "y", suf, "z",
-                                       suf, "phi", suf, "theta", suf) +
-                                Format("%8s%s %8s%s %8s%s %8s%s %8s%s %8s%s", "zansa", suf, "IvLsq",
-                                       suf, "IbLsq", suf, "Vzns", suf, "VLsq", suf, "gbLsq", suf);
+    OneDimListing listing{sink, {}};
+    const std::string heading = OneDimHeading(suf);
     // The values on threads first, on copies of the texts and tables: nothing has changed
     // yet when they stop, or when a value could depend on the one before it.
     std::vector<OneDimStep> steps;
@@ -231,15 +302,15 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
     if (threads > 1 && N + 1 >= kMinParallelValues) {
         // Stopped on the threads, the values run in turn and stop after the first.
         const std::atomic<bool>* stop = control ? &control->stop : nullptr;
-        parallel = EvaluateOneDimInParallel(param, vmin, step, N, threads, texts, sw, data, stop,
+        parallel = EvaluateOneDimInParallel(param, f.vmin, step, N, threads, texts, sw, data, stop,
                                             steps) == OneDimRun::Done;
         out.onThreads = parallel;
     }
 
     sink.Clear(ReportRole::ModelReport);
-    add(data.windowTitle);
-    add(std::string("1D scan for ") + choice.item);
-    add(heading);
+    listing.Add(data.windowTitle);
+    listing.Add(std::string("1D scan for ") + choice.item);
+    listing.Add(heading);
     sink.BeginUpdate(ReportRole::ModelReport);
     FitTexts shown = texts;
     for (int k = 0; k <= N; ++k) {
@@ -249,48 +320,27 @@ Scan1DOutcome Run1DScan(Scan1DParam param, const std::string& folder, FitTexts& 
             if (parallel) RunCalThetaAndTecho(texts, sw, data, sink);
             break;
         }
-        double x = x0, y = y0, z = z0, phi = phi0;
-        OneDimPoint(param, k * step + vmin, x, y, z, phi);
-        texts.trailX = Format("%8.3f", x);
-        texts.trailY = Format("%8.3f", y);
-        texts.trailZ = Format("%8.3f", z);
-        texts.trailPhi = Format("%8.3f", phi);
-        Scan1DPoint point;
-        point.value = k * step + vmin;
-        if (parallel && k < N) {
-            // A value's model depends on that value alone: show what the threads found.
-            const OneDimStep& found = steps[static_cast<std::size_t>(k)];
-            shown.trailX = texts.trailX;
-            shown.trailY = texts.trailY;
-            shown.trailZ = texts.trailZ;
-            shown.trailPhi = texts.trailPhi;
-            shown.trailTheta = found.theta;
-            shown.techoResult = found.result;
-            point.modelRan = true;
-            point.figures = found.figures;
-            sink.TextsChanged(shown);
-        } else {
-            // The last value runs on the window's own texts and tables, leaving them as
-            // the scan has always left them.
-            point.modelRan = RunCalThetaAndTecho(texts, sw, data, sink, &point.figures);
-            sink.TextsChanged(texts);
-        }
-        const FitTexts& now = parallel && k < N ? shown : texts;
+        double x = f.x0, y = f.y0, z = f.z0, phi = f.phi0;
+        OneDimPoint(param, k * step + f.vmin, x, y, z, phi);
+        SetTrailTexts(texts, x, y, z, phi);
+        const bool fromThreads = parallel && k < N;
+        Scan1DPoint point =
+            fromThreads ? PointFromThreads(steps[static_cast<std::size_t>(k)], texts, shown, sink)
+                        : PointRunHere(texts, sw, data, sink);
+        point.value = k * step + f.vmin;
+        const FitTexts& now = fromThreads ? shown : texts;
         UryuseiNew::ReadBounded(now.trailTheta, point.thetaDeg);
-        if (point.modelRan &&
-            (out.best < 0 ||
-             point.figures.zansa < out.points[static_cast<std::size_t>(out.best)].figures.zansa))
-            out.best = static_cast<int>(out.points.size());
-        out.points.push_back(point);
+        AddOneDimPoint(point, out);
         sink.Repaint();
-        add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, now.trailTheta) + now.techoResult);
+        listing.Add(Format("%8.2f %8.2f %8.2f %8.2f %8s ", x, y, z, phi, now.trailTheta) +
+                    now.techoResult);
         ++out.values;
         if (control) control->EndUnit(true);
     }
-    add(heading);
+    listing.Add(heading);
     sink.EndUpdate(ReportRole::ModelReport);
     out.fileName = PathJoin(folder, "scan1Dout" + suf + ".txt");
-    WriteTextFileAtomic(out.fileName, lines);
+    WriteTextFileAtomic(out.fileName, listing.lines);
     texts.trailX = keptX;
     texts.trailY = keptY;
     texts.trailZ = keptZ;

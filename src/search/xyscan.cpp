@@ -183,6 +183,119 @@ bool ScanOnThisThread(const ScanGrid& g, double show, bool silent, bool map, con
     return true;
 }
 
+/// cos and sin of every azimuth layer of the grid, indexed from 0 for -nPhi.
+void LayerCosSin(const ScanGrid& g, std::vector<double>& cosPhi, std::vector<double>& sinPhi) {
+    const auto layers = static_cast<std::size_t>(2 * g.nPhi + 1);
+    cosPhi.resize(layers);
+    sinPhi.resize(layers);
+    for (long long i = -g.nPhi; i <= g.nPhi; ++i)
+        UryuseiNew::PhiCosSin(g.Phi(i), cosPhi[static_cast<std::size_t>(i + g.nPhi)],
+                              sinPhi[static_cast<std::size_t>(i + g.nPhi)]);
+}
+
+/// One thread's chunk: the points of places first + begin .. first + end - 1 in the scan's
+/// order evaluated a group at a time (across rows and planes alike) into slots[begin..end).
+/// kMap: the map's cells are wanted (a template argument, so that the test leaves the loop).
+template <bool kMap>
+void EvaluateChunkInto(const ScanGrid& g, const ScanModel& model, ScanScratch& scratch,
+                       const double* cosOf, const double* sinOf, long long first, long long begin,
+                       long long end, EvaluatedPoint* slots) {
+    // The grid indices of the chunk's first point; the loop steps them on from there in the
+    // scan's order (b fastest, then a, j and i).
+    const long long plane = g.PlanePoints(), side = g.Side(), nzs = 2 * g.nZ + 1;
+    const long long index = first + begin;
+    const long long planeIndex = index / plane, inPlane = index % plane;
+    long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
+    long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
+    const auto trialHere = [&] {
+        const auto layer = static_cast<std::size_t>(i + g.nPhi);
+        return ScanTrial{cosOf[layer], sinOf[layer], g.X(a), g.Y(b), g.Z(j)};
+    };
+    const auto stepOn = [&] {
+        if (++b > g.nXY) {
+            b = -g.nXY;
+            if (++a > g.nXY) {
+                a = -g.nXY;
+                if (++j > g.nZ) {
+                    j = -g.nZ;
+                    ++i;
+                }
+            }
+        }
+    };
+    const auto keep = [](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
+        if (valid) {
+            e.cell = kMap && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
+            e.zansa = p.zansa;
+        } else {
+            e.cell = kNoResidualMark;
+            e.zansa = std::numeric_limits<double>::quiet_NaN();
+        }
+        e.theta = p.theta;
+        e.vel = p.vel;
+    };
+    for (long long k = begin; k < end; k += kScanGroup) {
+        const int count = static_cast<int>(std::min<long long>(kScanGroup, end - k));
+        ScanTrial trials[kScanGroup];
+        ScanPoint p[kScanGroup];
+        bool valid[kScanGroup] = {};
+        for (int h = 0; h < count; ++h) {
+            trials[h] = trialHere();
+            stepOn();
+        }
+        EvaluateScanGroup(model, scratch, trials, count, p, valid);
+        for (int h = 0; h < count; ++h) keep(slots[k + h], valid[h], p[h]);
+    }
+}
+
+/// EvaluateChunkInto on this thread's scratch.
+void EvaluateChunk(const ScanGrid& g, const ScanModel& model, bool map, const double* cosOf,
+                   const double* sinOf, long long first, long long begin, long long end,
+                   EvaluatedPoint* slots) {
+    thread_local ScanScratch scratch;
+    scratch.Fit(model);
+    if (map)
+        EvaluateChunkInto<true>(g, model, scratch, cosOf, sinOf, first, begin, end, slots);
+    else
+        EvaluateChunkInto<false>(g, model, scratch, cosOf, sinOf, first, begin, end, slots);
+}
+
+/// The serial pass over the evaluated planes from..from + count - 1 (slots from the first),
+/// as ScanOnThisThread takes its points. False when a stop request came (looked at before
+/// each row; evaluated false, a stop on the threads, stops at the first row).
+bool TakeBlock(const ScanGrid& g, long long from, long long count, const EvaluatedPoint* e,
+               bool evaluated, double show, bool silent, bool map, ScanStore& store, FitSink& sink,
+               const WorkControl* control, ScanOutcome& out, ScanBest& best) {
+    const long long nzs = 2 * g.nZ + 1;
+    for (long long planeIndex = from; planeIndex < from + count; ++planeIndex) {
+        const long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
+        const double phi = g.Phi(i);
+        if (!silent && j == -g.nZ) sink.Repaint();
+        const int layer = static_cast<int>(i);
+        const double z = g.Z(j);
+        if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
+        store.nGridX = store.nGridY = ClampedCount(g.Side());
+        for (long long a = -g.nXY; a <= g.nXY; ++a) {
+            if (!evaluated || StopRequested(control)) return false;
+            const double x = g.X(a);
+            const int r = ClampedCount(a + g.nXY + 1);
+            for (long long b = -g.nXY; b <= g.nXY; ++b, ++e) {
+                const double y = g.Y(b);
+                ++out.points;
+                if (map) {
+                    const int c = ClampedCount(b + g.nXY + 1);
+                    store.zansaMap(layer, r, c) = e->cell;
+                    store.xGrid(r, c) = x;
+                    store.yGrid(r, c) = y;
+                }
+                TakePoint(phi, x, y, z, e->zansa, e->theta, e->vel, show, silent, sink, out, best);
+            }
+        }
+        if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
+    }
+    return true;
+}
+
 /// The scan with its points evaluated on threads, a block of whole planes at a time, into
 /// a table indexed by the point's place in the scan's order; the serial pass then reads the
 /// table in that order, exactly as ScanOnThisThread takes its points. False when a stop
@@ -192,20 +305,14 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, bool 
                     const ScanModel& model, ScanStore& store, FitSink& sink,
                     const WorkControl* control, ScanOutcome& out, ScanBest& best) {
     const bool silent = sw.silentScan;
-    const long long side = g.Side(), plane = g.PlanePoints(), planes = g.Planes();
+    const long long plane = g.PlanePoints(), planes = g.Planes();
     const long long planesPerBlock = std::max(1LL, kBlockPoints / plane);
     thread_local std::vector<EvaluatedPoint> table;
     thread_local std::vector<double> cosPhi, sinPhi;
-    const auto layers = static_cast<std::size_t>(2 * g.nPhi + 1);
-    cosPhi.resize(layers);
-    sinPhi.resize(layers);
-    for (long long i = -g.nPhi; i <= g.nPhi; ++i)
-        UryuseiNew::PhiCosSin(g.Phi(i), cosPhi[static_cast<std::size_t>(i + g.nPhi)],
-                              sinPhi[static_cast<std::size_t>(i + g.nPhi)]);
+    LayerCosSin(g, cosPhi, sinPhi);
     // The workers see their own thread_local tables: hand them this thread's by pointer.
     const double* const cosOf = cosPhi.data();
     const double* const sinOf = sinPhi.data();
-    const long long nzs = 2 * g.nZ + 1;
 
     long long done = 0;  // planes taken by the serial pass
     bool firstBlock = true;
@@ -221,90 +328,18 @@ bool ScanInParallel(const ScanGrid& g, double show, const FitSwitches& sw, bool 
         EvaluatedPoint* const slots = table.data();
         const long long first = done * plane;
         auto evaluate = [&](int chunk) {
-            thread_local ScanScratch scratch;
-            scratch.Fit(model);
-            const long long begin = chunk * chunkPoints, end = std::min(n, begin + chunkPoints);
-            // The grid indices of the chunk's first point; the loop steps them on from there
-            // in the scan's order (b fastest, then a, j and i).
-            const long long index = first + begin;
-            const long long planeIndex = index / plane, inPlane = index % plane;
-            long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
-            long long a = inPlane / side - g.nXY, b = inPlane % side - g.nXY;
-            const auto trialHere = [&] {
-                const auto layer = static_cast<std::size_t>(i + g.nPhi);
-                return ScanTrial{cosOf[layer], sinOf[layer], g.X(a), g.Y(b), g.Z(j)};
-            };
-            const auto stepOn = [&] {
-                if (++b > g.nXY) {
-                    b = -g.nXY;
-                    if (++a > g.nXY) {
-                        a = -g.nXY;
-                        if (++j > g.nZ) {
-                            j = -g.nZ;
-                            ++i;
-                        }
-                    }
-                }
-            };
-            const auto keep = [map](EvaluatedPoint& e, bool valid, const ScanPoint& p) {
-                if (valid) {
-                    e.cell = map && p.zansa > 0 ? std::log10(p.zansa) : kNoResidualMark;
-                    e.zansa = p.zansa;
-                } else {
-                    e.cell = kNoResidualMark;
-                    e.zansa = std::numeric_limits<double>::quiet_NaN();
-                }
-                e.theta = p.theta;
-                e.vel = p.vel;
-            };
-            // A group of points at a time, in the scan's order (across rows and planes alike).
-            for (long long k = begin; k < end; k += kScanGroup) {
-                const int count = static_cast<int>(std::min<long long>(kScanGroup, end - k));
-                ScanTrial trials[kScanGroup];
-                ScanPoint p[kScanGroup];
-                bool valid[kScanGroup] = {};
-                for (int h = 0; h < count; ++h) {
-                    trials[h] = trialHere();
-                    stepOn();
-                }
-                EvaluateScanGroup(model, scratch, trials, count, p, valid);
-                for (int h = 0; h < count; ++h) keep(slots[k + h], valid[h], p[h]);
-            }
+            const long long begin = chunk * chunkPoints;
+            EvaluateChunk(g, model, map, cosOf, sinOf, first, begin,
+                          std::min(n, begin + chunkPoints), slots);
         };
         // Stopped on the threads, the pass below stops at its first row, where a scan in
         // turn would stop had the request come then.
         const bool evaluated = RunChunks(chunks, threads, stop, evaluate);
         if (firstBlock && !silent) sink.Clear(ReportRole::ScanPoints);
         firstBlock = false;
-
-        const EvaluatedPoint* e = slots;
-        for (long long planeIndex = done; planeIndex < done + blockPlanes; ++planeIndex) {
-            const long long i = planeIndex / nzs - g.nPhi, j = planeIndex % nzs - g.nZ;
-            const double phi = g.Phi(i);
-            if (!silent && j == -g.nZ) sink.Repaint();
-            const int layer = static_cast<int>(i);
-            const double z = g.Z(j);
-            if (!silent) sink.BeginUpdate(ReportRole::ScanPoints);
-            store.nGridX = store.nGridY = ClampedCount(side);
-            for (long long a = -g.nXY; a <= g.nXY; ++a) {
-                if (!evaluated || StopRequested(control)) return false;
-                const double x = g.X(a);
-                const int r = ClampedCount(a + g.nXY + 1);
-                for (long long b = -g.nXY; b <= g.nXY; ++b, ++e) {
-                    const double y = g.Y(b);
-                    ++out.points;
-                    if (map) {
-                        const int c = ClampedCount(b + g.nXY + 1);
-                        store.zansaMap(layer, r, c) = e->cell;
-                        store.xGrid(r, c) = x;
-                        store.yGrid(r, c) = y;
-                    }
-                    TakePoint(phi, x, y, z, e->zansa, e->theta, e->vel, show, silent, sink, out,
-                              best);
-                }
-            }
-            if (!silent) sink.EndUpdate(ReportRole::ScanPoints);
-        }
+        if (!TakeBlock(g, done, blockPlanes, slots, evaluated, show, silent, map, store, sink,
+                       control, out, best))
+            return false;
         done += blockPlanes;
     }
     return true;
@@ -339,53 +374,92 @@ std::string ScanGridProblem(int halfXY, int halfZ, int halfPhi) {
     return "";
 }
 
-ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
-                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths,
-                    const WorkControl* control) {
-    using UryuseiNew::ReadBounded;
-    ScanOutcome out;
+namespace {
+
+/// The numbers of a scan's fields: centres, steps, half-counts, the listing threshold, the
+/// narrowing factor and the best residual so far.
+struct ScanFields {
     double Xc = 0, Dxy = 0, Yc = 0, Dz = 0, Dphi = 0, Ztry = 0, PhiTry = 0, Show = 0, Fctr = 0,
            Prev = 0;
     int Nxy = 0, Nz = 0, Nphi = 0;
-    if (!ReadBounded(texts.centreX, Xc) || !ReadBounded(texts.stepXY, Dxy) ||
-        !ReadBounded(texts.centreY, Yc) || !ReadBounded(texts.stepZ, Dz) ||
-        !ReadBounded(texts.stepPhi, Dphi) || !ReadBounded(texts.centreZ, Ztry) ||
-        !ReadBounded(texts.centrePhi, PhiTry) || !ReadBounded(texts.listThreshold, Show) ||
-        !ReadBounded(texts.narrowFactor, Fctr) || !ReadBounded(texts.bestResidual, Prev) ||
-        !TryStrToInt(texts.halfCountXY, Nxy) || !TryStrToInt(texts.halfCountZ, Nz) ||
-        !TryStrToInt(texts.halfCountPhi, Nphi))
-        return out;
-    const bool contour = role == ScanRole::Contour;
-    if (contour) {
-        Nz = 0;
-        Nphi = StrToInt(texts.contourHalfCountPhi);
-        Dphi = ContourFloat(texts.contourStepPhi);
-        Xc = ContourFloat(texts.contourCentreX);
-        Yc = ContourFloat(texts.contourCentreY);
-        Dxy = ContourFloat(texts.contourStepXY);
-        Nxy = StrToInt(texts.contourHalfCountXY);
-    }
-    out.ran = true;
-    if (Nphi > kMaxScanPhiHalfWidth) {
-        // The residual map has azimuth layers -15..15 only.
-        Nphi = kMaxScanPhiHalfWidth;
-        out.nphiLimited = true;
-        (contour ? texts.contourHalfCountPhi : texts.halfCountPhi) = Format("%d", Nphi);
-        sink.Add(ReportRole::ScanBest,
-                 Format("Nphi limited to %d: the residual map holds azimuth layers -%d..%d", Nphi,
-                        Nphi, Nphi));
-    }
+};
 
-    store.nPhiScan = Nphi;
-    const ScanGrid grid{Nphi, Nz, Nxy, Dphi, PhiTry, Dz, Ztry, Dxy, Xc, Yc};
+/// The fields of a scan of this role; false when one of the scan's own is not a number. The
+/// contour scan takes its azimuth and x/y from its own fields, converted unguarded
+/// (EConvertError), and scans one height.
+bool ReadScanFields(ScanRole role, const FitTexts& texts, ScanFields& f) {
+    using UryuseiNew::ReadBounded;
+    if (!ReadBounded(texts.centreX, f.Xc) || !ReadBounded(texts.stepXY, f.Dxy) ||
+        !ReadBounded(texts.centreY, f.Yc) || !ReadBounded(texts.stepZ, f.Dz) ||
+        !ReadBounded(texts.stepPhi, f.Dphi) || !ReadBounded(texts.centreZ, f.Ztry) ||
+        !ReadBounded(texts.centrePhi, f.PhiTry) || !ReadBounded(texts.listThreshold, f.Show) ||
+        !ReadBounded(texts.narrowFactor, f.Fctr) || !ReadBounded(texts.bestResidual, f.Prev) ||
+        !TryStrToInt(texts.halfCountXY, f.Nxy) || !TryStrToInt(texts.halfCountZ, f.Nz) ||
+        !TryStrToInt(texts.halfCountPhi, f.Nphi))
+        return false;
+    if (role == ScanRole::Contour) {
+        f.Nz = 0;
+        f.Nphi = StrToInt(texts.contourHalfCountPhi);
+        f.Dphi = ContourFloat(texts.contourStepPhi);
+        f.Xc = ContourFloat(texts.contourCentreX);
+        f.Yc = ContourFloat(texts.contourCentreY);
+        f.Dxy = ContourFloat(texts.contourStepXY);
+        f.Nxy = StrToInt(texts.contourHalfCountXY);
+    }
+    return true;
+}
+
+/// The azimuth half-width cut to the residual map's layers -15..15, its field rewritten and
+/// the cut reported.
+void LimitAzimuthHalfWidth(bool contour, ScanFields& f, FitTexts& texts, FitSink& sink,
+                           ScanOutcome& out) {
+    if (f.Nphi <= kMaxScanPhiHalfWidth) return;
+    f.Nphi = kMaxScanPhiHalfWidth;
+    out.nphiLimited = true;
+    (contour ? texts.contourHalfCountPhi : texts.halfCountPhi) = Format("%d", f.Nphi);
+    sink.Add(ReportRole::ScanBest,
+             Format("Nphi limited to %d: the residual map holds azimuth layers -%d..%d", f.Nphi,
+                    f.Nphi, f.Nphi));
+}
+
+/// The best point into the outcome (azimuth folded), listed every hundredth scan of a batch
+/// or when the scan is not silent.
+void RecordBest(const ScanBest& best, const FitSwitches& sw, const ScanStore& store, FitSink& sink,
+                ScanOutcome& out) {
+    out.zmin = best.zmin;
+    out.x = best.x;
+    out.y = best.y;
+    out.z = best.z;
+    out.phi = FoldDegrees(best.phi, Fold::OnceHalfOpen);
+    out.theta = best.point.theta;
+    out.vel = best.point.vel;
+    if (store.scanCounter % 100 == 0 || !sw.silentScan)
+        sink.Add(ReportRole::ScanBest, PointLine(best.phi, best.point.theta, best.x, best.y, best.z,
+                                                 best.zmin, best.point.vel));
+}
+
+}  // namespace
+
+ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const ScanModel& model,
+                    ScanStore& store, FitSink& sink, const ScanTablePaths* paths,
+                    const WorkControl* control) {
+    ScanOutcome out;
+    ScanFields f;
+    if (!ReadScanFields(role, texts, f)) return out;
+    const bool contour = role == ScanRole::Contour;
+    out.ran = true;
+    LimitAzimuthHalfWidth(contour, f, texts, sink, out);
+
+    store.nPhiScan = f.Nphi;
+    const ScanGrid grid{f.Nphi, f.Nz, f.Nxy, f.Dphi, f.PhiTry, f.Dz, f.Ztry, f.Dxy, f.Xc, f.Yc};
     ScanBest best;
     const int threads = ScanThreadsFor(sw.threads);
     const bool parallel = threads > 1 && grid.Points() * PointWork(model) >= kMinParallelWork &&
                           grid.PlanePoints() <= kBlockPoints;
     const bool map = contour || sw.residualMap;
-    const bool whole = parallel ? ScanInParallel(grid, Show, sw, map, threads, model, store, sink,
+    const bool whole = parallel ? ScanInParallel(grid, f.Show, sw, map, threads, model, store, sink,
                                                  control, out, best)
-                                : ScanOnThisThread(grid, Show, sw.silentScan, map, model, store,
+                                : ScanOnThisThread(grid, f.Show, sw.silentScan, map, model, store,
                                                    sink, control, out, best);
     if (!whole) {
         out.stopped = true;
@@ -393,29 +467,13 @@ ScanOutcome RunScan(ScanRole role, FitTexts& texts, const FitSwitches& sw, const
         return out;
     }
     out.onThreads = parallel;
-    const double Zmin = best.zmin;
-    const double bestX = best.x, bestY = best.y, bestZ = best.z, bestPhi = best.phi;
-    const ScanPoint& bestPoint = best.point;
+    if (out.found) RecordBest(best, sw, store, sink, out);
 
-    const double phiFolded = FoldDegrees(bestPhi, Fold::OnceHalfOpen);
-
-    if (out.found) {
-        out.zmin = Zmin;
-        out.x = bestX;
-        out.y = bestY;
-        out.z = bestZ;
-        out.phi = phiFolded;
-        out.theta = bestPoint.theta;
-        out.vel = bestPoint.vel;
-        if (store.scanCounter % 100 == 0 || !sw.silentScan)
-            sink.Add(ReportRole::ScanBest,
-                     PointLine(bestPhi, bestPoint.theta, bestX, bestY, bestZ, Zmin, bestPoint.vel));
-    }
-
-    if (!contour && out.found && sw.successiveScan && Prev + kAcceptMargin >= Zmin) {
-        AcceptBestPoint({{bestX, bestY, bestZ, phiFolded, bestPoint.theta, bestPoint.vel, Zmin},
-                         ScanSteps{Dxy * Fctr, Dz * Fctr, Dphi * Fctr}},
-                        texts);
+    if (!contour && out.found && sw.successiveScan && f.Prev + kAcceptMargin >= best.zmin) {
+        AcceptBestPoint(
+            {{best.x, best.y, best.z, out.phi, best.point.theta, best.point.vel, best.zmin},
+             ScanSteps{f.Dxy * f.Fctr, f.Dz * f.Fctr, f.Dphi * f.Fctr}},
+            texts);
         out.narrowed = true;
     }
 

@@ -59,6 +59,43 @@ void Session::AdoptWork(Session&& worked, ScanStore&& kept) {
     *store_ = std::move(kept);
 }
 
+void Session::SetCombinationChecked(int k, bool on) {
+    if (k < 1 || k > UryuseiNew::kMaxCombinations) return;
+    if (k > selection_.n) selection_.Resize(k);
+    selection_.checked[k] = on;
+}
+
+void Session::SetObserverChecked(int j, bool on) {
+    if (j < 1) return;
+    // An observer past the marks' end takes part: the marks grow checked.
+    if (observerChecks_.size() < static_cast<std::size_t>(j))
+        observerChecks_.resize(static_cast<std::size_t>(j), true);
+    observerChecks_[static_cast<std::size_t>(j - 1)] = on;
+}
+
+void Session::SetSolutionChecked(int k, bool on) {
+    if (k < 0) return;
+    if (solutionChecks_.size() <= static_cast<std::size_t>(k))
+        solutionChecks_.resize(static_cast<std::size_t>(k) + 1, false);
+    solutionChecks_[static_cast<std::size_t>(k)] = on;
+}
+
+void Session::SetEchoCell(CellTexts EchoCells::*kind, int i, int j, std::string text) {
+    if (i < 1 || j < 1) return;
+    (table_.cells.*kind)(i, j) = std::move(text);
+}
+
+void Session::UseModelTables(const UryuseiNew::ModelTables& model) {
+    *model_ = model;
+}
+
+void Session::StartWork() {
+    wavefront_.combReady = false;
+    wavefront_.lsqReady = false;
+    wavefront_.velSource = 1;
+    store_->scanCounter = 0;
+}
+
 std::string Session::Title() const {
     return table_.path.empty() ? std::string("Form1") : "Form1: " + table_.path;
 }

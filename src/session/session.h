@@ -28,9 +28,11 @@
 
 /// One fitting session: the state both front ends work on (stations, echo table,
 /// combinations, plane-wavefront fits, scan fields and store, fit results) and the named
-/// operations of the fitting workflow. The window reads its controls, calls an operation and
-/// shows the result; melvo-fit calls the same operations in a fixed order. Report lines go
-/// to a ReportSink by role; nothing here knows a control's name.
+/// operations of the fitting workflow. The state is read through const accessors and changed
+/// only by the named setters and steps below: the window tells the session each edit as its
+/// control changes, calls an operation and shows the result; melvo-fit sets its options and
+/// calls the same operations in a fixed order. Report lines go to a ReportSink by role;
+/// nothing here knows a control's name.
 namespace melvo::session {
 
 /// The echo table as loaded (or typed): the table file's path, its date, the event name
@@ -114,28 +116,18 @@ class Session {
 
     // ------------------------------------------------------------ state
     const Ulonlat::Stations& Stations() const { return stations_; }
-    Ulonlat::Stations& Stations() { return stations_; }
     const EchoTable& Table() const { return table_; }
-    EchoTable& Table() { return table_; }
     const UryuseiNew::SRcombTables& Combinations() const { return combs_; }
-    UryuseiNew::SRcombTables& Combinations() { return combs_; }
     /// The check marks of the combinations (item k = combination k).
     const UryuseiNew::CombSelection& Selection() const { return selection_; }
-    UryuseiNew::CombSelection& Selection() { return selection_; }
     /// The scan and model fields (the narrowing state) and the scans' switches.
     const FitTexts& Fields() const { return fields_; }
-    FitTexts& Fields() { return fields_; }
     const FitSwitches& Switches() const { return switches_; }
-    FitSwitches& Switches() { return switches_; }
-    UryuseiNew::ModelTables& Model() { return *model_; }
-    ScanStore& Store() { return *store_; }
     const ScanStore& Store() const { return *store_; }
     /// The plane-wavefront solutions the map draws (the last "LSQ fit" and "make comb").
     const Ulonlat::WavefrontState& Wavefront() const { return wavefront_; }
-    Ulonlat::WavefrontState& Wavefront() { return wavefront_; }
     const UryuseiNew::ModelTables& Model() const { return *model_; }
     const WorkFiles& Files() const { return files_; }
-    WorkFiles& Files() { return files_; }
     /// The search height, km: the height chooser's (5 km steps, kZtryMinKm..kZtryMaxKm).
     int SearchHeightKm() const { return heightPosition_ * kZtryKmPerStep; }
     /// The search height stands at km (a front end's own chooser read back; a height between
@@ -144,17 +136,67 @@ class Session {
     /// The observers' check marks for the wavefront fits (item j - 1 for observer j); an
     /// observer past its end takes part. Empty: every observer takes part.
     const std::vector<bool>& ObserverChecks() const { return observerChecks_; }
-    std::vector<bool>& ObserverChecks() { return observerChecks_; }
     /// The check marks of the listed wavefront solutions (item k = Wavefront() entry k, 0 the
     /// least-squares one): the ones the map draws.
     const std::vector<bool>& SolutionChecks() const { return solutionChecks_; }
-    std::vector<bool>& SolutionChecks() { return solutionChecks_; }
     /// The session's caption, which the reports quote: "Form1: " + the table's path, and
     /// "Form1" before any table was given (the window shows it as its title).
     std::string Title() const;
     /// The loaded table's name as "cal Techo" reports it: the file name without its
     /// extension, "Form1" before any table was given.
     std::string TableName() const { return UryuseiNew::TableNameOfPath(table_.path); }
+
+    // ------------------------------------------------------------ what the user sets
+    // A front end tells the session each thing its user changes when it changes (the window
+    // from its controls' signals, melvo-fit from its options); the steps below read these.
+    /// One field as typed: EditField(&FitTexts::centreX, "12.5").
+    void EditField(std::string FitTexts::*field, std::string text) {
+        fields_.*field = std::move(text);
+    }
+    /// Every field at once (the fields a snapshot's work left, taken back).
+    void SetFields(const FitTexts& fields) { fields_ = fields; }
+    /// One of the scans' switches: SetSwitch(&FitSwitches::fixPhi, true).
+    void SetSwitch(bool FitSwitches::*which, bool on) { switches_.*which = on; }
+    /// The switches at once (with the threads and the residual map a front end runs with).
+    void SetSwitches(const FitSwitches& switches) { switches_ = switches; }
+    /// The combinations' check marks (item k = combination k).
+    void SetSelection(const UryuseiNew::CombSelection& selection) { selection_ = selection; }
+    /// The check mark of combination k (1-based, up to kMaxCombinations); the marks grow to
+    /// hold it, the new ones unset (a front end's list filled item by item).
+    void SetCombinationChecked(int k, bool on);
+    /// The observers' check marks (item j - 1 for observer j; see ObserverChecks).
+    void SetObserverChecks(std::vector<bool> checks) { observerChecks_ = std::move(checks); }
+    /// The check mark of observer j (1-based); the marks grow to hold it, the new ones set.
+    void SetObserverChecked(int j, bool on);
+    /// The listed wavefront solutions' check marks (item k = Wavefront() entry k).
+    void SetSolutionChecks(std::vector<bool> checks) { solutionChecks_ = std::move(checks); }
+    /// The check mark of listed solution k (0 the least-squares one); the marks grow to hold
+    /// it, the new ones unset.
+    void SetSolutionChecked(int k, bool on);
+    /// One cell of the echo table as typed: SetEchoCell(&EchoCells::time, i, j, "12.5") for
+    /// source i and observer j (1-based; nothing for an index below 1, a grid's header).
+    void SetEchoCell(CellTexts EchoCells::*kind, int i, int j, std::string text);
+    /// Every echo cell at once.
+    void SetEchoCells(EchoCells cells) { table_.cells = std::move(cells); }
+    /// The table the cells came from (an undo that brought back another table's cells); the
+    /// reports quote it. Nothing else of the table changes.
+    void SetTablePath(std::string path) { table_.path = std::move(path); }
+    /// The table as it was before a load that a front end refused (see LoadTable).
+    void RestoreTable(EchoTable table) { table_ = std::move(table); }
+    /// The work files go into folder, by their usual names (WorkFiles::In).
+    void SetWorkFolder(const std::string& folder) { files_ = WorkFiles::In(folder); }
+    /// Station tables a front end built itself (a simulated network) instead of reading files.
+    void UseStations(Ulonlat::Stations stations) { stations_ = std::move(stations); }
+    /// Combination tables a front end built itself (a simulated table); the check marks stay.
+    void UseCombinations(UryuseiNew::SRcombTables combs) { combs_ = std::move(combs); }
+    /// Model tables a front end built itself (the pairs' model elevations of a drawing).
+    void UseModelTables(const UryuseiNew::ModelTables& model);
+    /// Takes back an earlier state of the wavefront solutions: the window keeps the last good
+    /// fit of "calculate" listed and drawn when a later source gives none.
+    void KeepWavefront(const Ulonlat::WavefrontState& state) { wavefront_ = state; }
+    /// As a new window starts its work: no wavefront solution drawn (the solutions listed stay),
+    /// the first source's solutions listed, the scan counter at 0.
+    void StartWork();
 
     // ------------------------------------------------------------ start-up
     /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser

@@ -86,6 +86,99 @@ double Score(const ShowerCandidate& c) {
     return r * r + v * v;
 }
 
+/// The meteor as every candidate is compared with it: its orbit, its radiant relative to the
+/// Sun and the spreads of its radiant and V_g from the draws (0 without them).
+struct MeteorSeen {
+    const MeteorOrbit& orbit;
+    double ecm[3][3];
+    double lambdaDeg = 0.0, betaDeg = 0.0;
+    double sigmaRadDeg = 0.0, sigmaVgKms = 0.0;
+};
+
+/// The shower's period widened by the settings' margin (or the window around its maximum
+/// without a period), and how far outside it the meteor's solar longitude lies.
+void PeriodOf(const Shower& s, const MeteorOrbit& meteor, const AssociationSettings& settings,
+              ShowerCandidate& c) {
+    c.dSolLonDeg = std::remainder(meteor.solLonDeg - s.solLonDeg, 360.0);
+    const double begin = s.HasPeriod() ? s.solLonBeginDeg - settings.periodMarginDeg
+                                       : s.solLonDeg - settings.solLonWindowDeg;
+    const double end = s.HasPeriod() ? s.solLonEndDeg + settings.periodMarginDeg
+                                     : s.solLonDeg + settings.solLonWindowDeg;
+    c.periodBeginDeg = eraAnp(begin * ERFA_DD2R) * ERFA_DR2D;
+    c.periodEndDeg = eraAnp(end * ERFA_DD2R) * ERFA_DR2D;
+    c.outsidePeriodDeg = s.HasPeriod()
+                             ? OutsideOf(meteor.solLonDeg, begin, end)
+                             : std::max(0.0, std::fabs(c.dSolLonDeg) - settings.solLonWindowDeg);
+    c.inSolLon = c.outsidePeriodDeg == 0.0;
+}
+
+/// The shower's radiant moved to the meteor's solar longitude, and its distance from the
+/// meteor's. Without a drift the radiant keeps where it stands relative to the Sun
+/// (lambda - lambda_sun and beta of the maximum); with one it drifts linearly.
+void RadiantOf(const Shower& s, MeteorSeen& m, const AssociationSettings& settings,
+               ShowerCandidate& c) {
+    const MeteorOrbit& meteor = m.orbit;
+    c.sunCentred = !s.HasDrift();
+    if (c.sunCentred) {
+        double lambda = 0.0, beta = 0.0;
+        SunCentred(m.ecm, s.raDeg, s.decDeg, s.solLonDeg, lambda, beta);
+        c.radiantDistDeg = Arc(m.lambdaDeg, m.betaDeg, lambda, beta);
+        double v[3], u[3];
+        eraS2c((lambda + meteor.solLonDeg) * ERFA_DD2R, beta * ERFA_DD2R, v);
+        eraTrxp(m.ecm, v, u);
+        double ra = 0.0, dec = 0.0;
+        eraC2s(u, &ra, &dec);
+        c.raDriftedDeg = eraAnp(ra) * ERFA_DR2D;
+        c.decDriftedDeg = dec * ERFA_DR2D;
+    } else {
+        c.raDriftedDeg =
+            eraAnp((s.raDeg + s.dRaPerDegSolLon * c.dSolLonDeg) * ERFA_DD2R) * ERFA_DR2D;
+        c.decDriftedDeg =
+            std::max(-90.0, std::min(90.0, s.decDeg + s.dDecPerDegSolLon * c.dSolLonDeg));
+        c.radiantDistDeg = Arc(meteor.raGeoDeg, meteor.decGeoDeg, c.raDriftedDeg, c.decDriftedDeg);
+    }
+    const double dispersion = std::isnan(s.radiusDeg) ? settings.dispersionDeg : s.radiusDeg;
+    c.radiusDeg = std::sqrt(dispersion * dispersion + 4.0 * m.sigmaRadDeg * m.sigmaRadDeg);
+    c.inRadiant = c.radiantDistDeg <= c.radiusDeg;
+}
+
+/// The shower's V_g at the meteor's solar longitude and the window the meteor's may lie in
+/// (lower by the deceleration allowed).
+void VelocityOf(const Shower& s, const MeteorSeen& m, const AssociationSettings& settings,
+                ShowerCandidate& c) {
+    c.vgShowerKms = std::max(0.0, s.vgKms + s.dVgPerDegSolLon * c.dSolLonDeg);
+    c.dvgKms = m.orbit.vgKms - c.vgShowerKms;
+    c.dvgPct = c.vgShowerKms > 0.0 ? 100.0 * c.dvgKms / c.vgShowerKms : 0.0;
+    const double vgSpread =
+        std::isnan(s.vgSpreadKms) ? settings.vgFraction * c.vgShowerKms : s.vgSpreadKms;
+    c.vgToleranceKms = std::sqrt(vgSpread * vgSpread + 4.0 * m.sigmaVgKms * m.sigmaVgKms);
+    c.vgLowKms = -c.vgToleranceKms - settings.vgDecelerationKms;
+    c.vgHighKms = c.vgToleranceKms;
+    c.inVg = c.dvgKms >= c.vgLowKms && c.dvgKms <= c.vgHighKms;
+}
+
+/// Of several members the one nearest in units of its own radius and tolerance; -1 for none.
+int MemberOf(const std::vector<ShowerCandidate>& all) {
+    int member = -1;
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (all[k].member &&
+            (member < 0 || Score(all[k]) < Score(all[static_cast<std::size_t>(member)])))
+            member = static_cast<int>(k);
+    return member;
+}
+
+/// The nearest maxListed (at least one) candidates kept. The member may lie beyond them only
+/// if nearer non-members fill them; it is kept in the list then, as its last entry.
+void KeepListed(std::vector<ShowerCandidate>& all, int& member, std::size_t maxListed) {
+    maxListed = std::max<std::size_t>(1, maxListed);
+    if (all.size() <= maxListed) return;
+    if (member >= static_cast<int>(maxListed)) {
+        all[maxListed - 1] = all[static_cast<std::size_t>(member)];
+        member = static_cast<int>(maxListed) - 1;
+    }
+    all.resize(maxListed);
+}
+
 }  // namespace
 
 ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* spread,
@@ -94,64 +187,24 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
     ShowerAssociation out;
     if (!meteor.ok) return out;
     const bool haveSpread = spread != nullptr && spread->used >= 2;
-    const double sigmaRad = haveSpread ? spread->radiantDeg : 0.0;
-    const double sigmaVg = haveSpread ? spread->vgKms : 0.0;
-    const OrbitElements me = ElementsOfMeteor(meteor);
-    double ecm[3][3];
-    eraEcm06(ERFA_DJ00, 0.0, ecm);
-    double meteorLambda = 0.0, meteorBeta = 0.0;
-    SunCentred(ecm, meteor.raGeoDeg, meteor.decGeoDeg, meteor.solLonDeg, meteorLambda, meteorBeta);
+    MeteorSeen seen{meteor,
+                    {},
+                    0.0,
+                    0.0,
+                    haveSpread ? spread->radiantDeg : 0.0,
+                    haveSpread ? spread->vgKms : 0.0};
+    eraEcm06(ERFA_DJ00, 0.0, seen.ecm);
+    SunCentred(seen.ecm, meteor.raGeoDeg, meteor.decGeoDeg, meteor.solLonDeg, seen.lambdaDeg,
+               seen.betaDeg);
     std::vector<ShowerCandidate> all;
     for (std::size_t k = 0; k < table.showers.size(); ++k) {
         const Shower& s = table.showers[k];
         ShowerCandidate c;
         c.index = k;
-        c.dSolLonDeg = std::remainder(meteor.solLonDeg - s.solLonDeg, 360.0);
-        const double begin = s.HasPeriod() ? s.solLonBeginDeg - settings.periodMarginDeg
-                                           : s.solLonDeg - settings.solLonWindowDeg;
-        const double end = s.HasPeriod() ? s.solLonEndDeg + settings.periodMarginDeg
-                                         : s.solLonDeg + settings.solLonWindowDeg;
-        c.periodBeginDeg = eraAnp(begin * ERFA_DD2R) * ERFA_DR2D;
-        c.periodEndDeg = eraAnp(end * ERFA_DD2R) * ERFA_DR2D;
-        c.outsidePeriodDeg =
-            s.HasPeriod() ? OutsideOf(meteor.solLonDeg, begin, end)
-                          : std::max(0.0, std::fabs(c.dSolLonDeg) - settings.solLonWindowDeg);
-        c.inSolLon = c.outsidePeriodDeg == 0.0;
+        PeriodOf(s, meteor, settings, c);
         if (c.outsidePeriodDeg > kListedBeyondPeriodDeg) continue;
-        c.sunCentred = !s.HasDrift();
-        if (c.sunCentred) {
-            // The radiant kept where it stands relative to the Sun: lambda - lambda_sun and
-            // beta of the maximum, at the meteor's solar longitude.
-            double lambda = 0.0, beta = 0.0;
-            SunCentred(ecm, s.raDeg, s.decDeg, s.solLonDeg, lambda, beta);
-            c.radiantDistDeg = Arc(meteorLambda, meteorBeta, lambda, beta);
-            double v[3], u[3];
-            eraS2c((lambda + meteor.solLonDeg) * ERFA_DD2R, beta * ERFA_DD2R, v);
-            eraTrxp(ecm, v, u);
-            double ra = 0.0, dec = 0.0;
-            eraC2s(u, &ra, &dec);
-            c.raDriftedDeg = eraAnp(ra) * ERFA_DR2D;
-            c.decDriftedDeg = dec * ERFA_DR2D;
-        } else {
-            c.raDriftedDeg =
-                eraAnp((s.raDeg + s.dRaPerDegSolLon * c.dSolLonDeg) * ERFA_DD2R) * ERFA_DR2D;
-            c.decDriftedDeg =
-                std::max(-90.0, std::min(90.0, s.decDeg + s.dDecPerDegSolLon * c.dSolLonDeg));
-            c.radiantDistDeg =
-                Arc(meteor.raGeoDeg, meteor.decGeoDeg, c.raDriftedDeg, c.decDriftedDeg);
-        }
-        const double dispersion = std::isnan(s.radiusDeg) ? settings.dispersionDeg : s.radiusDeg;
-        c.radiusDeg = std::sqrt(dispersion * dispersion + 4.0 * sigmaRad * sigmaRad);
-        c.inRadiant = c.radiantDistDeg <= c.radiusDeg;
-        c.vgShowerKms = std::max(0.0, s.vgKms + s.dVgPerDegSolLon * c.dSolLonDeg);
-        c.dvgKms = meteor.vgKms - c.vgShowerKms;
-        c.dvgPct = c.vgShowerKms > 0.0 ? 100.0 * c.dvgKms / c.vgShowerKms : 0.0;
-        const double vgSpread =
-            std::isnan(s.vgSpreadKms) ? settings.vgFraction * c.vgShowerKms : s.vgSpreadKms;
-        c.vgToleranceKms = std::sqrt(vgSpread * vgSpread + 4.0 * sigmaVg * sigmaVg);
-        c.vgLowKms = -c.vgToleranceKms - settings.vgDecelerationKms;
-        c.vgHighKms = c.vgToleranceKms;
-        c.inVg = c.dvgKms >= c.vgLowKms && c.dvgKms <= c.vgHighKms;
+        RadiantOf(s, seen, settings, c);
+        VelocityOf(s, seen, settings, c);
         c.member = c.inSolLon && c.inRadiant && c.inVg;
         all.push_back(c);
     }
@@ -159,23 +212,10 @@ ShowerAssociation AssociateShower(const MeteorOrbit& meteor, const OrbitSpread* 
                      [](const ShowerCandidate& a, const ShowerCandidate& b) {
                          return a.radiantDistDeg < b.radiantDistDeg;
                      });
-    // Of several members the one nearest in units of its own radius and tolerance.
-    int member = -1;
-    for (std::size_t k = 0; k < all.size(); ++k)
-        if (all[k].member &&
-            (member < 0 || Score(all[k]) < Score(all[static_cast<std::size_t>(member)])))
-            member = static_cast<int>(k);
-    // The member may lie beyond the listed few only if nearer non-members fill them; it is
-    // kept in the list then, as its last entry.
-    maxListed = std::max<std::size_t>(1, maxListed);
-    if (all.size() > maxListed) {
-        if (member >= static_cast<int>(maxListed)) {
-            all[maxListed - 1] = all[static_cast<std::size_t>(member)];
-            member = static_cast<int>(maxListed) - 1;
-        }
-        all.resize(maxListed);
-    }
+    int member = MemberOf(all);
+    KeepListed(all, member, maxListed);
     // The D criteria, secondary numbers, only for the showers listed.
+    const OrbitElements me = ElementsOfMeteor(meteor);
     for (ShowerCandidate& c : all) {
         OrbitElements se;
         if (ElementsOfShower(table.showers[c.index], se)) {

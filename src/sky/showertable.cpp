@@ -213,6 +213,102 @@ std::string Text(const std::vector<std::string>& fields, const Layout& layout, C
     return it == layout.end() || it->second >= fields.size() ? std::string() : fields[it->second];
 }
 
+/// The line of text starting at pos (without its end: CR LF, LF or a lone CR); pos moves
+/// past the end.
+std::string NextLine(const std::string& text, std::size_t& pos) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    std::string line = text.substr(pos, end - pos);
+    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return line;
+}
+
+/// The fields of a comment line's body: "# Columns: IAUNo|Code|..." or ": LP|IAUNo|...":
+/// the text before the first field name is the comment mark and any label.
+std::vector<std::string> CommentFields(const std::string& trimmed) {
+    std::string body = trimmed.substr(1);
+    const std::size_t colon = body.find(':');
+    if (colon != std::string::npos && colon < body.find('|')) body = body.substr(colon + 1);
+    return SplitFields(body);
+}
+
+/// The eccentricity as the row gives it, or from a and q: one of 10 or more is a slip of the
+/// list (one row has 761 for 0.761 beside a and q that give 0.775), and a tiny a beside q
+/// gives no orbit.
+double EccentricityOf(double e, double aAu, double qAu) {
+    if (!(e >= 0.0 && e < 10.0)) e = kNoValue;
+    if (std::isnan(e) && std::isfinite(aAu) && std::isfinite(qAu) && aAu != 0.0)
+        e = 1.0 - qAu / aAu;
+    if (!(e >= 0.0 && e < 10.0)) e = kNoValue;
+    return e;
+}
+
+/// The shower of one row of numbers and texts.
+Shower ShowerOfRow(const std::vector<std::string>& fields, const Layout& layout,
+                   const RowNumbers& number) {
+    Shower s;
+    s.code = Text(fields, layout, Col::Code);
+    s.name = Text(fields, layout, Col::Name);
+    s.iauNo = static_cast<int>(number(Col::IauNo, 0.0));
+    s.solLonDeg = number(Col::SolLon);
+    s.raDeg = number(Col::Ra);
+    s.decDeg = number(Col::Dec);
+    s.solLonBeginDeg = number(Col::SolLonBegin);
+    s.solLonEndDeg = number(Col::SolLonEnd);
+    s.dRaPerDegSolLon = number(Col::DRa, 0.0);
+    s.dDecPerDegSolLon = number(Col::DDec, 0.0);
+    s.vgKms = number(Col::Vg);
+    s.dVgPerDegSolLon = number(Col::DVg, 0.0);
+    s.radiusDeg = number(Col::Radius);
+    s.vgSpreadKms = number(Col::VgSpread);
+    s.reference = Text(fields, layout, Col::Reference);
+    s.aAu = number(Col::A);
+    s.qAu = number(Col::Q);
+    s.e = EccentricityOf(number(Col::E), s.aAu, s.qAu);
+    s.omegaDeg = number(Col::Peri);
+    s.nodeDeg = number(Col::Node);
+    s.iDeg = number(Col::Inc);
+    return s;
+}
+
+/// A row the comparison cannot use: no code, solar longitude, radiant or positive V_g, or a
+/// negative status.
+bool UnusableRow(const Shower& s, double status) {
+    return s.code.empty() || std::isnan(s.solLonDeg) || std::isnan(s.raDeg) ||
+           std::isnan(s.decDeg) || std::isnan(s.vgKms) || !(s.vgKms > 0.0) || status < 0.0;
+}
+
+/// The showers of a table, one per IAU number and code: of several rows the one of the
+/// lowest AdNo, in the place of the first.
+class ShowersByLowestAdNo {
+  public:
+    explicit ShowersByLowestAdNo(std::vector<Shower>& showers) : showers_(showers) {}
+    void Add(const Shower& s, double adNo) {
+        const auto key = std::make_pair(s.iauNo, s.code);
+        const auto seen = lowest_.find(key);
+        if (seen == lowest_.end()) {
+            lowest_[key] = {adNo, showers_.size()};
+            showers_.push_back(s);
+        } else if (adNo < seen->second.first) {
+            seen->second.first = adNo;
+            showers_[seen->second.second] = s;
+        }
+    }
+
+  private:
+    std::vector<Shower>& showers_;
+    std::map<std::pair<int, std::string>, std::pair<double, std::size_t>> lowest_;
+};
+
+/// Lists of mean radiants without orbits (the networks' tables) still give the D criteria:
+/// the orbit of a meteoroid on the mean radiant at the maximum, worked out where the criteria
+/// are (ElementsOfShower). A row with part of an orbit keeps it as given (no D criteria then).
+void MarkOrbitsFromRadiant(std::vector<Shower>& showers) {
+    for (Shower& s : showers)
+        s.orbitFromRadiant = std::isnan(s.aAu) && std::isnan(s.qAu) && std::isnan(s.e) &&
+                             std::isnan(s.iDeg) && std::isnan(s.omegaDeg) && std::isnan(s.nodeDeg);
+}
+
 }  // namespace
 
 bool ParseShowerTable(const std::string& text, const std::string& title, ShowerTable& table,
@@ -221,39 +317,25 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
     out.title = title;
     Layout layout;
     bool haveLayout = false;
-    std::map<std::pair<int, std::string>, std::pair<double, std::size_t>> lowestAdNo;
+    ShowersByLowestAdNo showers(out.showers);
     std::size_t pos = 0;
     int lineNumber = 0;
     while (pos < text.size()) {
-        std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        std::string line = text.substr(pos, end - pos);
-        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        const std::string line = NextLine(text, pos);
         ++lineNumber;
         const std::string trimmed = Trim(line);
         if (trimmed.empty()) continue;
         const char first = trimmed[0];
         const bool comment = first == '#' || first == ':' || first == '+';
         if (line.find('|') == std::string::npos) continue;
-        if (comment) {
-            // "# Columns: IAUNo|Code|..." or ": LP|IAUNo|...": the text before the first
-            // field name is the comment mark and any label.
-            std::string body = trimmed.substr(1);
-            const std::size_t colon = body.find(':');
-            if (colon != std::string::npos && colon < body.find('|')) body = body.substr(colon + 1);
-            const std::vector<std::string> fields = SplitFields(body);
-            if (IsHeader(fields)) {
-                layout = LayoutOf(fields);
-                haveLayout = true;
-            }
-            continue;
-        }
-        const std::vector<std::string> fields = SplitFields(line);
+        const std::vector<std::string> fields =
+            comment ? CommentFields(trimmed) : SplitFields(line);
         if (IsHeader(fields)) {
             layout = LayoutOf(fields);
             haveLayout = true;
             continue;
         }
+        if (comment) continue;
         if (!haveLayout) {
             layout = MdcLayout();
             haveLayout = true;
@@ -263,63 +345,18 @@ bool ParseShowerTable(const std::string& text, const std::string& title, ShowerT
             message = why;
             return false;
         }
-        Shower s;
-        s.code = Text(fields, layout, Col::Code);
-        s.name = Text(fields, layout, Col::Name);
-        s.iauNo = static_cast<int>(number(Col::IauNo, 0.0));
-        s.solLonDeg = number(Col::SolLon);
-        s.raDeg = number(Col::Ra);
-        s.decDeg = number(Col::Dec);
-        s.solLonBeginDeg = number(Col::SolLonBegin);
-        s.solLonEndDeg = number(Col::SolLonEnd);
-        s.dRaPerDegSolLon = number(Col::DRa, 0.0);
-        s.dDecPerDegSolLon = number(Col::DDec, 0.0);
-        s.vgKms = number(Col::Vg);
-        s.dVgPerDegSolLon = number(Col::DVg, 0.0);
-        s.radiusDeg = number(Col::Radius);
-        s.vgSpreadKms = number(Col::VgSpread);
-        s.reference = Text(fields, layout, Col::Reference);
-        s.aAu = number(Col::A);
-        s.qAu = number(Col::Q);
-        s.e = number(Col::E);
-        s.omegaDeg = number(Col::Peri);
-        s.nodeDeg = number(Col::Node);
-        s.iDeg = number(Col::Inc);
-        // An eccentricity of 10 or more is a slip of the list (one row has 761 for 0.761
-        // beside a and q that give 0.775): a and q decide then.
-        if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;
-        if (std::isnan(s.e) && std::isfinite(s.aAu) && std::isfinite(s.qAu) && s.aAu != 0.0)
-            s.e = 1.0 - s.qAu / s.aAu;
-        if (!(s.e >= 0.0 && s.e < 10.0)) s.e = kNoValue;  // a tiny a beside q: no orbit
-        const double status = number(Col::Status, 0.0);
-        if (s.code.empty() || std::isnan(s.solLonDeg) || std::isnan(s.raDeg) ||
-            std::isnan(s.decDeg) || std::isnan(s.vgKms) || !(s.vgKms > 0.0) || status < 0.0) {
+        const Shower s = ShowerOfRow(fields, layout, number);
+        if (UnusableRow(s, number(Col::Status, 0.0))) {
             ++out.skippedRows;
             continue;
         }
-        const double adNo = number(Col::AdNo, 0.0);
-        const auto key = std::make_pair(s.iauNo, s.code);
-        const auto seen = lowestAdNo.find(key);
-        if (seen == lowestAdNo.end()) {
-            lowestAdNo[key] = {adNo, out.showers.size()};
-            out.showers.push_back(s);
-        } else if (adNo < seen->second.first) {
-            seen->second.first = adNo;
-            out.showers[seen->second.second] = s;
-        }
+        showers.Add(s, number(Col::AdNo, 0.0));
     }
     if (out.showers.empty()) {
         message = title + ": no shower rows (code, solar longitude, radiant and V_g)";
         return false;
     }
-    // Lists of mean radiants without orbits (the networks' tables) still give the D criteria: the
-    // orbit of a meteoroid on the mean radiant at the maximum, worked out where the criteria
-    // are (ElementsOfShower).
-    for (Shower& s : out.showers) {
-        // A row with part of an orbit keeps it as given (no D criteria then).
-        s.orbitFromRadiant = std::isnan(s.aAu) && std::isnan(s.qAu) && std::isnan(s.e) &&
-                             std::isnan(s.iDeg) && std::isnan(s.omegaDeg) && std::isnan(s.nodeDeg);
-    }
+    MarkOrbitsFromRadiant(out.showers);
     message = Format("%s: %d showers", title, static_cast<int>(out.showers.size()));
     table = std::move(out);
     return true;

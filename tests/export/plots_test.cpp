@@ -40,7 +40,9 @@ struct SampleFit {
         s->StartUp(80, sink);
         s->ReadStations(Sample("source200608.txt"), Sample("observer200608.txt"), sink);
         s->LoadTable(Sample("echo_20060801_2108_23.tbl"));
-        edit(s->Table().cells);
+        EchoCells cells = s->Table().cells;
+        edit(cells);
+        s->SetEchoCells(std::move(cells));
         s->WriteCombinationFile();
         s->ReadCombinationFile(sink);
         s->Calculate(wavefront::CalculateSources(wavefront::kAutoDrawAtStart, 0,
@@ -95,9 +97,9 @@ TEST(ResultPlots, OneDimensionalScanCurveIsTheListingWithItsMinimum) {
     SampleFit f;
     for (int b = 0; b < 3; ++b) f.s->RunBatch(f.sink);
     const double fittedX = std::stod(f.s->Fields().trailX);
-    f.s->Fields().scan1DMin = "0";
-    f.s->Fields().scan1DMax = "60";
-    f.s->Fields().scan1DSteps = "60";
+    f.s->EditField(&FitTexts::scan1DMin, "0");
+    f.s->EditField(&FitTexts::scan1DMax, "60");
+    f.s->EditField(&FitTexts::scan1DSteps, "60");
     const Scan1DOutcome scan = f.s->Run1DScan(Scan1DParam::X, f.sink);
     ASSERT_TRUE(scan.ran);
     const exporter::Scan1DPlot plot = exporter::PlotOfScan1D(scan);
@@ -142,7 +144,7 @@ TEST(ResultPlots, OneDimensionalScanCurveIsTheListingWithItsMinimum) {
 // last accepted residual is the one the fields hold.
 TEST(ResultPlots, BatchesGiveEachScansResidualAndTheNarrowingSteps) {
     SampleFit f;
-    f.s->Fields().batchScans = "40";
+    f.s->EditField(&FitTexts::batchScans, "40");
     std::vector<BatchOutcome> runs;
     for (int b = 0; b < 3; ++b) runs.push_back(f.s->RunBatch(f.sink));
     const exporter::BatchPlot plot = exporter::PlotOfBatches(runs);

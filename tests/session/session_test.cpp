@@ -232,7 +232,7 @@ TEST(Session, OrbitOfTheAnswerWithTheFitsSpreadsWhileItIsTheAnswer) {
     EXPECT_DOUBLE_EQ(orbit->orbit.qAu, OrbitFromTrail(own, jst).qAu);
 
     // A scan that moves the trail leaves the fit behind: the drawn point, no spread.
-    f.s.Fields().trailX = Format("%8.3f", drawn->xKm + 1.0);
+    f.s.EditField(&FitTexts::trailX, Format("%8.3f", drawn->xKm + 1.0));
     const auto moved = f.s.Orbit(nullptr, AssociationSettings{}, 9.0);
     ASSERT_TRUE(moved.has_value());
     EXPECT_FALSE(moved->spread.has_value());
@@ -298,7 +298,7 @@ TEST(Session, FitSourceUsesTheCheckedObserversOnly) {
     checks[0] = checks[3] = false;
     for (const std::vector<bool>& c : {std::vector<bool>{}, checks}) {
         SCOPED_TRACE(c.empty() ? "every observer" : "two unchecked");
-        f.s.ObserverChecks() = c;
+        f.s.SetObserverChecks(c);
         f.sink.lines.clear();
         const wavefront::LsqFitResult fit = f.s.FitSource(1, f.sink);
         ASSERT_TRUE(fit.ok);
@@ -318,10 +318,10 @@ TEST(Session, FitSourceUsesTheCheckedObserversOnly) {
 
     const Ulonlat::Tryusei kept = f.s.Wavefront().ryuseiList[0];
     const FitTexts fields = f.s.Fields();
-    f.s.ObserverChecks().assign(static_cast<std::size_t>(st.nObserver), false);
-    f.s.ObserverChecks()[1] = f.s.ObserverChecks()[2] = true;
-    const wavefront::LsqFitResult two = f.s.FitSource(1, f.sink);
-    EXPECT_FALSE(two.ok);
+    std::vector<bool> two(static_cast<std::size_t>(st.nObserver), false);
+    two[1] = two[2] = true;
+    f.s.SetObserverChecks(two);
+    EXPECT_FALSE(f.s.FitSource(1, f.sink).ok);
     EXPECT_EQ(f.s.Wavefront().ryuseiList[0].phi, kept.phi);
     EXPECT_EQ(f.s.Fields().centrePhi, fields.centrePhi);
 }
@@ -336,17 +336,17 @@ TEST(Session, CalThetaAndCalTechoAtTheModelFields) {
 
     SampleSession f;
     EXPECT_EQ(f.s.Title(), "Form1: " + Sample("echo_20060801_2108_23.tbl"));
-    FitTexts& t = f.s.Fields();
-    t.trailX = "31.518";
-    t.trailY = "-32.289";
-    t.trailZ = "94.605";
-    t.trailPhi = "-120";
-    t.referencePair = "1";
+    const FitTexts& t = f.s.Fields();
+    f.s.EditField(&FitTexts::trailX, "31.518");
+    f.s.EditField(&FitTexts::trailY, "-32.289");
+    f.s.EditField(&FitTexts::trailZ, "94.605");
+    f.s.EditField(&FitTexts::trailPhi, "-120");
+    f.s.EditField(&FitTexts::referencePair, "1");
     for (const bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "reporting");
-        f.s.Switches().silentMode = silent;
+        f.s.SetSwitch(&FitSwitches::silentMode, silent);
         f.sink.lines.clear();
-        t.trailTheta = "0";
+        f.s.EditField(&FitTexts::trailTheta, "0");
         ASSERT_TRUE(f.s.CalTheta(f.sink));
         double theta = 0;
         ASSERT_TRUE(TryStrToFloat(t.trailTheta, theta));
@@ -355,10 +355,10 @@ TEST(Session, CalThetaAndCalTechoAtTheModelFields) {
         EXPECT_NE(t.techoResult, "lblTechoKekka");
         EXPECT_EQ(f.sink.lines[ReportRole::ModelReport].empty(), silent);
     }
-    f.s.Switches().silentMode = false;
+    f.s.SetSwitch(&FitSwitches::silentMode, false);
     for (std::string FitTexts::*field : {&FitTexts::trailX, &FitTexts::trailPhi}) {
         const std::string good = t.*field;
-        t.*field = "x";
+        f.s.EditField(field, "x");
         const FitTexts before = t;
         f.sink.lines.clear();
         EXPECT_FALSE(f.s.CalTheta(f.sink));
@@ -366,7 +366,7 @@ TEST(Session, CalThetaAndCalTechoAtTheModelFields) {
         EXPECT_EQ(t.trailTheta, before.trailTheta);
         EXPECT_EQ(t.techoResult, before.techoResult);
         EXPECT_TRUE(f.sink.lines[ReportRole::ModelReport].empty());
-        t.*field = good;
+        f.s.EditField(field, good);
     }
 }
 
@@ -387,7 +387,7 @@ TEST(Session, SelectSolutionsKeepsTheLeastSquaresMark) {
         {{true}, false, {true}},
     };
     for (const auto& c : cases) {
-        s.SolutionChecks() = c.before;
+        s.SetSolutionChecks(c.before);
         s.SelectSolutions(c.all);
         EXPECT_EQ(s.SolutionChecks(), c.after);
     }

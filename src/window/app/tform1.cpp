@@ -35,6 +35,8 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     SetupUndo();
     SetupResultPanel();
     SetupLongWork();
+    // Before the handlers: a control's change reaches the session before its handler runs.
+    ConnectSession();
     ConnectHandlers();
     exportHost = std::make_unique<WindowExportHost>(*this);
     exportPanel = new melvo::ExportPanel(*exportHost, this, mapPage.tab);
@@ -53,6 +55,8 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // The session goes before the controls: they no longer tell it anything.
+    delete sessionFeed_;
     // A worker still running works on its job's own copies: stop it and wait.
     if (longWork) {
         longWork->control.stop = true;

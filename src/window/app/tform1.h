@@ -198,15 +198,14 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     melvo::RunLog runLog;
     /// The fitting state (stations, echo table, combinations, wavefront solutions, model
     /// tables, scan store, the last Earth fit) and its named operations; melvo-fit drives the
-    /// same. The controls show it: a handler reads them into the session, calls one
-    /// operation and shows what changed.
+    /// same. The controls show it: each control the user may change tells the session as it
+    /// changes (ConnectSession), a handler calls one operation and shows what changed.
     melvo::session::Session session;
-    /// Reads what the user may have changed into the session: the fields, the scans'
-    /// switches, the check marks of the combinations, the observers and the wavefront
-    /// solutions, the height chooser and the echo grid's cells.
-    void SessionFromControls();
     /// Shows the session's fields in their controls (those that differ).
     void FieldsFromSession();
+    /// Shows fields a step reported (a long run's texts) in their controls; the session
+    /// follows them.
+    void ShowFields(const melvo::FitTexts& texts);
     /// The table path a window title names ("Form1: " + path; none in "Form1").
     static std::string TablePathOfTitle(const QString& title);
     melvo::MapGeoref georef;
@@ -389,8 +388,8 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
     /// is that fit's best; none with why when a field is not a number in its range. Good
     /// settings are remembered in the user's settings.
     std::optional<melvo::FittedOrbit> FittedMeteor(std::string& why) override;
-    /// The fit's answer: session::AnswerOf the fitting page's fields and the session's last
-    /// fit (src/window/app/tform1_result.cpp); none without a trail.
+    /// The fit's answer: the session's (its fields, as the window shows them, and its last
+    /// fit); none without a trail.
     std::optional<melvo::fit::FitOutcome> Answer() const;
     /// The place FittedMeteor reduces the drawn trail at: the last Earth fit's own mirror point
     /// while the fields show its best, else the km frame's point under M.
@@ -411,6 +410,10 @@ class TForm1 : public QWidget, public melvo::NamedControls, public KnownMeteorHo
   private:
     void BuildLayout();
     void ConnectHandlers();
+    /// Each control the user may change (the fields, the switches, the height chooser, the
+    /// check lists, the echo grids) tells the session as it changes (tform1_session.cpp).
+    void ConnectSession();
+    QObject* sessionFeed_ = nullptr;  ///< the context of ConnectSession's connections
     void BuildActionRows();
     std::vector<ActionRow> actionRows_;
     std::vector<const QObject*> connectedControls_;

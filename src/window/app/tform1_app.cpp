@@ -42,7 +42,7 @@ void TForm1::FormCreate(QObject* Sender) {
     for (int k = 1; k <= 5; ++k)
         paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
     // The session's work files: SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl, the 1D scans'.
-    session.Files() = melvo::session::WorkFiles::In(folder);
+    session.SetWorkFolder(folder);
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
             gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
@@ -66,8 +66,7 @@ void TForm1::FormCreate(QObject* Sender) {
 
     // 5.
     mapReady = false;
-    session.Wavefront().combReady = false;
-    session.Wavefront().lsqReady = false;
+    session.StartWork();
 
     // 6. Echo grid cells: five columns and twelve rows fill the grid.
     TStringGrid* g = echoPage.times;
@@ -81,8 +80,6 @@ void TForm1::FormCreate(QObject* Sender) {
     pageControl->setCurrentIndex(1);
     fitPage.panes->setCurrentIndex(0);
     mapPage.drawingPages->setCurrentIndex(0);
-    session.Wavefront().velSource = 1;
-    session.Store().scanCounter = 0;
 }
 
 void TForm1::btnGoFittingClick(QObject* /*Sender*/) {

@@ -140,9 +140,7 @@ std::vector<std::string> TForm1::ResultLines() {
 }
 
 std::optional<melvo::fit::FitOutcome> TForm1::Answer() const {
-    return melvo::session::AnswerOf(
-        melvo::ReadFitTexts(fitPage), session.LastFit(), session.Stations(), session.Combinations(),
-        CombSelectionFromList(), fitPage.sxrMode->isChecked(), session.TableName());
+    return session.Answer();
 }
 
 void TForm1::RefreshResult() {

@@ -157,8 +157,11 @@ bool TForm1::ConfirmBefore(QObject* sender) {
                 "Change the search height to %d km? The search found so far (x, y, the steps "
                 "and ZansaMin Previous) is reset.",
                 s->value() * melvo::kZtryKmPerStep))) {
-            const QSignalBlocker quiet(s);
-            s->setValue(lastZtryPosition);
+            {
+                const QSignalBlocker quiet(s);
+                s->setValue(lastZtryPosition);
+            }
+            session.HoldSearchHeight(lastZtryPosition * melvo::kZtryKmPerStep);
             SetStatus("search height: kept at " +
                       melvo::Trim(fitPage.heightCaption->text().toStdString()) +
                       " km and the search with it");

@@ -45,11 +45,11 @@ const UryuseiNew::SRcombTables& WindowExportHost::Combinations() const {
 }
 
 UryuseiNew::CombSelection WindowExportHost::CombSelection() const {
-    return f_.CombSelectionFromList();
+    return f_.session.Selection();
 }
 
 bool WindowExportHost::SxRMode() const {
-    return f_.fitPage.sxrMode->isChecked();
+    return f_.session.Switches().sxrMode;
 }
 
 std::optional<melvo::fit::FitOutcome> WindowExportHost::Answer() const {

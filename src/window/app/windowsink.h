@@ -43,7 +43,7 @@ class WindowSink : public FitSink {
         // The bar moves during a batch even with "silent scan".
         if (position > 0 && live_) f_.RepaintNow();
     }
-    void TextsChanged(const FitTexts& t) override { WriteFitTexts(f_.fitPage, t); }
+    void TextsChanged(const FitTexts& t) override { f_.ShowFields(t); }
 
   private:
     /// The memo pane of each role.

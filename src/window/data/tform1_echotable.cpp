@@ -1,6 +1,6 @@
-// The echo-table page's table handlers: each reads the page into the session, calls its
-// operation, shows the result on the page, and announces to the window what other pages
-// must follow.
+// The echo-table page's table handlers: each calls its operation on the session (which has
+// followed the page's cells as they changed), shows the result on the page, and announces to
+// the window what other pages must follow.
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
@@ -22,7 +22,6 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     OpenDialog2.fileName = SaveDialog2.fileName;
     pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
-    SessionFromControls();
     melvo::StationNames sourceNames, observerNames;
     page.HeaderNames(session.Stations(), sourceNames, observerNames);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
@@ -51,7 +50,7 @@ void TForm1::btnLoadClick(QObject* Sender) {
     try {
         session.LoadTable(path);
     } catch (...) {
-        session.Table() = tableBefore;
+        session.RestoreTable(tableBefore);
         gridHistory->Restore(before);
         throw;
     }
@@ -64,7 +63,6 @@ void TForm1::btnLoadClick(QObject* Sender) {
     page.ShowPairs(contents);
 
     if (!page.showLabels->isChecked()) {
-        SessionFromControls();
         auto* m4 = fitPage.combinationFile;
         m4->Clear();
         for (const auto& line : session.CombinationFileLines()) m4->Add(line);
@@ -103,9 +101,11 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
         if (const UryuseiNew::SRcombListing* read = session.LastFileOrder()) listHeader(*read);
         throw;
     }
+    // The marks as read: the list's items tell the session their own as they are added.
+    const UryuseiNew::CombSelection read = session.Selection();
     listHeader(r.fileOrder);
     for (const std::string& line : r.sortedLines) list->Add(QString::fromStdString(line));
-    for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, session.Selection().checked[k]);
+    for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, read.checked[k]);
     const UryuseiNew::SRcombTables& combs = session.Combinations();
     if (combs.nSRcomb > 0) mapPage.referenceSource->SetItemIndex(combs.srComb[1].src - 1);
 }

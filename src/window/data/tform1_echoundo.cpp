@@ -23,7 +23,7 @@ void TForm1::SetupUndo() {
         [this](const QString& t) {
             // The title names the table the reports quote: the session's follows it.
             setWindowTitle(t);
-            session.Table().path = TablePathOfTitle(t);
+            session.SetTablePath(TablePathOfTitle(t));
         },
         this);
     QWidget* page = echoPage.tab;

@@ -78,7 +78,6 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     if ((!sigmaText.empty() && !melvo::TryStrToFloat(sigmaText, sigmaSec)) ||
         !melvo::TryStrToInt(melvo::TextOf(fitPage.autoFitDraws), draws))
         return;
-    SessionFromControls();
     melvo::earthfit::EarthFitSettings settings = session.EarthFitSettingsAt(
         fitPage.autoFitFlat->isChecked() ? melvo::earthfit::Geometry::Flat
                                          : melvo::earthfit::Geometry::Earth,
@@ -207,11 +206,11 @@ void TForm1::AutoFitDeliver() {
     }
     // Accepted into the snapshot, whose tables are those the fit ran on (the scans' own
     // residual at the fitted trail comes from them), at the fields as the user left them.
-    job->s.Fields() = melvo::ReadFitTexts(fitPage);
+    job->s.SetFields(session.Fields());
     melvo::ReportSink quiet;  // the lines go to the summary below, after the fields
     const std::vector<std::string> lines =
         job->s.AcceptEarthFit(job->result, job->settings, job->control.stop, quiet);
-    session.Fields() = job->s.Fields();
+    session.SetFields(job->s.Fields());
     session.KeepFit(job->s.LastFit());
     FieldsFromSession();
     // The orbit worked out on the worker is the fields' own while the orbit page and the

@@ -24,15 +24,14 @@ struct ScanJobData {
     std::unique_ptr<melvo::ScanStore> kept;
 
     explicit ScanJobData(TForm1& f)
-        : s((f.SessionFromControls(), f.session.Snapshot())),
-          kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
+        : s(f.session.Snapshot()), kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
     /// The last scan in the snapshot is whole: it stands.
     void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
     /// The outcome back to the window: the fields (when they stand) into the session and its
     /// controls, the tables into the session (the stations are only read).
     void GiveBack(TForm1& f, bool fieldsStand) {
         if (fieldsStand) {
-            f.session.Fields() = s.Fields();
+            f.session.SetFields(s.Fields());
             f.FieldsFromSession();
         }
         f.session.AdoptWork(std::move(s), std::move(*kept));
@@ -74,14 +73,12 @@ void TForm1::btnScanXYClick(QObject* Sender) {
 }
 
 void TForm1::btnResetXYClick(QObject* /*Sender*/) {
-    SessionFromControls();
     melvo::WindowSink sink(*this);
     session.ResetXY(sink);
     FieldsFromSession();
 }
 
 void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
-    SessionFromControls();
     session.ResetSteps();
     FieldsFromSession();
 }
@@ -98,7 +95,6 @@ void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 }
 
 void TForm1::sbrZtryChange(QObject* /*Sender*/) {
-    SessionFromControls();
     melvo::WindowSink sink(*this);
     const std::string height =
         session.ChangeSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep, sink);

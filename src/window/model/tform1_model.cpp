@@ -13,7 +13,6 @@ UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
 }
 
 void TForm1::btnCalThetaClick(QObject* /*Sender*/) {
-    SessionFromControls();
     melvo::WindowSink sink(*this);
     if (session.CalTheta(sink)) FieldsFromSession();
 }
@@ -23,7 +22,6 @@ void TForm1::btnClear6Click(QObject* /*Sender*/) {
 }
 
 void TForm1::BtnCalTechoClick(QObject* /*Sender*/) {
-    SessionFromControls();
     melvo::WindowSink sink(*this);
     if (session.CalTecho(sink)) FieldsFromSession();
 }

@@ -61,13 +61,11 @@ void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
 }  // namespace
 
 void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
-    SessionFromControls();
     const wf::CombinationListing listing = session.MakeCombinations(echoPage.ChosenSource());
     for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
 }
 
 void TForm1::btnLSQClick(QObject* /*Sender*/) {
-    SessionFromControls();
     melvo::WindowSink sink(*this);
     if (session.FitSource(echoPage.ChosenSource(), sink).ok) FieldsFromSession();
 }
@@ -83,7 +81,6 @@ void TForm1::btnCalculateClick(QObject* Sender) {
     page.ReadSourcesEnabled(enabled);
     auto* list = mapPage.solutions;
     unfittedSources.clear();
-    SessionFromControls();
     melvo::WindowSink sink(*this);
     const auto before = [&](int source) { choose->SetItemIndex(source - 1); };
     // The state of this run's last good fit: a source that fails after it leaves that fit
@@ -95,7 +92,7 @@ void TForm1::btnCalculateClick(QObject* Sender) {
             unfittedSources.push_back(name);
             page.lsqLog->Add("no LSQ fit for " + name +
                              ": fewer than three observers with a time, or all on one line");
-            session.Wavefront() = *good;
+            session.KeepWavefront(*good);
             choose->SetItemIndex(good->velSource - 1);
             return;
         }
@@ -134,10 +131,9 @@ void TForm1::btnCalculateClick(QObject* Sender) {
 }
 
 void TForm1::btnDeselectClick(QObject* Sender) {
-    SessionFromControls();
     session.SelectSolutions(Sender != mapPage.deselect);
     auto* list = mapPage.solutions;
-    const std::vector<bool>& checks = session.SolutionChecks();
+    const std::vector<bool> checks = session.SolutionChecks();
     for (int k = 0; k < list->Count(); ++k)
         if (list->Checked(k) != checks[static_cast<std::size_t>(k)])
             list->SetChecked(k, checks[static_cast<std::size_t>(k)]);

@@ -230,10 +230,13 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         item(row, col)->setText(text);
         return;
     }
+    if (text == Cell(col, row)) return;
     if (text.isEmpty())
         beyond_.erase({col, row});
     else
         beyond_[{col, row}] = text;
+    // A cell kept beyond the view changed as a shown one does.
+    emit cellChanged(row, col);
 }
 
 void TStringGrid::SetDefaultColWidth(int w) {

@@ -18,7 +18,7 @@ int PlaceStations(TForm1& f, const std::string& path, bool sources) {
     std::string line;
     std::getline(in, line);
     int n = 0;
-    auto& st = f.session.Stations();
+    Ulonlat::Stations st = f.session.Stations();
     while (std::getline(in, line)) {
         std::istringstream ls(line);
         Ulonlat::Tgeopos p;
@@ -32,6 +32,7 @@ int PlaceStations(TForm1& f, const std::string& path, bool sources) {
         if (sources) f.rg("rgSource")->AddItem(QString::fromStdString(p.name));
     }
     (sources ? st.nSource : st.nObserver) = n;
+    f.session.UseStations(st);
     return n;
 }
 
@@ -40,18 +41,18 @@ class SampleTableWindow : public GuiFixture {
     void SetUp() override {
         Start(true);
         if (form->session.Files().combinationFile.empty())
-            form->session.Files().combinationFile =
-                melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
-        auto& st = form->session.Stations();
-        if (st.nSource == 0) {
+            form->session.SetWorkFolder(folders.programFolder());
+        if (form->session.Stations().nSource == 0) {
             form->rg("rgSource")->ClearItems();
             PlaceStations(*form, melvo::PathJoin(folders.programFolder(), "source200608.txt"),
                           true);
             PlaceStations(*form, melvo::PathJoin(folders.programFolder(), "observer200608.txt"),
                           false);
+            Ulonlat::Stations st = form->session.Stations();
             const Ulonlat::Tgeopos origin = st.sourceList[1];
             for (int k = 1; k <= st.nSource; ++k) Ulonlat::LonLat2xy(st.sourceList[k], origin);
             for (int k = 1; k <= st.nObserver; ++k) Ulonlat::LonLat2xy(st.observerList[k], origin);
+            form->session.UseStations(st);
         }
         seams.messages.clear();
     }

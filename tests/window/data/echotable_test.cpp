@@ -20,8 +20,7 @@ class EchoTableWindow : public GuiFixture {
     void SetUp() override {
         Start(false);
         if (form->session.Files().combinationFile.empty())
-            form->session.Files().combinationFile =
-                melvo::PathJoin(folders.programFolder(), "SRcomb.txt");
+            form->session.SetWorkFolder(folders.programFolder());
         form->cbx("cbxAutoDraw")->setChecked(false);
         form->memo("Memo2")->Clear();  // so that a load's trailer lines are all it holds
         seams.messages.clear();
@@ -30,7 +29,7 @@ class EchoTableWindow : public GuiFixture {
     /// Stations as a reading of the S/O files leaves them: tables, grid headers, rgSource.
     void UseStations(std::initializer_list<Station> sources,
                      std::initializer_list<Station> observers) {
-        auto& st = form->session.Stations();
+        Ulonlat::Stations st = form->session.Stations();
         auto* rgs = form->rg("rgSource");
         rgs->ClearItems();
         st.nSource = 0;
@@ -54,6 +53,7 @@ class EchoTableWindow : public GuiFixture {
             for (const char* g : {"StringGrid1", "StringGrid4range"})
                 form->grid(g)->SetCell(0, st.nObserver, o.name);
         }
+        form->session.UseStations(st);
         rgs->SetItemIndex(0);
     }
 
@@ -267,7 +267,8 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
         EXPECT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(form->windowTitle().toStdString(), "Form1");
         EXPECT_EQ(form->session.Title(), "Form1") << "the reports quote the title shown";
-        EXPECT_EQ(form->session.Table().cells.time(1, 1), "") << "nothing of bad.tbl kept";
+        // The session holds the cell as the user typed it, as the grid shows it.
+        EXPECT_EQ(form->session.Table().cells.time(1, 1), "typed") << "nothing of bad.tbl kept";
         EXPECT_EQ(form->Text("edYear"), "1999");
         EXPECT_EQ(Cell("StringGrid1", 1, 1), "typed");
         EXPECT_EQ(form->StatusText(), "load: " + seams.messages[0]);

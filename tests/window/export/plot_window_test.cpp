@@ -66,11 +66,11 @@ class PlotWindowTest : public GuiFixture {
                                                melvo::wavefront::kSourceEnabledAtStart),
             sink);
         s.SetSearchHeight(95, sink);
-        s.Fields().batchScans = "40";
+        s.EditField(&melvo::FitTexts::batchScans, "40");
         for (int b = 0; b < 3; ++b) batches.push_back(s.RunBatch(sink));
-        s.Fields().scan1DMin = "0";
-        s.Fields().scan1DMax = "60";
-        s.Fields().scan1DSteps = "60";
+        s.EditField(&melvo::FitTexts::scan1DMin, "0");
+        s.EditField(&melvo::FitTexts::scan1DMax, "60");
+        s.EditField(&melvo::FitTexts::scan1DSteps, "60");
         scan = s.Run1DScan(melvo::Scan1DParam::X, sink);
         fit = s.RunEarthFit(s.EarthFitSettingsAt(melvo::earthfit::Geometry::Earth, false, 0, 0));
         ASSERT_TRUE(fit.found);

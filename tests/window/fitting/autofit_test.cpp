@@ -54,8 +54,8 @@ class AutoFitWindow : public GuiFixture {
             25};
         sim = melvo::test::Simulate(ev);
         EXPECT_TRUE(melvo::test::Physical(sim));
-        form->session.Stations() = sim.stations;
-        form->session.Combinations() = sim.combs;
+        form->session.UseStations(sim.stations);
+        form->session.UseCombinations(sim.combs);
         melvo::TCheckListBox* list = form->clb("CheckListBox5");
         list->ClearItems();
         list->Add("header");
@@ -227,8 +227,10 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
 // An empty sigma field asks the fit to estimate the timing error, a number states it; with
 // one echo 0.2 s off, "keep outliers" keeps it in the answer, else the fit leaves it out.
 TEST_F(AutoFitWindow, EmptySigmaIsEstimatedAndKeepOutliersKeepsTheEcho) {
-    UryuseiNew::TSRcomb& bad = form->session.Combinations().srComb[4];
-    bad.techo += 0.2;
+    UryuseiNew::SRcombTables combs = form->session.Combinations();
+    const UryuseiNew::TSRcomb& bad = combs.srComb[4];
+    combs.srComb[4].techo += 0.2;
+    form->session.UseCombinations(combs);
     struct Case {
         const char* sigma;
         bool keep;

@@ -163,7 +163,6 @@ TEST_F(LongWork, AScanStoppedHalfWayChangesNothing) {
         Fresh();
         LargestGrid(*form);
         form->cbx("cbxSilent")->setChecked(false);
-        form->SessionFromControls();  // as the run reads them when it starts
         const Snapshot before = Take(*form);
         Press(button);
         ASSERT_TRUE(Running());
@@ -253,7 +252,6 @@ TEST_F(LongWork, AGridBeyondTheScanLimitsIsRefusedBeforeAnythingRuns) {
         SCOPED_TRACE(c.name);
         Fresh();
         for (const auto& [field, text] : c.fields) form->SetText(field, text);
-        form->SessionFromControls();
         const Snapshot before = Take(*form);
         seams.messages.clear();
         Press(c.button);

@@ -44,9 +44,10 @@ class AreaMapPage : public GuiFixture {
         folders.Write(melvo::PathJoin(prog, "observer200608.txt"),
                       melvo::clitest::StationListText(ev.observers));
         Start(false, false);
-        Ulonlat::ReadStationFiles(form->session.Stations(),
-                                  melvo::PathJoin(prog, "source200608.txt"),
+        Ulonlat::Stations st;
+        Ulonlat::ReadStationFiles(st, melvo::PathJoin(prog, "source200608.txt"),
                                   melvo::PathJoin(prog, "observer200608.txt"));
+        form->session.UseStations(st);
     }
     void Load(int itemIndex) {
         form->rg("rgImageChoice")->SetItemIndex(itemIndex);
@@ -175,9 +176,10 @@ TEST_F(AreaMapPage, WhereNoMapCoversTheStationsThePictureSaysSo) {
 
 TEST_F(AreaMapPage, TheSampleNetworkKeepsBothPicturesPixelForPixel) {
     Start(true, false);
-    Ulonlat::ReadStationFiles(form->session.Stations(),
-                              melvo::PathJoin(folders.programFolder(), "source200608.txt"),
+    Ulonlat::Stations st;
+    Ulonlat::ReadStationFiles(st, melvo::PathJoin(folders.programFolder(), "source200608.txt"),
                               melvo::PathJoin(folders.programFolder(), "observer200608.txt"));
+    form->session.UseStations(st);
     form->cbx("cbxShowSource")->setChecked(false);
     form->cbx("cbxShowObs")->setChecked(false);
     for (int choice : {0, 1}) {

@@ -13,7 +13,7 @@ struct ContourDrawing : DrawingsFixture {
         for (const char* box : {"cbxWithHiseki", "cbxWithVLSQ", "cbxWithFP"})
             form->cbx(box)->setChecked(false);
         form->cbx("cbxContourDataReady")->setChecked(true);
-        melvo::ScanStore& s = form->session.Store();
+        melvo::ScanStore s = form->session.Store();
         s.nGridX = s.nGridY = 2;
         s.nPhiScan = 0;
         for (int r = 1; r <= 2; ++r)
@@ -22,6 +22,7 @@ struct ContourDrawing : DrawingsFixture {
                 s.yGrid(r, c) = (c - 1) * 200.0;
                 s.zansaMap(0, r, c) = r == 1 ? -4.26 : -2.26;
             }
+        UseStore(std::move(s));
     }
     void Draw(const char* l1, const char* l2, const char* k) {
         form->SetText("edLevel1", l1);
@@ -101,7 +102,9 @@ TEST_F(ContourDrawing, TooManyLevelsAreRefusedWithOneMessage) {
 }
 
 TEST_F(ContourDrawing, TriangleWithAVertexBelowLevel1IsSkipped) {
-    form->session.Store().zansaMap(0, 1, 1) = -5.2;  // the first triangle's corner at (0, 0)
+    melvo::ScanStore s = form->session.Store();
+    s.zansaMap(0, 1, 1) = -5.2;  // the first triangle's corner at (0, 0)
+    UseStore(std::move(s));
     Draw("-5", "0", "0.1");
     // The first triangle holds the pixels with column - row < 200 (x + y < 200 km).
     const QImage img = Picture();
@@ -115,16 +118,17 @@ TEST_F(ContourDrawing, TriangleWithAVertexBelowLevel1IsSkipped) {
 }
 
 TEST_F(ContourDrawing, SinglePointGridStillWritesLabelAndMinimumMap) {
-    melvo::ScanStore& s = form->session.Store();
+    melvo::ScanStore s = form->session.Store();
     s.nGridX = s.nGridY = 1;
     s.nPhiScan = 1;
     s.zansaMap(-1, 1, 1) = -3.0;
     s.zansaMap(0, 1, 1) = -3.7;
     s.zansaMap(1, 1, 1) = melvo::kNoResidualMark;
+    UseStore(std::move(s));
     Draw("-5", "0", "0.1");
     EXPECT_EQ(Drawn(0, 0, 600, 600), 0);
     EXPECT_EQ(form->Text("lblZnsminmax"), "zns min,max->   -3.7   -3.0");
-    EXPECT_EQ(s.zansaMap(melvo::kMinimumMapLayer, 1, 1), -3.7);
+    EXPECT_EQ(form->session.Store().zansaMap(melvo::kMinimumMapLayer, 1, 1), -3.7);
 }
 
 TEST_F(ContourDrawing, OverlaysRunOnlyWhenChecked) {

@@ -49,16 +49,22 @@ struct DrawingsFixture : GuiFixture {
     void SetSources(const std::vector<Source>& list, int chosen) {
         auto* rg = form->rg("rgSource");
         rg->ClearItems();
-        form->session.Stations().nSource = static_cast<int>(list.size());
+        Ulonlat::Stations st = form->session.Stations();
+        st.nSource = static_cast<int>(list.size());
         for (std::size_t k = 0; k < list.size(); ++k) {
-            Ulonlat::Tgeopos& s = form->session.Stations().sourceList[static_cast<int>(k) + 1];
+            Ulonlat::Tgeopos& s = st.sourceList[static_cast<int>(k) + 1];
             s.name = list[k].name;
             s.x = list[k].x;
             s.y = list[k].y;
             s.inUse = true;
             rg->AddItem(QString::fromStdString(list[k].name));
         }
+        form->session.UseStations(st);
         rg->SetItemIndex(chosen);
+    }
+    /// A residual map as long work gives back the store of its last whole scan.
+    void UseStore(melvo::ScanStore store) {
+        form->session.AdoptWork(form->session.Snapshot(), std::move(store));
     }
 
     /// The trail solution of the drawing edits.

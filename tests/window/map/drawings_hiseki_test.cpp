@@ -20,8 +20,10 @@ struct HisekiDrawing : DrawingsFixture {
         DrawingsFixture::SetUp();
         form->cbx("cbxWithFP")->setChecked(false);
         SetSources({{"SRCA", 0, 0}}, 0);
-        form->session.Stations().sourceList[1].lon = 139.5;
-        form->session.Stations().sourceList[1].lat = 35.7;
+        Ulonlat::Stations st = form->session.Stations();
+        st.sourceList[1].lon = 139.5;
+        st.sourceList[1].lat = 35.7;
+        form->session.UseStations(st);
         SetSolution("0", "-200", "95", "190", "30", "15");
         form->SetText("edHHMMSS", "2008-07-28 05:45:05");
         form->SetText("lblZansaINFO", "  1.234568E-003");
@@ -30,14 +32,18 @@ struct HisekiDrawing : DrawingsFixture {
         list->ClearItems();
         list->Add("header");
         const char* ids[] = {"", " S1->R1", " S1->R2", " S1->R3"};
+        UryuseiNew::SRcombTables combs = form->session.Combinations();
+        UryuseiNew::ModelTables model = form->session.Model();
         for (int k = 1; k <= 3; ++k) {
             list->Add(QString("pair %1").arg(k), k != 2);
-            form->session.Combinations().srComb[k].techo = 0.25 * (k - 1);
-            form->session.Combinations().srComb[k].rngCal = 300.0 + k;
-            form->session.Combinations().srComb[k].ID = ids[k];
-            form->session.Model().elMn[k] = 10.0 + 4.0 * k;
+            combs.srComb[k].techo = 0.25 * (k - 1);
+            combs.srComb[k].rngCal = 300.0 + k;
+            combs.srComb[k].ID = ids[k];
+            model.elMn[k] = 10.0 + 4.0 * k;
         }
-        form->session.Combinations().nSRcomb = 3;
+        combs.nSRcomb = 3;
+        form->session.UseCombinations(combs);
+        form->session.UseModelTables(model);
     }
 
     /// The lon/lat under M and the radiant, computed as the sky unit does for this trail.
@@ -204,12 +210,16 @@ TEST_F(HisekiDrawing, ASecondDrawingReplacesTheTextsInsteadOfWritingOverThem) {
 
     // A long pair list ends inside the picture with a count of the pairs left out.
     auto* list = form->clb("CheckListBox5");
+    UryuseiNew::SRcombTables combs = form->session.Combinations();
+    UryuseiNew::ModelTables model = form->session.Model();
     for (int k = 4; k <= 60; ++k) {
         list->Add(QString("pair %1").arg(k), true);
-        form->session.Combinations().srComb[k] = form->session.Combinations().srComb[3];
-        form->session.Model().elMn[k] = form->session.Model().elMn[3];
+        combs.srComb[k] = combs.srComb[3];
+        model.elMn[k] = model.elMn[3];
     }
-    form->session.Combinations().nSRcomb = 60;
+    combs.nSRcomb = 60;
+    form->session.UseCombinations(combs);
+    form->session.UseModelTables(model);
     Blank();
     Click("btnDrawHiseki");
     const int rows = (600 - 65 - form->Image1()->Canvas().TextHeight()) / 15 + 1;  // fit

@@ -22,16 +22,18 @@ class MapPage : public GuiFixture {
     /// A window with the sample stations read and the map not yet loaded.
     void StartWithSampleStations() {
         Start(true, false);
-        Ulonlat::ReadStationFiles(form->session.Stations(),
-                                  melvo::PathJoin(folders.programFolder(), "source200608.txt"),
+        Ulonlat::Stations st;
+        Ulonlat::ReadStationFiles(st, melvo::PathJoin(folders.programFolder(), "source200608.txt"),
                                   melvo::PathJoin(folders.programFolder(), "observer200608.txt"));
+        form->session.UseStations(st);
     }
     /// A single source at lon/lat as the km origin, no observers.
     void SetOrigin(double lon, double lat) {
-        auto& s = form->session.Stations();
+        Ulonlat::Stations s = form->session.Stations();
         s.sourceList[1] = Tgeopos{"ORIGIN", lon, lat, 0, 0, 0, true};
         s.nSource = 1;
         s.nObserver = 0;
+        form->session.UseStations(s);
     }
     void Load(int itemIndex) {
         form->rg("rgImageChoice")->SetItemIndex(itemIndex);
@@ -230,8 +232,10 @@ TEST_F(MapPage, MarkerColoursAndBadTexts) {
 TEST_F(MapPage, EmptyStationListStillSetsTheHolders) {
     StartWithSampleStations();
     Load(0);
-    form->session.Stations().nSource = 0;
-    form->session.Stations().nObserver = 0;
+    Ulonlat::Stations none = form->session.Stations();
+    none.nSource = 0;
+    none.nObserver = 0;
+    form->session.UseStations(none);
     form->cbx("cbxShowSource")->setChecked(false);
     form->cbx("cbxShowObs")->setChecked(false);
     Load(0);

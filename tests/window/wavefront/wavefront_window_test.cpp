@@ -35,7 +35,7 @@ struct WavefrontWindow : GuiFixture {
     void SetUp() override { Start(); }
 
     void Stations(const std::vector<Station>& sources, const std::vector<Station>& observers) {
-        auto& st = form->session.Stations();
+        Ulonlat::Stations st = form->session.Stations();
         auto fill = [](auto& list, const std::vector<Station>& from, int& count) {
             for (int k = 1; k <= 10; ++k) list[k] = Ulonlat::Tgeopos{};
             count = static_cast<int>(from.size());
@@ -52,6 +52,7 @@ struct WavefrontWindow : GuiFixture {
         // The first source is the origin, placed on the built-in maps.
         st.sourceList[1].lon = 139.5;
         st.sourceList[1].lat = 35.7;
+        form->session.UseStations(st);
         auto* grid = form->grid("StringGrid1");
         auto* checks = form->clb("CheckListBox1");
         checks->ClearItems();
@@ -88,7 +89,7 @@ struct WavefrontWindow : GuiFixture {
 
     /// Solutions as "calculate" leaves them, every list item checked.
     void Solutions(const std::vector<Ulonlat::Tryusei>& sols, bool lsqReady, bool combReady) {
-        auto& wf = form->session.Wavefront();
+        Ulonlat::WavefrontState wf = form->session.Wavefront();
         auto* list = form->clb("CheckListBox2");
         list->ClearItems();
         for (std::size_t k = 0; k < sols.size(); ++k) {
@@ -100,6 +101,7 @@ struct WavefrontWindow : GuiFixture {
         wf.combReady = combReady;
         wf.lsqCentre.x = 0.0;
         wf.lsqCentre.y = 0.0;
+        form->session.KeepWavefront(wf);
     }
 
     QImage Picture() const { return form->Image1()->Picture(); }
@@ -262,7 +264,9 @@ TEST_F(WavefrontWindow, CalculateFitsTheEnabledSourcesAndListsTheLast) {
     // A source that is not loaded is skipped silently.
     form->cbx("cbxAutoDraw")->setChecked(true);
     form->cbx("cbxSRCE3on")->setChecked(true);
-    form->session.Stations().sourceList[2].inUse = false;
+    Ulonlat::Stations st = form->session.Stations();
+    st.sourceList[2].inUse = false;
+    form->session.UseStations(st);
     Click("btnCalculate");
     const auto again = MemoLines("Memo3");
     EXPECT_EQ(std::count(again.begin(), again.end(), "Least Square Fitting"), 2);
@@ -377,7 +381,9 @@ TEST_F(WavefrontWindow, DrawHamenListsTheDrawnSourcesColumnBesideAWrappedLegend)
     const std::string comment =
         "LSQ (A B C D E F G H I J K L M N O P Q R S T U V W X Y Z AA BB CC DD EE FF GG HH)";
     Solutions({{90.0, 40.0, comment}}, true, false);
-    form->session.Wavefront().velSource = 2;
+    Ulonlat::WavefrontState wf = form->session.Wavefront();
+    wf.velSource = 2;
+    form->session.KeepWavefront(wf);
     form->rg("rgChooseSource")->SetItemIndex(0);
     Click("btnDrawHamen");
     const QImage img = Picture();
