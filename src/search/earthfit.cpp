@@ -865,9 +865,65 @@ double TimeRss(const Problem& p, const Trail& t) {
     return rss;
 }
 
-/// The timing error a trail's residuals give, with its floor and prior.
+/// Degrees of freedom of the time residuals alone: the times taking part less the share of
+/// the parameters they carry, the trace of the time rows' hat matrix. The height prior, the
+/// ranges, the walls and the silent pairs are not times and carry the rest (DataDof counts
+/// the prior and the ranges as data: their chi2 has those degrees of freedom, but the time
+/// residuals' sum of squares, which tells sigma, has only these). Where the data pin the
+/// height down the prior carries almost nothing and one degree of freedom fewer is left than
+/// DataDof says; where the prior holds the height it carries almost one. DataDof less the
+/// prior and ranges where the Fisher matrix is singular.
+double TimeDof(const Problem& p, const Trail& t) {
+    int nTimes = 0, nOther = 0;
+    for (const Problem::Echo& e : p.echoes)
+        if (e.w > 0) {
+            ++nTimes;
+            nOther += e.ranged ? 1 : 0;
+        }
+    const bool prior = p.freeHeight && p.priorW > 0;
+    const bool drag = t.dragC != 0.0;
+    const double fallback = DataDof(p, drag) - nOther - (prior ? 1 : 0);
+    Trail at = t;
+    if (drag) at.dragC = std::max(at.dragC, 2 * kStepC);
+    const Base base = MakeBase(p, TrailA(p, at), TrailB(p, at));
+    const Layout layout{p.freeHeight, drag};
+    const FullModel m{p, base, at.zKm, layout, FirstEchoKm(p, at)};
+    std::vector<double> x(static_cast<std::size_t>(m.N()), 0.0);
+    x[2] = at.phiDeg;
+    if (layout.height) x[3] = at.zKm;
+    if (layout.drag) x[static_cast<std::size_t>(layout.Geo())] = at.dragC;
+    x[static_cast<std::size_t>(layout.N())] = at.t0Sec;
+    x[static_cast<std::size_t>(layout.N() + 1)] = at.velKms > 0 ? 1.0 / at.velKms : 0.0;
+    Eigen::MatrixXd J, G;
+    Jacobians(m, x, J, G);
+    const Eigen::Index nt = static_cast<Eigen::Index>(p.echoes.size());
+    const Eigen::MatrixXd F = J.transpose() * J;
+    const Eigen::VectorXd scale = F.diagonal().cwiseMax(1e-300).cwiseSqrt().cwiseInverse();
+    const Eigen::MatrixXd Fs = scale.asDiagonal() * F * scale.asDiagonal();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(Fs);
+    if (es.info() != Eigen::Success || !(es.eigenvalues().minCoeff() > kSingularFisher))
+        return fallback;
+    const Eigen::MatrixXd C = scale.asDiagonal() *
+                              Fs.ldlt().solve(Eigen::MatrixXd::Identity(m.N(), m.N())) *
+                              scale.asDiagonal();
+    const Eigen::MatrixXd Jt = J.topRows(nt);
+    // To six decimals: round-off must not move the weights off the stated value in an
+    // event the times determine exactly.
+    const double carried = std::round((C * (Jt.transpose() * Jt)).trace() * 1e6) / 1e6;
+    if (!std::isfinite(carried)) return fallback;
+    return nTimes - std::clamp(carried, 0.0, static_cast<double>(m.N()));
+}
+
+/// The timing error a trail's residuals give, with its floor and prior: the posterior on
+/// the time residuals' own degrees of freedom (TimeDof). The echoes' working weight stays
+/// the rms per degree of freedom of the whole objective (DataDof, the prior and ranges
+/// counted as data), which only balances the times against the prior and the walls.
 stats::SigmaEstimate SigmaAt(const Run& run, const Problem& p, const Trail& t) {
-    return stats::EstimateSigma(TimeRss(p, t), DataDof(p, t.dragC != 0.0), run.floorSec);
+    const double rss = TimeRss(p, t);
+    stats::SigmaEstimate e = stats::EstimateSigma(rss, TimeDof(p, t), run.floorSec);
+    const int dof = DataDof(p, t.dragC != 0.0);
+    e.weightSec = dof >= 1 ? std::max(std::sqrt(rss / dof), run.floorSec) : e.sigmaSec;
+    return e;
 }
 
 /// One refinement from t in p's present weights; t itself when it does not improve.
