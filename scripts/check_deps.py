@@ -8,17 +8,17 @@ Layers, lowest first (a file may include its own subsystem and any lower layer):
            <- window (src/window) and cli (src/cli)
 
 wavefront and search share a layer and must not include each other; window and cli are both
-on top and must not include each other. The window's pages (*page.h, *page.cpp) and the parts
-that see the main window through a host interface (HOSTED) include nothing of window/app/, so
-that a change of the main window does not rebuild them; the main window's own handler files
-(tform1_*.cpp) are exempt. A subsystem folder that is not in LAYERS fails the
-check until it is given its place here.
+on top and must not include each other. Inside the window, its own folder window/app (the main
+window, its start-up, action rows and connection table) is on top: no other window folder
+includes window/app/; the pages' controllers reach the main window through PageFlow
+(window/widgets/pageflow.h), and the export panel and the known-meteor window through their
+host interfaces, so that a change of the main window does not rebuild them. A subsystem folder
+that is not in LAYERS fails the check until it is given its place here.
 
 No file outside src/window includes a Qt Widgets header (the core, the map drawings and
 melvo-fit draw on Qt's painter at most). The folders form no include cycle: each subsystem
-folder and each folder of the window (window/app, window/map, ...) is one node, and a
-main-window handler file (tform1_*.cpp) counts as window/app's, the class it defines. Usage: check_deps.py [SOURCE_ROOT] (default: the
-repository this script lies in). Exit status 0 when clean, 1 with one line per fault.
+folder and each folder of the window (window/app, window/map, ...) is one node. Usage:
+check_deps.py [SOURCE_ROOT] (default: the repository this script lies in). Exit status 0 when clean, 1 with one line per fault.
 """
 
 import os
@@ -41,19 +41,11 @@ LAYERS = {
     "cli": 10,
 }
 
-# Window parts that reach the main window only through a narrow interface
-# (window/export/exporthost.h, window/sky/knownmeteorhost.h).
-HOSTED = ("window/export/", "window/sky/tformryuseisetter.", "window/sky/knownmeteorhost.h")
-
-
-def hosted(rel):
-    """True for a window file that may not include the main window (window/app/); the main
-    window's own handler files (tform1_*) may."""
-    name = rel.rsplit("/", 1)[-1]
-    if rel.startswith("window/app/") or name.startswith("tform1_"):
-        return False
-    page = rel.startswith("window/") and (name.endswith("page.h") or name.endswith("page.cpp"))
-    return page or rel.startswith(HOSTED)
+def below_main_window(rel):
+    """True for a window file outside the main window's own folder: it may not include
+    window/app/ (pages, controllers and hosted windows see the main window through their
+    interfaces)."""
+    return rel.startswith("window/") and not rel.startswith("window/app/")
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -82,13 +74,10 @@ def widget_header(name):
 
 
 def folder_of(rel):
-    """The folder node of a file for the folder cycle check: the subsystem, or window/<page>;
-    the main window's handler files (tform1_*) are window/app's."""
+    """The folder node of a file for the folder cycle check: the subsystem, or window/<page>."""
     parts = rel.split("/")
     if parts[0] != "window" or len(parts) < 3:
         return parts[0]
-    if parts[-1].startswith("tform1_"):
-        return "window/app"
     return "window/" + parts[1]
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")
 
@@ -134,9 +123,10 @@ def faults(root):
             if target not in known:
                 continue  # a system or library header, or a test's own
             graph.setdefault(rel, set()).add(target)
-            if target.startswith("window/app/") and hosted(rel):
-                found.append(f"src/{rel}:{number}: includes {target}: a page or hosted window "
-                             "part reaches the main window through its interface only")
+            if target.startswith("window/app/") and below_main_window(rel):
+                found.append(f"src/{rel}:{number}: includes {target}: only the main window's "
+                             "folder (window/app) includes it; pages, controllers and hosted "
+                             "windows reach it through their interfaces")
             tunit = unit_of(target)
             if tunit not in LAYERS:
                 continue  # reported for the target itself

@@ -3,6 +3,9 @@
 # time, seeded with the sample files. Fails on any finding (crash, sanitizer report, leak,
 # timeout); the input that found it is kept in build-fuzz/findings/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]    (default 60 s each, every fuzz_* target)
+# MELVO_FUZZ_SEED=N fixes libFuzzer's random seed and starts from an empty corpus, so that a run
+# is the beginning of any longer run with the same seed (CI uses one, so that what it runs was
+# run here first); without it every run explores anew from the corpus kept in build-fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -65,6 +68,12 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 mkdir -p build-fuzz/findings build-fuzz/corpus
+seed_args=()
+if [ -n "${MELVO_FUZZ_SEED:-}" ]; then
+  seed_args=(-seed="$MELVO_FUZZ_SEED")
+  rm -rf build-fuzz/corpus
+  mkdir -p build-fuzz/corpus
+fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
@@ -72,7 +81,7 @@ for name in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
   echo "fuzz: $name for $seconds s"
-  if ! build-fuzz/bin/"$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" \
+  if ! build-fuzz/bin/"$name" "$corpus" "$seeds/$name" "${seed_args[@]}" -max_total_time="$seconds" \
         -timeout=20 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix=build-fuzz/findings/"$name"- > build-fuzz/"$name".log 2>&1; then
     failed+=("$name")

@@ -3,6 +3,7 @@
 #include <GeographicLib/Constants.hpp>
 #include <GeographicLib/Geocentric.hpp>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 
@@ -80,6 +81,28 @@ double DragSeries(double q, double c, double k) {
     return std::exp(-c) * sum;
 }
 
+/// The same integral in closed form, e^-c (Ei(c e^(k q)) - Ei(c)) / k (substituting u = c
+/// e^(k q')). Its two terms cancel where c e^(k q) is small, so the series is the rule; this
+/// serves where the series cannot: an accelerating trail (c < 0) far along, whose alternating
+/// terms grow to e^|x| before they cancel, and terms whose e^(n k q) overflows.
+double DragPathClosed(double q, double c, double k) {
+    const double x = c * std::exp(k * q);
+    // Ei(x) for x below -700 is smaller than e^-700 / 700 against Ei(c) of order ln |c|.
+    const double far = x < -700.0 || !std::isfinite(x) ? 0.0 : std::expint(x);
+    return std::exp(-c) * (far - std::expint(c)) / k;
+}
+
+/// Where the series' alternating terms of an accelerating trail (c < 0, |c| e^(k q) above
+/// this) lose more than about five of the sixteen digits to cancellation.
+constexpr double kSeriesCancellation = 10.0;
+
+double PathOfSeries(double q, double c, double k) {
+    if (k * q > 0 && c < 0 && -c * std::exp(k * q) > kSeriesCancellation)
+        return DragPathClosed(q, c, k);
+    const double s = DragSeries(q, c, k);
+    return std::isfinite(s) || k == 0.0 ? s : DragPathClosed(q, c, k);
+}
+
 }  // namespace
 
 double DragPath(double q, double c, double k) {
@@ -87,11 +110,11 @@ double DragPath(double q, double c, double k) {
     // Where c e^(k q) reaches kStop the meteor has lost all but e^-kStop of its speed.
     constexpr double kStop = 50.0;
     const double ac = std::fabs(c);
-    if (k * q > 0 && ac * std::exp(k * q) > kStop) {
+    if (k * q > 0 && c > 0 && ac * std::exp(k * q) > kStop) {
         const double qStop = std::log(kStop / ac) / k;
-        return DragSeries(qStop, c, k) + (q - qStop) / DragSpeedRatio(qStop, c, k);
+        return PathOfSeries(qStop, c, k) + (q - qStop) / DragSpeedRatio(qStop, c, k);
     }
-    return DragSeries(q, c, k);
+    return PathOfSeries(q, c, k);
 }
 
 double DragSpeedRatio(double q, double c, double k) {

@@ -103,7 +103,8 @@ inline constexpr double kInvalidResidual = 1e4;
 /// with rho growing as e^(k q) along it (k = sin(theta) / H) gives v(q) = v_M e^(-c (e^(k q)
 /// - 1)), c = K rho_M / k >= 0, and the time from the mirror point t(q) = DragPath(q) / v_M
 /// with DragPath(q) = integral over [0, q] of e^(c (e^(k q') - 1)) dq' (= q for c = 0), summed
-/// from its exponential-integral series. Past the point where the meteor has lost all but
+/// from its exponential-integral series (in closed form through Ei where the series cannot
+/// serve). Past the point where the meteor has lost all but
 /// e^-50 of its speed the path continues linearly, so that the value stays finite.
 double DragPath(double q, double c, double k);
 /// v(q) / v_M of the same motion.

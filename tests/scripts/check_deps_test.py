@@ -30,11 +30,10 @@ CLEAN = {
     "search/xyscan.h": '#include "common/format.h"\n',
     "export/kml.h": '#include "sky/orbit.h"\n',
     "sky/orbit.h": '#include "search/xyscan.h"\n',
-    "window/map/map.cpp": '#include "session/session.h"\n#include "window/app/tform1.h"\n'
-                        '#include "draw/canvas.h"\n',
+    "window/map/map.cpp": '#include "session/session.h"\n#include "draw/canvas.h"\n',
     "draw/canvas.h": '#include "sky/orbit.h"\n',
     "window/app/tform1.h": '#include "session/session.h"\n',
-    "window/export/tform1_plots.cpp": '#include "window/app/tform1.h"\n',
+    "window/app/tform1_plots.cpp": '#include "window/app/tform1.h"\n',
     "cli/main.cpp": '#include "session/session.h"\n#include "missing/elsewhere.h"\n'
                     '#include "draw/canvas.h"\n',
 }
@@ -44,18 +43,41 @@ class CheckDeps(unittest.TestCase):
     def test_a_tree_that_follows_the_order_is_clean(self):
         self.assertEqual(run(CLEAN), (0, ""))
 
-    def test_main_window_handlers_count_as_the_main_windows_folder(self):
-        # The main window includes a page; the page folder's tform1_*.cpp defines the main
-        # window's handlers: no folder cycle. The window's own widgets are its business.
+    def test_the_main_window_on_top_of_its_pages_controllers_is_clean(self):
+        # The main window includes a page and its controller; the controller includes its
+        # page, another page and the flow interface below them all: no folder cycle. The
+        # window's own widgets are its business.
         files = dict(CLEAN)
         files.update({
             "window/app/tform1.h": '#include "session/session.h"\n'
                                    '#include "window/map/mappage.h"\n#include <QWidget>\n',
+            "window/app/tform1_connect.cpp": '#include "window/map/mapcontroller.h"\n',
             "window/map/mappage.h": "#include <QLabel>\n",
-            "window/map/tform1_map.cpp": '#include "window/app/tform1.h"\n',
-            "window/map/map.cpp": '#include "session/session.h"\n#include "draw/canvas.h"\n',
+            "window/map/mapcontroller.h": '#include "window/map/mappage.h"\n'
+                                          '#include "window/data/echotablepage.h"\n'
+                                          '#include "window/widgets/pageflow.h"\n',
+            "window/data/echotablepage.h": '#include "window/widgets/pageflow.h"\n',
+            "window/widgets/pageflow.h": '#include "session/session.h"\n',
         })
         self.assertEqual(run(files), (0, ""))
+
+    def test_a_cycle_through_the_main_window_names_the_include_and_the_cycle(self):
+        files = dict(CLEAN)
+        files.update({
+            "window/app/tform1.h": '#include "session/session.h"\n'
+                                   '#include "window/map/mapview.h"\n',
+            "window/map/mapview.h": '#include "window/map/marks.h"\n',
+            "window/map/marks.h": "",
+            "window/map/markcolours.cpp": '#include "window/app/tform1.h"\n',
+        })
+        status, out = run(files)
+        self.assertEqual(status, 1)
+        self.assertEqual(out.splitlines()[0],
+                         "src/window/map/markcolours.cpp:1: includes window/app/tform1.h: only "
+                         "the main window's folder (window/app) includes it; pages, controllers "
+                         "and hosted windows reach it through their interfaces")
+        self.assertIn("folder include cycle: window/app, window/map", out)
+        self.assertEqual(len(out.splitlines()), 2, out)
 
     def test_each_fault_is_one_line_naming_file_and_line(self):
         cases = [
@@ -71,7 +93,12 @@ class CheckDeps(unittest.TestCase):
              "src/window/sky/w.cpp:1: window includes cli/report.h"),
             ("hosted part includes the main window",
              {"window/export/panel.cpp": '#include "window/app/tform1.h"\n'},
-             "src/window/export/panel.cpp:1: includes window/app/tform1.h: a page or hosted"),
+             "src/window/export/panel.cpp:1: includes window/app/tform1.h: only the main "),
+            ("controller includes the main window",
+             {"window/map/mapcontroller.cpp": '#include "window/map/map.h"\n'
+                                              '#include "window/app/tform1.h"\n',
+              "window/map/map.h": ""},
+             "src/window/map/mapcontroller.cpp:2: includes window/app/tform1.h: only the main "),
             ("page includes the main window",
              {"window/fitting/fittingpage.h": '\n\n#include "window/app/tform1.h"\n'},
              "src/window/fitting/fittingpage.h:3: includes window/app/tform1.h"),
@@ -90,13 +117,12 @@ class CheckDeps(unittest.TestCase):
               "window/sky/orbitpage.h": '#include "window/map/maplegend.h"\n',
               "window/map/maplegend.h": ""},
              "folder include cycle: window/map, window/sky"),
-            ("folder cycle through the main window",
-             {"window/app/tform1.h": '#include "session/session.h"\n'
-                                     '#include "window/map/mapview.h"\n',
-              "window/map/mapview.h": '#include "window/map/marks.h"\n',
-              "window/map/marks.h": "",
-              "window/map/markcolours.cpp": '#include "window/app/tform1.h"\n'},
-             "folder include cycle: window/app, window/map"),
+            ("folder cycle between two pages' controllers",
+             {"window/map/mapcontroller.cpp": '#include "window/fitting/fittingpage.h"\n',
+              "window/fitting/fittingpage.h": "",
+              "window/fitting/searchcontroller.cpp": '#include "window/map/mappage.h"\n',
+              "window/map/mappage.h": ""},
+             "folder include cycle: window/fitting, window/map"),
         ]
         for name, extra, expected in cases:
             with self.subTest(name):

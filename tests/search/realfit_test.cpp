@@ -27,8 +27,11 @@ TEST(DragMotion, PathMatchesTheNumericalIntegral) {
     };
     for (const Case& t :
          {Case{50, 0.02, 0.1}, Case{-80, 0.02, 0.1}, Case{30, 0.3, 0.12}, Case{120, 0.001, 0.03},
-          Case{-200, 0.5, 0.14}, Case{40, 0.05, 1e-9}, Case{25, -0.01, 0.1}}) {
-        const int n = 20000;
+          Case{-200, 0.5, 0.14}, Case{40, 0.05, 1e-9}, Case{25, -0.01, 0.1},
+          // Far along the trail: an accelerating one whose series' terms grow to e^58 before
+          // they cancel, and gentle drag whose terms e^(n k q) overflow before they converge.
+          Case{91.98, -0.006, 0.1}, Case{107, 0.001, 0.1}, Case{60, -0.02, 0.12}}) {
+        const int n = 200000;
         const double h = t.q / n;
         double sum = 0;
         for (int i = 0; i <= n; ++i) {
@@ -49,6 +52,9 @@ TEST(DragMotion, PathMatchesTheNumericalIntegral) {
     const double far = melvo::earthfit::detail::DragPath(400, 0.5, 0.14);
     EXPECT_TRUE(std::isfinite(far));
     EXPECT_GT(far, melvo::earthfit::detail::DragPath(300, 0.5, 0.14));
+    const double gentleFar = melvo::earthfit::detail::DragPath(150, 0.001, 0.1);
+    EXPECT_TRUE(std::isfinite(gentleFar));
+    EXPECT_GT(gentleFar, melvo::earthfit::detail::DragPath(107, 0.001, 0.1));
 }
 
 TEST(FitStatistics, StudentQuantilesAndTheTimingEstimate) {

@@ -10,6 +10,10 @@
 
 #include "sky/ucelestialnew.h"
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
+#include "window/fitting/autofitcontroller.h"
+#include "window/map/mapcontroller.h"
+#include "window/sky/orbitcontroller.h"
 #include "window/sky/tformryuseisetter.h"
 #include "window/widgets/seams.h"
 

@@ -3,11 +3,21 @@
 #include <QApplication>
 #include <exception>
 
+#include "window/app/formsink.h"
 #include "window/app/windowexporthost.h"
+#include "window/data/echotablecontroller.h"
 #include "window/data/gridhistory.h"
+#include "window/data/stationscontroller.h"
 #include "window/export/exportpanel.h"
 #include "window/export/plotwindow.h"
+#include "window/fitting/autofitcontroller.h"
 #include "window/fitting/longwork.h"
+#include "window/fitting/searchcontroller.h"
+#include "window/map/drawingscontroller.h"
+#include "window/map/mapcontroller.h"
+#include "window/model/modelcontroller.h"
+#include "window/sky/orbitcontroller.h"
+#include "window/wavefront/wavefrontcontroller.h"
 #include "window/widgets/showntext.h"
 
 namespace {
@@ -25,14 +35,14 @@ melvo::session::WorkFiles WindowWorkFiles(const std::string& programFolder) {
 TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     : QWidget(parent),
       session(WindowWorkFiles(ctx.programFolder)),
-      userSettings(ctx.userSettingsPath),
+      state(ctx.userSettingsPath),
       ctx_(ctx) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFixedSize(986, 719);
     BuildLayout();
     SetupStatusBar();
-    SetupUndo();
+    MakeControllers();
     SetupResultPanel();
     SetupLongWork();
     // Before the handlers: a control's change reaches the session before its handler runs.
@@ -45,13 +55,29 @@ TForm1::TForm1(const melvo::AppContext& ctx, QWidget* parent)
     // A trail the user types belongs to the data shown.
     for (QLineEdit* e : mapPage.trail)
         connect(e, &QLineEdit::textEdited, this, [this] {
-            trailWritten = true;
-            if (!trailStaleWhy.empty()) MarkTrailStale("");
+            state.trailWritten = true;
+            if (!state.trailStaleWhy.empty()) MarkTrailStale("");
         });
     // The map the user chose last time is the one start-up loads.
-    const std::string map = userSettings.Get(melvo::userkeys::kMapChoice);
+    const std::string map = state.userSettings.Get(melvo::userkeys::kMapChoice);
     if (map == "0" || map == "1") mapPage.mapChoice->SetItemIndex(map == "1" ? 1 : 0);
-    RestoreOrbitSettings();
+    orbit_->RestoreOrbitSettings();
+}
+
+void TForm1::MakeControllers() {
+    stations_ = std::make_unique<StationsController>(session, state, *this, stationsPage);
+    echoTable_ = std::make_unique<EchoTableController>(
+        session, state, *this, echoPage, fitPage,
+        EchoTableController::MapControls{mapPage.referenceSource, mapPage.date});
+    wavefronts_ = std::make_unique<WavefrontController>(session, state, *this, echoPage, mapPage);
+    model_ = std::make_unique<ModelController>(session, *this, fitPage);
+    search_ = std::make_unique<SearchController>(session, state, *this, fitPage);
+    orbit_ = std::make_unique<OrbitController>(session, state, *this, orbitPage, mapPage,
+                                               fitPage.progress);
+    autoFit_ = std::make_unique<AutoFitController>(session, state, *this, fitPage, *orbit_);
+    map_ = std::make_unique<MapController>(session, state, *this, mapPage, echoPage);
+    drawings_ =
+        std::make_unique<DrawingsController>(session, state, *this, mapPage, fitPage, echoPage);
 }
 
 TForm1::~TForm1() {
@@ -63,16 +89,12 @@ TForm1::~TForm1() {
         longWork.reset();
         ShowWorkRunning(false);
     }
-    if (autoFitJob) {
-        // The worker holds the job as well: it ends (and lets go of it) before the job goes.
-        AutoFitWaitForStop();
-        autoFitJob.reset();
-        ShowWorkRunning(false);
-    }
-    runLog.Close();
+    // The automatic fit's worker ends (and lets go of its job) before the job goes.
+    autoFit_.reset();
+    state.runLog.Close();
 }
 
-void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
+void TForm1::RunHandler(const std::function<void(QObject*)>& handler, QObject* sender) {
     std::string cancelled;
     if (!LongWorkAdmits(sender, cancelled)) return;
     const ActionCheck check = CheckAction(sender);
@@ -84,7 +106,7 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     if (!ConfirmBefore(sender)) return;
     statusSet_ = false;
     try {
-        (this->*handler)(sender);
+        handler(sender);
     } catch (const std::exception& e) {
         AfterAction(sender, false);
         SetStatus(ActionCaption(sender) + ": " + e.what());
@@ -101,6 +123,10 @@ void TForm1::RunHandler(void (TForm1::*handler)(QObject*), QObject* sender) {
     if (!statusSet_) SetStatus(check.line.empty() ? DoneLine(sender) : check.line);
     if (!cancelled.empty()) SetStatus(cancelled + "; then " + StatusText());
     RefreshResult();
+}
+
+std::unique_ptr<melvo::FitSink> TForm1::NewSink(bool batch, bool live) {
+    return std::make_unique<melvo::FormSink>(*this, batch, live);
 }
 
 void TForm1::RepaintNow() {

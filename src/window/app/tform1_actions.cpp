@@ -17,6 +17,9 @@
 #include "search/fitrun.h"
 #include "search/xyscan.h"
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
+#include "window/fitting/autofitcontroller.h"
+#include "window/wavefront/wavefrontcontroller.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -118,7 +121,7 @@ class ActionGuard {
     bool HasEnoughTimes() {
         // A table cleared with "clear" leaves its combinations until the next load: a search
         // on them would fit what is no longer shown.
-        if (window_.timesCleared && window_.EchoTimeCount() == 0) {
+        if (window_.state.timesCleared && window_.EchoTimeCount() == 0) {
             Refuse(caption_ + ": the echo table is empty: load a table first");
             return false;
         }
@@ -175,274 +178,326 @@ class ActionGuard {
     TForm1::ActionCheck check_;
 };
 
-void TForm1::BuildActionRows() {
-    using namespace actionrole;
-    using melvo::Format;
-    const auto trim = [](const QLineEdit* e) { return melvo::Trim(melvo::TextOf(e)); };
+namespace {
 
-    // ---- guards shared by several rows
-    const auto normalGrid = [this](ActionGuard& g) {
-        return g.GridTooLarge(fitPage.halfCountXY, fitPage.halfCountZ, fitPage.halfCountPhi);
+/// The trimmed text of an edit (a done-line quotes it).
+std::string Trimmed(const QLineEdit* e) {
+    return melvo::Trim(melvo::TextOf(e));
+}
+
+using Guard = std::function<void(ActionGuard&)>;
+using DoneLine = std::function<std::string()>;
+using TooLarge = bool (*)(const TForm1&, ActionGuard&);
+
+// ---- guards shared by several rows
+bool NormalGrid(const TForm1& f, ActionGuard& g) {
+    return g.GridTooLarge(f.fitPage.halfCountXY, f.fitPage.halfCountZ, f.fitPage.halfCountPhi);
+}
+bool ContourGrid(const TForm1& f, ActionGuard& g) {
+    return g.GridTooLarge(f.fitPage.contourHalfCountXY, nullptr, f.fitPage.contourHalfCountPhi);
+}
+Guard Scan(const TForm1& f, TooLarge tooLarge) {
+    return [&f, tooLarge](ActionGuard& g) {
+        if (g.HasTable() && g.HasEnoughTimes() && !tooLarge(f, g)) g.Reads(ScanFields(f.fitPage));
     };
-    const auto contourGrid = [this](ActionGuard& g) {
-        return g.GridTooLarge(fitPage.contourHalfCountXY, nullptr, fitPage.contourHalfCountPhi);
+}
+Guard ModelRun(const TForm1& f, const Fields& own) {
+    return [&f, own](ActionGuard& g) {
+        if (g.HasTable()) g.Reads(Join(MirrorFields(f.fitPage), own));
     };
-    const auto scan = [this](const std::function<bool(ActionGuard&)> tooLarge) {
-        return [this, tooLarge](ActionGuard& g) {
-            if (g.HasTable() && g.HasEnoughTimes() && !tooLarge(g)) g.Reads(ScanFields(fitPage));
-        };
-    };
-    const auto modelRun = [this](const Fields& own) {
-        return [this, own](ActionGuard& g) {
-            if (g.HasTable()) g.Reads(Join(MirrorFields(fitPage), own));
-        };
-    };
-    const auto needsEchoTimes = [this](ActionGuard& g) {
-        if (EchoTimeCount() == 0)
+}
+Guard NeedsEchoTimes(const TForm1& f) {
+    return [&f](ActionGuard& g) {
+        if (f.EchoTimeCount() == 0)
             g.Note(g.Caption() + ": the echo table is empty: load a table first");
     };
-    const auto needsSolutions = [this](ActionGuard& g) {
-        if (!mapReady) return g.Note(g.Caption() + ": no map: load image first");
-        if (mapPage.solutions->Count() == 0)
+}
+Guard NeedsSolutions(const TForm1& f) {
+    return [&f](ActionGuard& g) {
+        if (!f.state.mapReady) return g.Note(g.Caption() + ": no map: load image first");
+        if (f.mapPage.solutions->Count() == 0)
             return g.Refuse(g.Caption() + ": nothing to draw: run calculate first");
     };
-    const auto freshTrail = [this](const std::function<Fields()> fields) {
-        return [this, fields](ActionGuard& g) {
-            if (!trailStaleWhy.empty())
-                return g.Refuse(g.Caption() + ": the trail fields are " + trailStaleWhy +
-                                ": run \"1. N scans\" or \"auto fit\" first, or type a trail");
-            g.Reads(fields());
-        };
+}
+Guard FreshTrail(const TForm1& f, const std::function<Fields()>& fields) {
+    return [&f, fields](ActionGuard& g) {
+        if (!f.state.trailStaleWhy.empty())
+            return g.Refuse(g.Caption() + ": the trail fields are " + f.state.trailStaleWhy +
+                            ": run \"1. N scans\" or \"auto fit\" first, or type a trail");
+        g.Reads(fields());
     };
-    const auto reads = [](const std::function<Fields()> fields) {
-        return [fields](ActionGuard& g) { g.Reads(fields()); };
-    };
-    const auto fpFields = [this] {
-        return Join(
-            {{mapPage.fpTime, "t for FP", Read::Float}, {mapPage.fpStep, "step", Read::Float}},
-            TrailFields(mapPage));
-    };
+}
+Guard ReadsOf(const std::function<Fields()>& fields) {
+    return [fields](ActionGuard& g) { g.Reads(fields()); };
+}
+Fields FpFields(const MapPageControls& p) {
+    return Join({{p.fpTime, "t for FP", Read::Float}, {p.fpStep, "step", Read::Float}},
+                TrailFields(p));
+}
 
-    // ---- done-lines shared by several rows
-    const auto tableDone = [this](const std::string what) {
-        return [this, what] {
-            const std::string file = melvo::ExtractFileName(OpenDialog2.fileName);
-            const int n = EchoTimeCount();
-            // A file without a date line (an empty one) reads as the date 0 00 00: say so,
-            // so that the zeros are not taken for the table's date.
-            int year = 0;
-            const std::string noDate =
-                melvo::TryStrToInt(melvo::TextOf(echoPage.date[0]), year) && year == 0
-                    ? ", no date in it (0 00 00)"
-                    : "";
-            if (n < 2)
-                return what + file + noDate +
-                       Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
-            return what + file +
-                   Format(": %d echo times, %d combinations", n, session.Combinations().nSRcomb);
-        };
+// ---- done-lines shared by several rows
+DoneLine TableDone(const TForm1& f, const std::string& what) {
+    return [&f, what] {
+        using melvo::Format;
+        const std::string file = melvo::ExtractFileName(f.EchoTable().OpenDialog2.fileName);
+        const int n = f.EchoTimeCount();
+        // A file without a date line (an empty one) reads as the date 0 00 00: say so,
+        // so that the zeros are not taken for the table's date.
+        int year = 0;
+        const std::string noDate =
+            melvo::TryStrToInt(melvo::TextOf(f.echoPage.date[0]), year) && year == 0
+                ? ", no date in it (0 00 00)"
+                : "";
+        if (n < 2)
+            return what + file + noDate +
+                   Format(": %d echo time%s, too few to fit", n, n == 1 ? "" : "s");
+        return what + file +
+               Format(": %d echo times, %d combinations", n, f.session.Combinations().nSRcomb);
     };
-    const auto stationsDone = [this](QObject* control) {
-        return [this, control] {
-            return Format("%s: %d sources, %d observers", ActionCaption(control),
-                          session.Stations().nSource, session.Stations().nObserver);
-        };
+}
+DoneLine StationsDone(const TForm1& f, QObject* control) {
+    return [&f, control] {
+        return melvo::Format("%s: %d sources, %d observers", f.ActionCaption(control),
+                             f.session.Stations().nSource, f.session.Stations().nObserver);
     };
+}
 
-    actionRows_ = {
+/// The rows of the stations page and the echo table.
+std::vector<ActionRow> TableRows(const TForm1& f) {
+    using namespace actionrole;
+    return {
         // stations and conversions
-        {stationsPage.readSO, kStationsRead, {}, stationsDone(stationsPage.readSO)},
-        {stationsPage.changeSO, kStationsRead, {}, stationsDone(stationsPage.changeSO)},
-        {stationsPage.toDegrees, 0, {}, {}},
-        {stationsPage.toDms, 0, {}, {}},
-        {stationsPage.lonLatToKm,
+        {f.stationsPage.readSO, kStationsRead, {}, StationsDone(f, f.stationsPage.readSO)},
+        {f.stationsPage.changeSO, kStationsRead, {}, StationsDone(f, f.stationsPage.changeSO)},
+        {f.stationsPage.toDegrees, 0, {}, {}},
+        {f.stationsPage.toDms, 0, {}, {}},
+        {f.stationsPage.lonLatToKm,
          0,
-         reads([this]() -> Fields {
-             return {{stationsPage.lonDeg, "lon", Read::Float},
-                     {stationsPage.latDeg, "lat", Read::Float}};
+         ReadsOf([&f]() -> Fields {
+             return {{f.stationsPage.lonDeg, "lon", Read::Float},
+                     {f.stationsPage.latDeg, "lat", Read::Float}};
          }),
          {}},
-        {stationsPage.kmToLonLat,
+        {f.stationsPage.kmToLonLat,
          0,
-         reads([this]() -> Fields {
-             return {{stationsPage.xKm, "x", Read::Float}, {stationsPage.yKm, "y", Read::Float}};
+         ReadsOf([&f]() -> Fields {
+             return {{f.stationsPage.xKm, "x", Read::Float},
+                     {f.stationsPage.yKm, "y", Read::Float}};
          }),
          {}},
 
         // echo table and combinations
-        {echoPage.load, kTableLoad | kMakesCombinations, {}, tableDone("loaded ")},
-        {echoPage.save, kTableLoad | kMakesCombinations,
-         reads([this] { return DateFields(echoPage.date, Read::Int); }),
-         tableDone("saved and reloaded ")},
-        {echoPage.clear, kTableClear, {}, {}},
-        {fitPage.reloadCombinations, 0, {}, {}},
+        {f.echoPage.load, kTableLoad | kMakesCombinations, {}, TableDone(f, "loaded ")},
+        {f.echoPage.save, kTableLoad | kMakesCombinations,
+         ReadsOf([&f] { return DateFields(f.echoPage.date, Read::Int); }),
+         TableDone(f, "saved and reloaded ")},
+        {f.echoPage.clear, kTableClear, {}, {}},
+        {f.fitPage.reloadCombinations, 0, {}, {}},
+    };
+}
 
+/// The rows of the plane wavefront and the trail model.
+std::vector<ActionRow> WavefrontRows(const TForm1& f) {
+    using namespace actionrole;
+    using melvo::Format;
+    return {
         // plane wavefront
-        {echoPage.makeCombination, kMakesCombinations, needsEchoTimes, {}},
-        {echoPage.lsq, 0, needsEchoTimes, {}},
-        {echoPage.calculate, kResetsSearch | kMakesCombinations, needsEchoTimes,
-         [this]() -> std::string {
-             if (!unfittedSources.empty()) {
+        {f.echoPage.makeCombination, kMakesCombinations, NeedsEchoTimes(f), {}},
+        {f.echoPage.lsq, 0, NeedsEchoTimes(f), {}},
+        {f.echoPage.calculate, kResetsSearch | kMakesCombinations, NeedsEchoTimes(f),
+         [&f]() -> std::string {
+             const std::vector<std::string>& unfitted = f.Wavefronts().UnfittedSources();
+             if (!unfitted.empty()) {
                  std::string names;
-                 for (const auto& n : unfittedSources) names += (names.empty() ? "" : ", ") + n;
+                 for (const auto& n : unfitted) names += (names.empty() ? "" : ", ") + n;
                  return "calculate: no LSQ fit for " + names + " (nothing drawn for it); " +
-                        Format("%d solutions listed", mapPage.solutions->Count());
+                        Format("%d solutions listed", f.mapPage.solutions->Count());
              }
-             const melvo::TRadioGroup* source = echoPage.chooseSource;
-             return Format("calculate: %d solutions of %s listed", mapPage.solutions->Count(),
+             const melvo::TRadioGroup* source = f.echoPage.chooseSource;
+             return Format("calculate: %d solutions of %s listed", f.mapPage.solutions->Count(),
                            source->ItemIndex() >= 0
                                ? source->Item(source->ItemIndex()).toStdString()
                                : std::string("no source"));
          }},
-        {mapPage.deselect, 0, {}, {}},
-        {mapPage.selectAll, 0, {}, {}},
-        {mapPage.drawArrows, 0, needsSolutions, {}},
-        {mapPage.drawWavefronts, 0, needsSolutions, {}},
-        {mapPage.drawWavefrontAtTime,
+        {f.mapPage.deselect, 0, {}, {}},
+        {f.mapPage.selectAll, 0, {}, {}},
+        {f.mapPage.drawArrows, 0, NeedsSolutions(f), {}},
+        {f.mapPage.drawWavefronts, 0, NeedsSolutions(f), {}},
+        {f.mapPage.drawWavefrontAtTime,
          0,
-         [this, needsSolutions](ActionGuard& g) {
-             needsSolutions(g);
+         [&f](ActionGuard& g) {
+             NeedsSolutions(f)(g);
              if (!g.Check().line.empty()) return;
-             if (g.Reads({{mapPage.wavefrontTime, "t", Read::Float}}) &&
-                 !mapPage.solutions->Checked(0))
+             if (g.Reads({{f.mapPage.wavefrontTime, "t", Read::Float}}) &&
+                 !f.mapPage.solutions->Checked(0))
                  g.Note(g.Caption() + ": nothing to draw: the LSQ line is not checked");
          },
          {}},
-        {mapPage.animate,
+        {f.mapPage.animate,
          kStartsWork,
-         [this](ActionGuard& g) {
+         [&f](ActionGuard& g) {
              // The frames draw the LSQ wavefront only: without it the map would be wiped
              // for nothing.
-             if (mapPage.solutions->Count() == 0)
+             if (f.mapPage.solutions->Count() == 0)
                  return g.Refuse(g.Caption() + ": nothing to draw: run calculate first");
-             if (!mapPage.solutions->Checked(0) || !session.Wavefront().lsqReady)
+             if (!f.mapPage.solutions->Checked(0) || !f.session.Wavefront().lsqReady)
                  return g.Refuse(g.Caption() + ": nothing to draw: the LSQ line is not checked");
-             g.Reads({{mapPage.animationStart, "time1", Read::Float},
-                      {mapPage.animationEnd, "time2", Read::Float},
-                      {mapPage.animationStep, "dt", Read::Float}});
+             g.Reads({{f.mapPage.animationStart, "time1", Read::Float},
+                      {f.mapPage.animationEnd, "time2", Read::Float},
+                      {f.mapPage.animationStep, "dt", Read::Float}});
          },
          {}},
 
         // trail model
-        {fitPage.calTheta, 0, modelRun({{fitPage.referencePair, "nSR", Read::Int}}), {}},
-        {fitPage.clearModelReport, 0, {}, {}},
-        {fitPage.calTecho, 0, modelRun({{fitPage.trailTheta, "theta", Read::Bounded}}), {}},
+        {f.fitPage.calTheta, 0, ModelRun(f, {{f.fitPage.referencePair, "nSR", Read::Int}}), {}},
+        {f.fitPage.clearModelReport, 0, {}, {}},
+        {f.fitPage.calTecho, 0, ModelRun(f, {{f.fitPage.trailTheta, "theta", Read::Bounded}}), {}},
+    };
+}
 
+/// The rows of the search, the automatic fit, the orbit and the search height.
+std::vector<ActionRow> FittingRows(const TForm1& f) {
+    using namespace actionrole;
+    using melvo::Format;
+    return {
         // search
-        {fitPage.scanXY, kSearchStep | kStartsWork, scan(normalGrid),
-         [this, trim] { return "scan XY: zansa " + trim(fitPage.bestResidual); }},
-        {fitPage.contour, kSearchStep | kStartsWork, scan(contourGrid),
-         [this] {
-             return std::string(mapPage.contourReady->isChecked()
+        {f.fitPage.scanXY, kSearchStep | kStartsWork, Scan(f, NormalGrid),
+         [&f] { return "scan XY: zansa " + Trimmed(f.fitPage.bestResidual); }},
+        {f.fitPage.contour, kSearchStep | kStartsWork, Scan(f, ContourGrid),
+         [&f] {
+             return std::string(f.mapPage.contourReady->isChecked()
                                     ? "2. contour: the residual map is ready"
                                     : "2. contour: done");
          }},
-        {fitPage.resetXY, kResetsSearch, {}, {}},
-        {fitPage.resetSteps, 0, {}, {}},
-        {fitPage.clearScanLists, 0, {}, {}},
-        {fitPage.successiveScan, 0, {}, {}},
-        {fitPage.testRange, 0, {}, {}},
-        {fitPage.testRange2, 0, {}, {}},
-        {fitPage.run1D,
+        {f.fitPage.resetXY, kResetsSearch, {}, {}},
+        {f.fitPage.resetSteps, 0, {}, {}},
+        {f.fitPage.clearScanLists, 0, {}, {}},
+        {f.fitPage.successiveScan, 0, {}, {}},
+        {f.fitPage.testRange, 0, {}, {}},
+        {f.fitPage.testRange2, 0, {}, {}},
+        {f.fitPage.run1D,
          kStartsWork,
-         [this](ActionGuard& g) {
+         [&f](ActionGuard& g) {
              if (!g.HasTable() || !g.HasEnoughTimes()) return;
              int steps = 0;
-             if (melvo::TryStrToInt(melvo::TextOf(fitPage.scan1DSteps), steps) &&
+             if (melvo::TryStrToInt(melvo::TextOf(f.fitPage.scan1DSteps), steps) &&
                  steps > melvo::kMax1DScanSteps)
                  return g.Tell(Format("%s: N %d steps: must be at most %d", g.Caption(), steps,
                                       melvo::kMax1DScanSteps));
-             g.Reads(Join(MirrorFields(fitPage), {{fitPage.scan1DMin, "min", Read::Bounded},
-                                                  {fitPage.scan1DMax, "max", Read::Bounded},
-                                                  {fitPage.scan1DSteps, "N", Read::Int}}));
+             g.Reads(Join(MirrorFields(f.fitPage), {{f.fitPage.scan1DMin, "min", Read::Bounded},
+                                                    {f.fitPage.scan1DMax, "max", Read::Bounded},
+                                                    {f.fitPage.scan1DSteps, "N", Read::Int}}));
          },
          {}},
-        {fitPage.scan1D, 0, {}, {}},
-        {fitPage.batch, kSearchStep | kStartsWork,
-         [this, normalGrid](ActionGuard& g) {
+        {f.fitPage.scan1D, 0, {}, {}},
+        {f.fitPage.batch, kSearchStep | kStartsWork,
+         [&f](ActionGuard& g) {
              if (!g.HasTable() || !g.HasEnoughTimes() ||
-                 !g.Reads({{fitPage.batchScans, "N", Read::Int}}))
+                 !g.Reads({{f.fitPage.batchScans, "N", Read::Int}}))
                  return;
-             g.RefuseUnread(ScanFields(fitPage));
-             if (!g.Check().blocked) normalGrid(g);
+             g.RefuseUnread(ScanFields(f.fitPage));
+             if (!g.Check().blocked) NormalGrid(f, g);
          },
-         [this, trim] {
-             return Format("1. N scans: %s scans done; zansa %s", trim(fitPage.batchScans),
-                           trim(fitPage.bestResidual));
+         [&f] {
+             return Format("1. N scans: %s scans done; zansa %s", Trimmed(f.fitPage.batchScans),
+                           Trimmed(f.fitPage.bestResidual));
          }},
-        {fitPage.autoFit, 0,
-         [this](ActionGuard& g) {
-             if (autoFitJob) return;  // the stop request
+        {f.fitPage.autoFit, 0,
+         [&f](ActionGuard& g) {
+             if (f.AutoFit().Running()) return;  // the stop request
              if (!g.HasTable() || !g.HasEnoughTimes()) return;
              // An empty sigma field asks for the timing error estimated from the residuals.
-             Fields fields{{fitPage.autoFitDraws, "draws", Read::Int}};
-             if (!melvo::Trim(melvo::TextOf(fitPage.autoFitSigma)).empty())
-                 fields.insert(fields.begin(), {fitPage.autoFitSigma, "sigma", Read::Float});
+             Fields fields{{f.fitPage.autoFitDraws, "draws", Read::Int}};
+             if (!melvo::Trim(melvo::TextOf(f.fitPage.autoFitSigma)).empty())
+                 fields.insert(fields.begin(), {f.fitPage.autoFitSigma, "sigma", Read::Float});
              g.Reads(fields);
          },
-         [this] { return std::string(autoFitJob ? "auto fit: running" : "auto fit: stopped"); }},
-        {orbitPage.run, 0, {}, {}},
-        {fitPage.height,
+         [&f] {
+             return std::string(f.AutoFit().Running() ? "auto fit: running" : "auto fit: stopped");
+         }},
+        {f.orbitPage.run, 0, {}, {}},
+        {f.fitPage.height,
          kHeightChange | kResetsSearch,
          {},
-         [this] {
-             return "search height " + melvo::Trim(fitPage.heightCaption->text().toStdString()) +
+         [&f] {
+             return "search height " + melvo::Trim(f.fitPage.heightCaption->text().toStdString()) +
                     " km";
          }},
+    };
+}
 
+/// The rows of the map page (map, pictures, drawings, graph buffers), the shell and the known
+/// meteors.
+std::vector<ActionRow> MapRows(const TForm1& f) {
+    using namespace actionrole;
+    std::vector<ActionRow> rows = {
         // map and pictures
-        {mapPage.loadImage, 0, {}, {}},
-        {mapPage.reloadImage, 0, {}, {}},
-        {mapPage.mapChoice, kMapChoice, {}, {}},
-        {mapPage.showXY,
+        {f.mapPage.loadImage, 0, {}, {}},
+        {f.mapPage.reloadImage, 0, {}, {}},
+        {f.mapPage.mapChoice, kMapChoice, {}, {}},
+        {f.mapPage.showXY,
          0,
-         reads([this]() -> Fields {
-             return {{mapPage.markerX, "x", Read::Float},
-                     {mapPage.markerY, "y", Read::Float},
-                     {mapPage.markerSize, "size", Read::Int}};
+         ReadsOf([&f]() -> Fields {
+             return {{f.mapPage.markerX, "x", Read::Float},
+                     {f.mapPage.markerY, "y", Read::Float},
+                     {f.mapPage.markerSize, "size", Read::Int}};
          }),
          {}},
-        {mapPage.showSource, 0, {}, {}},
-        {mapPage.showObserver, 0, {}, {}},
-        {mapPage.savePicture, 0, {}, {}},
-        {mapPage.loadPicture, 0, {}, {}},
+        {f.mapPage.showSource, 0, {}, {}},
+        {f.mapPage.showObserver, 0, {}, {}},
+        {f.mapPage.savePicture, 0, {}, {}},
+        {f.mapPage.loadPicture, 0, {}, {}},
 
         // drawings of the solution
-        {mapPage.drawContour,
+        {f.mapPage.drawContour,
          0,
-         [this](ActionGuard& g) {
-             if (!mapPage.contourReady->isChecked())
+         [&f](ActionGuard& g) {
+             if (!f.mapPage.contourReady->isChecked())
                  return g.Note(g.Caption() + ": no contour data: run \"2. contour\" first");
-             g.Reads({{mapPage.level1, "level1", Read::Float},
-                      {mapPage.level2, "level2", Read::Float},
-                      {mapPage.levelStep, "kankak", Read::Float}});
+             g.Reads({{f.mapPage.level1, "level1", Read::Float},
+                      {f.mapPage.level2, "level2", Read::Float},
+                      {f.mapPage.levelStep, "kankak", Read::Float}});
          },
          {}},
-        {mapPage.drawTrail,
+        {f.mapPage.drawTrail,
          0,
-         freshTrail(
-             [this] { return Join(TrailFields(mapPage), DateFields(mapPage.date, Read::Float)); }),
+         FreshTrail(f,
+                    [&f] {
+                        return Join(TrailFields(f.mapPage),
+                                    DateFields(f.mapPage.date, Read::Float));
+                    }),
          {}},
-        {mapPage.drawFootprint,
+        {f.mapPage.drawFootprint,
          0,
-         freshTrail([this] {
-             return Join(TrailFields(mapPage), {{mapPage.fpTime, "t for FP", Read::Float}});
-         }),
+         FreshTrail(
+             f,
+             [&f] {
+                 return Join(TrailFields(f.mapPage), {{f.mapPage.fpTime, "t for FP", Read::Float}});
+             }),
          {}},
-        {mapPage.forward, 0, reads(fpFields), {}},
-        {mapPage.backward, 0, reads(fpFields), {}},
-        {mapPage.resetFootprint, 0, {}, {}},
+        {f.mapPage.forward, 0, ReadsOf([&f] { return FpFields(f.mapPage); }), {}},
+        {f.mapPage.backward, 0, ReadsOf([&f] { return FpFields(f.mapPage); }), {}},
+        {f.mapPage.resetFootprint, 0, {}, {}},
 
         // shell and known meteors
-        {mapPage.goFitting, kReadOnly, {}, {}},
-        {logPage.clearLog, 0, {}, {}},
-        {mapPage.showKnownMeteors, kReadOnly, {}, {}},
-        {logPage.showKnownMeteors, kReadOnly, {}, {}},
+        {f.mapPage.goFitting, kReadOnly, {}, {}},
+        {f.logPage.clearLog, 0, {}, {}},
+        {f.mapPage.showKnownMeteors, kReadOnly, {}, {}},
+        {f.logPage.showKnownMeteors, kReadOnly, {}, {}},
     };
     for (int k = 0; k < 5; ++k) {
-        actionRows_.push_back({mapPage.saveBuffer[k], 0, {}, {}});
-        actionRows_.push_back({mapPage.showBuffer[k], 0, {}, {}});
+        rows.push_back({f.mapPage.saveBuffer[k], 0, {}, {}});
+        rows.push_back({f.mapPage.showBuffer[k], 0, {}, {}});
     }
+    return rows;
+}
+
+}  // namespace
+
+void TForm1::BuildActionRows() {
+    actionRows_ = TableRows(*this);
+    for (const auto& group : {WavefrontRows(*this), FittingRows(*this), MapRows(*this)})
+        actionRows_.insert(actionRows_.end(), group.begin(), group.end());
 }
 
 const ActionRow* TForm1::RowOf(const QObject* control) const {

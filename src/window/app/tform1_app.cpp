@@ -6,7 +6,8 @@
 #include "common/format.h"
 #include "common/paths.h"
 #include "window/app/tform1.h"
-#include "window/sky/tformryuseisetter.h"
+#include "window/map/mapcontroller.h"
+#include "window/sky/orbitcontroller.h"
 #include "window/widgets/edittext.h"
 
 void TForm1::FormCreate(QObject* Sender) {
@@ -16,11 +17,11 @@ void TForm1::FormCreate(QObject* Sender) {
     // 1. The run log and the settings. A log that cannot be created leaves the program
     // without one: the start goes on and Memo1 says so once the stations are listed.
     const std::string logPath = PathJoin(ctx.workingDir, kRunLogFileName);
-    const bool logOpen = runLog.Open(logPath);
+    const bool logOpen = state.runLog.Open(logPath);
     const Settings settings =
-        ReadSettings(PathJoin(ctx.workingDir, kSettingsFileName), kSettingsFileName, runLog);
-    paths.sourceFileName = settings.sourceFileName;
-    paths.observerFileName = settings.observerFileName;
+        ReadSettings(PathJoin(ctx.workingDir, kSettingsFileName), kSettingsFileName, state.runLog);
+    state.paths.sourceFileName = settings.sourceFileName;
+    state.paths.observerFileName = settings.observerFileName;
 
     melvo::Show(fitPage.centreZ, Format("%8.1f", settings.zKm));
     if (const auto pos = ZtryPosition(settings.zKm)) {
@@ -29,7 +30,7 @@ void TForm1::FormCreate(QObject* Sender) {
         s->setValue(static_cast<int>(std::clamp<std::int64_t>(*pos, s->minimum(), s->maximum())));
     }
     fitPage.heightCaption->setText(QString::fromStdString(ZtryCaption(settings.zKm)));
-    LogStationFileNames(settings, runLog);
+    LogStationFileNames(settings, state.runLog);
     if (const auto date = SplitStartDate(settings.dateText)) {
         melvo::Show(stationsPage.month, date->year + date->month);
         melvo::Show(echoPage.date[0], date->year);
@@ -40,17 +41,17 @@ void TForm1::FormCreate(QObject* Sender) {
     // 2. Paths beside the program.
     const std::string& folder = ctx.programFolder;
     for (int k = 1; k <= 5; ++k)
-        paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
+        state.paths.gbufferPath[k] = PathJoin(folder, Format("gbuffer%d.png", k));
     // The session's work files: SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl, the 1D scans'.
     session.SetWorkFolder(folder);
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
-            gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    pictureFolder.clear();
+            map_->gbufferButtonColours[k][j] = (j == k) ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    state.pictureFolder.clear();
 
     // 3.-4. The station lists.
-    melvo::Show(stationsPage.sourceFile, PathJoin(folder, paths.sourceFileName));
-    melvo::Show(stationsPage.observerFile, PathJoin(folder, paths.observerFileName));
+    melvo::Show(stationsPage.sourceFile, PathJoin(folder, state.paths.sourceFileName));
+    melvo::Show(stationsPage.observerFile, PathJoin(folder, state.paths.observerFileName));
     const auto noteLogOff = [&] {
         if (!logOpen)
             stationsPage.listing->Add(
@@ -65,7 +66,7 @@ void TForm1::FormCreate(QObject* Sender) {
     noteLogOff();
 
     // 5.
-    mapReady = false;
+    state.mapReady = false;
     session.StartWork();
 
     // 6. Echo grid cells: five columns and twelve rows fill the grid.
@@ -101,9 +102,22 @@ std::string TForm1::ObserverName() const {
     return melvo::TextOf(logPage.observerName);
 }
 
-void TForm1::btnShowRyuseiSetterClick(QObject* /*Sender*/) {
-    if (!FormRyuseiSetter) throw std::logic_error("the known-meteor window has not been created");
-    const std::array<std::string, 6> shown = mapPage.DateTexts();
-    const std::string date[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
-    FormRyuseiSetter->ShowForEvent(date);
+void TForm1::SetRyuseiSetter(TFormRyuseiSetter* f) {
+    orbit_->SetRyuseiSetter(f);
+}
+
+std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
+    return orbit_->FittedMeteor(why);
+}
+
+std::optional<melvo::MeteorSite> TForm1::FittedSite() {
+    return orbit_->FittedSite();
+}
+
+const melvo::ShowerTable* TForm1::Showers() {
+    return orbit_->Showers();
+}
+
+bool TForm1::LoadShowers(const std::string& path, std::string& message) {
+    return orbit_->LoadShowers(path, message);
 }

@@ -1,6 +1,6 @@
-// Wiring of every control to its handler, through the pages' pointers (the controls' object
-// names are in the pages' headers). A handler that serves several controls gets the control
-// that fired passed as Sender.
+// Wiring of every control to its controller's handler, through the pages' pointers (the
+// controls' object names are in the pages' headers). A handler that serves several controls
+// gets the control that fired passed as Sender.
 #include <QAbstractButton>
 #include <QEvent>
 #include <QTimer>
@@ -8,6 +8,15 @@
 #include "app/settings.h"
 #include "search/heightchooser.h"
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
+#include "window/data/stationscontroller.h"
+#include "window/fitting/autofitcontroller.h"
+#include "window/fitting/searchcontroller.h"
+#include "window/map/drawingscontroller.h"
+#include "window/map/mapcontroller.h"
+#include "window/model/modelcontroller.h"
+#include "window/sky/orbitcontroller.h"
+#include "window/wavefront/wavefrontcontroller.h"
 
 namespace {
 
@@ -61,107 +70,140 @@ class HeightMoveWatch : public QObject {
     QString captionBefore_;
 };
 
+/// Binds controls to their handlers through the window's handler boundary (RunHandler),
+/// noting each control in the order it is wired.
+class Wiring {
+  public:
+    Wiring(TForm1& form, std::vector<const QObject*>& wired) : form_(form), wired_(wired) {}
+    template <class C>
+    void Click(QAbstractButton* b, C& owner, void (C::*handler)(QObject*)) {
+        wired_.push_back(b);
+        QObject::connect(b, &QAbstractButton::clicked, &form_,
+                         [f = &form_, b, &owner, handler] { f->RunHandler(owner, handler, b); });
+    }
+    template <class C>
+    void Radio(melvo::TRadioGroup* g, C& owner, void (C::*handler)(QObject*)) {
+        wired_.push_back(g);
+        QObject::connect(g, &melvo::TRadioGroup::clicked, &form_,
+                         [f = &form_, g, &owner, handler] { f->RunHandler(owner, handler, g); });
+    }
+    /// A control wired otherwise (the height chooser's watch).
+    void Wired(const QObject* control) { wired_.push_back(control); }
+
+  private:
+    TForm1& form_;
+    std::vector<const QObject*>& wired_;
+};
+
+/// The stations page, the echo table, the plane wavefront and the trail model.
+void WireTablePages(Wiring& w, TForm1& f) {
+    // stations and conversions
+    w.Click(f.stationsPage.readSO, f.Stations(), &StationsController::btnReadSOClick);
+    w.Click(f.stationsPage.changeSO, f.Stations(), &StationsController::btnChangeSOClick);
+    w.Click(f.stationsPage.toDegrees, f.Stations(), &StationsController::btn2DegClick);
+    w.Click(f.stationsPage.toDms, f.Stations(), &StationsController::btn2DoFunByoClick);
+    w.Click(f.stationsPage.lonLatToKm, f.Stations(), &StationsController::btnLonLat2xyClick);
+    w.Click(f.stationsPage.kmToLonLat, f.Stations(), &StationsController::btnLonLat2xyClick);
+
+    // echo table and combinations
+    w.Click(f.echoPage.load, f.EchoTable(), &EchoTableController::btnLoadClick);
+    w.Click(f.echoPage.save, f.EchoTable(), &EchoTableController::btnSaveTblClick);
+    w.Click(f.echoPage.clear, f.EchoTable(), &EchoTableController::btnClearStringGrid1Click);
+    w.Click(f.fitPage.reloadCombinations, f.EchoTable(), &EchoTableController::btnReadFSRcombClick);
+
+    // plane wavefront
+    w.Click(f.echoPage.makeCombination, f.Wavefronts(),
+            &WavefrontController::btnMakeCombinationClick);
+    w.Click(f.echoPage.lsq, f.Wavefronts(), &WavefrontController::btnLSQClick);
+    w.Click(f.echoPage.calculate, f.Wavefronts(), &WavefrontController::btnCalculateClick);
+    w.Click(f.mapPage.deselect, f.Wavefronts(), &WavefrontController::btnDeselectClick);
+    w.Click(f.mapPage.selectAll, f.Wavefronts(), &WavefrontController::btnDeselectClick);
+    w.Click(f.mapPage.drawArrows, f.Wavefronts(), &WavefrontController::btnDrawVelClick);
+    w.Click(f.mapPage.drawWavefronts, f.Wavefronts(), &WavefrontController::btnDrawHamenClick);
+    w.Click(f.mapPage.drawWavefrontAtTime, f.Wavefronts(), &WavefrontController::btnDrawHamenClick);
+    w.Click(f.mapPage.animate, f.Wavefronts(), &WavefrontController::btnAnimHamenClick);
+
+    // trail model
+    w.Click(f.fitPage.calTheta, f.Model(), &ModelController::btnCalThetaClick);
+    w.Click(f.fitPage.clearModelReport, f.Model(), &ModelController::btnClear6Click);
+    w.Click(f.fitPage.calTecho, f.Model(), &ModelController::BtnCalTechoClick);
+}
+
+/// The search, the automatic fit, the orbit and the search height on the fitting page.
+void WireFittingPage(Wiring& w, TForm1& f) {
+    // search
+    w.Click(f.fitPage.scanXY, f.Search(), &SearchController::btnScanXYClick);
+    w.Click(f.fitPage.contour, f.Search(), &SearchController::btnScanXYClick);
+    w.Click(f.fitPage.resetXY, f.Search(), &SearchController::btnResetXYClick);
+    w.Click(f.fitPage.resetSteps, f.Search(), &SearchController::btnResetDxyzpClick);
+    w.Click(f.fitPage.clearScanLists, f.Search(), &SearchController::btnClear8Click);
+    w.Click(f.fitPage.successiveScan, f.Search(), &SearchController::cbxSuccessiveScanClick);
+    w.Click(f.fitPage.testRange, f.Search(), &SearchController::bntTestRangeClick);
+    w.Click(f.fitPage.testRange2, f.Search(), &SearchController::bntTestRangeClick);
+    w.Click(f.fitPage.run1D, f.Search(), &SearchController::btn1DscanClick);
+    w.Radio(f.fitPage.scan1D, f.Search(), &SearchController::rg1DscanClick);
+    w.Click(f.fitPage.batch, f.Search(), &SearchController::btn3scansClick);
+    w.Click(f.fitPage.autoFit, f.AutoFit(), &AutoFitController::btnAutoFitClick);
+    w.Click(f.orbitPage.run, f.Orbit(), &OrbitController::btnOrbitClick);
+    {
+        auto* s = f.fitPage.height;
+        w.Wired(s);
+        new HeightMoveWatch(s, f.fitPage.heightCaption, [&f, s] {
+            f.RunHandler(f.Search(), &SearchController::sbrZtryChange, s);
+        });
+    }
+}
+
+/// The map page (map, pictures, drawings of the solution), the shell and the known meteors.
+void WireMapPage(Wiring& w, TForm1& f) {
+    // map and pictures
+    w.Click(f.mapPage.loadImage, f.Map(), &MapController::btnLoadImageClick);
+    w.Click(f.mapPage.reloadImage, f.Map(), &MapController::btnLoadImageClick);
+    w.Radio(f.mapPage.mapChoice, f.Map(), &MapController::rgImageChoiceClick);
+    w.Click(f.mapPage.showXY, f.Map(), &MapController::btnShowXYClick);
+    w.Click(f.mapPage.showSource, f.Map(), &MapController::btnShowSourceClick);
+    w.Click(f.mapPage.showObserver, f.Map(), &MapController::btnShowSourceClick);
+    {
+        auto* img = f.Image1();
+        QObject::connect(img, &melvo::TImage::mouseDown, &f,
+                         [&f, img](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+                             try {
+                                 f.Map().Image1MouseDown(img, b, m, x, y);
+                             } catch (const std::exception& e) {
+                                 f.Seams().ShowErrorMessage(e.what());
+                             }
+                         });
+    }
+    for (int k = 0; k < 5; ++k) {
+        w.Click(f.mapPage.saveBuffer[k], f.Map(), &MapController::btnSaveG1Click);
+        w.Click(f.mapPage.showBuffer[k], f.Map(), &MapController::btnShowG1Click);
+    }
+    w.Click(f.mapPage.savePicture, f.Map(), &MapController::btnGsaveClick);
+    w.Click(f.mapPage.loadPicture, f.Map(), &MapController::btnGloadClick);
+
+    // drawings of the solution
+    w.Click(f.mapPage.drawContour, f.Drawings(), &DrawingsController::btnDrawContourClick);
+    w.Click(f.mapPage.drawTrail, f.Drawings(), &DrawingsController::btnDrawHisekiClick);
+    w.Click(f.mapPage.drawFootprint, f.Drawings(), &DrawingsController::btnDrawFPClick);
+    w.Click(f.mapPage.forward, f.Drawings(), &DrawingsController::btnFWDClick);
+    w.Click(f.mapPage.backward, f.Drawings(), &DrawingsController::btnFWDClick);
+    w.Click(f.mapPage.resetFootprint, f.Drawings(), &DrawingsController::btnFWDClick);
+
+    // shell and known meteors
+    w.Click(f.mapPage.goFitting, f, &TForm1::btnGoFittingClick);
+    w.Click(f.logPage.clearLog, f, &TForm1::btnClearLogClick);
+    w.Click(f.mapPage.showKnownMeteors, f.Orbit(), &OrbitController::btnShowRyuseiSetterClick);
+    w.Click(f.logPage.showKnownMeteors, f.Orbit(), &OrbitController::btnShowRyuseiSetterClick);
+}
+
 }  // namespace
 
 void TForm1::ConnectHandlers() {
     // Every control wired here has its row of guard and done-line (tform1_actions.cpp).
     BuildActionRows();
-    const auto onClick = [this](QAbstractButton* b, void (TForm1::*h)(QObject*)) {
-        connectedControls_.push_back(b);
-        connect(b, &QAbstractButton::clicked, this, [this, b, h] { RunHandler(h, b); });
-    };
-    const auto onRadio = [this](melvo::TRadioGroup* g, void (TForm1::*h)(QObject*)) {
-        connectedControls_.push_back(g);
-        connect(g, &melvo::TRadioGroup::clicked, this, [this, g, h] { RunHandler(h, g); });
-    };
-
-    // stations and conversions
-    onClick(stationsPage.readSO, &TForm1::btnReadSOClick);
-    onClick(stationsPage.changeSO, &TForm1::btnChangeSOClick);
-    onClick(stationsPage.toDegrees, &TForm1::btn2DegClick);
-    onClick(stationsPage.toDms, &TForm1::btn2DoFunByoClick);
-    onClick(stationsPage.lonLatToKm, &TForm1::btnLonLat2xyClick);
-    onClick(stationsPage.kmToLonLat, &TForm1::btnLonLat2xyClick);
-
-    // echo table and combinations
-    onClick(echoPage.load, &TForm1::btnLoadClick);
-    onClick(echoPage.save, &TForm1::btnSaveTblClick);
-    onClick(echoPage.clear, &TForm1::btnClearStringGrid1Click);
-    onClick(fitPage.reloadCombinations, &TForm1::btnReadFSRcombClick);
-
-    // plane wavefront
-    onClick(echoPage.makeCombination, &TForm1::btnMakeCombinationClick);
-    onClick(echoPage.lsq, &TForm1::btnLSQClick);
-    onClick(echoPage.calculate, &TForm1::btnCalculateClick);
-    onClick(mapPage.deselect, &TForm1::btnDeselectClick);
-    onClick(mapPage.selectAll, &TForm1::btnDeselectClick);
-    onClick(mapPage.drawArrows, &TForm1::btnDrawVelClick);
-    onClick(mapPage.drawWavefronts, &TForm1::btnDrawHamenClick);
-    onClick(mapPage.drawWavefrontAtTime, &TForm1::btnDrawHamenClick);
-    onClick(mapPage.animate, &TForm1::btnAnimHamenClick);
-
-    // trail model
-    onClick(fitPage.calTheta, &TForm1::btnCalThetaClick);
-    onClick(fitPage.clearModelReport, &TForm1::btnClear6Click);
-    onClick(fitPage.calTecho, &TForm1::BtnCalTechoClick);
-
-    // search
-    onClick(fitPage.scanXY, &TForm1::btnScanXYClick);
-    onClick(fitPage.contour, &TForm1::btnScanXYClick);
-    onClick(fitPage.resetXY, &TForm1::btnResetXYClick);
-    onClick(fitPage.resetSteps, &TForm1::btnResetDxyzpClick);
-    onClick(fitPage.clearScanLists, &TForm1::btnClear8Click);
-    onClick(fitPage.successiveScan, &TForm1::cbxSuccessiveScanClick);
-    onClick(fitPage.testRange, &TForm1::bntTestRangeClick);
-    onClick(fitPage.testRange2, &TForm1::bntTestRangeClick);
-    onClick(fitPage.run1D, &TForm1::btn1DscanClick);
-    onRadio(fitPage.scan1D, &TForm1::rg1DscanClick);
-    onClick(fitPage.batch, &TForm1::btn3scansClick);
-    onClick(fitPage.autoFit, &TForm1::btnAutoFitClick);
-    onClick(orbitPage.run, &TForm1::btnOrbitClick);
-    {
-        auto* s = fitPage.height;
-        connectedControls_.push_back(s);
-        new HeightMoveWatch(s, fitPage.heightCaption,
-                            [this, s] { RunHandler(&TForm1::sbrZtryChange, s); });
-    }
-
-    // map and pictures
-    onClick(mapPage.loadImage, &TForm1::btnLoadImageClick);
-    onClick(mapPage.reloadImage, &TForm1::btnLoadImageClick);
-    onRadio(mapPage.mapChoice, &TForm1::rgImageChoiceClick);
-    onClick(mapPage.showXY, &TForm1::btnShowXYClick);
-    onClick(mapPage.showSource, &TForm1::btnShowSourceClick);
-    onClick(mapPage.showObserver, &TForm1::btnShowSourceClick);
-    {
-        auto* img = Image1();
-        connect(img, &melvo::TImage::mouseDown, this,
-                [this, img](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-                    try {
-                        Image1MouseDown(img, b, m, x, y);
-                    } catch (const std::exception& e) {
-                        Seams().ShowErrorMessage(e.what());
-                    }
-                });
-    }
-    for (int k = 0; k < 5; ++k) {
-        onClick(mapPage.saveBuffer[k], &TForm1::btnSaveG1Click);
-        onClick(mapPage.showBuffer[k], &TForm1::btnShowG1Click);
-    }
-    onClick(mapPage.savePicture, &TForm1::btnGsaveClick);
-    onClick(mapPage.loadPicture, &TForm1::btnGloadClick);
-
-    // drawings of the solution
-    onClick(mapPage.drawContour, &TForm1::btnDrawContourClick);
-    onClick(mapPage.drawTrail, &TForm1::btnDrawHisekiClick);
-    onClick(mapPage.drawFootprint, &TForm1::btnDrawFPClick);
-    onClick(mapPage.forward, &TForm1::btnFWDClick);
-    onClick(mapPage.backward, &TForm1::btnFWDClick);
-    onClick(mapPage.resetFootprint, &TForm1::btnFWDClick);
-
-    // shell and known meteors
-    onClick(mapPage.goFitting, &TForm1::btnGoFittingClick);
-    onClick(logPage.clearLog, &TForm1::btnClearLogClick);
-    onClick(mapPage.showKnownMeteors, &TForm1::btnShowRyuseiSetterClick);
-    onClick(logPage.showKnownMeteors, &TForm1::btnShowRyuseiSetterClick);
+    // Each control runs its controller's handler (or the window's own) through RunHandler.
+    Wiring w(*this, connectedControls_);
+    WireTablePages(w, *this);
+    WireFittingPage(w, *this);
+    WireMapPage(w, *this);
 }

@@ -1,6 +1,11 @@
 // The flow between pages: a handler changes its own page and announces what happened; these
 // decide which other pages follow, in the order the window has always followed them.
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
+#include "window/data/stationscontroller.h"
+#include "window/map/mapcontroller.h"
+#include "window/sky/orbitcontroller.h"
+#include "window/wavefront/wavefrontcontroller.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -8,9 +13,9 @@ constexpr int kMapPageIndex = 2;
 }
 
 void TForm1::AfterTableLoad(QObject* Sender) {
-    btnReadFSRcombClick(Sender);
+    echoTable_->btnReadFSRcombClick(Sender);
     mapPage.contourReady->setChecked(false);
-    if (echoPage.autoDraw->isChecked()) btnCalculateClick(Sender);
+    if (echoPage.autoDraw->isChecked()) wavefronts_->btnCalculateClick(Sender);
 }
 
 void TForm1::TableCombinationsDropped() {
@@ -25,11 +30,11 @@ void TForm1::EventDateShown() {
 }
 
 void TForm1::MapNeeded(QObject* Sender) {
-    btnLoadImageClick(Sender);
+    map_->btnLoadImageClick(Sender);
 }
 
 void TForm1::StationFilesNamed(QObject* Sender) {
-    btnReadSOClick(Sender);
+    stations_->btnReadSOClick(Sender);
 }
 
 void TForm1::WavefrontsFitted(QObject* /*Sender*/, bool autoDraw) {
@@ -42,11 +47,11 @@ void TForm1::WavefrontsFitted(QObject* /*Sender*/, bool autoDraw) {
 }
 
 void TForm1::LsqArrowsWanted(QObject* Sender) {
-    btnDrawVelClick(Sender);
+    wavefronts_->btnDrawVelClick(Sender);
 }
 
 void TForm1::AutoFitAccepted() {
-    ShowOrbitNow();
+    orbit_->ShowOrbitNow();
 }
 
 void TForm1::ContourDataReady() {

@@ -14,6 +14,7 @@
 #include "window/app/tform1.h"
 #include "window/export/exportpanel.h"
 #include "window/fitting/fittextsio.h"
+#include "window/sky/orbitcontroller.h"
 #include "window/widgets/edittext.h"
 
 using melvo::Format;
@@ -72,12 +73,12 @@ std::vector<std::string> TForm1::ResultLines() {
     for (int k = 0; k < 6; ++k) shown[k] = melvo::TextOf(mapPage.trail[k]);
     const std::optional<melvo::FlatTrail> drawn =
         melvo::session::DrawnTrailOf(melvo::ReadFitTexts(fitPage));
-    if (!trailWritten || !drawn) {
+    if (!state.trailWritten || !drawn) {
         out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
         return out;
     }
     for (std::string& t : shown) t = melvo::Trim(t);
-    const std::string mark = trailStaleWhy.empty() ? "" : "   (" + trailStaleWhy + ")";
+    const std::string mark = state.trailStaleWhy.empty() ? "" : "   (" + state.trailStaleWhy + ")";
     out.push_back(Format("trail    x %s  y %s  z %s km", shown[0], shown[1], shown[2]) + mark);
     // The zansa of the trail as shown: "cal Techo" at it, as Memo9's line of the trail gives
     // it (the scan's ZansaMin is the residual at its own unrounded point).
@@ -108,13 +109,13 @@ std::vector<std::string> TForm1::ResultLines() {
     // The geocentric radiant, V_g, orbit and shower of the same trail, as the orbit page gives
     // them (with the auto fit's spreads while the trail is its best one).
     const std::optional<melvo::fit::FitOutcome> answer = Answer();
-    if (trailStaleWhy.empty()) {
+    if (state.trailStaleWhy.empty()) {
         std::string why;
         try {
             // The spreads of a fit's draws take seconds: here only an orbit at hand, the
             // worker's (kept) or one without a fit; the "orbit / shower" button works out
             // the rest off the window's thread.
-            std::optional<melvo::FittedOrbit> f = KeptOrbit();
+            std::optional<melvo::FittedOrbit> f = orbit_->KeptOrbit();
             if (!f && (!answer || !answer->FromFit())) f = FittedMeteor(why);
             if (!f && why.empty())
                 why =

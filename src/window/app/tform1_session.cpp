@@ -117,11 +117,18 @@ void TForm1::ShowFields(const melvo::FitTexts& texts) {
         }
 }
 
+UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
+    UryuseiNew::CombSelection sel;
+    const melvo::TCheckListBox* list = fitPage.combinations;
+    sel.Resize(list->Count() - 1);
+    for (int k = 1; k <= sel.n; ++k) sel.checked[k] = list->Checked(k);
+    return sel;
+}
+
 void TForm1::FieldsFromSession() {
     melvo::WriteFitTexts(fitPage, session.Fields());
 }
 
-std::string TForm1::TablePathOfTitle(const QString& title) {
-    const QString prefix = QStringLiteral("Form1: ");
-    return title.startsWith(prefix) ? title.mid(prefix.size()).toStdString() : std::string();
+melvo::FitTexts TForm1::FieldTexts() const {
+    return melvo::ReadFitTexts(fitPage);
 }

@@ -15,6 +15,7 @@
 #include "common/usersettings.h"
 #include "search/heightchooser.h"
 #include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
 #include "window/data/gridhistory.h"
 #include "window/widgets/edittext.h"
 #include "window/widgets/showntext.h"
@@ -37,7 +38,7 @@ std::vector<std::string> TForm1::TrailTexts() const {
 }
 
 void TForm1::MarkTrailStale(const std::string& why) {
-    trailStaleWhy = why;
+    state.trailStaleWhy = why;
     const QString tip =
         why.empty() ? QString() : QString::fromStdString("Not the shown data's trail: " + why);
     std::vector<QWidget*> fields(mapPage.trail.begin(), mapPage.trail.end());
@@ -131,9 +132,10 @@ int TForm1::EchoTimeCount() const {
 }
 
 bool TForm1::ConfirmDiscard(const std::string& question) {
-    if (!userSettings.GetBool(melvo::userkeys::kConfirmDiscard, true)) return true;
+    if (!state.userSettings.GetBool(melvo::userkeys::kConfirmDiscard, true)) return true;
     const melvo::ConfirmAnswer a = Seams().Confirm(question);
-    if (a.yes && a.neverAskAgain) userSettings.SetBool(melvo::userkeys::kConfirmDiscard, false);
+    if (a.yes && a.neverAskAgain)
+        state.userSettings.SetBool(melvo::userkeys::kConfirmDiscard, false);
     return a.yes;
 }
 
@@ -152,7 +154,7 @@ bool TForm1::ConfirmBefore(QObject* sender) {
         }
     } else if (roles & kHeightChange) {
         QScrollBar* s = fitPage.height;
-        if (searchSinceReset && s->value() != lastZtryPosition &&
+        if (state.searchSinceReset && s->value() != lastZtryPosition &&
             !ConfirmDiscard(melvo::Format(
                 "Change the search height to %d km? The search found so far (x, y, the steps "
                 "and ZansaMin Previous) is reset.",
@@ -168,8 +170,8 @@ bool TForm1::ConfirmBefore(QObject* sender) {
             return false;
         }
     }
-    if (roles & (kStationsRead | kHeightChange)) ++fitInputsGeneration;
-    if ((roles & (kTableLoad | kTableClear)) && gridHistory) gridHistory->Begin();
+    if (roles & (kStationsRead | kHeightChange)) ++state.fitInputsGeneration;
+    if (roles & (kTableLoad | kTableClear)) echoTable_->History()->Begin();
     trailBefore_ = TrailTexts();
     return true;
 }
@@ -180,28 +182,29 @@ void TForm1::AfterAction(QObject* sender, bool ok) {
     const unsigned roles = RolesOf(sender);
     // Plots of an earlier table, station set or height are not left on show.
     if (plotWindow) Plots();
-    if ((roles & (kTableLoad | kTableClear)) && gridHistory)
-        gridHistory->Commit((roles & kTableClear) ? "clear" : "load");
+    if (roles & (kTableLoad | kTableClear))
+        echoTable_->History()->Commit((roles & kTableClear) ? "clear" : "load");
     if (ok && EchoTimeCount() > 0 && (roles & kMakesCombinations))
-        timesCleared = false;  // the combinations are those of the grid again
+        state.timesCleared = false;  // the combinations are those of the grid again
     if (!ok) return;
     if (roles & kTableLoad) {
-        if (trailWritten && trailStaleWhy.empty()) MarkTrailStale("from the previous table");
+        if (state.trailWritten && state.trailStaleWhy.empty())
+            MarkTrailStale("from the previous table");
     } else if (roles & kStationsRead) {
-        if (trailWritten && trailStaleWhy.empty())
+        if (state.trailWritten && state.trailStaleWhy.empty())
             MarkTrailStale("from before the stations were read");
     } else if ((roles & kSearchStep) && TrailTexts() != trailBefore_) {
         // A fit wrote a trail for the data shown.
-        trailWritten = true;
+        state.trailWritten = true;
         MarkTrailStale("");
     }
-    if (roles & kSearchStep) searchSinceReset = true;
+    if (roles & kSearchStep) state.searchSinceReset = true;
     if ((roles & kResetsSearch) || ((roles & kTableLoad) && echoPage.autoDraw->isChecked()))
-        searchSinceReset = false;
+        state.searchSinceReset = false;
     if (roles & kHeightChange) lastZtryPosition = fitPage.height->value();
     if (roles & kMapChoice) {
         const int map = mapPage.mapChoice->ItemIndex();
         if (map == 0 || map == 1)
-            userSettings.Set(melvo::userkeys::kMapChoice, std::to_string(map));
+            state.userSettings.Set(melvo::userkeys::kMapChoice, std::to_string(map));
     }
 }

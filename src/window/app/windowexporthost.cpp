@@ -17,11 +17,11 @@ std::string WindowExportHost::ProgramFolder() const {
 }
 
 std::string WindowExportHost::LastExportFolder() const {
-    return f_.userSettings.Get(melvo::userkeys::kLastExportFolder);
+    return f_.state.userSettings.Get(melvo::userkeys::kLastExportFolder);
 }
 
 void WindowExportHost::RememberExportFolder(const std::string& folder) {
-    f_.userSettings.Set(melvo::userkeys::kLastExportFolder, folder);
+    f_.state.userSettings.Set(melvo::userkeys::kLastExportFolder, folder);
 }
 
 std::string WindowExportHost::EventName() const {

@@ -16,8 +16,8 @@
 /// The echo-table page (TabSheet2): the event's date and name, the echo grids, the observers'
 /// check marks and the plane-wavefront controls, as typed pointers. The controls keep their
 /// object names, so tests and users' reports still address them by name. The page shows and
-/// reads; it decides nothing (the handlers in src/window/data/tform1_echotable.cpp and
-/// src/window/wavefront/tform1_wavefront.cpp do, and tell other pages through the window's flow).
+/// reads; it decides nothing (the handlers in src/window/data/echotablecontroller.cpp and
+/// src/window/wavefront/wavefrontcontroller.cpp do, and tell other pages through PageFlow).
 class EchoTablePage {
   public:
     /// Builds the page's controls on tab; b registers their names with the window.

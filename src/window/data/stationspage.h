@@ -7,7 +7,7 @@
 
 /// The stations page (TabSheet1): the two station files, their listing, and the converters
 /// between DMS texts, decimal degrees and km of the flat frame, as typed pointers. The
-/// controls keep their object names; the handlers in src/window/data/tform1_stations.cpp decide.
+/// controls keep their object names; the handlers in src/window/data/stationscontroller.cpp decide.
 class StationsPage {
   public:
     /// Builds the page's controls on tab; b registers their names with the window.

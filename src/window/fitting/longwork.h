@@ -1,7 +1,7 @@
 #pragma once
 // Long work of the window ("1. N scans", "scan XY", "2. contour", "1D scan", the animation):
 // run on a worker thread (or, for the animation, frame by frame from a timer) while the
-// window stays painted and readable. See tform1_longwork.cpp.
+// window stays painted and readable. See window/app/tform1_longwork.cpp.
 #include <QTimer>
 #include <atomic>
 #include <exception>

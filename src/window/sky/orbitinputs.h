@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "search/fitoutcome.h"
 #include "sky/fittedorbit.h"
+#include "sky/showertable.h"
 
-class TForm1;
+struct MapPageControls;
+struct OrbitPage;
 
 namespace melvo {
 
@@ -20,14 +23,19 @@ struct OrbitInputs {
 
 /// The orbit page's settings and the observation time (and, with trail, the drawn trail);
 /// none with why when a field is not a number in its range.
-std::optional<OrbitInputs> ReadOrbitInputs(const TForm1& f, bool trail, std::string& why);
+std::optional<OrbitInputs> ReadOrbitInputs(const OrbitPage& orbitPage,
+                                           const MapPageControls& mapPage, bool trail,
+                                           std::string& why);
 
 /// The texts the orbit inputs are read from (the orbit page's settings, the date, the
 /// drawn trail), for telling whether a kept orbit still belongs to the fields.
-std::vector<std::string> OrbitInputTexts(const TForm1& f);
+std::vector<std::string> OrbitInputTexts(const OrbitPage& orbitPage,
+                                         const MapPageControls& mapPage);
 
-/// What a kept orbit belongs to: OrbitInputTexts, the window's last Earth fit (as far as the
+/// What a kept orbit belongs to: OrbitInputTexts, the fit's answer (as far as the
 /// orbit depends on it) and the shower table compared with.
-std::vector<std::string> OrbitKey(const TForm1& f, const ShowerTable* showers);
+std::vector<std::string> OrbitKey(const OrbitPage& orbitPage, const MapPageControls& mapPage,
+                                  const std::optional<fit::FitOutcome>& answer,
+                                  const ShowerTable* showers);
 
 }  // namespace melvo

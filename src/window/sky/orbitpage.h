@@ -7,7 +7,7 @@
 
 /// The orbit page (tsOrbit, a pane of the fitting page): "orbit / shower", the settings of
 /// the reduction and of the shower membership test, and the report. The controls keep their
-/// object names; the handler in src/window/sky/tform1_orbit.cpp decides.
+/// object names; the handler in src/window/sky/orbitcontroller.cpp decides.
 class OrbitPage {
   public:
     /// Builds the page's controls on tab; b registers their names with the window.

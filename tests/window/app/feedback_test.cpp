@@ -215,7 +215,7 @@ TEST_F(SampleWindow, ASourceWithoutAFitDrawsNothingAndSaysSo) {
 TEST_F(SampleWindow, ATrailOfThePreviousTableIsGreyAndNotDrawn) {
     form->SetText("edNscans", "1");
     Click("btn3scans");
-    ASSERT_EQ(form->trailStaleWhy, "");
+    ASSERT_EQ(form->state.trailStaleWhy, "");
     const std::string x = form->Text("edXdraw");
 
     seams.Answer("OpenDialog2", ProgramFile("echo_20060801_2108_23.tbl"));
@@ -242,7 +242,7 @@ TEST_F(SampleWindow, ATrailOfThePreviousTableIsGreyAndNotDrawn) {
     // So does a trail the user types.
     form->MarkTrailStale("from the previous table");
     QTest::keyClicks(form->ed("edXdraw"), "1");
-    EXPECT_EQ(form->trailStaleWhy, "");
+    EXPECT_EQ(form->state.trailStaleWhy, "");
 }
 
 TEST_F(SampleWindow, TheResultPanelShowsTheCurrentFitWholeAndMarksAnOldOne) {
@@ -335,7 +335,7 @@ TEST_F(SampleWindow, SearchesAfterTheTableIsClearedAreRefused) {
     for (const char* button : {"btn3scans", "btnScanXY", "btnMkTable", "btn1Dscan", "btnAutoFit"}) {
         SCOPED_TRACE(button);
         Click(button);
-        form->AutoFitWaitForWorker();
+        form->AutoFit().AutoFitWaitForWorker();
         const std::string caption = form->btn(button)->text().toStdString();
         EXPECT_EQ(form->StatusText(), caption + ": the echo table is empty: load a table first");
         EXPECT_EQ(Lines(*form, "Memo9"), memo9);

@@ -48,13 +48,13 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
     EXPECT_EQ(form->Text("edObserverF"), prog + "/observer200608.txt");
 
     EXPECT_EQ(form->session.Files().combinationFile, prog + "/SRcomb.txt");
-    EXPECT_EQ(form->paths.gbufferPath[1], prog + "/gbuffer1.png");
-    EXPECT_EQ(form->paths.gbufferPath[5], prog + "/gbuffer5.png");
+    EXPECT_EQ(form->state.paths.gbufferPath[1], prog + "/gbuffer1.png");
+    EXPECT_EQ(form->state.paths.gbufferPath[5], prog + "/gbuffer5.png");
     EXPECT_EQ(form->session.Files().zansMapFile, prog + "/ZZ_ZansMap.tbl");
     EXPECT_EQ(form->session.Files().xyMapFile, prog + "/ZZ_xyMap.tbl");
     for (int k = 1; k <= 5; ++k)
         for (int j = 1; j <= 5; ++j)
-            EXPECT_EQ(form->gbufferButtonColours[k][j],
+            EXPECT_EQ(form->Map().gbufferButtonColours[k][j],
                       j == k ? QColor(255, 0, 0) : QColor(0, 0, 0));
 
     EXPECT_EQ(form->session.Stations().nSource, 3);

@@ -73,7 +73,7 @@ TEST_F(AreaPicture, TheCommandDrawsTheWindowsMapOfANetworkAbroad) {
         // the map's centre and scale); a disc may lie under the text blocks, which clear their
         // area to white first, or under the FP trace (green). The mirror point's black dot lies at
         // the fitted trail's.
-        const melvo::MapGeoref& g = form->georef;
+        const melvo::MapGeoref& g = form->state.georef;
         const double rad = std::numbers::pi / 180.0, lat0 = ev.sources[0].lat;
         int shown = 0, hidden = 0;
         const auto expectDisc = [&](const mt::Place& p, QRgb colour) {

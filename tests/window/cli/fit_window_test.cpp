@@ -171,7 +171,7 @@ TEST_F(FitWindowVersusCommand, AutoFitSettingsAreRefusedInTheSameWordsByBoth) {
     form->SetText("edAutoFitSigma", "0");
     form->SetText("edAutoFitDraws", "0");
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     EXPECT_TRUE(form->session.LastFit().has_value()) << MemoLines("Memo9").back();
     const ct::RunResult r = ct::RunMelvoFit(
         {"fit", "--sources", "source200608.txt", "--observers", "observer200608.txt", "--auto",

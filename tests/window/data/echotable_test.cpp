@@ -96,7 +96,7 @@ TEST_F(EchoTableWindow, SaveWritesTheExactTableAndReloadsIt) {
     SetCell("StringGrid1", 1, 1, "12.5");
     SetCell("StringGrid1", 2, 2, "13.0");
     form->cbx("cbxContourDataReady")->setChecked(true);
-    form->pictureNumber = 4;
+    form->state.pictureNumber = 4;
     const std::string path = Prog("saved.tbl");
     seams.Answer("SaveDialog2", path);
     Click("btnSaveTbl");
@@ -109,10 +109,10 @@ TEST_F(EchoTableWindow, SaveWritesTheExactTableAndReloadsIt) {
     EXPECT_EQ(TempFolders::Read(path), kSavedABXY);
 
     // The reload after the save.
-    EXPECT_EQ(form->OpenDialog2.fileName, path);
+    EXPECT_EQ(form->EchoTable().OpenDialog2.fileName, path);
     EXPECT_EQ(form->windowTitle().toStdString(), "Form1: " + path);
-    EXPECT_EQ(form->pictureFolder, folders.programFolder());
-    EXPECT_EQ(form->pictureNumber, 1);
+    EXPECT_EQ(form->state.pictureFolder, folders.programFolder());
+    EXPECT_EQ(form->state.pictureNumber, 1);
     EXPECT_EQ(Cell("StringGrid1", 1, 1), "12.5");
     EXPECT_EQ(Cell("StringGrid1", 1, 2), "");
     EXPECT_EQ(Cell("StringGrid1", 2, 2), "13.0");
@@ -174,7 +174,7 @@ TEST_F(EchoTableWindow, LoadSetsTheDateAndSpreadsEntriesInFileOrder) {
 
     // Any other Sender loads OpenDialog2's file without asking.
     SetCell("StringGrid1", 1, 1, "typed");
-    form->RunHandler(&TForm1::btnLoadClick, nullptr);
+    form->RunHandler(form->EchoTable(), &EchoTableController::btnLoadClick, nullptr);
     EXPECT_EQ(seams.shown.size(), 1u);
     EXPECT_EQ(Cell("StringGrid1", 1, 1), "1.5");
 }
@@ -255,7 +255,7 @@ TEST_F(EchoTableWindow, MalformedTableEndsWithOneMessageAndKeepsTheOldCombinatio
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         folders.Write(form->session.Files().combinationFile, old);
-        form->RunHandler(&TForm1::btnReadFSRcombClick, nullptr);
+        form->RunHandler(form->EchoTable(), &EchoTableController::btnReadFSRcombClick, nullptr);
         ASSERT_EQ(form->session.Combinations().nSRcomb, 1);
         form->SetText("edYear", "1999");
         SetCell("StringGrid1", 1, 1, "typed");
@@ -298,7 +298,7 @@ TEST_F(EchoTableWindow, MalformedCombinationFileEndsWithOneMessageAndNoCombinati
     UseABXY();
     folders.Write(form->session.Files().combinationFile,
                   "head\r\n 1 2 1 0 0 0 0 5.0 -800.0 B-X\r\n 2 1 1 0 0 0 0 4.0 -800.0 A-X\r\n");
-    form->RunHandler(&TForm1::btnReadFSRcombClick, nullptr);
+    form->RunHandler(form->EchoTable(), &EchoTableController::btnReadFSRcombClick, nullptr);
     EXPECT_EQ(MemoLines("Memo9").front(), "Form1");  // no table loaded in this run
     ASSERT_EQ(form->session.Combinations().nSRcomb, 2);
     EXPECT_EQ(form->rg("rgSource")->ItemIndex(), 0);
@@ -363,7 +363,7 @@ TEST_F(EchoTableWindow, SaveStopsSilentlyOnABadDateOrACancelledDialogAndKeepsThe
     Click("btnSaveTbl");
     EXPECT_EQ(seams.shown.size(), 1u);
     EXPECT_EQ(seams.shown[0].fileName, "echo_2009 7 28_0545_05.tbl");
-    EXPECT_EQ(form->OpenDialog2.fileName, "range_20060801_2108_23.tbl");
+    EXPECT_EQ(form->EchoTable().OpenDialog2.fileName, "range_20060801_2108_23.tbl");
     EXPECT_EQ(TempFolders::Read(path), "old contents\r\n");
 
     // A file that cannot be written: one message and no reload.

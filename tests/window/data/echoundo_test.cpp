@@ -55,18 +55,18 @@ TEST_F(SampleWindow, ClearAsksFirstAndUndoRedoBringTheTableBackAndAgain) {
     EXPECT_EQ(Cell(*form, 1, 1), "");
     EXPECT_EQ(form->EchoTimeCount(), 0);
 
-    form->UndoGrid();
+    form->EchoTable().UndoGrid();
     EXPECT_EQ(Cell(*form, 1, 1), t11);
     EXPECT_EQ(form->EchoTimeCount(), 16);
     EXPECT_EQ(form->StatusText(),
               "undo clear: the echo table is as before; \"calculate\" fits it again");
-    form->RedoGrid();
+    form->EchoTable().RedoGrid();
     EXPECT_EQ(form->EchoTimeCount(), 0);
-    form->UndoGrid();
+    form->EchoTable().UndoGrid();
 
     // An empty table is cleared without a question.
     seams.questions.clear();
-    form->RedoGrid();
+    form->EchoTable().RedoGrid();
     Click("btnClearStringGrid1");
     EXPECT_TRUE(seams.questions.empty());
 
@@ -94,21 +94,21 @@ TEST_F(SampleWindow, CellEditsAndLoadsAreUndoneStepByStep) {
     ASSERT_EQ(form->Text("edYear"), "2007");
 
     ASSERT_EQ(form->session.Title(), "Form1: " + other);
-    form->UndoGrid();  // the load
+    form->EchoTable().UndoGrid();  // the load
     EXPECT_EQ(Cell(*form, 1, 1), "30.5");
     EXPECT_EQ(Cell(*form, 1, 2), "31.5");
     EXPECT_EQ(form->windowTitle(), title);
     EXPECT_EQ(form->session.Title(), title.toStdString()) << "the reports quote the title shown";
     EXPECT_EQ(form->Text("edYear"), "2006");
-    form->UndoGrid();  // the second edit
+    form->EchoTable().UndoGrid();  // the second edit
     EXPECT_EQ(Cell(*form, 1, 2), t12);
     EXPECT_EQ(Cell(*form, 1, 1), "30.5");
-    form->UndoGrid();  // the first edit
+    form->EchoTable().UndoGrid();  // the first edit
     EXPECT_EQ(Cell(*form, 1, 1), t11);
 
     // A new edit after undoing drops what could have been redone.
     TypeIntoCell(*form, 1, 3, "1");
-    form->RedoGrid();
+    form->EchoTable().RedoGrid();
     EXPECT_EQ(form->StatusText(), "redo: nothing to redo in the echo table");
     EXPECT_EQ(Cell(*form, 1, 1), t11);
 }
@@ -120,7 +120,7 @@ TEST_F(SampleWindow, TheQuestionCanBeTurnedOffForGood) {
     EXPECT_NE(
         melvo::test::TempFolders::Read(folders.userSettingsPath()).find("confirmDiscard=0\r\n"),
         std::string::npos);
-    form->UndoGrid();
+    form->EchoTable().UndoGrid();
     Click("btnClearStringGrid1");
     EXPECT_EQ(seams.questions.size(), 1u) << "not asked again";
     EXPECT_EQ(form->EchoTimeCount(), 0);

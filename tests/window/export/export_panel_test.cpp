@@ -138,7 +138,7 @@ TEST_F(ExportPanelTest, AfterTheAutomaticFitTheExportHasItsFlagsEllipseAndOrbit)
     Fit();
     form->SetText("edAutoFitDraws", "0");
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     ASSERT_TRUE(form->session.LastFit().has_value());
     const melvo::fit::FitOutcome& fit = *form->session.LastFit();
     const fs::path out = fs::path(folders.programFolder()) / "auto";
@@ -178,7 +178,7 @@ TEST_F(ExportPanelTest, AfterAnAutomaticFitTheExportIsThatFit) {
         }
         form->SetText("edAutoFitDraws", "0");
         Click("btnAutoFit");
-        form->AutoFitWaitForWorker();
+        form->AutoFit().AutoFitWaitForWorker();
         ASSERT_TRUE(form->session.LastFit().has_value());
         const melvo::fit::FitOutcome fit = *form->session.LastFit();
         const fs::path out =

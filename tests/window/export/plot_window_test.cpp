@@ -44,7 +44,7 @@ class PlotWindowTest : public GuiFixture {
         Click("btn1Dscan");
         form->SetText("edAutoFitDraws", "0");
         Click("btnAutoFit");
-        form->AutoFitWaitForWorker();
+        form->AutoFit().AutoFitWaitForWorker();
         ASSERT_TRUE(seams.messages.empty()) << seams.messages.front();
         plots = form->findChild<PlotWindow*>("FormPlots");
         ASSERT_NE(plots, nullptr);

@@ -75,7 +75,7 @@ class AutoFitWindow : public GuiFixture {
 TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
     Click("btnAutoFit");
     EXPECT_EQ(form->Text("btnAutoFit"), "stop");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
     EXPECT_EQ(form->progress("ProgressBar1")->value(), form->progress("ProgressBar1")->maximum())
         << "a finished fit leaves the bar full";
@@ -119,7 +119,7 @@ TEST_F(AutoFitWindow, WritesTheBestTrailWhereAnAcceptedScanWrites) {
 
 TEST_F(AutoFitWindow, TheResultPanelHoldsTheSpreadsAndFlagsWithTheirTrail) {
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     const auto memo9 = Memo9();
     const auto panel = form->ResultLines();
     ASSERT_GE(panel.size(), 4u);
@@ -142,7 +142,7 @@ TEST_F(AutoFitWindow, TheResultPanelHoldsTheSpreadsAndFlagsWithTheirTrail) {
 TEST_F(AutoFitWindow, SecondClickStopsAndChangesNothing) {
     Click("btnAutoFit");
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
     EXPECT_EQ(Memo9().back(), "auto fit stopped");
     EXPECT_EQ(form->Text("edMx"), "100");
@@ -161,7 +161,7 @@ TEST_F(AutoFitWindow, AResultForInputsThatChangedMeanwhileIsDiscardedWithOneLine
         else
             Click("btnReadSO");
         const std::string mx = form->Text("edMx"), xtry = form->Text("edXtry");
-        form->AutoFitWaitForWorker();
+        form->AutoFit().AutoFitWaitForWorker();
         EXPECT_EQ(form->Text("btnAutoFit"), "auto fit");
         const std::string line =
             "auto fit: result discarded: the table, the stations or the height changed while "
@@ -186,7 +186,7 @@ TEST_F(AutoFitWindow, EarthGeometryWithFreeHeightByDefault) {
     form->cbx("cbxAutoFitFlat")->setChecked(false);
     form->cbx("cbxAutoFitFixedZ")->setChecked(false);
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     EXPECT_NEAR(Number("edMx"), sim.x, 10.0);
     EXPECT_NEAR(Number("edMy"), sim.y, 10.0);
     EXPECT_NE(form->Text("edMz"), "  90.000");
@@ -216,7 +216,7 @@ TEST_F(AutoFitWindow, RefusesBadSettingsAndEmptySelections) {
     melvo::TCheckListBox* list = form->clb("CheckListBox5");
     for (int k = 1; k < list->Count(); ++k) list->SetChecked(k, false);
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     EXPECT_EQ(Memo9().back(), "auto fit needs at least two checked combinations");
     EXPECT_EQ(form->Text("edMx"), "100");
     EXPECT_TRUE(seams.messages.empty());
@@ -245,7 +245,7 @@ TEST_F(AutoFitWindow, EmptySigmaIsEstimatedAndKeepOutliersKeepsTheEcho) {
         form->SetText("edAutoFitSigma", c.sigma);
         form->cbx("cbxKeepOutliers")->setChecked(c.keep);
         Click("btnAutoFit");
-        form->AutoFitWaitForWorker();
+        form->AutoFit().AutoFitWaitForWorker();
         const auto& r = form->session.LastFit();
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->sigmaSource, c.source);
@@ -263,7 +263,7 @@ TEST_F(AutoFitWindow, EmptySigmaIsEstimatedAndKeepOutliersKeepsTheEcho) {
 // of its own draws.
 TEST_F(AutoFitWindow, ShowsTheOrbitOfItsTrailWithSpreads) {
     Click("btnAutoFit");
-    form->AutoFitWaitForWorker();
+    form->AutoFit().AutoFitWaitForWorker();
     const std::vector<std::string> lines = MemoLines("MemoOrbit");
     ASSERT_FALSE(lines.empty());
     const bool spreads = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -284,7 +284,7 @@ TEST_F(AutoFitWindow, TheOrbitSpreadsRunOnTheWorkerAndAStopDoesNotWaitForThem) {
     std::atomic<bool> reached{false}, release{false};
     // The held worker is let go whatever happens below (the window waits for it at its end).
     const std::shared_ptr<void> letGo(nullptr, [&](void*) { release = true; });
-    form->autoFitOrbitHook = [&] {
+    form->AutoFit().autoFitOrbitHook = [&] {
         reached = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
@@ -307,10 +307,10 @@ TEST_F(AutoFitWindow, TheOrbitSpreadsRunOnTheWorkerAndAStopDoesNotWaitForThem) {
     reached = false;
     Press("btnAutoFit");
     ASSERT_TRUE(ProcessEventsUntil([&] { return reached.load(); }));
-    form->AutoFitWaitForWorker();
-    ASSERT_TRUE(form->keptOrbit.has_value()) << "the orbit came with the fit";
+    form->AutoFit().AutoFitWaitForWorker();
+    ASSERT_TRUE(form->Orbit().keptOrbit.has_value()) << "the orbit came with the fit";
     const std::vector<std::string> shown = MemoLines("MemoOrbit");
-    form->keptOrbit.reset();  // worked out anew on the window's thread from the fields
+    form->Orbit().keptOrbit.reset();  // worked out anew on the window's thread from the fields
     std::string why;
     const std::optional<melvo::FittedOrbit> fresh = form->FittedMeteor(why);
     ASSERT_TRUE(fresh) << why;

@@ -77,7 +77,7 @@ TEST_F(WindowExtremes, NoFieldMemoOrMessageShowsNanOrInf) {
         Click("btn3scans");
         form->SetText("edAutoFitDraws", "20");
         Click("btnAutoFit");
-        form->AutoFitWaitForWorker();
+        form->AutoFit().AutoFitWaitForWorker();
         const auto memo9 = MemoLines("Memo9");
         EXPECT_TRUE(std::any_of(memo9.begin(), memo9.end(), [](const std::string& l) {
             return l.rfind("auto fit", 0) == 0;

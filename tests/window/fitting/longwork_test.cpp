@@ -208,8 +208,8 @@ TEST_F(LongWork, WhileItRunsOtherActionsAreRefusedAndANewTableEndsItFirst) {
     EXPECT_EQ(form->session.Combinations().nSRcomb, 16);
     EXPECT_TRUE(seams.messages.empty());
     // What the batch found (when a scan ended before the load) belongs to the old table.
-    if (form->trailWritten) {
-        EXPECT_EQ(form->trailStaleWhy, "from the previous table");
+    if (form->state.trailWritten) {
+        EXPECT_EQ(form->state.trailStaleWhy, "from the previous table");
     }
 }
 

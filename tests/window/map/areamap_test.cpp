@@ -51,7 +51,7 @@ class AreaMapPage : public GuiFixture {
     }
     void Load(int itemIndex) {
         form->rg("rgImageChoice")->SetItemIndex(itemIndex);
-        form->RunHandler(&TForm1::btnLoadImageClick, form->mapPage.loadImage);
+        form->RunHandler(form->Map(), &MapController::btnLoadImageClick, form->mapPage.loadImage);
     }
     QImage Picture() const {
         return form->Image1()->Picture().convertToFormat(QImage::Format_RGB32);
@@ -59,7 +59,7 @@ class AreaMapPage : public GuiFixture {
     /// The pixel of a lon/lat, from the map's centre (reference point B) and scale by the km
     /// frame's formula written out: x = cos(lat0) (lon - lon0) R, y = (lat - lat0) R.
     QPoint PixelOf(double lon, double lat) const {
-        const melvo::MapGeoref& g = form->georef;
+        const melvo::MapGeoref& g = form->state.georef;
         const double rad = std::numbers::pi / 180.0, R = 6378.0;
         const double lat0 = form->session.Stations().sourceList[1].lat;
         const double dx = std::cos(lat0 * rad) * (lon - g.mapRefB.lon) * rad * R;
@@ -121,9 +121,9 @@ TEST_F(AreaMapPage, ANetworkAbroadGetsItsOwnCoastsWithItsStationsOnThem) {
         for (int choice : {0, 1}) {
             Load(choice);
             EXPECT_TRUE(seams.messages.empty()) << c.ev.name;
-            EXPECT_TRUE(form->mapReady);
-            EXPECT_DOUBLE_EQ(form->georef.kmPerPixelX, c.kmPerPixel) << c.ev.name;
-            EXPECT_DOUBLE_EQ(form->georef.kmPerPixelY, -c.kmPerPixel) << c.ev.name;
+            EXPECT_TRUE(form->state.mapReady);
+            EXPECT_DOUBLE_EQ(form->state.georef.kmPerPixelX, c.kmPerPixel) << c.ev.name;
+            EXPECT_DOUBLE_EQ(form->state.georef.kmPerPixelY, -c.kmPerPixel) << c.ev.name;
             const QImage img = Picture();
             ASSERT_EQ(img.size(), QSize(600, 600));
             ExpectStationsAtTheirPixels(img, c.ev);
@@ -141,7 +141,7 @@ TEST_F(AreaMapPage, ANetworkAbroadGetsItsOwnCoastsWithItsStationsOnThem) {
         // its place.
         const QPoint s = PixelOf(c.ev.sources[0].lon, c.ev.sources[0].lat);
         Ulonlat::Tgeopos p;
-        form->georef.Pixel2XY(s.x(), s.y(), p, form->session.Stations().sourceList[1]);
+        form->state.georef.Pixel2XY(s.x(), s.y(), p, form->session.Stations().sourceList[1]);
         EXPECT_NEAR(p.lon, c.ev.sources[0].lon, 0.02) << c.ev.name;
         EXPECT_NEAR(p.lat, c.ev.sources[0].lat, 0.02) << c.ev.name;
     }
@@ -190,7 +190,7 @@ TEST_F(AreaMapPage, TheSampleNetworkKeepsBothPicturesPixelForPixel) {
             QString::fromStdString(melvo::PathJoin(folders.programFolder(), m.pictureFile)),
             "PNG"));
         EXPECT_EQ(Picture(), plain.convertToFormat(QImage::Format_RGB32)) << m.choice;
-        EXPECT_EQ(form->georef.mapRefA.lon, m.lonA) << m.choice;
+        EXPECT_EQ(form->state.georef.mapRefA.lon, m.lonA) << m.choice;
     }
 }
 

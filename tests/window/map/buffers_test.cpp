@@ -17,12 +17,13 @@ class Buffers : public GuiFixture {
     void StartWithMap() {
         Start(true, false);
         for (int k = 1; k <= 5; ++k) {
-            form->paths.gbufferPath[k] =
+            form->state.paths.gbufferPath[k] =
                 melvo::PathJoin(folders.programFolder(), melvo::Format("gbuffer%d.png", k));
             for (int j = 1; j <= 5; ++j)
-                form->gbufferButtonColours[k][j] = j == k ? QColor(255, 0, 0) : QColor(0, 0, 0);
+                form->Map().gbufferButtonColours[k][j] =
+                    j == k ? QColor(255, 0, 0) : QColor(0, 0, 0);
         }
-        form->RunHandler(&TForm1::btnLoadImageClick, form->mapPage.loadImage);
+        form->RunHandler(form->Map(), &MapController::btnLoadImageClick, form->mapPage.loadImage);
         ASSERT_TRUE(seams.messages.empty());
     }
     QColor Caption(const QString& name) const {
@@ -54,7 +55,7 @@ TEST_F(Buffers, SaveAndShowABufferRestoresThePicture) {
     Draw();
     const QImage saved = Picture();
     Click("btnSaveG3");
-    EXPECT_TRUE(std::filesystem::exists(form->paths.gbufferPath[3]));
+    EXPECT_TRUE(std::filesystem::exists(form->state.paths.gbufferPath[3]));
     EXPECT_EQ(Captions("btnSaveG"), "bbrbb");
     const std::string showBefore = Captions("btnShowG");
 
@@ -73,21 +74,21 @@ TEST_F(Buffers, SaveAndShowABufferRestoresThePicture) {
     EXPECT_EQ(Captions("btnShowG"), "bbrbb");
 
     // Another buffer takes the red mark; the georeference stays that of the map load.
-    const double scale = form->georef.kmPerPixelX;
+    const double scale = form->state.georef.kmPerPixelX;
     Click("btnSaveG1");
     Click("btnShowG1");
     EXPECT_EQ(Captions("btnSaveG"), "rbbbb");
     EXPECT_EQ(Captions("btnShowG"), "rbbbb");
-    EXPECT_EQ(form->georef.kmPerPixelX, scale);
+    EXPECT_EQ(form->state.georef.kmPerPixelX, scale);
     EXPECT_TRUE(seams.messages.empty());
 }
 
 TEST_F(Buffers, BufferThatCannotBeWrittenOrReadGivesOneMessage) {
     StartWithMap();
-    form->paths.gbufferPath[2] = Dir() + "/no/such/folder/gbuffer2.png";
+    form->state.paths.gbufferPath[2] = Dir() + "/no/such/folder/gbuffer2.png";
     Click("btnSaveG2");
     EXPECT_EQ(seams.messages.size(), 1u);
-    folders.Write(form->paths.gbufferPath[4], "broken\n");
+    folders.Write(form->state.paths.gbufferPath[4], "broken\n");
     const QImage before = Picture();
     Click("btnShowG4");
     EXPECT_EQ(seams.messages.size(), 2u);
@@ -98,7 +99,7 @@ TEST_F(Buffers, GsaveProposesRunningNames) {
     StartWithMap();
     const std::string other = Dir() + "/pictures";
     std::filesystem::create_directories(other);
-    form->pictureFolder = Dir();
+    form->state.pictureFolder = Dir();
     ASSERT_EQ(form->Text("edHHMMSS"), "2006test");
     struct Step {
         const char* name;
@@ -123,8 +124,8 @@ TEST_F(Buffers, GsaveProposesRunningNames) {
         Click("btnGsave");
         ASSERT_FALSE(seams.shown.empty());
         EXPECT_EQ(seams.shown.back().fileName, s.proposal) << s.name;
-        EXPECT_EQ(form->pictureNumber, s.numberAfter) << s.name;
-        EXPECT_EQ(form->pictureFolder, s.folderAfter) << s.name;
+        EXPECT_EQ(form->state.pictureNumber, s.numberAfter) << s.name;
+        EXPECT_EQ(form->state.pictureFolder, s.folderAfter) << s.name;
         if (!s.answer.empty()) {
             QImage written;
             EXPECT_TRUE(written.load(QString::fromStdString(s.answer), "PNG")) << s.name;
@@ -138,27 +139,27 @@ TEST_F(Buffers, GsaveProposesRunningNames) {
 
 TEST_F(Buffers, GsaveNumbersBeyond999AndWithoutATableFolder) {
     StartWithMap();
-    form->pictureNumber = 999;
+    form->state.pictureNumber = 999;
     // No table was loaded or saved yet: the program's folder is proposed.
-    ASSERT_TRUE(form->pictureFolder.empty());
+    ASSERT_TRUE(form->state.pictureFolder.empty());
     seams.Answer("SaveDialog3", Dir() + "/2006test_999.png");
     Click("btnGsave");
     EXPECT_EQ(seams.shown.back().fileName, melvo::PathJoin(Dir(), "2006test_999.png"));
     seams.Answer("SaveDialog3", "");
     Click("btnGsave");
     EXPECT_EQ(seams.shown.back().fileName, melvo::PathJoin(Dir(), "2006test_1000.png"));
-    EXPECT_EQ(form->pictureNumber, 1000);
+    EXPECT_EQ(form->state.pictureNumber, 1000);
 }
 
 TEST_F(Buffers, GsaveToAnUnwritableFileUpdatesNumberAndFolderFirst) {
     StartWithMap();
-    form->pictureFolder = Dir();
+    form->state.pictureFolder = Dir();
     const std::string missing = Dir() + "/gone";
     seams.Answer("SaveDialog3", missing + "/2006test_001.png");
     Click("btnGsave");
     EXPECT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(form->pictureNumber, 2);
-    EXPECT_EQ(form->pictureFolder, missing);
+    EXPECT_EQ(form->state.pictureNumber, 2);
+    EXPECT_EQ(form->state.pictureFolder, missing);
 }
 
 TEST_F(Buffers, GloadReplacesThePictureOnlyWhenAFileIsChosen) {

@@ -12,7 +12,7 @@ namespace melvo::test {
 struct DrawingsFixture : GuiFixture {
     void SetUp() override {
         Start();
-        MapGeoref& g = form->georef;
+        MapGeoref& g = form->state.georef;
         g.mapRefB.x = 300;
         g.mapRefB.y = 300;
         g.mapRefBkm.x = 0;

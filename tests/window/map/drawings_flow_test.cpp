@@ -38,7 +38,7 @@ TEST_F(SampleFlow, ContoursTrailAndFpAreDrawnOnTheMap) {
     m.x = mx;
     m.y = my;
     int mc = 0, mr = 0;
-    form->georef.XY2Pixel(m, mc, mr);
+    form->state.georef.XY2Pixel(m, mc, mr);
     const QImage img = form->Image1()->Picture();
     ASSERT_TRUE(img.rect().contains(mc, mr));
     EXPECT_EQ(img.pixelColor(mc, mr), QColor(Qt::black));

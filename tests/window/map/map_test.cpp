@@ -37,20 +37,20 @@ class MapPage : public GuiFixture {
     }
     void Load(int itemIndex) {
         form->rg("rgImageChoice")->SetItemIndex(itemIndex);
-        form->RunHandler(&TForm1::btnLoadImageClick, form->mapPage.loadImage);
+        form->RunHandler(form->Map(), &MapController::btnLoadImageClick, form->mapPage.loadImage);
     }
     QRgb Pixel(int x, int y) const { return form->Image1()->Picture().pixel(x, y) | 0xff000000u; }
     /// The marker texts of a pixel's km position, so that a marker lands on that pixel.
     void MarkerTexts(int column, int row, const char* size) {
         Tgeopos p;
-        form->georef.Pixel2XY(column, row, p, form->session.Stations().sourceList[1]);
+        form->state.georef.Pixel2XY(column, row, p, form->session.Stations().sourceList[1]);
         form->SetText("edXkm", melvo::Format("%.6f", p.x));
         form->SetText("edYkm", melvo::Format("%.6f", p.y));
         form->SetText("edSize", size);
     }
     void MarkerAt(int column, int row, const char* size) {
         MarkerTexts(column, row, size);
-        form->RunHandler(&TForm1::btnShowXYClick, form->mapPage.showXY);
+        form->RunHandler(form->Map(), &MapController::btnShowXYClick, form->mapPage.showXY);
     }
     QImage Picture() const { return form->Image1()->Picture(); }
 };
@@ -76,7 +76,7 @@ TEST_F(MapPage, LoadShowsTheChosenMapWithItsStations) {
     StartWithSampleStations();
     Load(0);
     EXPECT_TRUE(seams.messages.empty());
-    EXPECT_TRUE(form->mapReady);
+    EXPECT_TRUE(form->state.mapReady);
     EXPECT_EQ(form->Image1()->PictureWidth(), 600);
     // Each station's disc covers the pixel that its lon/lat gives on the linear map.
     const auto& m = melvo::MapTableEntry(0);
@@ -116,17 +116,17 @@ TEST_F(MapPage, LoadShowsTheChosenMapWithItsStations) {
 TEST_F(MapPage, ChoosingAMapLoadsItAndLocalThenGlobalRestoresTheScale) {
     StartWithSampleStations();
     Load(0);
-    const melvo::MapGeoref global = form->georef;
+    const melvo::MapGeoref global = form->state.georef;
     form->rg("rgImageChoice")->SetItemIndex(1);
-    form->RunHandler(&TForm1::rgImageChoiceClick, form->mapPage.mapChoice);
-    EXPECT_NEAR(form->georef.kmPerPixelX, 0.345, 0.005);
-    EXPECT_EQ(form->georef.mapRefA.lon, 139.0);
+    form->RunHandler(form->Map(), &MapController::rgImageChoiceClick, form->mapPage.mapChoice);
+    EXPECT_NEAR(form->state.georef.kmPerPixelX, 0.345, 0.005);
+    EXPECT_EQ(form->state.georef.mapRefA.lon, 139.0);
     form->rg("rgImageChoice")->SetItemIndex(0);
-    form->RunHandler(&TForm1::rgImageChoiceClick, form->mapPage.mapChoice);
-    EXPECT_EQ(form->georef.kmPerPixelX, global.kmPerPixelX);
-    EXPECT_EQ(form->georef.kmPerPixelY, global.kmPerPixelY);
-    EXPECT_EQ(form->georef.mapRefBkm.x, global.mapRefBkm.x);
-    EXPECT_EQ(form->georef.mapRefBkm.y, global.mapRefBkm.y);
+    form->RunHandler(form->Map(), &MapController::rgImageChoiceClick, form->mapPage.mapChoice);
+    EXPECT_EQ(form->state.georef.kmPerPixelX, global.kmPerPixelX);
+    EXPECT_EQ(form->state.georef.kmPerPixelY, global.kmPerPixelY);
+    EXPECT_EQ(form->state.georef.mapRefBkm.x, global.mapRefBkm.x);
+    EXPECT_EQ(form->state.georef.mapRefBkm.y, global.mapRefBkm.y);
     EXPECT_TRUE(seams.messages.empty());
 }
 
@@ -149,9 +149,9 @@ TEST_F(MapPage, MissingOrUnreadablePictureEndsTheLoadWithOneMessage) {
         ASSERT_EQ(seams.messages.size(), 1u) << c.name;
         EXPECT_NE(seams.messages[0].find("Kanto4kenMap.png"), std::string::npos) << c.name;
         // The new choice's georeference is in force, the old picture stays, no markers.
-        EXPECT_TRUE(form->mapReady);
-        EXPECT_EQ(form->georef.mapRefA.lon, 139.0) << c.name;
-        EXPECT_EQ(form->georef.mapRefB.y, 167.0) << c.name;
+        EXPECT_TRUE(form->state.mapReady);
+        EXPECT_EQ(form->state.georef.mapRefA.lon, 139.0) << c.name;
+        EXPECT_EQ(form->state.georef.mapRefB.y, 167.0) << c.name;
         EXPECT_EQ(Picture(), before) << c.name;
         // The program goes on: the global map still loads.
         Load(0);
@@ -223,7 +223,7 @@ TEST_F(MapPage, MarkerColoursAndBadTexts) {
         const QImage before = Picture();
         MarkerTexts(300, 300, "10");
         form->SetText(field, "1,5");
-        form->RunHandler(&TForm1::btnShowXYClick, form->mapPage.showXY);
+        form->RunHandler(form->Map(), &MapController::btnShowXYClick, form->mapPage.showXY);
         EXPECT_EQ(Picture(), before) << field;
     }
     EXPECT_TRUE(seams.messages.empty());
@@ -251,7 +251,7 @@ TEST_F(MapPage, EmptyStationListStillSetsTheHolders) {
 
 TEST_F(MapPage, NothingHappensBeforeTheFirstLoad) {
     StartWithSampleStations();
-    ASSERT_FALSE(form->mapReady);
+    ASSERT_FALSE(form->state.mapReady);
     const QImage before = Picture();
     PressOn(form->Image1(), Qt::LeftButton, {}, QPoint(75, 516));
     Click("btnShowXY");
@@ -281,7 +281,7 @@ TEST_F(MapPage, ClickReportsPixelKmAndLonLat) {
 
     // Reference point B gives B's km exactly and the same pixel back.
     PressOn(form->Image1(), Qt::LeftButton, {}, QPoint(529, 49));
-    const Tgeopos& b = form->georef.mapRefBkm;
+    const Tgeopos& b = form->state.georef.mapRefBkm;
     EXPECT_EQ(form->Text("lblXpos").substr(0, 21), melvo::Format("X 529(->529) %8.2f", b.x));
     EXPECT_EQ(form->Text("lblYpos").substr(0, 21), melvo::Format("Y 049(->049) %8.2f", b.y));
 

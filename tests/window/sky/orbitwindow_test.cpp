@@ -153,7 +153,7 @@ TEST_F(OrbitWindow, TheSpreadsOfManyDrawsAreWorkedOutOnAWorkerThatStopEnds) {
     const std::vector<std::string> shown = MemoLines("MemoOrbit");
     EXPECT_TRUE(Has(shown, "(RMS of 10000 draws)"));
     EXPECT_NE(shown, jst);
-    form->keptOrbit.reset();
+    form->Orbit().keptOrbit.reset();
     std::string why;
     const std::optional<melvo::FittedOrbit> blocking = form->FittedMeteor(why);
     ASSERT_TRUE(blocking) << why;

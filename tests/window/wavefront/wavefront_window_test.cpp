@@ -76,12 +76,12 @@ struct WavefrontWindow : GuiFixture {
     }
 
     void BlankMap() {
-        form->mapReady = true;
-        form->georef = melvo::MapGeoref{};
-        form->georef.mapRefB.x = 300;
-        form->georef.mapRefB.y = 300;
-        form->georef.kmPerPixelX = 1.0;
-        form->georef.kmPerPixelY = -1.0;
+        form->state.mapReady = true;
+        form->state.georef = melvo::MapGeoref{};
+        form->state.georef.mapRefB.x = 300;
+        form->state.georef.mapRefB.y = 300;
+        form->state.georef.kmPerPixelX = 1.0;
+        form->state.georef.kmPerPixelY = -1.0;
         QImage blank(600, 600, QImage::Format_RGB32);
         blank.fill(Qt::white);
         form->Image1()->SetPicture(blank);
@@ -435,7 +435,7 @@ TEST_F(WavefrontWindow, WithoutAMapNothingIsDrawn) {
     Times(1, {"10.0", "10.2", "10.0"});
     BlankMap();
     Solutions({{90.0, 40.0, "LSQ"}, {0.0, 30.0, "east"}}, true, true);
-    form->mapReady = false;
+    form->state.mapReady = false;
     const QImage before = Picture();
     for (const char* b : {"btnDrawVel", "btnDrawHamen", "btnDrawHamenAtTime"}) {
         Click(b);
@@ -453,13 +453,13 @@ int FrontRow(const TForm1& f, double velKmPerSec, double tSec) {
     p.x = f.session.Wavefront().lsqCentre.x;
     p.y = f.session.Wavefront().lsqCentre.y + velKmPerSec * tSec;
     int col = 0, row = 0;
-    f.georef.XY2Pixel(p, col, row);
+    f.state.georef.XY2Pixel(p, col, row);
     return row;
 }
 
 int CentreColumn(const TForm1& f) {
     int col = 0, row = 0;
-    f.georef.XY2Pixel(f.session.Wavefront().lsqCentre, col, row);
+    f.state.georef.XY2Pixel(f.session.Wavefront().lsqCentre, col, row);
     return col;
 }
 
@@ -499,7 +499,7 @@ TEST_F(WavefrontWindow, AnimationDrawsOneFrontPerFrame) {
         BlankMap();
         Solutions({{90.0, vel, "LSQ"}}, true, false);
         // The picture as the animation's own map reload leaves it.
-        form->btnLoadImageClick(form->mapPage.animate);
+        form->Map().btnLoadImageClick(form->mapPage.animate);
         const QImage reloaded = Picture();
         seams.waitedMs = 0;
         form->SetText("edTime1", c.t1);
@@ -537,7 +537,7 @@ TEST_F(WavefrontWindow, AnimationFramesComeFromTheTimerAndAStopEndsThem) {
     EXPECT_EQ(form->StatusText(), "animate: stopped at t = -0.500 s");
     EXPECT_EQ(seams.waitedMs, 0) << "the timer paces the frames";
     int col = 0, row = 0;
-    form->georef.XY2Pixel(form->session.Wavefront().lsqCentre, col, row);
+    form->state.georef.XY2Pixel(form->session.Wavefront().lsqCentre, col, row);
     EXPECT_TRUE(IsColour(Px(col, row - 10), Qt::red)) << "ended with the arrows, as asked";
 }
 
@@ -547,7 +547,7 @@ TEST_F(WavefrontWindow, AnimationEndsWithTheArrowsWhenAsked) {
     Solutions({{90.0, 40.0, "LSQ"}}, true, false);
     Click("btnAnimHamen");
     int col = 0, row = 0;
-    form->georef.XY2Pixel(form->session.Wavefront().lsqCentre, col, row);
+    form->state.georef.XY2Pixel(form->session.Wavefront().lsqCentre, col, row);
     EXPECT_TRUE(IsColour(Px(col, row - 10), Qt::red));
 }
 

@@ -1,14 +1,16 @@
 // "orbit / shower": the geocentric radiant, V_g, heliocentric orbit and shower membership of
 // the drawn trail, and the shower table they are compared with.
+#include "window/sky/orbitcontroller.h"
+
 #include <cmath>
 #include <iterator>
 
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
-#include "window/app/tform1.h"
 #include "window/fitting/longwork.h"
 #include "window/sky/orbitinputs.h"
+#include "window/sky/tformryuseisetter.h"
 #include "window/widgets/edittext.h"
 
 namespace {
@@ -41,11 +43,11 @@ std::string SettingFault(std::size_t k, double v) {
 
 }  // namespace
 
-void TForm1::RestoreOrbitSettings() {
+void OrbitController::RestoreOrbitSettings() {
     for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
         const OrbitSetting& s = kOrbitSettings[k];
         double v = 0.0;
-        const std::string text = userSettings.Get(s.key);
+        const std::string text = state.userSettings.Get(s.key);
         if (melvo::TryStrToFloat(text, v) && SettingFault(k, v).empty())
             melvo::Show(orbitPage.*s.field, text);
     }
@@ -53,11 +55,13 @@ void TForm1::RestoreOrbitSettings() {
 
 namespace melvo {
 
-std::optional<OrbitInputs> ReadOrbitInputs(const TForm1& f, bool trail, std::string& why) {
+std::optional<OrbitInputs> ReadOrbitInputs(const OrbitPage& orbitPage,
+                                           const MapPageControls& mapPage, bool trail,
+                                           std::string& why) {
     double values[std::size(kOrbitSettings)] = {};
     for (std::size_t k = 0; k < std::size(kOrbitSettings); ++k) {
         const OrbitSetting& s = kOrbitSettings[k];
-        const QLineEdit* field = f.orbitPage.*s.field;
+        const QLineEdit* field = orbitPage.*s.field;
         if (!TryStrToFloat(TextOf(field), values[k])) {
             why = Format("orbit: %s must be a number (%s)", s.what,
                          field->objectName().toStdString());
@@ -72,8 +76,8 @@ std::optional<OrbitInputs> ReadOrbitInputs(const TForm1& f, bool trail, std::str
     OrbitInputs in;
     FlatTrail& drawn = in.drawn;
     EventTime& t = in.t;
-    const auto& tr = f.mapPage.trail;
-    const auto date = f.mapPage.DateTexts();
+    const auto& tr = mapPage.trail;
+    const auto date = mapPage.DateTexts();
     const bool trailRead =
         !trail ||
         (TryStrToFloat(TextOf(tr[0]), drawn.xKm) && TryStrToFloat(TextOf(tr[1]), drawn.yKm) &&
@@ -93,19 +97,21 @@ std::optional<OrbitInputs> ReadOrbitInputs(const TForm1& f, bool trail, std::str
     return in;
 }
 
-std::vector<std::string> OrbitInputTexts(const TForm1& f) {
+std::vector<std::string> OrbitInputTexts(const OrbitPage& orbitPage,
+                                         const MapPageControls& mapPage) {
     std::vector<std::string> out;
-    for (const OrbitSetting& s : kOrbitSettings) out.push_back(TextOf(f.orbitPage.*s.field));
-    for (const std::string& d : f.mapPage.DateTexts()) out.push_back(d);
-    for (const QLineEdit* e : f.mapPage.trail) out.push_back(TextOf(e));
+    for (const OrbitSetting& s : kOrbitSettings) out.push_back(TextOf(orbitPage.*s.field));
+    for (const std::string& d : mapPage.DateTexts()) out.push_back(d);
+    for (const QLineEdit* e : mapPage.trail) out.push_back(TextOf(e));
     return out;
 }
 
-std::vector<std::string> OrbitKey(const TForm1& f, const ShowerTable* showers) {
-    std::vector<std::string> out = OrbitInputTexts(f);
+std::vector<std::string> OrbitKey(const OrbitPage& orbitPage, const MapPageControls& mapPage,
+                                  const std::optional<fit::FitOutcome>& answer,
+                                  const ShowerTable* showers) {
+    std::vector<std::string> out = OrbitInputTexts(orbitPage, mapPage);
     out.push_back(showers ? showers->title + " " + std::to_string(showers->showers.size())
                           : std::string("no showers"));
-    const std::optional<fit::FitOutcome> answer = f.Answer();
     if (!answer || !answer->FromFit()) {
         out.push_back("no fit");
         return out;
@@ -119,30 +125,32 @@ std::vector<std::string> OrbitKey(const TForm1& f, const ShowerTable* showers) {
 
 }  // namespace melvo
 
-void TForm1::RememberOrbitSettings() {
+void OrbitController::RememberOrbitSettings() {
     for (const OrbitSetting& s : kOrbitSettings) {
         const std::string text = melvo::Trim(melvo::TextOf(orbitPage.*s.field));
-        if (userSettings.Get(s.key) != text) userSettings.Set(s.key, text);
+        if (state.userSettings.Get(s.key) != text) state.userSettings.Set(s.key, text);
     }
 }
 
-std::optional<melvo::FittedOrbit> TForm1::KeptOrbit() {
+std::optional<melvo::FittedOrbit> OrbitController::KeptOrbit() {
     if (!keptOrbit) return std::nullopt;
-    if (keptOrbitKey != melvo::OrbitKey(*this, Showers())) return std::nullopt;
+    if (keptOrbitKey != melvo::OrbitKey(orbitPage, mapPage, flow.Answer(), Showers()))
+        return std::nullopt;
     return keptOrbit;
 }
 
-std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
-    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+std::optional<melvo::FittedOrbit> OrbitController::FittedMeteor(std::string& why) {
+    const std::optional<melvo::OrbitInputs> in =
+        melvo::ReadOrbitInputs(orbitPage, mapPage, true, why);
     if (!in) return std::nullopt;
     // The settings are good: they are remembered for the next start.
     RememberOrbitSettings();
-    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    const std::optional<melvo::fit::FitOutcome> answer = flow.Answer();
     // The spreads of an automatic fit's draws take long: the orbit is kept while the fields,
     // the fit and the shower table it came from stay (the auto fit works it out on its
     // worker; the result panel asks after every action).
     const melvo::ShowerTable* showers = Showers();
-    std::vector<std::string> key = melvo::OrbitKey(*this, showers);
+    std::vector<std::string> key = melvo::OrbitKey(orbitPage, mapPage, answer, showers);
     if (keptOrbit && keptOrbitKey == key) return keptOrbit;
     keptOrbit = melvo::OrbitOfAnswer(in->drawn, session.Stations().sourceList[1],
                                      answer ? &*answer : nullptr, in->t, showers, in->settings);
@@ -150,24 +158,25 @@ std::optional<melvo::FittedOrbit> TForm1::FittedMeteor(std::string& why) {
     return keptOrbit;
 }
 
-std::optional<melvo::MeteorSite> TForm1::FittedSite() {
+std::optional<melvo::MeteorSite> OrbitController::FittedSite() {
     std::string why;
-    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    const std::optional<melvo::OrbitInputs> in =
+        melvo::ReadOrbitInputs(orbitPage, mapPage, true, why);
     if (!in) return std::nullopt;
     const melvo::FlatTrail& d = in->drawn;
     // As the orbit's reduction takes it: a fit's own point while it is the answer.
-    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    const std::optional<melvo::fit::FitOutcome> answer = flow.Answer();
     if (answer && answer->OnEarth())
         return melvo::MeteorSite{answer->trail.lonDeg, answer->trail.latDeg, answer->trail.zKm};
     return melvo::SampleOfFlatTrail(d, session.Stations().sourceList[1]).site;
 }
 
-const melvo::ShowerTable* TForm1::Showers() {
+const melvo::ShowerTable* OrbitController::Showers() {
     if (!showerTable) {
         melvo::ShowerTable shipped;
         std::string message;
         if (!melvo::ReadShowerTable(
-                melvo::PathJoin(Context().programFolder, melvo::kDefaultShowersFile), shipped,
+                melvo::PathJoin(flow.ProgramFolder(), melvo::kDefaultShowersFile), shipped,
                 message))
             return nullptr;
         showerTable = std::move(shipped);
@@ -175,7 +184,7 @@ const melvo::ShowerTable* TForm1::Showers() {
     return &*showerTable;
 }
 
-bool TForm1::LoadShowers(const std::string& path, std::string& message) {
+bool OrbitController::LoadShowers(const std::string& path, std::string& message) {
     melvo::ShowerTable t;
     if (!melvo::ReadShowerTable(path, t, message)) return false;
     showerTable = std::move(t);
@@ -183,7 +192,7 @@ bool TForm1::LoadShowers(const std::string& path, std::string& message) {
     return true;
 }
 
-void TForm1::ShowOrbitNow() {
+void OrbitController::ShowOrbitNow() {
     melvo::TMemo* m = orbitPage.report;
     m->Clear();
     std::string why;
@@ -210,13 +219,14 @@ struct OrbitJobData {
 
 }  // namespace
 
-void TForm1::btnOrbitClick(QObject* Sender) {
+void OrbitController::btnOrbitClick(QObject* Sender) {
     // A kept orbit, or one without a fit's draws, is at hand; the spreads of thousands of
     // draws take seconds and are worked out on a worker, with the Stop button.
     const std::optional<melvo::FittedOrbit> kept = KeptOrbit();
-    const std::optional<melvo::fit::FitOutcome> answer = Answer();
+    const std::optional<melvo::fit::FitOutcome> answer = flow.Answer();
     std::string why;
-    const std::optional<melvo::OrbitInputs> in = melvo::ReadOrbitInputs(*this, true, why);
+    const std::optional<melvo::OrbitInputs> in =
+        melvo::ReadOrbitInputs(orbitPage, mapPage, true, why);
     if (kept || !in || !answer || !answer->FromFit()) {
         ShowOrbitNow();
         return;
@@ -227,7 +237,7 @@ void TForm1::btnOrbitClick(QObject* Sender) {
     d->origin = session.Stations().sourceList[1];
     d->answer = answer;
     if (const melvo::ShowerTable* t = Showers()) d->showers = *t;
-    d->key = melvo::OrbitKey(*this, Showers());
+    d->key = melvo::OrbitKey(orbitPage, mapPage, flow.Answer(), Showers());
 
     auto job = std::make_shared<LongWorkJob>();
     LongWorkJob* raw = job.get();
@@ -239,7 +249,7 @@ void TForm1::btnOrbitClick(QObject* Sender) {
         return !melvo::StopRequested(c);
     };
     job->finish = [this, d, raw](bool ok) {
-        QProgressBar* bar = fitPage.progress;
+        QProgressBar* bar = progress;
         bar->setMaximum(1);
         const bool stood = ok && !raw->control.StopRequested();
         bar->setValue(stood ? 1 : 0);
@@ -254,12 +264,42 @@ void TForm1::btnOrbitClick(QObject* Sender) {
             m->Add(line);
     };
     job->stoppedLine = [this, Sender] {
-        return ActionCaption(Sender) +
+        return flow.ActionCaption(Sender) +
                ": stopped while the orbit spreads were worked out; "
                "nothing changed";
     };
     // The spreads give no count: the bar runs as busy.
-    fitPage.progress->setVisible(true);
-    fitPage.progress->setMaximum(0);
-    StartLongWork(job);
+    progress->setVisible(true);
+    progress->setMaximum(0);
+    flow.StartLongWork(job);
+}
+
+std::optional<AutoFitOrbits::Start> OrbitController::OrbitAtStart() {
+    std::string noOrbit;
+    const std::optional<melvo::OrbitInputs> in =
+        melvo::ReadOrbitInputs(orbitPage, mapPage, false, noOrbit);
+    if (!in) return std::nullopt;
+    Start start{in->t, in->settings, melvo::OrbitInputTexts(orbitPage, mapPage), std::nullopt};
+    if (const melvo::ShowerTable* t = Showers()) start.showers = *t;
+    return start;
+}
+
+void OrbitController::KeepFitOrbit(const melvo::FittedOrbit& orbit, const Start& start) {
+    std::vector<std::string> now = melvo::OrbitInputTexts(orbitPage, mapPage);
+    const std::size_t fixed = now.size() - mapPage.trail.size();
+    const melvo::ShowerTable* showers = Showers();
+    const bool sameShowers = (showers == nullptr) == !start.showers &&
+                             (!showers || showers->title == start.showers->title);
+    if (sameShowers &&
+        std::equal(now.begin(), now.begin() + static_cast<long>(fixed), start.texts.begin())) {
+        keptOrbit = orbit;
+        keptOrbitKey = melvo::OrbitKey(orbitPage, mapPage, flow.Answer(), showers);
+    }
+}
+
+void OrbitController::btnShowRyuseiSetterClick(QObject* /*Sender*/) {
+    if (!FormRyuseiSetter) throw std::logic_error("the known-meteor window has not been created");
+    const std::array<std::string, 6> shown = mapPage.DateTexts();
+    const std::string date[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
+    FormRyuseiSetter->ShowForEvent(date);
 }

@@ -1,17 +1,30 @@
 // The echo-table page's table handlers: each calls its operation on the session (which has
 // followed the page's cells as they changed), shows the result on the page, and announces to
 // the window what other pages must follow.
+#include "window/data/echotablecontroller.h"
+
 #include "common/errors.h"
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "data/echotable.h"
-#include "window/app/tform1.h"
-#include "window/app/windowsink.h"
 #include "window/data/gridhistory.h"
 #include "window/widgets/edittext.h"
 
-void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
+EchoTableController::EchoTableController(melvo::session::Session& sessionIn,
+                                         melvo::WindowState& stateIn, melvo::PageFlow& flowIn,
+                                         EchoTablePage& echoPageIn, FittingPage& fitPageIn,
+                                         MapControls mapIn)
+    : session(sessionIn),
+      state(stateIn),
+      flow(flowIn),
+      echoPage(echoPageIn),
+      fitPage(fitPageIn),
+      mapPage(mapIn) {
+    SetupUndo();
+}
+
+void EchoTableController::btnSaveTblClick(QObject* /*Sender*/) {
     EchoTablePage& page = echoPage;
     const std::optional<melvo::EventDate> d = page.ReadDate();
     if (!d) return;
@@ -20,18 +33,18 @@ void TForm1::btnSaveTblClick(QObject* /*Sender*/) {
     SaveDialog2.fileName = melvo::TextOf(page.eventName) + ".tbl";
     if (!ExecuteTableDialog(SaveDialog2)) return;
     OpenDialog2.fileName = SaveDialog2.fileName;
-    pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
+    state.pictureFolder = melvo::ExtractFileDir(SaveDialog2.fileName);
 
     melvo::StationNames sourceNames, observerNames;
     page.HeaderNames(session.Stations(), sourceNames, observerNames);
     // The table is written whole or not at all, so a failed save keeps the user's old file.
     session.SaveTable(SaveDialog2.fileName, *d, sourceNames, observerNames);
-    pictureNumber = 1;
+    state.pictureNumber = 1;
 
     btnLoadClick(page.save);
 }
 
-void TForm1::btnLoadClick(QObject* Sender) {
+void EchoTableController::btnLoadClick(QObject* Sender) {
     EchoTablePage& page = echoPage;
     if (Sender == page.load && !ExecuteTableDialog(OpenDialog2)) return;
     const std::string path = OpenDialog2.fileName;
@@ -42,8 +55,8 @@ void TForm1::btnLoadClick(QObject* Sender) {
     const melvo::GridHistory::Snapshot before = gridHistory->Take();
     const melvo::session::EchoTable tableBefore = session.Table();
 
-    pictureNumber = 1;
-    pictureFolder = melvo::ExtractFileDir(path);
+    state.pictureNumber = 1;
+    state.pictureFolder = melvo::ExtractFileDir(path);
     const Ulonlat::Stations& st = session.Stations();
     page.ClearPairs(st.nSource, st.nObserver);
 
@@ -54,11 +67,11 @@ void TForm1::btnLoadClick(QObject* Sender) {
         gridHistory->Restore(before);
         throw;
     }
-    setWindowTitle(QString::fromStdString(session.Title()));
+    flow.SetWindowTitle(QString::fromStdString(session.Title()));
     const melvo::TableFileContents& contents = session.Table().contents;
     if (contents.headerRead) {
         page.ShowDate(contents.date);
-        EventDateShown();
+        flow.EventDateShown();
     }
     page.ShowPairs(contents);
 
@@ -70,22 +83,22 @@ void TForm1::btnLoadClick(QObject* Sender) {
         // A time that is not one number cannot be read back as it was meant ("12 .5" would
         // come back as a time and a range), so no combination of such a table is used.
         if (const auto bad = session.FindBadEchoTime()) {
-            TableCombinationsDropped();
+            flow.TableCombinationsDropped();
             throw melvo::EInOutError("Invalid echo time '" + bad->text + "' (source " +
                                      std::to_string(bad->source) + ", observer " +
                                      std::to_string(bad->observer) + ")");
         }
     }
 
-    AfterTableLoad(Sender);
+    flow.AfterTableLoad(Sender);
 }
 
-void TForm1::btnClearStringGrid1Click(QObject* /*Sender*/) {
+void EchoTableController::btnClearStringGrid1Click(QObject* /*Sender*/) {
     echoPage.ClearTimes();
-    timesCleared = true;
+    state.timesCleared = true;
 }
 
-void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
+void EchoTableController::btnReadFSRcombClick(QObject* /*Sender*/) {
     if (!melvo::FileExists(session.Files().combinationFile)) return;
 
     auto* list = fitPage.combinations;
@@ -93,7 +106,7 @@ void TForm1::btnReadFSRcombClick(QObject* /*Sender*/) {
     const auto listHeader = [&](const UryuseiNew::SRcombListing& listing) {
         list->Add(QString::fromStdString(UryuseiNew::SortedListingHeader(listing.header)));
     };
-    melvo::WindowSink sink(*this);
+    melvo::WindowSink sink(flow);
     melvo::session::CombinationsResult r;
     try {
         r = session.ReadCombinationFile(sink);

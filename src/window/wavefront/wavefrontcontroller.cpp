@@ -1,3 +1,5 @@
+#include "window/wavefront/wavefrontcontroller.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -6,8 +8,6 @@
 #include "draw/maptext.h"
 #include "wavefront/planewave.h"
 #include "wavefront/wavefrontdraw.h"
-#include "window/app/tform1.h"
-#include "window/app/windowsink.h"
 #include "window/fitting/longwork.h"
 #include "window/widgets/edittext.h"
 
@@ -31,25 +31,26 @@ constexpr int kAnimationFrameMs = 200;
 
 /// The last solution-list item a drawing may read: the list is rebuilt only by "calculate",
 /// so entries beyond its items are never drawn.
-int LastListedSolution(const TForm1& f, int last) {
-    return std::min(last, f.mapPage.solutions->Count() - 1);
+int LastListedSolution(const MapPageControls& map, int last) {
+    return std::min(last, map.solutions->Count() - 1);
 }
 
 /// The legend: observation time, column header, then each checked item first..last,
 /// wrapped to end before column right (the picture's edge, or the echo list beside it).
-void DrawLegend(TForm1& f, int first, int last, int right = -1) {
-    melvo::TCanvas& c = f.Image1()->Canvas();
+void DrawLegend(const MapPageControls& map, const QLineEdit* eventName, int first, int last,
+                int right = -1) {
+    melvo::TCanvas& c = map.image->Canvas();
     c.SetFontColor(Qt::black);
-    std::vector<melvo::MapTextLine> lines = {{kLegendTimeY, melvo::TextOf(f.echoPage.eventName)},
+    std::vector<melvo::MapTextLine> lines = {{kLegendTimeY, melvo::TextOf(eventName)},
                                              {kLegendHeaderY, "   phi   vel      comment"}};
-    const auto* list = f.mapPage.solutions;
+    const auto* list = map.solutions;
     int y = kLegendFirstItemY;
-    for (int k = first; k <= LastListedSolution(f, last); ++k) {
+    for (int k = first; k <= LastListedSolution(map, last); ++k) {
         if (!list->Checked(k)) continue;
         lines.push_back({y, list->ItemText(k).toStdString()});
         y += kTextLineStep;
     }
-    melvo::DrawMapText(f.Image1()->Canvas(), "legend", kLegendX, std::move(lines),
+    melvo::DrawMapText(map.image->Canvas(), "legend", kLegendX, std::move(lines),
                        {right, -1, kTextLineStep, false, 0});
 }
 
@@ -60,28 +61,28 @@ void DrawSegment(melvo::TCanvas& c, const wf::PixelSegment& s) {
 
 }  // namespace
 
-void TForm1::btnMakeCombinationClick(QObject* /*Sender*/) {
+void WavefrontController::btnMakeCombinationClick(QObject* /*Sender*/) {
     const wf::CombinationListing listing = session.MakeCombinations(echoPage.ChosenSource());
     for (const std::string& line : listing.lines) echoPage.combinationLog->Add(line);
 }
 
-void TForm1::btnLSQClick(QObject* /*Sender*/) {
-    melvo::WindowSink sink(*this);
-    if (session.FitSource(echoPage.ChosenSource(), sink).ok) FieldsFromSession();
+void WavefrontController::btnLSQClick(QObject* /*Sender*/) {
+    melvo::WindowSink sink(flow);
+    if (session.FitSource(echoPage.ChosenSource(), sink).ok) flow.FieldsFromSession();
 }
 
-void TForm1::btnCalculateClick(QObject* Sender) {
+void WavefrontController::btnCalculateClick(QObject* Sender) {
     EchoTablePage& page = echoPage;
     page.combinationLog->Clear();
     page.lsqLog->Clear();
     auto* choose = page.chooseSource;
     const bool autoDraw = page.autoDraw->isChecked();
-    if (autoDraw) MapNeeded(Sender);
+    if (autoDraw) flow.MapNeeded(Sender);
     bool enabled[wf::kSourcesWithEnableBox];
     page.ReadSourcesEnabled(enabled);
     auto* list = mapPage.solutions;
     unfittedSources.clear();
-    melvo::WindowSink sink(*this);
+    melvo::WindowSink sink(flow);
     const auto before = [&](int source) { choose->SetItemIndex(source - 1); };
     // The state of this run's last good fit: a source that fails after it leaves that fit
     // listed, drawn and used (its line stays on the map, so its legend and its column do).
@@ -97,7 +98,7 @@ void TForm1::btnCalculateClick(QObject* Sender) {
             return;
         }
         // Each good fit's azimuth is shown before the source's solutions are drawn.
-        FieldsFromSession();
+        flow.FieldsFromSession();
         const Ulonlat::WavefrontState& st = session.Wavefront();
         if (f.fit.ok) good = st;
         list->ClearItems();
@@ -123,14 +124,14 @@ void TForm1::btnCalculateClick(QObject* Sender) {
                                                session.Stations(), enabled),
             sink, after, before);
     } catch (...) {
-        FieldsFromSession();
+        flow.FieldsFromSession();
         throw;
     }
-    FieldsFromSession();
-    WavefrontsFitted(Sender, autoDraw);
+    flow.FieldsFromSession();
+    flow.WavefrontsFitted(Sender, autoDraw);
 }
 
-void TForm1::btnDeselectClick(QObject* Sender) {
+void WavefrontController::btnDeselectClick(QObject* Sender) {
     session.SelectSolutions(Sender != mapPage.deselect);
     auto* list = mapPage.solutions;
     const std::vector<bool> checks = session.SolutionChecks();
@@ -139,27 +140,27 @@ void TForm1::btnDeselectClick(QObject* Sender) {
             list->SetChecked(k, checks[static_cast<std::size_t>(k)]);
 }
 
-void TForm1::btnDrawVelClick(QObject* /*Sender*/) {
-    if (!mapReady) return;
+void WavefrontController::btnDrawVelClick(QObject* /*Sender*/) {
+    if (!state.mapReady) return;
     const auto& st = session.Wavefront();
     const int first = st.lsqReady ? 0 : 1;
     const int last = st.combReady ? st.nComb : 0;
     melvo::TCanvas& c = Image1()->Canvas();
     const auto* list = mapPage.solutions;
-    for (int k = first; k <= LastListedSolution(*this, last); ++k) {
+    for (int k = first; k <= LastListedSolution(mapPage, last); ++k) {
         if (!list->Checked(k)) continue;
         c.SetPenWidth(k == 0 ? kLsqArrowWidth : 1);
         c.SetPenColor(Qt::red);
         const Ulonlat::Tryusei& sol = st.ryuseiList[k];
-        DrawSegment(c, wf::ArrowPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
+        DrawSegment(c, wf::ArrowPixels(state.georef, session.Stations().sourceList[1], st.lsqCentre,
                                        sol.phi, sol.vel));
     }
     c.SetPenColor(Qt::black);
-    DrawLegend(*this, first, last);
+    DrawLegend(mapPage, echoPage.eventName, first, last);
 }
 
-void TForm1::btnDrawHamenClick(QObject* Sender) {
-    if (!mapReady) return;
+void WavefrontController::btnDrawHamenClick(QObject* Sender) {
+    if (!state.mapReady) return;
     const auto& st = session.Wavefront();
     melvo::TCanvas& c = Image1()->Canvas();
     const auto* list = mapPage.solutions;
@@ -171,20 +172,20 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
         const Ulonlat::Tryusei& sol = st.ryuseiList[0];
         c.SetPenWidth(1);
         c.SetPenColor(Qt::blue);
-        DrawSegment(c, wf::WavefrontPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
-                                           sol.phi, sol.vel, t));
+        DrawSegment(c, wf::WavefrontPixels(state.georef, session.Stations().sourceList[1],
+                                           st.lsqCentre, sol.phi, sol.vel, t));
         c.SetPenColor(Qt::black);
         return;
     }
 
     // The solutions listed (and drawn) are those of the last source fitted: its column.
     const int s = std::clamp(st.velSource, 1, std::max(1, session.Stations().nSource));
-    for (int k = 0; k <= LastListedSolution(*this, st.nComb); ++k) {
+    for (int k = 0; k <= LastListedSolution(mapPage, st.nComb); ++k) {
         if (!list->Checked(k)) continue;
         c.SetPenWidth(k == 0 ? kLsqWavefrontWidth : 1);
         c.SetPenColor(Qt::blue);
-        DrawSegment(c, wf::WavefrontPixels(georef, session.Stations().sourceList[1], st.lsqCentre,
-                                           st.ryuseiList[k].phi, 0.0, 0.0));
+        DrawSegment(c, wf::WavefrontPixels(state.georef, session.Stations().sourceList[1],
+                                           st.lsqCentre, st.ryuseiList[k].phi, 0.0, 0.0));
     }
     c.SetPenColor(Qt::black);
 
@@ -206,12 +207,12 @@ void TForm1::btnDrawHamenClick(QObject* Sender) {
     listLimits.minX = kEchoListMinX;
     // The legend first: clearing its old area must not wipe the list drawn beside it.
     const int listX = melvo::MapTextColumn(Image1()->Canvas(), kEchoListX, echoes, listLimits);
-    DrawLegend(*this, 0, st.nComb, listX - kTextGapPx);
+    DrawLegend(mapPage, echoPage.eventName, 0, st.nComb, listX - kTextGapPx);
     c.SetFontColor(Qt::black);
     melvo::DrawMapText(Image1()->Canvas(), "echolist", kEchoListX, std::move(echoes), listLimits);
 }
 
-void TForm1::btnAnimHamenClick(QObject* Sender) {
+void WavefrontController::btnAnimHamenClick(QObject* Sender) {
     double t1 = 0.0, t2 = 0.0, dt = 0.0;
     const bool numbers = melvo::TryStrToFloat(melvo::TextOf(mapPage.animationStart), t1) &&
                          melvo::TryStrToFloat(melvo::TextOf(mapPage.animationEnd), t2) &&
@@ -225,8 +226,8 @@ void TForm1::btnAnimHamenClick(QObject* Sender) {
             return;
         }
     }
-    MapNeeded(Sender);
-    if (!mapReady || !numbers) return;
+    flow.MapNeeded(Sender);
+    if (!state.mapReady || !numbers) return;
     // One frame per tick of the long work's timer, the window live between frames; a stop
     // ends the animation at the frame shown, as a shorter one would.
     auto job = std::make_shared<LongWorkJob>();
@@ -237,7 +238,7 @@ void TForm1::btnAnimHamenClick(QObject* Sender) {
         melvo::Show(mapPage.wavefrontTime, melvo::Format("%10.3f", times[next++]));
         btnDrawHamenClick(mapPage.drawWavefrontAtTime);
         // Driven from the timer, the event loop paints between the frames.
-        if (jp->driven) RepaintNow();
+        if (jp->driven) flow.RepaintNow();
         return true;
     };
     job->finish = [this, Sender](bool /*ok*/) {
@@ -247,5 +248,5 @@ void TForm1::btnAnimHamenClick(QObject* Sender) {
         return "animate: stopped at t = " + melvo::Trim(melvo::TextOf(mapPage.wavefrontTime)) +
                " s";
     };
-    StartLongWork(job);
+    flow.StartLongWork(job);
 }

@@ -4,9 +4,9 @@
 #include "window/export/plotwindow.h"
 
 melvo::PlotWindow& TForm1::Plots() {
-    if (plotsGeneration != fitInputsGeneration) {
+    if (plotsGeneration != state.fitInputsGeneration) {
         plotWindow->Clear();
-        plotsGeneration = fitInputsGeneration;
+        plotsGeneration = state.fitInputsGeneration;
     }
     return *plotWindow;
 }

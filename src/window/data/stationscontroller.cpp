@@ -1,42 +1,42 @@
 // The stations page's handlers: each reads the page, does its work through the session (or a
 // converter of the core), shows the result on the page, and announces to the window what
 // other pages must follow.
+#include "window/data/stationscontroller.h"
+
 #include "common/format.h"
 #include "common/parse.h"
 #include "common/paths.h"
 #include "data/stations.h"
 #include "data/ulonlat.h"
-#include "window/app/tform1.h"
-#include "window/app/windowsink.h"
 #include "window/widgets/edittext.h"
 
-void TForm1::btnReadSOClick(QObject* /*Sender*/) {
+void StationsController::btnReadSOClick(QObject* /*Sender*/) {
     using namespace melvo;
     StationsPage& page = stationsPage;
     // The tables (inUse false everywhere, counts 0) are rebuilt by ReadStationFiles.
-    StationsCleared();
-    paths.sourceFileName = TextOf(page.sourceFile);
-    paths.observerFileName = TextOf(page.observerFile);
-    runLog.WriteLine(
-        Format("ReadSOC now reading %s AND %s", paths.sourceFileName, paths.observerFileName));
+    flow.StationsCleared();
+    state.paths.sourceFileName = TextOf(page.sourceFile);
+    state.paths.observerFileName = TextOf(page.observerFile);
+    state.runLog.WriteLine(Format("ReadSOC now reading %s AND %s", state.paths.sourceFileName,
+                                  state.paths.observerFileName));
 
-    melvo::WindowSink sink(*this);
+    melvo::WindowSink sink(flow);
     const Ulonlat::StationsReading r =
-        session.ReadStations(paths.sourceFileName, paths.observerFileName, sink);
+        session.ReadStations(state.paths.sourceFileName, state.paths.observerFileName, sink);
 
-    StationsRead();
+    flow.StationsRead();
     // A file that is not there reads as no stations of its kind: the status line says which
     // (the listing stays as it has always been).
     std::string missing;
-    for (const auto& [found, file] : {std::pair{r.sources.found, paths.sourceFileName},
-                                      std::pair{r.observers.found, paths.observerFileName}})
+    for (const auto& [found, file] : {std::pair{r.sources.found, state.paths.sourceFileName},
+                                      std::pair{r.observers.found, state.paths.observerFileName}})
         if (!found) missing += (missing.empty() ? "" : " and ") + file;
     if (!missing.empty())
-        SetStatus(Format("read S/O: %s not found: %d sources, %d observers", missing,
-                         session.Stations().nSource, session.Stations().nObserver));
+        flow.SetStatus(Format("read S/O: %s not found: %d sources, %d observers", missing,
+                              session.Stations().nSource, session.Stations().nObserver));
 }
 
-void TForm1::btnChangeSOClick(QObject* Sender) {
+void StationsController::btnChangeSOClick(QObject* Sender) {
     using namespace melvo;
     StationsPage& page = stationsPage;
     const std::string month = TextOf(page.month);
@@ -55,13 +55,13 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
                                 (folder.empty() ? std::string(".") : folder) + " (" + missing +
                                 " missing)";
         m->Add(why + ": choose a file in the folder that holds them");
-        SetStatus("change S/O: " + why);
+        flow.SetStatus("change S/O: " + why);
         OpenDialog1.title = "Station files of " + Trim(month) + ": choose a file in their folder";
-        const bool chosen = Seams().ExecuteDialog(OpenDialog1);
+        const bool chosen = flow.Seams().ExecuteDialog(OpenDialog1);
         OpenDialog1.title.clear();
         if (!chosen) {
             m->Add("no change in S/O files");
-            SetStatus("change S/O: " + why + "; the stations are kept");
+            flow.SetStatus("change S/O: " + why + "; the stations are kept");
             return;
         }
         // Only the folder of the chosen file counts: the month names the files.
@@ -71,8 +71,8 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
         o = files.observer;
         if (!(FileExists(s) && FileExists(o))) {
             m->Add("S/O files not found!");
-            SetStatus("change S/O: no station files of " + Trim(month) + " in " + folder +
-                      " either; the stations are kept");
+            flow.SetStatus("change S/O: no station files of " + Trim(month) + " in " + folder +
+                           " either; the stations are kept");
             return;
         }
     }
@@ -81,7 +81,7 @@ void TForm1::btnChangeSOClick(QObject* Sender) {
     btnReadSOClick(Sender);
 }
 
-void TForm1::btn2DegClick(QObject* /*Sender*/) {
+void StationsController::btn2DegClick(QObject* /*Sender*/) {
     StationsPage& page = stationsPage;
     for (const auto& [dms, deg] :
          {std::pair{page.lonDms, page.lonDeg}, std::pair{page.latDms, page.latDeg}}) {
@@ -90,7 +90,7 @@ void TForm1::btn2DegClick(QObject* /*Sender*/) {
     }
 }
 
-void TForm1::btn2DoFunByoClick(QObject* /*Sender*/) {
+void StationsController::btn2DoFunByoClick(QObject* /*Sender*/) {
     StationsPage& page = stationsPage;
     // A text that is not a number raises the conversion error; a longitude converted before
     // a failing latitude stays converted.
@@ -101,7 +101,7 @@ void TForm1::btn2DoFunByoClick(QObject* /*Sender*/) {
     }
 }
 
-void TForm1::btnLonLat2xyClick(QObject* Sender) {
+void StationsController::btnLonLat2xyClick(QObject* Sender) {
     using namespace melvo;
     StationsPage& page = stationsPage;
     double a = 0, b = 0;

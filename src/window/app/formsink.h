@@ -6,13 +6,14 @@
 namespace melvo {
 
 /// The window's side of the session's reports: a memo pane per role, the progress bar,
-/// repaints, and the fields shown while a long run goes on.
-class WindowSink : public FitSink {
+/// repaints, and the fields shown while a long run goes on. Controllers reach it as a
+/// WindowSink (window/widgets/pageflow.h) through PageFlow::NewSink.
+class FormSink : public FitSink {
   public:
     /// batch: the bar counts a batch's finished scans. live: the run is on the window's thread
     /// and repaints as it goes; a replay of a worker's reports leaves painting to the event
     /// loop.
-    explicit WindowSink(TForm1& f, bool batch = false, bool live = true)
+    explicit FormSink(TForm1& f, bool batch = false, bool live = true)
         : f_(f), batch_(batch), live_(live) {}
     void Clear(ReportRole role) override {
         if (TMemo* m = Pane(role)) m->Clear();

@@ -3,10 +3,10 @@
 #include <QKeySequence>
 #include <QShortcut>
 
-#include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
 #include "window/data/gridhistory.h"
 
-void TForm1::SetupUndo() {
+void EchoTableController::SetupUndo() {
     const EchoTablePage& p = echoPage;
     std::vector<QLineEdit*> edits(p.date.begin(), p.date.end());
     // The map page's copy of the date follows the table's (EventDateShown).
@@ -19,38 +19,43 @@ void TForm1::SetupUndo() {
             return std::pair{std::max(Ulonlat::kStationRoom, session.Stations().nSource),
                              std::max(Ulonlat::kStationRoom, session.Stations().nObserver)};
         },
-        std::move(edits), [this] { return windowTitle(); },
+        std::move(edits), [this] { return flow.WindowTitle(); },
         [this](const QString& t) {
             // The title names the table the reports quote: the session's follows it.
-            setWindowTitle(t);
+            flow.SetWindowTitle(t);
             session.SetTablePath(TablePathOfTitle(t));
         },
-        this);
+        echoPage.tab);
     QWidget* page = echoPage.tab;
     for (const auto& [keys, slot] :
-         {std::pair{QKeySequence(QKeySequence::Undo), &TForm1::UndoGrid},
-          std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::RedoGrid}}) {
+         {std::pair{QKeySequence(QKeySequence::Undo), &EchoTableController::UndoGrid},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), &EchoTableController::RedoGrid}}) {
         auto* sc = new QShortcut(keys, page);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, slot);
+        QObject::connect(sc, &QShortcut::activated, sc, [this, slot = slot] { (this->*slot)(); });
     }
 }
 
-void TForm1::UndoGrid() {
+void EchoTableController::UndoGrid() {
     const std::string what = gridHistory->Undo();
     if (what.empty()) {
-        SetStatus("undo: nothing to undo in the echo table");
+        flow.SetStatus("undo: nothing to undo in the echo table");
         return;
     }
-    SetStatus("undo " + what + ": the echo table is as before" +
-              (what == "cell edit" ? "" : "; \"calculate\" fits it again"));
+    flow.SetStatus("undo " + what + ": the echo table is as before" +
+                   (what == "cell edit" ? "" : "; \"calculate\" fits it again"));
 }
 
-void TForm1::RedoGrid() {
+void EchoTableController::RedoGrid() {
     const std::string what = gridHistory->Redo();
     if (what.empty()) {
-        SetStatus("redo: nothing to redo in the echo table");
+        flow.SetStatus("redo: nothing to redo in the echo table");
         return;
     }
-    SetStatus("redo " + what + (what == "cell edit" ? "" : "; \"calculate\" fits it again"));
+    flow.SetStatus("redo " + what + (what == "cell edit" ? "" : "; \"calculate\" fits it again"));
+}
+
+std::string EchoTableController::TablePathOfTitle(const QString& title) {
+    const QString prefix = QStringLiteral("Form1: ");
+    return title.startsWith(prefix) ? title.mid(prefix.size()).toStdString() : std::string();
 }

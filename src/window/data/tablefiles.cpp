@@ -3,13 +3,13 @@
 // and without the program's own work files in the listing.
 #include "common/paths.h"
 #include "common/usersettings.h"
-#include "window/app/tform1.h"
+#include "window/data/echotablecontroller.h"
 
-bool TForm1::ExecuteTableDialog(melvo::TFileDialog& dialog) {
+bool EchoTableController::ExecuteTableDialog(melvo::TFileDialog& dialog) {
     using namespace melvo;
     TFileDialog shown = dialog;
     const std::string tableFolder = ExtractFileDir(OpenDialog2.fileName);
-    const std::string remembered = userSettings.Get(userkeys::kLastTableFolder);
+    const std::string remembered = state.userSettings.Get(userkeys::kLastTableFolder);
     if (!tableFolder.empty())
         shown.initialDir = tableFolder;
     else if (!remembered.empty())
@@ -22,10 +22,10 @@ bool TForm1::ExecuteTableDialog(melvo::TFileDialog& dialog) {
         shown.hiddenNames = {ExtractFileName(session.Files().xyMapFile),
                              ExtractFileName(session.Files().zansMapFile)};
     }
-    if (!Seams().ExecuteDialog(shown)) return false;
+    if (!flow.Seams().ExecuteDialog(shown)) return false;
     dialog.fileName = shown.fileName;
-    ++fitInputsGeneration;  // the table changes: running work on the old one is discarded
+    ++state.fitInputsGeneration;  // the table changes: running work on the old one is discarded
     const std::string folder = ExtractFileDir(shown.fileName);
-    if (!folder.empty()) userSettings.Set(userkeys::kLastTableFolder, folder);
+    if (!folder.empty()) state.userSettings.Set(userkeys::kLastTableFolder, folder);
     return true;
 }

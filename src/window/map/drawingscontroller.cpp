@@ -1,3 +1,5 @@
+#include "window/map/drawingscontroller.h"
+
 #include <QColor>
 #include <QPoint>
 #include <algorithm>
@@ -12,11 +14,10 @@
 #include "plot/fp.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
-#include "window/app/tform1.h"
 #include "window/fitting/fittextsio.h"
 #include "window/widgets/edittext.h"
 
-void TForm1::btnDrawContourClick(QObject* Sender) {
+void DrawingsController::btnDrawContourClick(QObject* Sender) {
     if (!mapPage.contourReady->isChecked()) return;
     double level1 = 0, level2 = 0, interval = 0;
     if (!melvo::TryStrToFloat(melvo::TextOf(mapPage.level1), level1) ||
@@ -25,36 +26,37 @@ void TForm1::btnDrawContourClick(QObject* Sender) {
         return;
     const melvo::ContourLevels levels = melvo::MakeContourLevels(level1, level2, interval);
     if (levels.tooMany) {
-        Seams().ShowErrorMessage("draw Contour: more than " +
-                                 std::to_string(melvo::kMaxContourLevels) +
-                                 " levels between level1 and level2; choose a larger kankak");
+        flow.Seams().ShowErrorMessage("draw Contour: more than " +
+                                      std::to_string(melvo::kMaxContourLevels) +
+                                      " levels between level1 and level2; choose a larger kankak");
         return;
     }
 
-    if (mapPage.autoErase->isChecked()) btnLoadImageClick(Sender);
+    if (mapPage.autoErase->isChecked()) flow.MapNeeded(Sender);
 
     const melvo::ContourExtremes ex = session.PrepareContourMap();
     mapPage.residualRange->setText(QString::fromStdString(melvo::ExtremesLabel(ex)));
 
-    melvo::DrawContourLines(Image1()->Canvas(), georef, session.Store(), levels, ex.vmin);
+    melvo::DrawContourLines(Image1()->Canvas(), state.georef, session.Store(), levels, ex.vmin);
 
     // The trail and its footprint come from the trail fields: fields of an earlier table or
     // station set are not drawn over this table's contour (their pair table has no CAL or
     // rngCal for this table).
     const bool trailWanted = mapPage.withTrail->isChecked() || mapPage.withFootprint->isChecked();
-    const bool trailShown = trailStaleWhy.empty();
+    const bool trailShown = state.trailStaleWhy.empty();
     if (mapPage.withTrail->isChecked() && trailShown) btnDrawHisekiClick(Sender);
-    if (mapPage.withArrows->isChecked()) LsqArrowsWanted(Sender);
+    if (mapPage.withArrows->isChecked()) flow.LsqArrowsWanted(Sender);
     if (mapPage.withFootprint->isChecked() && trailShown) {
         btnFWDClick(mapPage.resetFootprint);
         btnDrawFPClick(mapPage.drawFootprint);
     }
     if (trailWanted && !trailShown)
-        SetStatus("draw Contour: the contour is drawn, without the trail: the trail fields are " +
-                  trailStaleWhy + "; run \"1. N scans\" or \"auto fit\" first, or type a trail");
+        flow.SetStatus(
+            "draw Contour: the contour is drawn, without the trail: the trail fields are " +
+            state.trailStaleWhy + "; run \"1. N scans\" or \"auto fit\" first, or type a trail");
 }
 
-void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
+void DrawingsController::btnDrawHisekiClick(QObject* /*Sender*/) {
     const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     const std::array<std::string, 6> date = mapPage.DateTexts();
     double second = 0;
@@ -96,7 +98,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
         pairLines.push_back(melvo::PairTableLine(c.techo, session.Model().elMn[k],
                                                  session.Model().elMn[1], vel, c.rngCal, c.ID));
     }
-    melvo::DrawTrail(Image1()->Canvas(), georef, melvo::TrailTextBlock(texts, phi, radiant),
+    melvo::DrawTrail(Image1()->Canvas(), state.georef, melvo::TrailTextBlock(texts, phi, radiant),
                      pairLines, mx, my, phi, vel);
 
     if (mapPage.withFootprint->isChecked()) {
@@ -105,7 +107,7 @@ void TForm1::btnDrawHisekiClick(QObject* /*Sender*/) {
     }
 }
 
-void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
+void DrawingsController::btnDrawFPClick(QObject* /*Sender*/) {
     const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     double tMs = 0;
     const std::optional<melvo::FlatTrail> drawn = melvo::session::DrawnTrailOf(f);
@@ -137,11 +139,11 @@ void TForm1::btnDrawFPClick(QObject* /*Sender*/) {
     for (int item = 0; item < sources->Count(); ++item)
         items.push_back(sources->Item(item).toStdString());
     // The meteor line follows the dots in the report, as the dots are drawn first.
-    melvo::DrawFpTrace(Image1()->Canvas(), georef, g, k, items);
+    melvo::DrawFpTrace(Image1()->Canvas(), state.georef, g, k, items);
     report->Add(melvo::FpMeteorLine(g));
 }
 
-void TForm1::btnFWDClick(QObject* Sender) {
+void DrawingsController::btnFWDClick(QObject* Sender) {
     if (Sender == mapPage.resetFootprint) {
         melvo::Show(mapPage.fpTime, "0");
         melvo::Show(mapPage.fpStep, "200");

@@ -1,6 +1,8 @@
 // "auto fit": the automatic fit (the maximum-likelihood Earth fit) from a cold start on a
 // worker thread, its progress on ProgressBar1, its result written where an accepted scan
 // writes its best point and its readable block into Memo9.
+#include "window/fitting/autofitcontroller.h"
+
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -14,11 +16,9 @@
 #include "search/fitcontrol.h"
 #include "search/heightchooser.h"
 #include "search/outcome_earth.h"
-#include "window/app/tform1.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/fittextsio.h"
 #include "window/fitting/longwork.h"
-#include "window/sky/orbitinputs.h"
 #include "window/widgets/edittext.h"
 
 using melvo::Format;
@@ -42,15 +42,13 @@ struct AutoFitJob {
     melvo::earthfit::EarthFitResult result;
     std::thread worker;
     QTimer* poll = nullptr;
-    /// TForm1::fitInputsGeneration when the fit started: a result for other inputs is
+    /// WindowState::fitInputsGeneration when the fit started: a result for other inputs is
     /// discarded instead of written into the fields of a table it does not belong to.
     int inputsGeneration = 0;
     /// The orbit of the fitted trail with the spreads of its draws, worked out on the worker
     /// after the fit (thousands of draws take seconds), from the orbit page's settings, the
     /// date and the shower table as they were when the fit started.
-    std::optional<melvo::OrbitInputs> orbitIn;
-    std::vector<std::string> orbitTextsAtStart;
-    std::optional<melvo::ShowerTable> showers;
+    std::optional<AutoFitOrbits::Start> orbitIn;
     std::optional<melvo::FittedOrbit> orbit;
     std::atomic<bool> orbitStage{false};
     std::function<void()> orbitHook;
@@ -65,7 +63,21 @@ struct AutoFitJob {
     }
 };
 
-void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
+AutoFitController::AutoFitController(melvo::session::Session& sessionIn,
+                                     melvo::WindowState& stateIn, melvo::PageFlow& flowIn,
+                                     FittingPage& fitPageIn, AutoFitOrbits& orbitsIn)
+    : session(sessionIn), state(stateIn), flow(flowIn), fitPage(fitPageIn), orbits(orbitsIn) {}
+
+AutoFitController::~AutoFitController() {
+    if (autoFitJob) {
+        // The worker holds the job as well: it ends (and lets go of it) before the job goes.
+        AutoFitWaitForStop();
+        autoFitJob.reset();
+        flow.ShowWorkRunning(false);
+    }
+}
+
+void AutoFitController::btnAutoFitClick(QObject* /*Sender*/) {
     if (autoFitJob) {
         // A second click while running is the stop request; the poll reports the end.
         autoFitJob->control.stop = true;
@@ -88,49 +100,27 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
     if (!settings.IsValid(&why)) {
         const std::string line = "auto fit: " + why;
         fitPage.summary->Add(line);
-        SetStatus(line);
+        flow.SetStatus(line);
         return;
     }
     auto job = std::make_shared<AutoFitJob>(session.Snapshot());
-    job->inputsGeneration = fitInputsGeneration;
+    job->inputsGeneration = state.fitInputsGeneration;
     job->settings = settings;
 
-    std::string noOrbit;
-    if (const auto in = melvo::ReadOrbitInputs(*this, false, noOrbit)) {
-        job->orbitIn = *in;
-        job->orbitTextsAtStart = melvo::OrbitInputTexts(*this);
+    if (auto in = orbits.OrbitAtStart()) {
+        job->orbitIn = std::move(in);
         job->orbitHook = autoFitOrbitHook;
-        if (const melvo::ShowerTable* t = Showers()) job->showers = *t;
     }
 
     fitPage.autoFit->setText(kStopCaption);
     QProgressBar* bar = fitPage.progress;
     bar->setVisible(true);
     bar->setValue(0);
-    job->poll = new QTimer(this);
+    job->poll = new QTimer(fitPage.autoFit);
     AutoFitJob* raw = job.get();
-    connect(job->poll, &QTimer::timeout, this, [this, raw] {
-        if (autoFitJob.get() != raw) return;
-        QProgressBar* b = fitPage.progress;
-        if (raw->orbitStage && !raw->finished) {
-            // The orbit spreads give no count: the bar runs as busy, and a stop does not
-            // wait for them (the worker ends on its own copies).
-            b->setMaximum(0);
-            if (raw->control.stop) AutoFitAbandon();
-            return;
-        }
-        b->setMaximum(std::max(raw->control.total.load(), 1));
-        b->setValue(std::min(raw->control.done.load(), b->maximum()));
-        if (!raw->finished) return;
-        // As at the handler boundary: an error while showing the result is one message box.
-        try {
-            AutoFitDeliver();
-        } catch (const std::exception& e) {
-            Seams().ShowErrorMessage(e.what());
-        }
-    });
+    QObject::connect(job->poll, &QTimer::timeout, job->poll, [this, raw] { Poll(raw); });
     autoFitJob = job;
-    ShowWorkRunning(true);
+    flow.ShowWorkRunning(true);
     // The worker holds the job too: a stop during the orbit spreads leaves it running to
     // its end on its own copies, without the window waiting.
     job->worker = std::thread([job] {
@@ -144,33 +134,55 @@ void TForm1::btnAutoFitClick(QObject* /*Sender*/) {
                 melvo::fit::OutcomeOfEarthFit(job->result, job->settings, 0.0);
             job->orbit = melvo::OrbitOfAnswer(
                 drawn, job->s.Stations().sourceList[1], outcome ? &*outcome : nullptr,
-                job->orbitIn->t, job->showers ? &*job->showers : nullptr, job->orbitIn->settings);
+                job->orbitIn->t, job->orbitIn->showers ? &*job->orbitIn->showers : nullptr,
+                job->orbitIn->settings);
         }
         job->finished = true;
     });
     job->poll->start(kPollMs);
 }
 
-void TForm1::AutoFitWaitForWorker() {
+void AutoFitController::Poll(AutoFitJob* raw) {
+    if (autoFitJob.get() != raw) return;
+    QProgressBar* b = fitPage.progress;
+    if (raw->orbitStage && !raw->finished) {
+        // The orbit spreads give no count: the bar runs as busy, and a stop does not
+        // wait for them (the worker ends on its own copies).
+        b->setMaximum(0);
+        if (raw->control.stop) AutoFitAbandon();
+        return;
+    }
+    b->setMaximum(std::max(raw->control.total.load(), 1));
+    b->setValue(std::min(raw->control.done.load(), b->maximum()));
+    if (!raw->finished) return;
+    // As at the handler boundary: an error while showing the result is one message box.
+    try {
+        AutoFitDeliver();
+    } catch (const std::exception& e) {
+        flow.Seams().ShowErrorMessage(e.what());
+    }
+}
+
+void AutoFitController::AutoFitWaitForWorker() {
     if (!autoFitJob) return;
     melvo::JoinWorker(autoFitJob->worker);
     AutoFitDeliver();
 }
 
-void TForm1::AutoFitWaitForStop() {
+void AutoFitController::AutoFitWaitForStop() {
     if (!autoFitJob) return;
     autoFitJob->control.stop = true;
     melvo::JoinWorker(autoFitJob->worker);
 }
 
-void TForm1::AutoFitAbandon() {
+void AutoFitController::AutoFitAbandon() {
     const std::shared_ptr<AutoFitJob> job = std::move(autoFitJob);
     autoFitJob.reset();
     job->poll->stop();
     job->poll->deleteLater();
     job->poll = nullptr;
     job->worker.detach();
-    ShowWorkRunning(false);
+    flow.ShowWorkRunning(false);
     fitPage.autoFit->setText(kCaption);
     QProgressBar* bar = fitPage.progress;
     bar->setMaximum(1);
@@ -179,16 +191,16 @@ void TForm1::AutoFitAbandon() {
         "auto fit: stopped while the orbit spreads were worked out; nothing "
         "changed";
     fitPage.summary->Add(line);
-    SetStatus(line);
+    flow.SetStatus(line);
 }
 
-void TForm1::AutoFitDeliver() {
+void AutoFitController::AutoFitDeliver() {
     if (!autoFitJob) return;
     const std::shared_ptr<AutoFitJob> job = std::move(autoFitJob);
     autoFitJob.reset();
     melvo::JoinWorker(job->worker);
     job->poll->stop();
-    ShowWorkRunning(false);
+    flow.ShowWorkRunning(false);
     fitPage.autoFit->setText(kCaption);
     // A fit that ran to its end fills the bar; a stopped one leaves it where it stopped.
     if (!job->control.stop) {
@@ -196,12 +208,12 @@ void TForm1::AutoFitDeliver() {
         bar->setValue(bar->maximum());
     }
 
-    if (job->inputsGeneration != fitInputsGeneration) {
+    if (job->inputsGeneration != state.fitInputsGeneration) {
         const std::string line =
             "auto fit: result discarded: the table, the stations or the height changed while "
             "it ran";
         fitPage.summary->Add(line);
-        SetStatus(line);
+        flow.SetStatus(line);
         return;
     }
     // Accepted into the snapshot, whose tables are those the fit ran on (the scans' own
@@ -212,34 +224,23 @@ void TForm1::AutoFitDeliver() {
         job->s.AcceptEarthFit(job->result, job->settings, job->control.stop, quiet);
     session.SetFields(job->s.Fields());
     session.KeepFit(job->s.LastFit());
-    FieldsFromSession();
+    flow.FieldsFromSession();
     // The orbit worked out on the worker is the fields' own while the orbit page and the
     // date are as they were when the fit started.
-    if (job->orbit && !job->control.stop) {
-        std::vector<std::string> now = melvo::OrbitInputTexts(*this);
-        const std::size_t fixed = now.size() - mapPage.trail.size();
-        const melvo::ShowerTable* showers = Showers();
-        const bool sameShowers = (showers == nullptr) == !job->showers &&
-                                 (!showers || showers->title == job->showers->title);
-        if (sameShowers && std::equal(now.begin(), now.begin() + static_cast<long>(fixed),
-                                      job->orbitTextsAtStart.begin())) {
-            keptOrbit = job->orbit;
-            keptOrbitKey = melvo::OrbitKey(*this, showers);
-        }
-    }
+    if (job->orbit && !job->control.stop) orbits.KeepFitOrbit(*job->orbit, *job->orbitIn);
     if (job->result.found && !job->control.stop) {
-        searchSinceReset = true;
-        trailWritten = true;
-        MarkTrailStale("");
-        if (session.LastFit()) Plots().SetFit(*session.LastFit());
+        state.searchSinceReset = true;
+        state.trailWritten = true;
+        flow.MarkTrailStale("");
+        if (session.LastFit()) flow.Plots().SetFit(*session.LastFit());
     }
     for (const std::string& line : lines) fitPage.summary->Add(line);
-    RefreshResult();
-    if (job->result.found && !job->control.stop) AutoFitAccepted();
+    flow.RefreshResult();
+    if (job->result.found && !job->control.stop) flow.AutoFitAccepted();
     std::string status = "auto fit: done";
     for (const std::string& line : lines)
         if (line.rfind("auto fit", 0) == 0) status = line;
     if (!job->result.found && !lines.empty() && status == "auto fit: done")
         status = "auto fit: " + lines.back();
-    SetStatus(status);
+    flow.SetStatus(status);
 }

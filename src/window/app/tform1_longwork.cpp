@@ -12,8 +12,9 @@
 #include <algorithm>
 #include <map>
 
+#include "window/app/formsink.h"
 #include "window/app/tform1.h"
-#include "window/app/windowsink.h"
+#include "window/fitting/autofitcontroller.h"
 #include "window/fitting/longwork.h"
 #include "window/widgets/showntext.h"
 
@@ -75,7 +76,7 @@ void Replay(TForm1& f, LongWorkJob& job) {
         events.swap(job.ready);
     }
     if (events.empty()) return;
-    melvo::WindowSink sink(f, job.batchProgress, false);
+    melvo::FormSink sink(f, job.batchProgress, false);
     // The memo panes a replay writes into; their updates are gathered per replayed batch.
     melvo::TMemo* const panes[] = {f.fitPage.modelReport, f.fitPage.scanPoints, f.fitPage.scanBest,
                                    f.fitPage.summary};
@@ -115,6 +116,22 @@ void Replay(TForm1& f, LongWorkJob& job) {
     for (melvo::TMemo* m : panes) m->EndUpdate();
 }
 
+/// Runs job's work in the handler, as a blocking run: the reports go straight to the window.
+void RunBlocking(TForm1& f, LongWorkJob& job) {
+    melvo::FormSink sink(f, job.batchProgress);
+    melvo::WorkControl control;
+    control.unitEnded = [&job](bool finished) {
+        if (job.onUnit) job.onUnit(finished);
+    };
+    try {
+        job.work(sink, &control);
+    } catch (...) {
+        job.finish(false);
+        throw;
+    }
+    job.finish(true);
+}
+
 }  // namespace
 
 void TForm1::SetupLongWork() {
@@ -140,8 +157,8 @@ void TForm1::ShowWorkRunning(bool running) {
 
 void TForm1::StopWork() {
     if (longWork) longWork->control.stop = true;
-    if (autoFitJob) btnAutoFitClick(fitPage.autoFit);
-    if (longWork || autoFitJob) SetStatus("stopping ...");
+    if (autoFit_->Running()) autoFit_->btnAutoFitClick(fitPage.autoFit);
+    if (longWork || autoFit_->Running()) SetStatus("stopping ...");
 }
 
 bool TForm1::LongWorkAdmits(QObject* sender, std::string& cancelled) {
@@ -149,7 +166,7 @@ bool TForm1::LongWorkAdmits(QObject* sender, std::string& cancelled) {
     const unsigned roles = RolesOf(sender);
     const bool startsWork = (roles & actionrole::kStartsWork) != 0;
     if (!longWork) {
-        if (autoFitJob && startsWork) {
+        if (autoFit_->Running() && startsWork) {
             SetStatus(ActionCaption(sender) +
                       ": \"auto fit\" is running: wait for it or stop it (Esc)");
             return false;
@@ -201,22 +218,7 @@ void TForm1::StartLongWork(const std::shared_ptr<LongWorkJob>& job) {
         return;
     }
 
-    if (job->inlineRun) {
-        // As a blocking run: the reports go straight to the window.
-        melvo::WindowSink sink(*this, job->batchProgress);
-        melvo::WorkControl control;
-        control.unitEnded = [&job](bool finished) {
-            if (job->onUnit) job->onUnit(finished);
-        };
-        try {
-            job->work(sink, &control);
-        } catch (...) {
-            job->finish(false);
-            throw;
-        }
-        job->finish(true);
-        return;
-    }
+    if (job->inlineRun) return RunBlocking(*this, *job);
 
     job->poll = new QTimer(this);
     longWork = job;

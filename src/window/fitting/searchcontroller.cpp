@@ -1,3 +1,5 @@
+#include "window/fitting/searchcontroller.h"
+
 #include <memory>
 
 #include "common/format.h"
@@ -7,8 +9,6 @@
 #include "search/fittexts.h"
 #include "search/scanpool.h"
 #include "search/xyscan.h"
-#include "window/app/tform1.h"
-#include "window/app/windowsink.h"
 #include "window/export/plotwindow.h"
 #include "window/fitting/fittextsio.h"
 #include "window/fitting/longwork.h"
@@ -23,27 +23,27 @@ struct ScanJobData {
     melvo::session::Session s;
     std::unique_ptr<melvo::ScanStore> kept;
 
-    explicit ScanJobData(TForm1& f)
-        : s(f.session.Snapshot()), kept(std::make_unique<melvo::ScanStore>(f.session.Store())) {}
+    explicit ScanJobData(const melvo::session::Session& session)
+        : s(session.Snapshot()), kept(std::make_unique<melvo::ScanStore>(session.Store())) {}
     /// The last scan in the snapshot is whole: it stands.
     void KeepScan() { melvo::CopyScanRegion(s.Store(), *kept); }
     /// The outcome back to the window: the fields (when they stand) into the session and its
     /// controls, the tables into the session (the stations are only read).
-    void GiveBack(TForm1& f, bool fieldsStand) {
+    void GiveBack(melvo::PageFlow& flow, melvo::session::Session& session, bool fieldsStand) {
         if (fieldsStand) {
-            f.session.SetFields(s.Fields());
-            f.FieldsFromSession();
+            session.SetFields(s.Fields());
+            flow.FieldsFromSession();
         }
-        f.session.AdoptWork(std::move(s), std::move(*kept));
+        session.AdoptWork(std::move(s), std::move(*kept));
     }
 };
 
 }  // namespace
 
-void TForm1::btnScanXYClick(QObject* Sender) {
+void SearchController::btnScanXYClick(QObject* Sender) {
     const melvo::ScanRole role =
         Sender == fitPage.contour ? melvo::ScanRole::Contour : melvo::ScanRole::Normal;
-    auto d = std::make_shared<ScanJobData>(*this);
+    auto d = std::make_shared<ScanJobData>(session);
     auto o = std::make_shared<melvo::ScanOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
@@ -61,53 +61,54 @@ void TForm1::btnScanXYClick(QObject* Sender) {
     job->finish = [this, d, o, role](bool ok) {
         // A scan cut short changed nothing; one that failed shows its fields as it left them.
         if (o->stopped && ok) return;
-        d->GiveBack(*this, true);
+        d->GiveBack(flow, session, true);
         // A scan that ran to its end leaves the bar full, whatever its last report was.
         if (ok && o->ran) fitPage.progress->setValue(fitPage.progress->maximum());
-        if (ok && role == melvo::ScanRole::Contour && o->ran) ContourDataReady();
+        if (ok && role == melvo::ScanRole::Contour && o->ran) flow.ContourDataReady();
     };
     job->stoppedLine = [this, Sender, o] {
-        return o->stopped ? ActionCaption(Sender) + ": stopped, nothing changed" : std::string();
+        return o->stopped ? flow.ActionCaption(Sender) + ": stopped, nothing changed"
+                          : std::string();
     };
-    StartLongWork(job);
+    flow.StartLongWork(job);
 }
 
-void TForm1::btnResetXYClick(QObject* /*Sender*/) {
-    melvo::WindowSink sink(*this);
+void SearchController::btnResetXYClick(QObject* /*Sender*/) {
+    melvo::WindowSink sink(flow);
     session.ResetXY(sink);
-    FieldsFromSession();
+    flow.FieldsFromSession();
 }
 
-void TForm1::btnResetDxyzpClick(QObject* /*Sender*/) {
+void SearchController::btnResetDxyzpClick(QObject* /*Sender*/) {
     session.ResetSteps();
-    FieldsFromSession();
+    flow.FieldsFromSession();
 }
 
-void TForm1::btnClear8Click(QObject* /*Sender*/) {
+void SearchController::btnClear8Click(QObject* /*Sender*/) {
     fitPage.scanPoints->Clear();
     fitPage.scanBest->Clear();
 }
 
-void TForm1::cbxSuccessiveScanClick(QObject* /*Sender*/) {
+void SearchController::cbxSuccessiveScanClick(QObject* /*Sender*/) {
     const bool on = fitPage.successiveScan->isChecked();
     fitPage.narrowFactorCaption->setVisible(on);
     fitPage.narrowFactor->setVisible(on);
 }
 
-void TForm1::sbrZtryChange(QObject* /*Sender*/) {
-    melvo::WindowSink sink(*this);
+void SearchController::sbrZtryChange(QObject* /*Sender*/) {
+    melvo::WindowSink sink(flow);
     const std::string height =
         session.ChangeSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep, sink);
-    FieldsFromSession();
+    flow.FieldsFromSession();
     fitPage.heightCaption->setText(QString::fromStdString(height));
 }
 
-void TForm1::bntTestRangeClick(QObject* /*Sender*/) {}
+void SearchController::bntTestRangeClick(QObject* /*Sender*/) {}
 
-void TForm1::btn1DscanClick(QObject* Sender) {
+void SearchController::btn1DscanClick(QObject* Sender) {
     const int index = fitPage.scan1D->ItemIndex();
     if (index < 0 || index > 3) return;
-    auto d = std::make_shared<ScanJobData>(*this);
+    auto d = std::make_shared<ScanJobData>(session);
     auto o = std::make_shared<melvo::Scan1DOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
@@ -117,26 +118,26 @@ void TForm1::btn1DscanClick(QObject* Sender) {
     };
     job->finish = [this, d, o](bool ok) {
         if (d->s.Switches().silentMode) fitPage.silentMode->setChecked(true);
-        if (ok) Plots().SetScan1D(*o);
-        d->GiveBack(*this, ok);
+        if (ok) flow.Plots().SetScan1D(*o);
+        d->GiveBack(flow, session, ok);
     };
     job->stoppedLine = [o]() -> std::string {
         if (!o->stopped) return {};
         return melvo::Format("1D scan: stopped after %d values; %s lists them", o->values,
                              melvo::ExtractFileName(o->fileName));
     };
-    StartLongWork(job);
+    flow.StartLongWork(job);
 }
 
-void TForm1::rg1DscanClick(QObject* /*Sender*/) {
+void SearchController::rg1DscanClick(QObject* /*Sender*/) {
     const int index = fitPage.scan1D->ItemIndex();
     if (index < 0 || index > 3) return;
     melvo::Show(fitPage.scan1DMin, melvo::kScan1DChoices[index].minText);
     melvo::Show(fitPage.scan1DMax, melvo::kScan1DChoices[index].maxText);
 }
 
-void TForm1::btn3scansClick(QObject* Sender) {
-    auto d = std::make_shared<ScanJobData>(*this);
+void SearchController::btn3scansClick(QObject* Sender) {
+    auto d = std::make_shared<ScanJobData>(session);
     auto o = std::make_shared<melvo::BatchOutcome>();
     auto job = std::make_shared<LongWorkJob>();
     job->sender = Sender;
@@ -151,8 +152,8 @@ void TForm1::btn3scansClick(QObject* Sender) {
     job->finish = [this, d, o](bool ok) {
         // Stopped before its first scan ended, the batch changed nothing.
         if (ok && o->stopped && o->scans == 0) return;
-        d->GiveBack(*this, ok);
-        if (ok) Plots().AddBatch(*o, !searchSinceReset);
+        d->GiveBack(flow, session, ok);
+        if (ok) flow.Plots().AddBatch(*o, !state.searchSinceReset);
         if (o->ran && !o->stopped) {
             QProgressBar* bar = fitPage.progress;
             bar->setValue(bar->maximum());
@@ -164,5 +165,5 @@ void TForm1::btn3scansClick(QObject* Sender) {
                              melvo::Trim(melvo::TextOf(fitPage.batchScans)),
                              melvo::Trim(melvo::TextOf(fitPage.bestResidual)));
     };
-    StartLongWork(job);
+    flow.StartLongWork(job);
 }
