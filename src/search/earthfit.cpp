@@ -1023,6 +1023,12 @@ Settled Settle(const Run& run, Problem& p, const Trail& start) {
 /// that a valley the first search missed does not pass for an outlier.
 constexpr int kOutlierRefits = 16;
 constexpr int kOutlierSearchesLarge = 2;
+/// The whole search runs again only where the answer's timing error says the echoes do not
+/// fit: an estimated one above this (meteor echoes are timed to a few milliseconds; a gross
+/// echo in the answer's valley, or a valley it pulled the search into, spreads tens of them),
+/// or, stated, a chi2 above its 1 % point. A well-fitting event keeps the cheap refits.
+constexpr double kSearchAgainSigmaSec = 0.012;
+constexpr double kSearchAgainChi2Tail = 0.01;
 
 /// The likelihood-ratio test of deceleration on p's echoes, as the answer's (Settle): the
 /// constant-speed fit c and the decelerating d both in p's weights (sigma weightSec), the
@@ -1160,6 +1166,11 @@ Outlier FindOutlier(const Run& run, const Problem& p, const Grid& g, const Settl
             again.resize(std::min(again.size(), static_cast<std::size_t>(kOutlierSearchesLarge)));
         }
     }
+    const bool misfit =
+        run.stated ? best.chi2 > stats::Chi2Upper(kSearchAgainChi2Tail,
+                                                  std::max(1, DataDof(p, best.dragC != 0.0)))
+                   : st.sigma.sigmaSec > kSearchAgainSigmaSec;
+    if (!misfit) again.clear();
     autofit::ParallelFor(static_cast<int>(again.size()), run.threads, run.stop, [&](int i) {
         const std::size_t k = again[static_cast<std::size_t>(i)];
         const Problem q = without(k);
