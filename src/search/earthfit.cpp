@@ -1081,7 +1081,7 @@ Trail SearchAgain(const Run& run, const Problem& q, const Grid& g) {
     const Run one{run.in, run.s, 1, run.stop, nullptr, run.stated, run.floorSec};
     const std::vector<Point> starts = CoarseStarts(one, q, g);
     if (starts.empty()) return {};
-    const std::vector<Minimum> minima = DistinctMinima(q, RefineStarts(one, q, starts));
+    const std::vector<Minimum> minima = DistinctMinima(RefineStarts(one, q, starts));
     return minima.empty() ? Trail{} : minima.front().trail;
 }
 
