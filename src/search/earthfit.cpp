@@ -885,9 +885,65 @@ double TimeRss(const Problem& p, const Trail& t) {
     return rss;
 }
 
-/// The timing error a trail's residuals give, with its floor and prior.
+/// Degrees of freedom of the time residuals alone: the times taking part less the share of
+/// the parameters they carry, the trace of the time rows' hat matrix. The height prior, the
+/// ranges, the walls and the silent pairs are not times and carry the rest (DataDof counts
+/// the prior and the ranges as data: their chi2 has those degrees of freedom, but the time
+/// residuals' sum of squares, which tells sigma, has only these). Where the data pin the
+/// height down the prior carries almost nothing and one degree of freedom fewer is left than
+/// DataDof says; where the prior holds the height it carries almost one. DataDof less the
+/// prior and ranges where the Fisher matrix is singular.
+double TimeDof(const Problem& p, const Trail& t) {
+    int nTimes = 0, nOther = 0;
+    for (const Problem::Echo& e : p.echoes)
+        if (e.w > 0) {
+            ++nTimes;
+            nOther += e.ranged ? 1 : 0;
+        }
+    const bool prior = p.freeHeight && p.priorW > 0;
+    const bool drag = t.dragC != 0.0;
+    const double fallback = DataDof(p, drag) - nOther - (prior ? 1 : 0);
+    Trail at = t;
+    if (drag) at.dragC = std::max(at.dragC, 2 * kStepC);
+    const Base base = MakeBase(p, TrailA(p, at), TrailB(p, at));
+    const Layout layout{p.freeHeight, drag};
+    const FullModel m{p, base, at.zKm, layout, FirstEchoKm(p, at)};
+    std::vector<double> x(static_cast<std::size_t>(m.N()), 0.0);
+    x[2] = at.phiDeg;
+    if (layout.height) x[3] = at.zKm;
+    if (layout.drag) x[static_cast<std::size_t>(layout.Geo())] = at.dragC;
+    x[static_cast<std::size_t>(layout.N())] = at.t0Sec;
+    x[static_cast<std::size_t>(layout.N() + 1)] = at.velKms > 0 ? 1.0 / at.velKms : 0.0;
+    Eigen::MatrixXd J, G;
+    Jacobians(m, x, J, G);
+    const Eigen::Index nt = static_cast<Eigen::Index>(p.echoes.size());
+    const Eigen::MatrixXd F = J.transpose() * J;
+    const Eigen::VectorXd scale = F.diagonal().cwiseMax(1e-300).cwiseSqrt().cwiseInverse();
+    const Eigen::MatrixXd Fs = scale.asDiagonal() * F * scale.asDiagonal();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(Fs);
+    if (es.info() != Eigen::Success || !(es.eigenvalues().minCoeff() > kSingularFisher))
+        return fallback;
+    const Eigen::MatrixXd C = scale.asDiagonal() *
+                              Fs.ldlt().solve(Eigen::MatrixXd::Identity(m.N(), m.N())) *
+                              scale.asDiagonal();
+    const Eigen::MatrixXd Jt = J.topRows(nt);
+    // To six decimals: round-off must not move the weights off the stated value in an
+    // event the times determine exactly.
+    const double carried = std::round((C * (Jt.transpose() * Jt)).trace() * 1e6) / 1e6;
+    if (!std::isfinite(carried)) return fallback;
+    return nTimes - std::clamp(carried, 0.0, static_cast<double>(m.N()));
+}
+
+/// The timing error a trail's residuals give, with its floor and prior: the posterior on
+/// the time residuals' own degrees of freedom (TimeDof). The echoes' working weight stays
+/// the rms per degree of freedom of the whole objective (DataDof, the prior and ranges
+/// counted as data), which only balances the times against the prior and the walls.
 stats::SigmaEstimate SigmaAt(const Run& run, const Problem& p, const Trail& t) {
-    return stats::EstimateSigma(TimeRss(p, t), DataDof(p, t.dragC != 0.0), run.floorSec);
+    const double rss = TimeRss(p, t);
+    stats::SigmaEstimate e = stats::EstimateSigma(rss, TimeDof(p, t), run.floorSec);
+    const int dof = DataDof(p, t.dragC != 0.0);
+    e.weightSec = dof >= 1 ? std::max(std::sqrt(rss / dof), run.floorSec) : e.sigmaSec;
+    return e;
 }
 
 /// One refinement from t in p's present weights; t itself when it does not improve.
@@ -982,11 +1038,57 @@ Settled Settle(const Run& run, Problem& p, const Trail& start) {
 
 /// The outlier test: the refit without each echo in turn (the largest residuals first in a
 /// large network), the drop of chi2 externally studentised (sigma estimated without the
-/// echo) and judged at a family-wise false alarm rate over every echo of the event.
+/// echo) and judged at a family-wise false alarm rate over every echo of the event, in the
+/// answer's own motion: an echo is an outlier when it departs from the motion the event was
+/// found to follow. (Judged in the decelerating motion where the answer keeps constant speed,
+/// the test would give up a degree of freedom, in a small network most of its power, and let
+/// the drag parameter soak the outlier up.)
+///
+/// A gross outlier can pull the search into another valley, where the refit without it from
+/// the answer stays (the answer's other minima were no better starts). So where the event is
+/// small enough to try every echo, and for the two echoes that look worst in a large one
+/// (whose answer an echo rarely moves far), the whole search is run again without the echo.
+/// The drop is taken from the best fit with every echo that any of these trails gives, so
+/// that a valley the first search missed does not pass for an outlier.
 constexpr int kOutlierRefits = 16;
+constexpr int kOutlierSearchesLarge = 2;
+/// The whole search runs again only where the answer's timing error says the echoes do not
+/// fit: an estimated one above this (meteor echoes are timed to a few milliseconds; a gross
+/// echo in the answer's valley, or a valley it pulled the search into, spreads tens of them),
+/// or, stated, a chi2 above its 1 % point. A well-fitting event keeps the cheap refits.
+constexpr double kSearchAgainSigmaSec = 0.012;
+constexpr double kSearchAgainChi2Tail = 0.01;
 
-Outlier FindOutlier(const Run& run, const Problem& p, const Trail& best, double sigmaSec) {
+/// The likelihood-ratio test of deceleration on p's echoes, as the answer's (Settle): the
+/// constant-speed fit c and the decelerating d both in p's weights (sigma weightSec), the
+/// estimated timing error the decelerating fit's.
+bool DecelerationSignificant(const Run& run, const Problem& p, const Trail& c, const Trail& d,
+                             double weightSec) {
+    if (!c.valid || !d.valid || d.dragC == 0.0) return false;
+    double stat = c.chi2 - d.chi2, nu = 0.0;
+    if (!run.stated) {
+        const stats::SigmaEstimate sd = SigmaAt(run, p, d);
+        stat *= (weightSec / sd.sigmaSec) * (weightSec / sd.sigmaSec);
+        nu = sd.nu;
+    }
+    const double z = stats::StudentUpper(0.5 * kDecelFalseAlarm, nu);
+    return stat > z * z;
+}
+
+/// The best constant-speed trail of q by the whole search (coarse grid, refinements), on one
+/// thread and without progress: one of several run side by side.
+Trail SearchAgain(const Run& run, const Problem& q, const Grid& g) {
+    const Run one{run.in, run.s, 1, run.stop, nullptr, run.stated, run.floorSec};
+    const std::vector<Point> starts = CoarseStarts(one, q, g);
+    if (starts.empty()) return {};
+    const std::vector<Minimum> minima = DistinctMinima(RefineStarts(one, q, starts));
+    return minima.empty() ? Trail{} : minima.front().trail;
+}
+
+Outlier FindOutlier(const Run& run, const Problem& p, const Grid& g, const Settled& st,
+                    double sigmaSec) {
     Outlier o;
+    const Trail& best = st.best;
     std::vector<int> tried;
     std::vector<double> size;
     {
@@ -1013,37 +1115,113 @@ Outlier FindOutlier(const Run& run, const Problem& p, const Trail& best, double 
         std::sort(top.begin(), top.end());
         tried = top;
     }
-    std::vector<Trail> without(tried.size());
-    autofit::ParallelFor(static_cast<int>(tried.size()), run.threads, run.stop, [&](int k) {
-        Problem q = p;
-        q.echoes[static_cast<std::size_t>(tried[static_cast<std::size_t>(k)])].w = 0.0;
-        bool conv = true;
-        without[static_cast<std::size_t>(k)] = Polish(run, q, best, conv);
-        Tick(run.control);
-    });
-    const double tail = 0.5 * kOutlierFalseAlarm / nUsed;
-    double worstExcess = 0.0;
-    for (std::size_t k = 0; k < tried.size(); ++k) {
-        const Trail& t = without[k];
-        if (!t.valid) continue;
-        const double drop = best.chi2 - t.chi2;
-        double stat = drop, nu = 0.0;
+    const std::size_t n = tried.size();
+    auto without = [&](std::size_t k) {
         Problem q = p;
         q.echoes[static_cast<std::size_t>(tried[k])].w = 0.0;
+        return q;
+    };
+    // The motions tried: the answer's; at constant speed also the decelerating one, chosen
+    // where the echoes left show a deceleration the echo hid.
+    const bool answerDrag = best.dragC != 0.0;
+    const bool tryDrag = !answerDrag && st.drag.valid && st.drag.dragC != 0.0;
+    const double dragStart = answerDrag ? best.dragC : st.drag.dragC;
+    struct Refit {
+        Trail fit[2];                 ///< without the echo: constant speed, decelerating
+        double with[2] = {0.0, 0.0};  ///< the least chi2 with every echo in each motion
+        bool decelerating = false;    ///< the motion chosen without the echo
+    };
+    std::vector<Refit> refit(n);
+    for (Refit& r : refit) {
+        r.with[0] = st.constant.chi2;
+        r.with[1] = answerDrag ? best.chi2 : st.drag.chi2;
+        r.decelerating = answerDrag;
+    }
+    // The refit in motion m from t: kept where it fits the echoes left better; the trail
+    // itself judged with every echo too, in case it lies in a valley below the answer's.
+    auto consider = [&](std::size_t k, const Problem& q, Trail t, int m) {
+        t.dragC = m == 1 ? (t.dragC != 0.0 ? t.dragC : dragStart) : 0.0;
+        bool conv = true;
+        const Trail r = Polish(run, q, t, conv);
+        if (!r.valid) return;
+        Refit& f = refit[k];
+        if (!f.fit[m].valid || r.chi2 < f.fit[m].chi2) f.fit[m] = r;
+        const Trail all = MakeTrail(p, TrailPoint(p, r));
+        if (all.valid) f.with[m] = std::min(f.with[m], all.chi2);
+    };
+    auto considerAll = [&](std::size_t k, const Problem& q, const Trail& c, const Trail& d) {
+        if (!answerDrag) consider(k, q, c, 0);
+        if (answerDrag || (tryDrag && DataDof(q, true) >= 1)) consider(k, q, d, 1);
+    };
+    auto choose = [&](std::size_t k, const Problem& q) {
+        Refit& f = refit[k];
+        f.decelerating = answerDrag ||
+                         (tryDrag && DecelerationSignificant(run, q, f.fit[0], f.fit[1], sigmaSec));
+    };
+    autofit::ParallelFor(static_cast<int>(n), run.threads, run.stop, [&](int k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        const Problem q = without(kk);
+        considerAll(kk, q, st.constant, answerDrag ? best : st.drag);
+        choose(kk, q);
+        Tick(run.control);
+    });
+    auto statistic = [&](std::size_t k, double& z) {
+        const Refit& f = refit[k];
+        const int m = f.decelerating ? 1 : 0;
+        const Trail& t = f.fit[m];
+        if (!t.valid) return 0.0;
+        double stat = f.with[m] - t.chi2, nu = 0.0;
         if (!run.stated) {
-            const stats::SigmaEstimate e = SigmaAt(run, q, t);
+            const stats::SigmaEstimate e = SigmaAt(run, without(k), t);
             stat *= (sigmaSec / e.sigmaSec) * (sigmaSec / e.sigmaSec);
             nu = e.nu;
         }
-        const double z = stats::StudentUpper(tail, nu);
+        z = stats::StudentUpper(0.5 * kOutlierFalseAlarm / nUsed, nu);
+        return stat;
+    };
+    // The whole search again: every echo tried in a small event, the worst looking in a
+    // large one.
+    std::vector<std::size_t> again;
+    {
+        std::vector<double> ratio(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            double z = 1.0;
+            ratio[k] = statistic(k, z) / (z * z);
+            again.push_back(k);
+        }
+        if (nUsed > kOutlierRefits) {
+            std::stable_sort(again.begin(), again.end(),
+                             [&](std::size_t a, std::size_t b) { return ratio[a] > ratio[b]; });
+            again.resize(std::min(again.size(), static_cast<std::size_t>(kOutlierSearchesLarge)));
+        }
+    }
+    const bool misfit =
+        run.stated ? best.chi2 > stats::Chi2Upper(kSearchAgainChi2Tail,
+                                                  std::max(1, DataDof(p, best.dragC != 0.0)))
+                   : st.sigma.sigmaSec > kSearchAgainSigmaSec;
+    if (!misfit) again.clear();
+    autofit::ParallelFor(static_cast<int>(again.size()), run.threads, run.stop, [&](int i) {
+        const std::size_t k = again[static_cast<std::size_t>(i)];
+        const Problem q = without(k);
+        const Trail t = SearchAgain(run, q, g);
+        if (!t.valid) return;
+        considerAll(k, q, t, t);
+        choose(k, q);
+    });
+    double worstExcess = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        double z = 1.0;
+        const double stat = statistic(k, z);
         if (stat > z * z && stat / (z * z) > worstExcess) {
             worstExcess = stat / (z * z);
             o.found = true;
             o.echo = tried[k];
             o.label = run.in.echoes[static_cast<std::size_t>(tried[k])].label;
-            o.deltaChi2 = drop;
-            o.without = t;
-            o.dofWithout = DataDof(q, t.dragC != 0.0);
+            const Refit& f = refit[k];
+            const int m = f.decelerating ? 1 : 0;
+            o.deltaChi2 = f.with[m] - f.fit[m].chi2;
+            o.without = f.fit[m];
+            o.dofWithout = DataDof(without(k), f.fit[m].dragC != 0.0);
         }
     }
     return o;
@@ -1271,12 +1449,9 @@ EarthFitResult Counted(const EarthFitInput& input, const EarthFitSettings& setti
 
 /// The outlier test on the settled answer; a failing echo is left out (unless kept) and the
 /// answer settled again without it, the fit with it kept in res.withOutlier.
-void OutlierStage(const Run& run, Problem& p, Settled& st, bool& converged, EarthFitResult& res) {
-    // Tested in the decelerating motion where it was fitted (it holds constant speed too):
-    // a decelerating meteor's late echoes must not pass for outliers, nor an outlier hide
-    // behind a deceleration it masks.
-    const Trail& base = st.drag.valid ? st.drag : st.best;
-    res.outlier = FindOutlier(run, p, base, run.stated ? res.sigmaSec : st.sigma.weightSec);
+void OutlierStage(const Run& run, Problem& p, const Grid& g, Settled& st, bool& converged,
+                  EarthFitResult& res) {
+    res.outlier = FindOutlier(run, p, g, st, run.stated ? res.sigmaSec : st.sigma.weightSec);
     if (StopAsked(run.control) || !res.outlier.found) return;
     res.flags.push_back(EarthFitFlag::OutlierEcho);
     if (run.s.keepOutliers) return;
@@ -1338,7 +1513,7 @@ EarthFitResult RunEarthFit(const EarthFitInput& input, const EarthFitSettings& s
     Settled st = Settle(run, p, minima.front().trail);
     bool converged = minima.front().converged && st.converged;
 
-    if (outliers) OutlierStage(run, p, st, converged, res);
+    if (outliers) OutlierStage(run, p, g, st, converged, res);
     if (StopAsked(control)) {
         res.stopped = true;
         return res;

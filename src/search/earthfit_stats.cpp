@@ -94,13 +94,13 @@ double StudentUpper(double tail, double nu) {
     return 0.5 * (lo + hi);
 }
 
-SigmaEstimate EstimateSigma(double rssSec2, int dof, double floorSec) {
+SigmaEstimate EstimateSigma(double rssSec2, double dof, double floorSec) {
     SigmaEstimate e;
-    const double n = std::max(dof, 0);
+    const double n = std::max(dof, 0.0);
     e.nu = kPriorDof + n;
     const double s2 = (kPriorDof * kPriorSigmaSec * kPriorSigmaSec + std::max(rssSec2, 0.0)) / e.nu;
     e.sigmaSec = std::max(std::sqrt(s2), floorSec);
-    e.weightSec = dof > 0 ? std::max(std::sqrt(std::max(rssSec2, 0.0) / n), floorSec) : e.sigmaSec;
+    e.weightSec = dof >= 1 ? std::max(std::sqrt(std::max(rssSec2, 0.0) / n), floorSec) : e.sigmaSec;
     // sigma^2 ~ nu s^2 / chi2_nu: the one-sigma of sigma by the delta method.
     e.sigmaSigmaSec = e.sigmaSec / std::sqrt(2.0 * e.nu);
     return e;

@@ -30,7 +30,7 @@ struct SigmaEstimate {
     double sigmaSigmaSec = 0.0;  ///< its one-sigma
     double nu = 0.0;             ///< degrees of freedom of the posterior (Student-t)
 };
-SigmaEstimate EstimateSigma(double rssSec2, int dof, double floorSec);
+SigmaEstimate EstimateSigma(double rssSec2, double dof, double floorSec);
 
 /// The factor that widens a one-sigma from the covariance at the estimated sigma so that
 /// +-2 of it covers as the Student-t interval with nu degrees of freedom does.

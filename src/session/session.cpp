@@ -104,14 +104,16 @@ FitData Session::Data() {
     return FitData{stations_, combs_, selection_, *model_, *store_, Title(), TableName()};
 }
 
-int Session::StartUp(double heightKm, FitSink& sink) {
+StartUpResult Session::StartUp(double heightKm, FitSink& sink) {
     fields_.centreZ = Format("%8.1f", heightKm);
+    const int before = heightPosition_;
+    std::string heightText = ChooserHeightText(heightPosition_);
     if (const auto pos = ZtryPosition(heightKm))
-        SetSearchHeight(
+        heightText = SetSearchHeight(
             static_cast<int>(std::clamp<std::int64_t>(*pos, kZtryMinPosition, kZtryMaxPosition)) *
                 kZtryKmPerStep,
             sink);
-    return heightPosition_;
+    return StartUpResult{heightPosition_, heightPosition_ != before, std::move(heightText)};
 }
 
 Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,

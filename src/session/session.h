@@ -84,6 +84,15 @@ struct TrailReport {
     std::optional<double> invBLsq;  ///< 1 / bLsq, km/s; none when bLsq <= 0
 };
 
+/// What the start-up did to the search height, for a front end to show: the chooser's
+/// position, whether it moved there from where it stood (the search was then reset there,
+/// as by ChangeSearchHeight) and the chooser's height text ("%d" km, lblZtry's caption).
+struct StartUpResult {
+    int heightPosition = 0;
+    bool heightMoved = false;
+    std::string heightText;
+};
+
 /// Where the work files go (SRcomb.txt, ZZ_xyMap.tbl, ZZ_ZansMap.tbl, scan1Dout*.txt).
 struct WorkFiles {
     std::string combinationFile;
@@ -201,8 +210,8 @@ class Session {
     // ------------------------------------------------------------ start-up
     /// The start-up with a search height (km): centreZ shows "%8.1f" of it, then the chooser
     /// moves from its design position to the height's (SetSearchHeight) when that is a
-    /// position of the chooser. Returns the position.
-    int StartUp(double heightKm, FitSink& sink);
+    /// position of the chooser. Returns where the chooser stands and whether it moved.
+    StartUpResult StartUp(double heightKm, FitSink& sink);
 
     /// "lon,lat -> xy": a place (degrees, east and north positive) in the km frame of the first
     /// source (x km east, y km north; LonLat2xy), whatever sourceList[1] holds.

@@ -157,6 +157,61 @@ TEST(RealMeteors, DragEventsCoverTheTruthWithTheModelsUncertainty) {
         EXPECT_GE(f.noSigma.covered[i], 17) << melvo::test::CoverageNames()[i];
 }
 
+// Gross outliers of 0.1-0.5 s early, midway and late in small networks (10-30 echoes) of
+// constant-speed and decelerating meteors, the timing error (1-10 ms) not told: the outlier
+// is named and left out, the answer near the truth; the same events without it name none (a
+// decelerating meteor's late echoes included).
+TEST(RealMeteors, AGrossOutlierIsLeftOutWithoutAStatedSigma) {
+    const double offsets[] = {0.1, -0.2, 0.3, -0.5, 0.15, -0.4, 0.25, -0.1, 0.45, -0.3};
+    int events = 0, named = 0, near = 0;
+    for (const EventKind kind : {EventKind::ConstantSmall, EventKind::Drag}) {
+        std::vector<melvo::test::PopEvent> pop =
+            melvo::test::RealisticPopulation(kind, 10, 83, {0.0, 10});
+        for (std::size_t i = 0; i < pop.size(); ++i) {
+            melvo::test::PopEvent& pe = pop[i];
+            SCOPED_TRACE(pe.ev.name);
+            pe.ev.noiseSec = 0.001 * static_cast<double>(1 + i);
+            EarthFitSettings s;
+            s.heightKm = pe.chooserKm;
+            s.draws = 0;
+            s.threads = 2;
+            const melvo::test::EarthSimData clean = melvo::test::SimulateEarth(pe.ev);
+            const EarthFitResult c =
+                melvo::earthfit::RunEarthFit(clean.stations, clean.combs, clean.sel, s);
+            ASSERT_TRUE(c.found);
+            EXPECT_FALSE(c.outlier.found) << c.outlier.label;
+            pe.ev.outlierEcho = static_cast<int>((i % 3) * (clean.nEchoes - 1) / 2);
+            pe.ev.outlierSec = offsets[i];
+            const melvo::test::EarthSimData sim = melvo::test::SimulateEarth(pe.ev);
+            const EarthFitResult r =
+                melvo::earthfit::RunEarthFit(sim.stations, sim.combs, sim.sel, s);
+            ASSERT_TRUE(r.found);
+            ++events;
+            if (!r.outlier.found || r.outlier.label != sim.outlierLabel) continue;
+            ++named;
+            EXPECT_TRUE(r.outlierRemoved);
+            EXPECT_TRUE(r.withOutlier.valid);
+            // Near the truth by the answer's own spreads (three of them: a miss in a
+            // hundred).
+            const double pos =
+                std::hypot(r.best.xKm - sim.xKm, r.best.yKm - sim.yKm, r.best.zKm - sim.zKm);
+            const double dir =
+                melvo::test::DirAngleDeg(r.best.phiDeg, r.best.thetaDeg, sim.phiDeg, sim.thetaDeg);
+            const double dv = std::fabs(r.kinematics.mirrorSpeedKms - sim.velKms);
+            near += pos < 3 * std::hypot(r.sigma.xKm, r.sigma.yKm, r.sigma.zKm) + 0.5 &&
+                            dir < 3 * r.sigma.radiantDeg + 0.2 &&
+                            dv < 3 * r.kinematics.mirrorSpeedSigmaKms + 0.2
+                        ? 1
+                        : 0;
+        }
+    }
+    EXPECT_GE(events, 16);
+    // Before the search was run again without each echo, and the test done in the answer's
+    // own motion, 17 of these 20 were named.
+    EXPECT_GE(named, events - 1);
+    EXPECT_GE(near, named - 1);
+}
+
 // A table without a stated sigma and with no degrees of freedom: the prior's spreads.
 TEST(RealMeteors, NoDegreesOfFreedomTakeTheSpreadsFromThePrior) {
     const auto events = melvo::test::EarthPopulation(1, 23, 5, 5);

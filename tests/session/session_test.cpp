@@ -411,3 +411,42 @@ TEST(Session, KmOfLonLatAndBackAboutTheFirstSource) {
         EXPECT_NEAR(back.lat, lat, 1e-9);
     }
 }
+
+// The start-up moves the chooser to the height's position (clamped to the chooser's range)
+// and resets the search there only when that is a move; centreZ keeps "%8.1f" of the height
+// when the chooser stays.
+TEST(Session, StartUpTellsWhereTheChooserStandsAndWhetherItMoved) {
+    struct Case {
+        double km;
+        int position;
+        bool moved;
+        const char* heightText;
+        const char* centreZ;
+    };
+    const Case cases[] = {
+        {80.0, 16, true, "80", "80"},
+        {kZtryDesignPosition * kZtryKmPerStep, kZtryDesignPosition, false, "90", "    90.0"},
+        {1000.0, kZtryMaxPosition, true, "200", "200"},
+        {12.0, kZtryMinPosition, true, "30", "30"},
+        // Too large to round to a position: the chooser stays, centreZ shows it as given.
+        {1e300, kZtryDesignPosition, false, "90", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.km);
+        WorkFolder work;
+        session::Session s{session::WorkFiles::In(work.path.string())};
+        RoleSink sink;
+        sink.lines[ReportRole::ScanPoints] = {"a point before"};
+        FitTexts seeded = s.Fields();
+        seeded.centreX = "7";
+        s.SetFields(seeded);
+        const session::StartUpResult up = s.StartUp(c.km, sink);
+        EXPECT_EQ(up.heightPosition, c.position);
+        EXPECT_EQ(up.heightMoved, c.moved);
+        EXPECT_EQ(up.heightText, c.heightText);
+        EXPECT_EQ(s.Fields().centreZ, c.centreZ ? c.centreZ : Format("%8.1f", c.km));
+        // A move resets the search (x back to 0, the point lists emptied); no move keeps it.
+        EXPECT_EQ(s.Fields().centreX, c.moved ? "0" : "7");
+        EXPECT_EQ(sink.lines[ReportRole::ScanPoints].empty(), c.moved);
+    }
+}

@@ -83,6 +83,7 @@ void TForm1::MakeControllers() {
 TForm1::~TForm1() {
     // The session goes before the controls: they no longer tell it anything.
     delete sessionFeed_;
+    WatchLabelWrites({});
     // A worker still running works on its job's own copies: stop it and wait.
     if (longWork) {
         longWork->control.stop = true;

@@ -101,6 +101,9 @@ class TForm1 : public QWidget,
 
     // ------------------------------------------------------------ start-up and shell
     void FormCreate(QObject* Sender);
+    /// The height chooser moved (HeightMoveWatch): sbrZtryChange, or while start-up moves
+    /// it to the session's height, the same action showing the session's start-up.
+    void HeightChooserMoved(QObject* bar);
     void btnGoFittingClick(QObject* Sender);
     void btnClearLogClick(QObject* Sender);
 
@@ -192,6 +195,8 @@ class TForm1 : public QWidget,
     void MapNeeded(QObject* Sender) override;
     /// Start-up has put the station files' names on the stations page: they are read.
     void StationFilesNamed(QObject* Sender);
+    /// Start-up's search height (km): the session's start-up, shown in the controls.
+    void SearchHeightStarted(double zKm);
     void WavefrontsFitted(QObject* Sender, bool autoDraw) override;
     void ContourDataReady() override;
     void LsqArrowsWanted(QObject* Sender) override;
@@ -275,6 +280,8 @@ class TForm1 : public QWidget,
     class QPushButton* stopButton_ = nullptr;
     std::vector<std::string> trailBefore_;
     int lastZtryPosition = 0;
+    /// The session's start-up while start-up moves the height chooser (HeightChooserMoved).
+    const melvo::session::StartUpResult* startUpHeight_ = nullptr;
 
     /// What the export panel and the plots see of the window.
     std::unique_ptr<melvo::ExportHost> exportHost;

@@ -1,11 +1,10 @@
-#include <algorithm>
-#include <cstdint>
 #include <stdexcept>
 
 #include "app/settings.h"
 #include "common/format.h"
 #include "common/paths.h"
 #include "window/app/tform1.h"
+#include "window/fitting/searchcontroller.h"
 #include "window/map/mapcontroller.h"
 #include "window/sky/orbitcontroller.h"
 #include "window/widgets/edittext.h"
@@ -23,13 +22,7 @@ void TForm1::FormCreate(QObject* Sender) {
     state.paths.sourceFileName = settings.sourceFileName;
     state.paths.observerFileName = settings.observerFileName;
 
-    melvo::Show(fitPage.centreZ, Format("%8.1f", settings.zKm));
-    if (const auto pos = ZtryPosition(settings.zKm)) {
-        QScrollBar* s = fitPage.height;
-        // A change of position runs sbrZtryChange, as a user's move does.
-        s->setValue(static_cast<int>(std::clamp<std::int64_t>(*pos, s->minimum(), s->maximum())));
-    }
-    fitPage.heightCaption->setText(QString::fromStdString(ZtryCaption(settings.zKm)));
+    SearchHeightStarted(settings.zKm);
     LogStationFileNames(settings, state.runLog);
     if (const auto date = SplitStartDate(settings.dateText)) {
         melvo::Show(stationsPage.month, date->year + date->month);
@@ -81,6 +74,32 @@ void TForm1::FormCreate(QObject* Sender) {
     pageControl->setCurrentIndex(1);
     fitPage.panes->setCurrentIndex(0);
     mapPage.drawingPages->setCurrentIndex(0);
+}
+
+void TForm1::SearchHeightStarted(double zKm) {
+    using namespace melvo;
+    // The session's start-up sets centreZ and moves the search height (resetting the search
+    // there); the window shows what it did. A move of the chooser ends as a user's move does
+    // (the done-line, the position remembered), without a second reset.
+    const session::StartUpResult up = [&] {
+        WindowSink sink(*this);
+        return session.StartUp(zKm, sink);
+    }();
+    melvo::Show(fitPage.centreZ, session.Fields().centreZ);
+    if (up.heightMoved) {
+        startUpHeight_ = &up;
+        fitPage.height->setValue(up.heightPosition);
+        startUpHeight_ = nullptr;
+    }
+    // The caption shows the height as the settings give it.
+    fitPage.heightCaption->setText(QString::fromStdString(ZtryCaption(zKm)));
+}
+
+void TForm1::HeightChooserMoved(QObject* bar) {
+    if (!startUpHeight_) return RunHandler(Search(), &SearchController::sbrZtryChange, bar);
+    // The session has moved already: the move ends as a user's does, and shows the session.
+    const std::string height = startUpHeight_->heightText;
+    RunHandler([this, height](QObject*) { Search().ShowSearchHeight(height); }, bar);
 }
 
 void TForm1::btnGoFittingClick(QObject* /*Sender*/) {

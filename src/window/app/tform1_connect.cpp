@@ -148,9 +148,7 @@ void WireFittingPage(Wiring& w, TForm1& f) {
     {
         auto* s = f.fitPage.height;
         w.Wired(s);
-        new HeightMoveWatch(s, f.fitPage.heightCaption, [&f, s] {
-            f.RunHandler(f.Search(), &SearchController::sbrZtryChange, s);
-        });
+        new HeightMoveWatch(s, f.fitPage.heightCaption, [&f, s] { f.HeightChooserMoved(s); });
     }
 }
 

@@ -13,7 +13,6 @@
 #include "window/app/resultpanel.h"
 #include "window/app/tform1.h"
 #include "window/export/exportpanel.h"
-#include "window/fitting/fittextsio.h"
 #include "window/sky/orbitcontroller.h"
 #include "window/widgets/edittext.h"
 
@@ -69,10 +68,10 @@ std::vector<std::string> TForm1::ResultLines() {
                                       melvo::Trim(melvo::TextOf(echoPage.eventName)) + ")");
 
     // The drawn trail x, y, z, phi, theta, V as shown, blanks trimmed.
-    std::string shown[6];
-    for (int k = 0; k < 6; ++k) shown[k] = melvo::TextOf(mapPage.trail[k]);
-    const std::optional<melvo::FlatTrail> drawn =
-        melvo::session::DrawnTrailOf(melvo::ReadFitTexts(fitPage));
+    const melvo::FitTexts& fields = session.Fields();
+    std::string shown[6] = {fields.drawnX,   fields.drawnY,     fields.drawnZ,
+                            fields.drawnPhi, fields.drawnTheta, fields.drawnVel};
+    const std::optional<melvo::FlatTrail> drawn = session.DrawnTrail();
     if (!state.trailWritten || !drawn) {
         out.push_back("trail    none yet: run \"1. N scans\" or \"auto fit\"");
         return out;
@@ -82,7 +81,7 @@ std::vector<std::string> TForm1::ResultLines() {
     out.push_back(Format("trail    x %s  y %s  z %s km", shown[0], shown[1], shown[2]) + mark);
     // The zansa of the trail as shown: "cal Techo" at it, as Memo9's line of the trail gives
     // it (the scan's ZansaMin is the residual at its own unrounded point).
-    std::string zansa = melvo::Trim(mapPage.trailResidual->text().toStdString());
+    std::string zansa = melvo::Trim(fields.bestResidualInfo);
     if (const auto best = session.FieldsTrail();
         best && melvo::Trim(best->xText) == shown[0] && melvo::Trim(best->yText) == shown[1] &&
         melvo::Trim(best->zText) == shown[2] && melvo::Trim(best->phiText) == shown[3] &&

@@ -56,6 +56,14 @@ void TForm1::ConnectSession() {
                     [this, field = melvo::kFitTextFields[k].text](const QString& t) {
                         session.EditField(field, t.toStdString());
                     });
+    // The result labels have no signal: the window's own writes tell the session in
+    // ShowFields, a write by the label's name (SetText) here.
+    WatchLabelWrites([this](QLabel* label) {
+        const auto& shown = fitPage.fieldControls;
+        for (std::size_t k = 0; k < std::size(melvo::kFitTextFields); ++k)
+            if (shown[k] == label)
+                session.EditField(melvo::kFitTextFields[k].text, label->text().toStdString());
+    });
 
     // The scans' switches (the threads as the environment sets them, once).
     session.SetSwitches(melvo::ReadFitSwitches(fitPage));

@@ -112,4 +112,17 @@ class FittingPage {
 
     // ------------------------------------------------------------ summary
     melvo::TMemo* summary = nullptr;  ///< Memo9: table name, sorted combinations, runs
+
+  private:
+    // One group of controls each, in the order Build creates them (the order is the tab
+    // order, and the widget dumps compare it).
+    void BuildCombinations(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildRuns(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildHeightChooser(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildPanes(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildScanGrid(melvo::LayoutBuilder& b, QWidget* t);
+    void BuildContourGrid(melvo::LayoutBuilder& b, QWidget* t);
+    void BuildScanButtons(melvo::LayoutBuilder& b, QWidget* t);
+    void BuildModel(melvo::LayoutBuilder& b, QWidget* t);
+    void Build1DScan(melvo::LayoutBuilder& b, QWidget* t);
 };

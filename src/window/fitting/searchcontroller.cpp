@@ -97,8 +97,11 @@ void SearchController::cbxSuccessiveScanClick(QObject* /*Sender*/) {
 
 void SearchController::sbrZtryChange(QObject* /*Sender*/) {
     melvo::WindowSink sink(flow);
-    const std::string height =
-        session.ChangeSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep, sink);
+    ShowSearchHeight(
+        session.ChangeSearchHeight(fitPage.height->value() * melvo::kZtryKmPerStep, sink));
+}
+
+void SearchController::ShowSearchHeight(const std::string& height) {
     flow.FieldsFromSession();
     fitPage.heightCaption->setText(QString::fromStdString(height));
 }

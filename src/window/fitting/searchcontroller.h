@@ -26,6 +26,10 @@ class SearchController {
     void rg1DscanClick(QObject* Sender);
     void btn3scansClick(QObject* Sender);
 
+    /// Shows the search after the session moved its height (sbrZtryChange, the start-up):
+    /// the fields, and height as the chooser's caption.
+    void ShowSearchHeight(const std::string& height);
+
   private:
     melvo::session::Session& session;
     melvo::WindowState& state;

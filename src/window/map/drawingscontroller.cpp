@@ -14,7 +14,6 @@
 #include "plot/fp.h"
 #include "plot/trailgeometry.h"
 #include "sky/trailradiant.h"
-#include "window/fitting/fittextsio.h"
 #include "window/widgets/edittext.h"
 
 void DrawingsController::btnDrawContourClick(QObject* Sender) {
@@ -57,11 +56,11 @@ void DrawingsController::btnDrawContourClick(QObject* Sender) {
 }
 
 void DrawingsController::btnDrawHisekiClick(QObject* /*Sender*/) {
-    const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
+    const melvo::FitTexts& f = session.Fields();
     const std::array<std::string, 6> date = mapPage.DateTexts();
     double second = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    const std::optional<melvo::FlatTrail> drawn = melvo::session::DrawnTrailOf(f);
+    const std::optional<melvo::FlatTrail> drawn = session.DrawnTrail();
     if (!drawn || !melvo::TryStrToInt(date[0], year) || !melvo::TryStrToInt(date[1], month) ||
         !melvo::TryStrToInt(date[2], day) || !melvo::TryStrToInt(date[3], hour) ||
         !melvo::TryStrToInt(date[4], minute) || !melvo::TryStrToFloat(date[5], second))
@@ -108,9 +107,8 @@ void DrawingsController::btnDrawHisekiClick(QObject* /*Sender*/) {
 }
 
 void DrawingsController::btnDrawFPClick(QObject* /*Sender*/) {
-    const melvo::FitTexts f = melvo::ReadFitTexts(fitPage);
     double tMs = 0;
-    const std::optional<melvo::FlatTrail> drawn = melvo::session::DrawnTrailOf(f);
+    const std::optional<melvo::FlatTrail> drawn = session.DrawnTrail();
     if (!drawn || !melvo::TryStrToFloat(melvo::TextOf(mapPage.fpTime), tMs)) return;
     const double mx = drawn->xKm, my = drawn->yKm, mz = drawn->zKm, phi = drawn->phiDeg,
                  theta = drawn->thetaDeg, vel = drawn->velKms;

@@ -85,4 +85,17 @@ class MapPageControls {
     melvo::TMemo* footprintLog = nullptr;           ///< MemoFP
     /// btnSaveG1 .. btnSaveG5 and btnShowG1 .. btnShowG5: graph buffer k at index k - 1
     std::array<QPushButton*, 5> saveBuffer{}, showBuffer{};
+
+  private:
+    // One group of controls each, in the order Build creates them (the order is the tab
+    // order, and the widget dumps compare it).
+    void BuildMap(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildMapPanel(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildMarkerPanel(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildPageButtons(melvo::LayoutBuilder& b, QWidget* p);
+    void BuildWavefrontDrawings(melvo::LayoutBuilder& b, QWidget* g);
+    void BuildContourDrawing(melvo::LayoutBuilder& b, QWidget* g);
+    void BuildTrailDrawing(melvo::LayoutBuilder& b, QWidget* g);
+    void BuildFootprint(melvo::LayoutBuilder& b, QWidget* g);
+    void BuildPictureBuffers(melvo::LayoutBuilder& b, QWidget* g);
 };

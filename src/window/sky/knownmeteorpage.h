@@ -68,4 +68,14 @@ class KnownMeteorPage {
     QPushButton* useFittedRadiant = nullptr;  ///< btnUseFittedRadiant
     QLabel* showerTable = nullptr;            ///< lblShowerTable: the table's title
     melvo::TMemo* showers = nullptr;          ///< MemoShowers
+
+  private:
+    struct Layout;
+    // One group of controls each, in the order Build creates them (the order is the tab
+    // order, and the widget dumps compare it).
+    void BuildRadiant(Layout& b, QWidget* p);
+    void BuildShowerChoice(Layout& b, QWidget* p);
+    void BuildObserver(Layout& b, QWidget* p);
+    void BuildCheck(Layout& b, QWidget* p);
+    void BuildShowersWindow(Layout& b, QWidget* window);
 };

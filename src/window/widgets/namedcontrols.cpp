@@ -22,6 +22,7 @@ void NamedControls::SetText(const QString& name, const std::string& text) {
         e->setCursorPosition(0);
     } else if (auto* l = qobject_cast<QLabel*>(c)) {
         l->setText(t);
+        if (labelWritten_) labelWritten_(l);
     } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
         b->setText(t);
     } else {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,9 @@ class NamedControls {
     std::string Text(const QString& name) const;
     /// Sets it; an edit shows its start afterwards.
     void SetText(const QString& name, const std::string& text);
+    /// Told of each label SetText writes: a label has no signal of its own, and whoever keeps
+    /// a copy of a label's text (the session its result labels) learns the write here.
+    void WatchLabelWrites(std::function<void(QLabel*)> watch) { labelWritten_ = std::move(watch); }
     bool Checked(const QString& name) const { return cbx(name)->isChecked(); }
 
     /// Makes a control known by its object name.
@@ -52,6 +56,7 @@ class NamedControls {
 
   private:
     QHash<QString, QWidget*> controls_;
+    std::function<void(QLabel*)> labelWritten_;
 };
 
 }  // namespace melvo

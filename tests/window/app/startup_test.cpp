@@ -43,6 +43,11 @@ TEST_F(StartupTest, WithoutSettingsFileUsesTheDefaults) {
     EXPECT_EQ(ztryChanges, 1);  // the move from the design position 18 ran the change handler
     EXPECT_EQ(form->Text("lblZtry"), "80");
     EXPECT_EQ(form->Text("edZtry"), "80");
+    // The move ended as a user's move of the chooser does: its done-line, and the search
+    // reset at 80 km.
+    EXPECT_EQ(form->StatusText(), "search height 80 km");
+    EXPECT_EQ(form->Text("edXtry"), "0");
+    EXPECT_EQ(form->session.SearchHeightKm(), 80);
     EXPECT_EQ(form->Text("edYYYYMM"), "200907");
     EXPECT_EQ(form->Text("edSourceF"), prog + "/source200608.txt");
     EXPECT_EQ(form->Text("edObserverF"), prog + "/observer200608.txt");

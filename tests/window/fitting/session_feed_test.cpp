@@ -68,6 +68,21 @@ TEST_F(SampleWindow, EditsReachTheSessionAsTheyHappen) {
     form->grid("StringGrid1")->SetCell(40, 3, "7.5");
     EXPECT_EQ(form->session.Table().cells.time(40, 3), "7.5");
     EXPECT_TRUE(FieldsOutOfStep(*form).empty());
+
+    // The result labels have no signal: one written by its name is the session's as well, and
+    // a label that is no field is none of the session's.
+    const melvo::FitTexts before = form->session.Fields();
+    form->SetText("lblZansaINFO", "  1.234568E-003");
+    form->SetText("lblTechoKekka", "T 1.5 zansa 2.5");
+    EXPECT_EQ(form->session.Fields().bestResidualInfo, "  1.234568E-003");
+    EXPECT_EQ(form->session.Fields().techoResult, "T 1.5 zansa 2.5");
+    form->SetText("lblZnsminmax", "-3 .. 4");
+    melvo::FitTexts expected = before;
+    expected.bestResidualInfo = "  1.234568E-003";
+    expected.techoResult = "T 1.5 zansa 2.5";
+    for (const melvo::FitTextField& field : melvo::kFitTextFields)
+        EXPECT_EQ(form->session.Fields().*field.text, expected.*field.text) << field.name;
+    EXPECT_TRUE(FieldsOutOfStep(*form).empty());
 }
 
 // A handler that writes the fields itself (a scan accepting its best point, a reset, a choice
