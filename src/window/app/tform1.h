@@ -207,7 +207,6 @@ class TForm1 : public QWidget,
     QString WindowTitle() const override { return windowTitle(); }
     void SetWindowTitle(const QString& title) override { setWindowTitle(title); }
     void FieldsFromSession() override;
-    melvo::FitTexts FieldTexts() const override;
     std::unique_ptr<melvo::FitSink> NewSink(bool batch, bool live) override;
     void StartLongWork(const std::shared_ptr<struct LongWorkJob>& job) override;
     void ShowWorkRunning(bool running) override;

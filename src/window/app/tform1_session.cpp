@@ -137,6 +137,3 @@ void TForm1::FieldsFromSession() {
     melvo::WriteFitTexts(fitPage, session.Fields());
 }
 
-melvo::FitTexts TForm1::FieldTexts() const {
-    return melvo::ReadFitTexts(fitPage);
-}

@@ -31,10 +31,10 @@ constexpr int kMinWindowHeightPx = 200;
 std::vector<std::string> TForm1::TrailTexts() const {
     // With the best residual: a fit that finds the same trail again (the same table loaded
     // anew) still writes a residual that a reset had set back.
-    std::vector<std::string> out{melvo::TextOf(fitPage.bestResidual)};
-    for (const QLineEdit* e : mapPage.trail) out.push_back(melvo::TextOf(e));
-    out.push_back(mapPage.trailResidual->text().toStdString());
-    return out;
+    // The session holds every field as the window shows it (each edit is passed on).
+    const melvo::FitTexts& f = session.Fields();
+    return {f.bestResidual, f.drawnX,     f.drawnY,   f.drawnZ,
+            f.drawnPhi,     f.drawnTheta, f.drawnVel, f.bestResidualInfo};
 }
 
 void TForm1::MarkTrailStale(const std::string& why) {

@@ -62,8 +62,6 @@ class PageFlow {
     virtual void SetWindowTitle(const QString& title) = 0;
     /// Shows the session's fields in their controls (those that differ).
     virtual void FieldsFromSession() = 0;
-    /// The fitting page's fields as they are now.
-    virtual FitTexts FieldTexts() const = 0;
     /// The window's side of the session's reports (memo panes, progress bar, repaints).
     virtual std::unique_ptr<FitSink> NewSink(bool batch, bool live) = 0;
     /// Runs job: on a worker (or, for the animation, from a timer) unless the window runs

@@ -41,7 +41,6 @@ class RecordingFlow : public melvo::PageFlow {
     QString WindowTitle() const override { return {}; }
     void SetWindowTitle(const QString&) override {}
     void FieldsFromSession() override {}
-    melvo::FitTexts FieldTexts() const override { return {}; }
     std::unique_ptr<melvo::FitSink> NewSink(bool, bool) override {
         return std::make_unique<melvo::FitSink>();
     }
