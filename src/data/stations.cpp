@@ -125,8 +125,14 @@ StationsReading ReadStationFiles(Stations& stations, const std::string& sourcePa
     r.observers = ReadStationFile(observerPath, stations.observerList);
     stations.nObserver = r.observers.count;
     for (int k = 1; k <= stations.nObserver; ++k) {
-        LonLat2xy(stations.observerList[k], stations.sourceList[1]);
-        stations.observerList[k].z = 0.0;
+        // Without a source the km frame has no origin: the observers' km are not measured
+        // from whatever station an earlier list left first (NoSourceNotice says so).
+        Tgeopos& g = stations.observerList[k];
+        if (stations.nSource > 0)
+            LonLat2xy(g, stations.sourceList[1]);
+        else
+            g.x = g.y = 0.0;
+        g.z = 0.0;
     }
     return r;
 }
@@ -153,6 +159,14 @@ std::string StationsDroppedNotice(const std::string& kind, const std::string& pa
     if (result.dropped <= 0) return "";
     return melvo::Format("%s file %s holds %d stations: only the first %d are used", kind, path,
                          result.count + result.dropped, kMaxStationsPerKind);
+}
+
+std::string NoSourceNotice(const std::string& sourcePath, const StationsReading& reading) {
+    if (reading.sources.count > 0 || reading.observers.count <= 0) return "";
+    return melvo::Format(
+        "source file %s gives no station: the observers' km (east and north of the first "
+        "source) are not known and shown as 0",
+        sourcePath);
 }
 
 MonthStationFiles FindMonthStationFiles(const std::string& folder, const std::string& yyyymm) {

@@ -88,6 +88,10 @@ std::vector<std::string> StationListing(const Stations& stations);
 std::string StationsDroppedNotice(const std::string& kind, const std::string& path,
                                   const StationFileResult& result);
 
+/// The one-line notice for observers read without any source ("" otherwise): the km frame
+/// has no origin then, and their km are 0.
+std::string NoSourceNotice(const std::string& sourcePath, const StationsReading& reading);
+
 /// The station lists of one month in a folder.
 struct MonthStationFiles {
     std::string source;    ///< "Source" + yyyymm + ".txt"

@@ -126,7 +126,8 @@ Ulonlat::StationsReading Session::ReadStations(const std::string& sourcePath,
         sink.Add(ReportRole::StationListing, l);
     for (const std::string& notice :
          {Ulonlat::StationsDroppedNotice("source", sourcePath, r.sources),
-          Ulonlat::StationsDroppedNotice("observer", observerPath, r.observers)})
+          Ulonlat::StationsDroppedNotice("observer", observerPath, r.observers),
+          Ulonlat::NoSourceNotice(sourcePath, r)})
         if (!notice.empty()) sink.Add(ReportRole::StationListing, notice);
     sink.EndUpdate(ReportRole::StationListing);
     return r;

@@ -147,6 +147,25 @@ TEST(StationFiles, ReadBothIntoTheKmFrame) {
     EXPECT_EQ(Ulonlat::StationListing(st), expected);
 }
 
+// Observers read after a source list that gives no station: their km are not measured from
+// the first source an earlier list left in the table, and the listing says why they are 0.
+TEST(StationFiles, ObserversWithoutASourceHaveNoKmFrame) {
+    Folder f;
+    const std::string src = f.Write("s.txt", "lon lat name\n136 36 FAR\n");
+    const std::string none = f.Write("none.txt", "lon lat name\n0 0 STOP\n");
+    const std::string obs = f.Write("o.txt", "lon lat name\n139 36 NORTH\n");
+    Ulonlat::Stations st;
+    Ulonlat::ReadStationFiles(st, src, obs);
+    ASSERT_GT(st.observerList[1].x, 200.0);  // east of FAR
+    const auto r = Ulonlat::ReadStationFiles(st, none, obs);
+    EXPECT_EQ(st.nSource, 0);
+    ASSERT_EQ(st.nObserver, 1);
+    EXPECT_EQ(st.observerList[1].x, 0.0);
+    EXPECT_EQ(st.observerList[1].y, 0.0);
+    EXPECT_NE(Ulonlat::NoSourceNotice(none, r).find("gives no station"), std::string::npos);
+    EXPECT_EQ(Ulonlat::NoSourceNotice(src, Ulonlat::ReadStationFiles(st, src, obs)), "");
+}
+
 TEST(StationFiles, MissingAndFailingFiles) {
     Folder f;
     const std::string src = f.Write("s.txt", "h\n139 35 SRC\n0 0 STOP\n");

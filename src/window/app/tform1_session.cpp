@@ -136,4 +136,3 @@ UryuseiNew::CombSelection TForm1::CombSelectionFromList() const {
 void TForm1::FieldsFromSession() {
     melvo::WriteFitTexts(fitPage, session.Fields());
 }
-
