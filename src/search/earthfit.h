@@ -8,6 +8,7 @@
 #include "model/modeltexts.h"
 #include "model/srcomb.h"
 #include "search/fitcontrol.h"
+#include "search/fitoutcome.h"
 
 /// The automatic fit as a maximum-likelihood problem on the real Earth. Stations stand on
 /// the WGS84 ellipsoid (height 0); the trail is a straight line in Earth-fixed Cartesian
@@ -131,18 +132,9 @@ struct EchoFit {
     double rangeKm = 0.0, modelRangeKm = 0.0;  ///< observed and computed when ranged
 };
 
-/// One-sigma spreads. radiantDeg is the root-mean-square angle of the direction.
-struct Spreads {
-    double lonDeg = 0.0, latDeg = 0.0, zKm = 0.0, xKm = 0.0, yKm = 0.0;
-    double phiDeg = 0.0, thetaDeg = 0.0, velKms = 0.0, t0Sec = 0.0, radiantDeg = 0.0;
-};
-
-/// Covariance of the named quantities, row-major, size names.size() squared.
-struct Covariance {
-    std::vector<std::string> names;  ///< lon_deg lat_deg z_km phi_deg theta_deg vel_kms t0_s
-    std::vector<double> matrix;
-    double At(std::size_t i, std::size_t j) const { return matrix[i * names.size() + j]; }
-};
+/// One-sigma spreads and the covariance: the outcome's own types, handed on as they are.
+using fit::Covariance;
+using fit::Spreads;
 
 struct Alternative {
     Trail trail;

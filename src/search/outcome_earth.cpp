@@ -11,11 +11,6 @@ Trail TrailOf(const earthfit::Trail& t) {
             t.phiDeg, t.thetaDeg, t.velKms, t.t0Sec, t.chi2};
 }
 
-Spreads SpreadsOf(const earthfit::Spreads& s) {
-    return {s.lonDeg, s.latDeg,   s.zKm,    s.xKm,   s.yKm,
-            s.phiDeg, s.thetaDeg, s.velKms, s.t0Sec, s.radiantDeg};
-}
-
 const char* SigmaSourceName(earthfit::SigmaSource s) {
     switch (s) {
         case earthfit::SigmaSource::Stated:
@@ -39,10 +34,10 @@ std::optional<FitOutcome> OutcomeOfEarthFit(const earthfit::EarthFitResult& r,
     o.zansa = zansa;
     o.heightHeld = s.fixedHeight;
     if (r.hasCovariance) {
-        o.sigma = SpreadsOf(r.sigma);
-        o.covariance = Covariance{r.covariance.names, r.covariance.matrix};
+        o.sigma = r.sigma;
+        o.covariance = r.covariance;
     }
-    if (!r.draws.empty()) o.monteCarlo = SpreadsOf(r.monteCarlo);
+    if (!r.draws.empty()) o.monteCarlo = r.monteCarlo;
     for (const earthfit::Trail& t : r.draws) o.draws.push_back(TrailOf(t));
     o.drawsFailed = r.drawsFailed;
 
