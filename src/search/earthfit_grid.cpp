@@ -52,17 +52,6 @@ struct PointTerms {
 #define KERNEL_ATTR
 #define KERNEL_SUFFIX Pairs
 #include "search/earthfit_grid_kernel.inc"
-#undef V
-#undef NL
-#undef VB
-#undef VL
-#undef VS
-#undef VSQRT
-#undef VMIN
-#undef VMAX
-#undef VWP
-#undef KERNEL_ATTR
-#undef KERNEL_SUFFIX
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define MELVO_GRID_QUADS 1
@@ -99,17 +88,6 @@ MELVO_AVX inline Quad QWherePositive(Quad s, Quad a, Quad b) {
 #define KERNEL_ATTR MELVO_AVX
 #define KERNEL_SUFFIX Quads
 #include "search/earthfit_grid_kernel.inc"
-#undef V
-#undef NL
-#undef VB
-#undef VL
-#undef VS
-#undef VSQRT
-#undef VMIN
-#undef VMAX
-#undef VWP
-#undef KERNEL_ATTR
-#undef KERNEL_SUFFIX
 
 bool ProcessorHasQuads() {
     static const bool has = __builtin_cpu_supports("avx");
@@ -175,17 +153,6 @@ MELVO_AVX512 inline Oct OWherePositive(Oct s, Oct a, Oct b) {
 #define KERNEL_ATTR MELVO_AVX512
 #define KERNEL_SUFFIX Octs
 #include "search/earthfit_grid_kernel.inc"
-#undef V
-#undef NL
-#undef VB
-#undef VL
-#undef VS
-#undef VSQRT
-#undef VMIN
-#undef VMAX
-#undef VWP
-#undef KERNEL_ATTR
-#undef KERNEL_SUFFIX
 
 bool ProcessorHasOcts() {
     static const bool has = __builtin_cpu_supports("avx512f");
