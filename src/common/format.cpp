@@ -141,7 +141,7 @@ namespace {
 
 /// One conversion of a format: "%-8.3f" is left, width 8, precision 3, type 'f'; width and
 /// precision -1 when not given.
-struct ConversionSpec {
+struct Conversion {
     bool left = false;
     int width = -1;
     int prec = -1;
@@ -149,29 +149,29 @@ struct ConversionSpec {
 };
 
 /// The conversion after a '%' at fmt[k] (k just past it), k moved past the type letter.
-ConversionSpec ReadConversion(std::string_view fmt, std::size_t& k) {
+Conversion ReadConversion(std::string_view fmt, std::size_t& k) {
     const std::size_t n = fmt.size();
-    ConversionSpec spec;
+    Conversion conv;
     if (k < n && fmt[k] == '-') {
-        spec.left = true;
+        conv.left = true;
         ++k;
     }
     while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
-        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (fmt[k] - '0');
+        conv.width = (conv.width < 0 ? 0 : conv.width * 10) + (fmt[k] - '0');
         ++k;
     }
     if (k < n && fmt[k] == '.') {
         ++k;
-        spec.prec = 0;
+        conv.prec = 0;
         while (k < n && fmt[k] >= '0' && fmt[k] <= '9') {
-            spec.prec = spec.prec * 10 + (fmt[k] - '0');
+            conv.prec = conv.prec * 10 + (fmt[k] - '0');
             ++k;
         }
     }
     if (k >= n) FormatError(fmt);
-    spec.type = static_cast<char>(fmt[k] | 0x20);  // lower case
+    conv.type = static_cast<char>(fmt[k] | 0x20);  // lower case
     ++k;
-    return spec;
+    return conv;
 }
 
 /// An integer in decimal, at least prec digits.
@@ -195,9 +195,9 @@ std::string HexField(long long i, int prec) {
 
 /// The text of one argument by its conversion, before padding; a conversion that does not
 /// fit the argument's kind is a format error.
-std::string ConvertedField(std::string_view fmt, const ConversionSpec& spec, const FmtArg& a) {
-    const int prec = spec.prec;
-    switch (spec.type) {
+std::string ConvertedField(std::string_view fmt, const Conversion& conv, const FmtArg& a) {
+    const int prec = conv.prec;
+    switch (conv.type) {
         case 'd':
             if (a.kind != FmtArg::Kind::Int) FormatError(fmt);
             return DecimalField(a.i, prec);
@@ -241,9 +241,9 @@ std::string FormatV(std::string_view fmt, const std::vector<FmtArg>& args) {
             ++k;
             continue;
         }
-        const ConversionSpec spec = ReadConversion(fmt, k);
+        const Conversion conv = ReadConversion(fmt, k);
         if (argi >= args.size()) FormatError(fmt);
-        out += Pad(ConvertedField(fmt, spec, args[argi++]), spec.width, spec.left);
+        out += Pad(ConvertedField(fmt, conv, args[argi++]), conv.width, conv.left);
     }
     return out;
 }
