@@ -27,6 +27,15 @@ struct OrbitWindow : GuiFixture {
             {"edHour2", "21"},         {"edMinute2", "08"},      {"edSecond2", "23"}};
         for (const auto& [name, text] : fields) form->SetText(name, text);
     }
+    /// An automatic fit at the drawn trail, whose trail the model fields hold: its draws give
+    /// the orbit's spreads.
+    void KeepFitOfTheDrawnTrail(const melvo::fit::FitOutcome& fit) {
+        for (const auto& [name, text] :
+             {std::pair{"edMx", "  30.146"}, std::pair{"edMy", " -32.901"},
+              std::pair{"edMz", "  95.000"}, std::pair{"edPhi", "-119.980"}})
+            form->SetText(name, text);
+        form->session.KeepFit(fit);
+    }
     /// The same reduction from the core, for the figures the memo must show.
     melvo::MeteorOrbit Expected() const {
         const melvo::TrailSample s = melvo::SampleOfFlatTrail(
@@ -63,10 +72,7 @@ TEST_F(OrbitWindow, OrbitPageShowsTheGeocentricRadiantOrbitAndMembership) {
         t.velKms += 0.2 * (k % 3 - 1);
         fit.draws.push_back(t);
     }
-    for (const auto& [name, text] : {std::pair{"edMx", "  30.146"}, std::pair{"edMy", " -32.901"},
-                                     std::pair{"edMz", "  95.000"}, std::pair{"edPhi", "-119.980"}})
-        form->SetText(name, text);
-    form->session.KeepFit(fit);
+    KeepFitOfTheDrawnTrail(fit);
     Click("btnOrbit");
     const std::vector<std::string> spread = MemoLines("MemoOrbit");
     EXPECT_TRUE(Has(spread, "+-"));
@@ -123,10 +129,7 @@ TEST_F(OrbitWindow, TheSpreadsOfManyDrawsAreWorkedOutOnAWorkerThatStopEnds) {
         t.velKms += 0.1 * (k % 3 - 1);
         fit.draws.push_back(t);
     }
-    for (const auto& [name, text] : {std::pair{"edMx", "  30.146"}, std::pair{"edMy", " -32.901"},
-                                     std::pair{"edMz", "  95.000"}, std::pair{"edPhi", "-119.980"}})
-        form->SetText(name, text);
-    form->session.KeepFit(fit);
+    KeepFitOfTheDrawnTrail(fit);
     Click("btnOrbit");
     const std::vector<std::string> jst = MemoLines("MemoOrbit");
     ASSERT_TRUE(Has(jst, "(RMS of 10000 draws)"));
